@@ -52,36 +52,57 @@ std::wstring IsEmptyText(DaoClassVariant variant, std::wstring_view expression)
 
 namespace {
 
-constexpr std::size_t OracleLiteralBytes = 4000;
-
 std::size_t Utf8Bytes(wchar_t c)
 {
     const auto code = static_cast<std::uint32_t>(c);
     return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
 }
 
+std::size_t OneCharacter(wchar_t)
+{
+    return 1;
+}
+
+// How a long-text column's RDBMS takes a text longer than one literal holds:
+// the most a literal's value holds, counted by `size`, and how the first
+// piece becomes a large object, so that what || joins is not held to the
+// limits of a character string.
+struct LiteralPieces {
+    std::size_t limit;
+    std::size_t (*size)(wchar_t);
+    const wchar_t* firstBegin;
+    const wchar_t* firstEnd;
+};
+
+// Oracle: 4000 bytes of the repository's character set (AL32UTF8).
+constexpr LiteralPieces OraclePieces{4000, &Utf8Bytes, L"TO_CLOB(", L")"};
+// Teradata: 31,000 characters (3738); the long-text columns are CLOBs of
+// Unicode characters.
+constexpr LiteralPieces TeradataPieces{31000, &OneCharacter, L"CAST(", L" AS CLOB CHARACTER SET UNICODE)"};
+
 }  // namespace
 
 std::wstring QuoteLongText(DaoClassVariant variant, std::wstring_view text)
 {
-    if (variant != DaoClassVariant::Oracle)
+    if (variant != DaoClassVariant::Oracle && variant != DaoClassVariant::Teradata)
         return QuoteSqlString(text);
+    const LiteralPieces& rule = variant == DaoClassVariant::Oracle ? OraclePieces : TeradataPieces;
     std::vector<std::wstring_view> pieces;
     std::size_t begin = 0;
-    std::size_t bytes = 0;
+    std::size_t used = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
-        const std::size_t size = Utf8Bytes(text[at]);
-        if (bytes + size > OracleLiteralBytes) {
+        const std::size_t size = rule.size(text[at]);
+        if (used + size > rule.limit) {
             pieces.push_back(text.substr(begin, at - begin));
             begin = at;
-            bytes = 0;
+            used = 0;
         }
-        bytes += size;
+        used += size;
     }
     if (pieces.empty())
         return QuoteSqlString(text);
     pieces.push_back(text.substr(begin));
-    std::wstring quoted = L"TO_CLOB(" + QuoteSqlString(pieces.front()) + L")";
+    std::wstring quoted = rule.firstBegin + QuoteSqlString(pieces.front()) + rule.firstEnd;
     for (std::size_t i = 1; i < pieces.size(); ++i)
         quoted += L" || " + QuoteSqlString(pieces[i]);
     return quoted;

@@ -42,11 +42,14 @@ std::wstring WhereUpperEquals(std::wstring_view column, std::wstring_view value)
 // "column IS NULL".
 std::wstring UpperEquals(DaoClassVariant variant, std::wstring_view column, std::wstring_view value);
 
-// A value for a long-text column (a CLOB on Oracle) as the class's RDBMS
-// takes it: QuoteSqlString, except that on Oracle, whose string literal holds
-// at most 4000 bytes of the repository's character set (AL32UTF8), a longer
-// text goes as TO_CLOB('piece') || 'piece' || ..., in pieces of at most 4000
-// UTF-8 bytes that never part a character.
+// A value for a long-text column (a CLOB on Oracle and Teradata) as the
+// class's RDBMS takes it: QuoteSqlString, except where a string literal
+// holds less than the column. On Oracle, whose literal holds at most 4000
+// bytes of the repository's character set (AL32UTF8), a longer text goes as
+// TO_CLOB('piece') || 'piece' || ..., in pieces of at most 4000 UTF-8 bytes
+// that never part a character; on Teradata, whose literal holds at most
+// 31,000 characters, as CAST('piece' AS CLOB CHARACTER SET UNICODE) ||
+// 'piece' || ..., in pieces of at most 31,000 characters.
 std::wstring QuoteLongText(DaoClassVariant variant, std::wstring_view text);
 
 // Whether a text expression is empty (NULL counts as empty), as the class's

@@ -398,7 +398,7 @@ bool CXapFile::BuildColumnRows(XapTableState& table)
                 L"_OBJECT_NAME_END_ insert into _VQ&DATABASE_vq_column_attributes ("
                 L"ca_obj_key, ca_col_key, ca_att_type, ca_att_values_json) values (" +
                 table.Keys().currentObjectKey + L", " + L"_VQ_COLUMN_KEY_" + name +
-                L"_VQ_COLUMN_KEY_END_, 'ColumnProperties', '" + UiPropertiesJson(properties) + L"')" +
+                L"_VQ_COLUMN_KEY_END_, 'ColumnProperties', " + LongTextLiteral(UiPropertiesJson(properties)) + L")" +
                 StatementTerminator() + L"\r\n";
         }
 

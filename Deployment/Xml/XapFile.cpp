@@ -12,7 +12,9 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
+#include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Repository/RepositoryLog.h"
+#include "Deployment/Xml/XapTableState.h"
 #include "Deployment/Xml/XapText.h"
 #include "Deployment/Xml/XapTree.h"
 
@@ -96,6 +98,15 @@ void CXapFile::SetRepositoryKind(bool isOracle, bool isSqlServer, bool isDb2, bo
 CString CXapFile::StatementTerminator() const
 {
     return m_isOracle ? CString() : CString(L";");
+}
+
+CString CXapFile::LongTextLiteral(const CString& doubledQuotes) const
+{
+    const Dao::DaoClassVariant variant = m_isOracle     ? Dao::DaoClassVariant::Oracle
+                                         : m_isTeradata ? Dao::DaoClassVariant::Teradata
+                                         : m_isDb2      ? Dao::DaoClassVariant::Db2
+                                                        : Dao::DaoClassVariant::SqlServer;
+    return Dao::QuoteLongText(variant, SingleQuotes(doubledQuotes));
 }
 
 std::int32_t CXapFile::RepositoryDatabaseType() const

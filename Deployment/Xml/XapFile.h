@@ -231,6 +231,10 @@ protected:
     // The statement ending of the repository: ";", nothing on Oracle.
     CString StatementTerminator() const;
     std::int32_t RepositoryDatabaseType() const;
+    // A long text whose quotes are doubled already (a UI property document)
+    // as a literal the repository takes into its long-text column: in
+    // pieces where one literal of its RDBMS holds less (Dao::QuoteLongText).
+    CString LongTextLiteral(const CString& doubledQuotes) const;
 
     std::unique_ptr<CXapDictionary> m_dictionary;
     CXMLTag* m_configuration = nullptr;

@@ -673,8 +673,8 @@ CString CXapFile::BuildTableStatements(std::int32_t object)
             text +=
                 L"_VQ&SQL_ insert into _VQ&DATABASE_vq_object_attributes "
                 L"(oat_obj_key, oat_att_type, oat_att_values_json) values (" +
-                keys.currentObjectKey + L", 'LoadTableProperties', '" + UiPropertiesJson(properties) + L"')" +
-                StatementTerminator() + L"\r\n";
+                keys.currentObjectKey + L", 'LoadTableProperties', " + LongTextLiteral(UiPropertiesJson(properties)) +
+                L")" + StatementTerminator() + L"\r\n";
         }
     }
     text += TemplateAttributeRow(table);

@@ -839,10 +839,14 @@ CREATE VIEW dbc.databases AS
 SELECT nspname::varchar(128) AS databasename FROM pg_namespace
 WHERE nspname NOT IN ('pg_catalog', 'information_schema') AND nspname NOT LIKE 'pg\_%';
 -- A user's default database: the database (schema) a session of that user
--- starts in, known for the session's own user only; NULL for the others.
+-- starts in when its data source names none. The stand's login has one of
+-- its own, kel_login, which holds no repository table, so that a statement
+-- that leaves out the repository's database misses it; the other users
+-- have none (NULL: their own).
+CREATE SCHEMA kel_login;
 CREATE VIEW dbc.users AS
 SELECT rolname::varchar(128) AS username,
-       CAST(CASE WHEN rolname = current_user THEN current_schema() END AS varchar(128)) AS defaultdatabase
+       CAST(CASE WHEN rolname = current_user THEN 'kel_login' END AS varchar(128)) AS defaultdatabase
 FROM pg_roles WHERE rolcanlogin;
 
 -- The primary index of a table is the index <table>_pi that a Teradata

@@ -226,10 +226,13 @@ INI
 {
   dsn KelStandSqlServer SqlServer "Microsoft SQL Server" "15.00.2000" "SET search_path TO dbo, public"
   dsn KelStandOracle Oracle "Oracle" "19.00.0000 Oracle Database 19c" "SET search_path TO kel_user, kel_oracle_compat, public, pg_catalog"
-  # Teradata's search path leaves out public, which holds the other forms'
-  # functions and types (getdate(), len(), dual, datetime, text "+"); the
-  # stand's own objects are named with their schema.
-  dsn KelStandTeradata Teradata "Teradata" "17.10.0000" "SET search_path TO kelrepo"
+  # Teradata's session starts in its default database alone, which leaves
+  # out public, the home of the other forms' functions and types (getdate(),
+  # len(), dual, datetime, text "+"); the stand's own objects are named with
+  # their schema. The data source names no default database (DefaultDatabase
+  # would), so a session starts in its user's, kel_login, and a statement
+  # that does not name the repository's database kelrepo misses it.
+  dsn KelStandTeradata Teradata "Teradata" "17.10.0000" ""
   dsn KelStandDb2 Db2 "DB2/LINUXX8664" "11.05.0800" "SET search_path TO dbo, public"
   dsn KelStandUnknown None "Quillon Data Engine" "01.00.0000" "SET search_path TO public"
   cat <<INI

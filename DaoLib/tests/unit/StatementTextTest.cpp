@@ -45,39 +45,55 @@ TEST(SqlValueTexts, OracleDateLiteralDropsTheFraction)
               L"TO_DATE('2024-03-05 07:08:09', 'yyyy-mm-dd hh24:mi:ss')");
 }
 
-// An Oracle string literal holds at most 4000 bytes: a longer text goes in
-// pieces that each hold at most that many UTF-8 bytes and never part a
-// character or a doubled quote; the other RDBMS take it whole.
-TEST(SqlValueTexts, ALongTextGoesToOracleInPiecesOfAtMostFourThousandBytes)
+// An Oracle string literal holds at most 4000 bytes, a Teradata one 31,000
+// characters: a longer text goes in pieces that each hold at most that much
+// and never part a character or a doubled quote, the first made a large
+// object; SQL Server and Db2 take it whole.
+TEST(SqlValueTexts, ALongTextGoesInPiecesALiteralOfItsRdbmsHolds)
 {
     struct Case {
+        DaoClassVariant variant;
         std::wstring text;
-        std::vector<std::wstring> pieces;  // as Oracle gets them; one is the plain literal
+        std::vector<std::wstring> pieces;  // as the RDBMS gets them; one is the plain literal
     };
+    const DaoClassVariant oracle = DaoClassVariant::Oracle;
+    const DaoClassVariant teradata = DaoClassVariant::Teradata;
     const std::wstring x3999(3999, L'x');
+    const std::wstring x30999(30999, L'x');
     const Case cases[] = {
-        {std::wstring(4000, L'x'), {std::wstring(4000, L'x')}},
-        {x3999 + L"'", {x3999 + L"''"}},
-        {x3999 + L"'y", {x3999 + L"''", L"y"}},
+        {oracle, std::wstring(4000, L'x'), {std::wstring(4000, L'x')}},
+        {oracle, x3999 + L"'", {x3999 + L"''"}},
+        {oracle, x3999 + L"'y", {x3999 + L"''", L"y"}},
         // Two bytes, then three, then four: a character that does not fit
         // begins the next piece.
-        {x3999 + L"\u00e9", {x3999, L"\u00e9"}},
-        {std::wstring(3998, L'x') + L"\u20ac", {std::wstring(3998, L'x'), L"\u20ac"}},
-        {std::wstring(3997, L'x') + L"\U0001F600z", {std::wstring(3997, L'x'), L"\U0001F600z"}},
-        {std::wstring(2000, L'\u00e9') + L"ab", {std::wstring(2000, L'\u00e9'), L"ab"}},
-        {std::wstring(9000, L'x'), {std::wstring(4000, L'x'), std::wstring(4000, L'x'), std::wstring(1000, L'x')}},
-        {L"", {L""}},
+        {oracle, x3999 + L"\u00e9", {x3999, L"\u00e9"}},
+        {oracle, std::wstring(3998, L'x') + L"\u20ac", {std::wstring(3998, L'x'), L"\u20ac"}},
+        {oracle, std::wstring(3997, L'x') + L"\U0001F600z", {std::wstring(3997, L'x'), L"\U0001F600z"}},
+        {oracle, std::wstring(2000, L'\u00e9') + L"ab", {std::wstring(2000, L'\u00e9'), L"ab"}},
+        {oracle,
+         std::wstring(9000, L'x'),
+         {std::wstring(4000, L'x'), std::wstring(4000, L'x'), std::wstring(1000, L'x')}},
+        {oracle, L"", {L""}},
+        // Teradata counts characters, whatever their bytes.
+        {teradata, std::wstring(31000, L'\u00e9'), {std::wstring(31000, L'\u00e9')}},
+        {teradata, x30999 + L"'", {x30999 + L"''"}},
+        {teradata, x30999 + L"'y", {x30999 + L"''", L"y"}},
+        {teradata, x30999 + L"\U0001F600z", {x30999 + L"\U0001F600", L"z"}},
+        {teradata,
+         std::wstring(70000, L'x'),
+         {std::wstring(31000, L'x'), std::wstring(31000, L'x'), std::wstring(8000, L'x')}},
+        {teradata, L"", {L""}},
     };
     for (const Case& c : cases) {
-        std::wstring oracle = L"'" + c.pieces.front() + L"'";
+        std::wstring expected = L"'" + c.pieces.front() + L"'";
         if (c.pieces.size() > 1) {
-            oracle = L"TO_CLOB(" + oracle + L")";
+            expected = c.variant == oracle ? L"TO_CLOB(" + expected + L")"
+                                           : L"CAST(" + expected + L" AS CLOB CHARACTER SET UNICODE)";
             for (std::size_t i = 1; i < c.pieces.size(); ++i)
-                oracle += L" || '" + c.pieces[i] + L"'";
+                expected += L" || '" + c.pieces[i] + L"'";
         }
-        EXPECT_EQ(QuoteLongText(DaoClassVariant::Oracle, c.text), oracle) << c.text.size();
-        for (const DaoClassVariant other :
-             {DaoClassVariant::SqlServer, DaoClassVariant::Teradata, DaoClassVariant::Db2})
+        EXPECT_EQ(QuoteLongText(c.variant, c.text), expected) << c.text.size();
+        for (const DaoClassVariant other : {DaoClassVariant::SqlServer, DaoClassVariant::Db2})
             EXPECT_EQ(QuoteLongText(other, c.text), QuoteSqlString(c.text));
     }
 }

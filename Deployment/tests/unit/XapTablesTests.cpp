@@ -616,6 +616,52 @@ TEST(XapTables, UiProperties)
     EXPECT_FALSE(Has(text, L"_VQ_COLUMN_KEY_e_"));
 }
 
+// A property document longer than one literal of the repository's RDBMS
+// holds goes in pieces a literal holds, each quote doubled once; SQL Server
+// takes it whole.
+TEST(XapTables, LongUiPropertiesGoInPiecesALiteralHolds)
+{
+    const std::string properties = "<f name=\"big\">it's " + std::string(39000, 'v') + "</f>";
+    const CString json = L"{\"uiConfigFields\":[{\"name\":\"big\",\"value\":\"it's " + CString(39000, L'v') + L"\"}]}";
+    // The document cut every `size` characters, the first piece made a large
+    // object by `begin` and `end`.
+    const auto pieces = [&](std::size_t size, const CString& begin, const CString& end) {
+        CString literal;
+        for (std::size_t at = 0; at < json.size(); at += size) {
+            const CString piece = L"'" + ReplaceAll(json.substr(at, size), L"'", L"''") + L"'";
+            literal += at == 0 ? begin + piece + end : L" || " + piece;
+        }
+        return literal;
+    };
+    struct Case {
+        Repository repository;
+        CString literal;
+    };
+    const Case cases[] = {
+        {Repository::SqlServer, L"'" + ReplaceAll(json, L"'", L"''") + L"'"},
+        {Repository::Teradata, pieces(31000, L"CAST(", L" AS CLOB CHARACTER SET UNICODE)")},
+        {Repository::Oracle, pieces(4000, L"TO_CLOB(", L")")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.repository));
+        auto file =
+            Load(Table("load_l", "Load",
+                       Columns(Column("k", "<uiConfigColumnProperties>" + properties + "</uiConfigColumnProperties>")) +
+                           "<uiConfigLoadTableProperties>" + properties + "</uiConfigLoadTableProperties>"),
+                 c.repository);
+        const CString text = TableText(*file, L"load_l");
+        for (const CString& table : {CString(L"vq_object_attributes"), CString(L"vq_column_attributes")}) {
+            SCOPED_TRACE(Utf16ToUtf8(table));
+            CString row;
+            for (const CString& statement : Statements(text)) {
+                if (Has(statement, L"_VQ&DATABASE_" + table + L" "))
+                    row = statement;
+            }
+            EXPECT_TRUE(Has(row, L"Properties', " + c.literal + L")")) << Utf16ToUtf8(row.substr(0, 400));
+        }
+    }
+}
+
 TEST(XapIndexes, KindsPerRepository)
 {
     const auto index = [](const std::string& name, const std::string& inside) {

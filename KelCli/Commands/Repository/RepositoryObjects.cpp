@@ -575,12 +575,16 @@ void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<st
     const auto started = std::chrono::steady_clock::now();
     auto statement = m_connection.Connection()->CreateStatement();
     for (const CopyPair& pair : pairs) {
-        const std::wstring old = Utf8ToUtf16(pair.old);
-        const std::wstring temporary = Utf8ToUtf16(pair.temporary);
+        // The names as the repository has them, which is how the user reads
+        // them too: the database in place of its token.
+        const std::wstring old = m_tokenReplacer->Replace(Utf8ToUtf16(pair.old));
+        const std::wstring temporary = m_tokenReplacer->Replace(Utf8ToUtf16(pair.temporary));
+        const std::string oldText = ToLogText(old);
+        const std::string temporaryText = ToLogText(temporary);
         // Dropping the old table after a failed create or copy would lose
         // its rows: such a table stays as it was.
         if (!pair.created) {
-            KEL_LOG(warning) << "The table " << pair.temporary << " was not created; " << pair.old
+            KEL_LOG(warning) << "The table " << temporaryText << " was not created; " << oldText
                              << " keeps its rows and its definition";
             continue;
         }
@@ -588,8 +592,8 @@ void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<st
         const bool copied = ExecuteSql(statement, L"INSERT INTO " + temporary + L" SELECT * FROM " + old);
         CheckCancellation();
         if (!copied) {
-            KEL_LOG(warning) << "Copying the rows of " << pair.old << " to " << pair.temporary << " failed; "
-                             << pair.old << " keeps its rows and its definition";
+            KEL_LOG(warning) << "Copying the rows of " << oldText << " to " << temporaryText << " failed; " << oldText
+                             << " keeps its rows and its definition";
             // The copy made here holds nothing worth keeping, and left in
             // place it would stop the next rebuild from making its own.
             ExecuteSql(statement, L"DROP TABLE " + temporary);

@@ -473,9 +473,17 @@ std::vector<RepositoryIndex> MetadataRepositoryOperations::LoadMetaIndexesFromRd
 
 void MetadataRepositoryOperations::AddIndexToUpdate(const RepositoryIndex& index, ValidateState& state)
 {
-    if (m_connection.IsTeradata())
-        state.TablesToCopy.push_back(index.Table);
-    else if (m_connection.IsSqlServer())
+    const auto listed = [&](const std::vector<std::wstring>& tables) {
+        return std::any_of(tables.begin(), tables.end(),
+                           [&](const std::wstring& table) { return EqualsIgnoreUpperCase(table, index.Table); });
+    };
+    // A Teradata table takes a new primary index only by being copied; a
+    // table still to be added comes with its index, and one copied for its
+    // columns already gets it.
+    if (m_connection.IsTeradata()) {
+        if (!listed(state.TablesToAdd) && !listed(state.TablesToCopy))
+            state.TablesToCopy.push_back(index.Table);
+    } else if (m_connection.IsSqlServer())
         state.IndexesToUpdate.push_back(index.Table + L"." + index.Name);
     else
         state.IndexesToUpdate.push_back(index.Name);

@@ -86,9 +86,11 @@ std::string SampleWithConnections(const StandForm& form, const std::wstring& nam
     data +=
         L"_VQ&SQL_ _VQ&CONNECTION_ smpl_source,O,IP,,,SalesDW,smpl_source_dsn,loader,,,,,,,,,,,,"
         L"OdbcDsnArch~=2;64;,,,,2\r\n"
-        L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value, dss_parameter_comments) "
+        L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, dss_parameter_value, "
+        L"dss_parameter_comments) "
         L"VALUES ('smpl_target_key', '_VQ&TGT_1_1002', _VQ&SUB_C_1008)\r\n"
-        L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value, dss_parameter_comments) "
+        L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, dss_parameter_value, "
+        L"dss_parameter_comments) "
         L"VALUES ('smpl_config_key', 'configured', _VQ&SUB_C_1009)\r\n";
     WriteUnicodeFile(folder / "app_data_SMPL_1.vqt", data);
     return folder.string() + "/";

@@ -8,7 +8,8 @@
 // the repository lacks), the attribute keys collected during the run are
 // set, the virtual cube's dimensions get their source dimensions, and the
 // cube and OLAP databases are made once. The sample XML application twice:
-// every table with every column, and the same rows after each. A parameter
+// every table with every column, UI properties of 40,000 characters whole,
+// and the same rows after each. A parameter
 // twice, as Parameter_Exists says, and a statement the repository refuses,
 // which fails the deployment.
 #include <gmock/gmock.h>
@@ -16,7 +17,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
@@ -100,10 +103,54 @@ std::vector<std::wstring> SampleMartRows(Stand::OdbcConnection& check, const std
     return rows;
 }
 
+// The UI property documents a load table and a column of the sample XML
+// application get when each has the field "note" of the text, as the
+// repository stores them.
+const std::string LoadTablePropertiesHead =
+    R"({"uiConfigFields":[{"name":"commitInterval","value":10000},{"name":"encoding","value":"UTF-8"},)"
+    R"({"name":"note","value":")";
+const std::string ColumnPropertiesHead =
+    R"({"uiConfigFields":[{"name":"width","value":12},{"name":"scale","value":1.5},{"name":"note","value":")";
+const std::string PropertiesTail = R"("}]})";
+
+// A note that fills a document that begins with `head` to the 40,000
+// characters its column holds, more than one string literal of Oracle or
+// Teradata holds.
+std::string LongNote(const std::string& head)
+{
+    const std::string start = "it's ";
+    return start + std::string(40000 - head.size() - start.size() - PropertiesTail.size(), 'n');
+}
+
+// The sample XML application, in the test's folder, with a long note in the
+// UI properties of its load table and of a column.
+std::filesystem::path SampleMartWithLongNotes()
+{
+    std::string xml;
+    {
+        std::ifstream in(Utf16ToUtf8(Testing::SampleMartXml()), std::ios::binary);
+        xml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const auto& [field, head] :
+         {std::pair<std::string, const std::string*>{"<uiConfigField name=\"encoding\">\"UTF-8\"</uiConfigField>",
+                                                     &LoadTablePropertiesHead},
+          std::pair<std::string, const std::string*>{"<uiConfigField name=\"scale\">1.5</uiConfigField>",
+                                                     &ColumnPropertiesHead}}) {
+        const std::size_t at = xml.find(field);
+        EXPECT_NE(at, std::string::npos) << field;
+        if (at != std::string::npos)
+            xml.insert(at + field.size(), "<uiConfigField name=\"note\">" + LongNote(*head) + "</uiConfigField>");
+    }
+    const auto path = std::filesystem::path(KelTest::ScratchFolder()) / "SampleMartLongNotes.xml";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << xml;
+    return path;
+}
+
 // The sample XML application, its metadata only: not a statement fails,
-// and every table and index has each of its columns. Deployed again, it
-// replaces each of its objects and leaves the rows the first deployment
-// left. Its targets cannot be made on the stand: they lie in the databases
+// and every table and index has each of its columns; the UI properties of
+// 40,000 characters its load table and a column carry are stored whole.
+// Deployed again, it replaces each of its objects and leaves the rows the
+// first deployment left. Its targets cannot be made on the stand: they lie in the databases
 // SalesDW and Lake beside the data warehouse's (names of three parts, which
 // one PostgreSQL database cannot hold), and its column types and indexes are
 // written for SQL Server (identity(0,1), datetime, CLUSTERED), which an
@@ -111,12 +158,13 @@ std::vector<std::wstring> SampleMartRows(Stand::OdbcConnection& check, const std
 void ExpectTheSampleMartTwiceWithItsColumns(const StandForm& form, Stand::OdbcConnection& check, const std::wstring& p)
 {
     const auto options = Testing::MetadataOnlyOptions();
+    const auto application = SampleMartWithLongNotes();
     std::vector<std::wstring> firstRows;
     for (const int run : {1, 2}) {
         SCOPED_TRACE(run);
         const auto deployed = KelCommandTest::RunOnStand(
-            form, {"deployment", "deploy", "--xml-file-name", Utf16ToUtf8(Testing::SampleMartXml()), "--dest-con-name",
-                   "DataWarehouse", "--options-location", "xml", "--options-file-name", options.string()});
+            form, {"deployment", "deploy", "--xml-file-name", application.string(), "--dest-con-name", "DataWarehouse",
+                   "--options-location", "xml", "--options-file-name", options.string()});
         EXPECT_THAT(deployed.out, HasSubstr("\nDeploying the application succeeded\n")) << deployed.out << deployed.err;
         EXPECT_THAT(deployed.out, Not(HasSubstr("failed on the metadata repository"))) << deployed.out;
         EXPECT_EQ(LatestApplicationStatus(check, p), L"Completed");
@@ -147,6 +195,12 @@ void ExpectTheSampleMartTwiceWithItsColumns(const StandForm& form, Stand::OdbcCo
                       o.columns)
                 << Utf16ToUtf8(o.object);
         }
+        EXPECT_EQ(check.Scalar(L"SELECT oat_att_values_json FROM " + p + L"vq_object_attributes JOIN " + p +
+                               L"vq_obj_object ON oo_obj_key = oat_obj_key WHERE oo_name = 'load_customer'"),
+                  Utf8ToUtf16(LoadTablePropertiesHead + LongNote(LoadTablePropertiesHead) + PropertiesTail));
+        EXPECT_EQ(check.Scalar(L"SELECT ca_att_values_json FROM " + p + L"vq_column_attributes JOIN " + p +
+                               L"vq_obj_object ON oo_obj_key = ca_obj_key WHERE oo_name = 'dim_customer'"),
+                  Utf8ToUtf16(ColumnPropertiesHead + LongNote(ColumnPropertiesHead) + PropertiesTail));
         const std::vector<std::wstring> rows = SampleMartRows(check, p);
         if (run == 1)
             firstRows = rows;
@@ -175,11 +229,12 @@ void ExpectAParameterTwiceAndARefusedStatement(const StandForm& form, Stand::Odb
                                           {});
         Testing::WriteApplicationFile(folder / ("app_obj_SALES_" + Utf16ToUtf8(v) + ".vqt"), {L"53;1;sales_region"});
     }
-    Testing::WriteApplicationFile(folder / "app_data_SALES_1.vqt",
-                                  {L"_VQ&SQL_ sales_region_VQ&PARAMETER_INSERT INTO dss_parameter (dss_parameter_name, "
-                                   L"dss_parameter_value) VALUES ('sales_region', 'North');"});
+    Testing::WriteApplicationFile(
+        folder / "app_data_SALES_1.vqt",
+        {L"_VQ&SQL_ sales_region_VQ&PARAMETER_INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, "
+         L"dss_parameter_value) VALUES ('sales_region', 'North');"});
     Testing::WriteApplicationFile(folder / "app_data_SALES_2.vqt",
-                                  {L"_VQ&SQL_ UPDATE dss_parameter SET dss_region = 'South';"});
+                                  {L"_VQ&SQL_ UPDATE _VQ&DATABASE_dss_parameter SET dss_region = 'South';"});
     const auto deploy = [&](const char* version) {
         return KelCommandTest::RunOnStand(form, {"deployment", "deploy", "--app-dir", folder.string() + "/",
                                                  "--app-number", "SALES", "--app-version", version});

@@ -291,7 +291,8 @@ struct InterruptedDeployment {
         // of a batch): the one behind it would otherwise be in the same
         // request when the signal comes.
         std::ofstream(folder / "app_data_INTR_1.vqt", std::ios::binary) << unicode(
-            "_VQ&SQL_ INSERT INTO intr_gate (x) VALUES (1) /* held */;\r\n_VQ&SQL_ INSERT INTO dss_parameter "
+            "_VQ&SQL_ INSERT INTO _VQ&DATABASE_intr_gate (x) VALUES (1) /* held */;\r\n_VQ&SQL_ INSERT INTO "
+            "_VQ&DATABASE_dss_parameter "
             "(dss_parameter_name, dss_parameter_value) VALUES ('intr_region', 'North');\r\n");
         std::ofstream(folder / "options.xml", std::ios::binary)
             << "<?xml version=\"1.0\"?>\n<Application_Load_Options><Log_DDL>Yes</Log_DDL></Application_Load_Options>";

@@ -143,7 +143,8 @@ TEST(DeploymentFinishStand, AFailingStatementEndsAsAPartialInstall)
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        FinishSample sample(form, "finish_failing", L"_VQ&SQL_ INSERT INTO vq_no_such_table (a) VALUES (1);\r\n", L"");
+        FinishSample sample(form, "finish_failing",
+                            L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_no_such_table (a) VALUES (1);\r\n", L"");
         DeploymentStand stand(form, sample.Directory());
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
         ASSERT_EQ(DeployFinishSample(stand), "");

@@ -128,22 +128,24 @@ public:
             if (letter == L"S")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;");
             data.push_back(
-                L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
-                L"'" + table + L"', 5, 'Y');");
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES "
+                L"(" +
+                next + L"'" + table + L"', 5, 'Y');");
             if (letter == L"S")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;");
-            const std::wstring gated = L"_VQ&SQL_ INSERT INTO lock_gate (x) VALUES (1) /* held */;";
+            const std::wstring gated = L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_lock_gate (x) VALUES (1) /* held */;";
             if (gate == GatePlace::AfterObject && t == 1)
                 data.push_back(gated);
-            data.push_back(L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + current + L"'" +
-                           table + L"');");
+            data.push_back(L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" +
+                           current + L"'" + table + L"');");
             if (gate == GatePlace::AfterTable && t == 1)
                 data.push_back(gated);
             if (letter == L"S")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col ON;");
             for (int c = 1; c <= 3; ++c)
                 data.push_back(
-                    L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
+                    L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, "
+                    L"fc_data_type, "
                     L"fc_order) VALUES (" +
                     current + std::to_wstring((firstKey + t) * 10 + c) + L", '" + table + L"_c" + std::to_wstring(c) +
                     L"', 'integer', " + std::to_wstring(c) + L");");

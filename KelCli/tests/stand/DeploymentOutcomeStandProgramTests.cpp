@@ -88,9 +88,10 @@ std::string ReadmeApplication(const std::string& name, const wchar_t* letter)
     for (const char* kind : {"del", "ext", "con"})
         Testing::WriteApplicationFile(folder / ("app_" + std::string(kind) + "_SALES_1.vqt"), {});
     Testing::WriteApplicationFile(folder / "app_obj_SALES_1.vqt", {L"53;1;sales_region"});
-    Testing::WriteApplicationFile(folder / "app_data_SALES_1.vqt",
-                                  {L"_VQ&SQL_ sales_region_VQ&PARAMETER_INSERT INTO dss_parameter (dss_parameter_name, "
-                                   L"dss_parameter_value) VALUES ('sales_region', 'North');"});
+    Testing::WriteApplicationFile(
+        folder / "app_data_SALES_1.vqt",
+        {L"_VQ&SQL_ sales_region_VQ&PARAMETER_INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, "
+         L"dss_parameter_value) VALUES ('sales_region', 'North');"});
     return folder.string() + "/";
 }
 

@@ -74,7 +74,8 @@ TEST(DeploymentRunStand, TheSampleDataFileWritesItsRows)
         EXPECT_EQ(Parameter(stand, L"smpl_region"), L"South");
         EXPECT_EQ(Parameter(stand, L"smpl_year"), L"2026");
         EXPECT_THAT(stand.model.GetPostStatements(),
-                    ElementsAre(L"UPDATE dss_parameter SET dss_parameter_value = 'South' WHERE dss_parameter_name = "
+                    ElementsAre(L"UPDATE _VQ&DATABASE_dss_parameter SET dss_parameter_value = 'South' WHERE "
+                                L"dss_parameter_name = "
                                 L"'smpl_region'"));
         EXPECT_EQ(stand.model.GetApplicationStatus(), L"Completed");
     }
@@ -132,7 +133,7 @@ std::wstring PaddedStatement(const std::wstring& name, std::size_t length)
 {
     std::wstring text = L"_VQ&SQL_ /* '_VQ&JOBNAME#_VQ&SCHEDULERNAME_#_VQ&TGT_1_";
     text.append(length, L'x');
-    text += L" */ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('" + name +
+    text += L" */ INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('" + name +
             L"', 'padded');\r\n";
     return text;
 }
@@ -265,7 +266,7 @@ TEST(DeploymentRunStand, TheDataWarehouseFileGroupsDecideWhetherAnEmptyTableSpac
         SCOPED_TRACE(c.asked);
         CopiedSample sample(form, "run_storage");
         sample.Write(
-            L"_VQ&SQL_ INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+            L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
             L"('smpl_space', '_VQ&TABLESPACE_');\r\n");
         sample.data.close();
         DeploymentStand stand(form, sample.Directory());

@@ -101,6 +101,12 @@ public:
           controller(&model, &access, &trace, &types, applicationDirectory, &cancel, L"")
     {
         controller.SetView(&view);
+        // The repository's database, as loading an application gives it on
+        // Teradata: statements that run without a load name it too.
+        if (form.teradata) {
+            model.SetMetaSchema(form.database);
+            model.SetMetaSchemaPrefix(form.database + L".");
+        }
         Execute(L"INSERT INTO " + prefix + L"vq_meta (meta_name) VALUES ('Meta')");
         SetMetaVersion(8610);
         for (const wchar_t* column : {L"dss_create_time", L"dss_update_time", L"dss_start_date", L"dss_end_date",

@@ -78,7 +78,7 @@ public:
             if (sqlServer)
                 m_data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;");
             m_data.push_back(
-                L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) "
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) "
                 L"VALUES (" +
                 next + L"'" + name + L"', " + std::to_wstring(type) + L", " +
                 (onTarget ? L"_VQ&TGT_1_" + std::to_wstring(key) : std::wstring(L"0")) + L")");
@@ -90,27 +90,30 @@ public:
         for (int t = 1; t <= count; ++t) {
             const std::wstring name = L"ut" + std::to_wstring(t);
             object(name, 5, 3000 + t);
-            m_data.push_back(L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name) VALUES (" +
-                             current + L"'" + name + L"', '" + name.substr(1) + L"')");
+            m_data.push_back(
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name, ft_short_name) VALUES (" +
+                current + L"'" + name + L"', '" + name.substr(1) + L"')");
             // The column keys given, on SQL Server under IDENTITY_INSERT.
             if (sqlServer)
                 m_data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col ON;");
             for (int c = 1; c <= ColumnCount; ++c)
                 m_data.push_back(
-                    L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, "
+                    L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, "
                     L"fc_data_type, fc_nulls_flag, fc_order) VALUES (" +
                     current + std::to_wstring(t * 100 + c) + L", 'c" + std::to_wstring(c) + L"', 'integer', 'Y', " +
                     std::to_wstring(c) + L")");
             if (sqlServer)
                 m_data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_fact_col OFF;");
-            const std::wstring table = L"(SELECT oo_obj_key FROM vq_obj_object WHERE oo_name = '" + name + L"'), ";
+            const std::wstring table =
+                L"(SELECT oo_obj_key FROM _VQ&DATABASE_vq_obj_object WHERE oo_name = '" + name + L"'), ";
             object(name + L"_ix", 10, 4000 + t);
             m_data.push_back(
-                L"_VQ&SQL_ INSERT INTO vq_index_header (ih_obj_key, ih_index_key, ih_index_name, "
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_index_header (ih_obj_key, ih_index_key, ih_index_name, "
                 L"ih_active, ih_index_type) VALUES (" +
                 table + current + L"'" + name + L"_ix', 'Y', 'C')");
             m_data.push_back(
-                L"_VQ&SQL_ INSERT INTO vq_index_col (ic_obj_key, ic_index_key, ic_column_no, ic_column) VALUES (" +
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_index_col (ic_obj_key, ic_index_key, ic_column_no, ic_column) "
+                L"VALUES (" +
                 table + current + L"1, 'c1')");
         }
     }
@@ -127,13 +130,14 @@ public:
             m_objects.push_back(L"50;" + std::to_wstring(6000 + n) + L";" + name);
             // A SQL Server job's key is the sequence row made before it.
             if (!oracle && !form().teradata)
-                m_data.push_back(L"_VQ&SQL_ INSERT INTO vq_wrk_sequence (vq_date) VALUES (GETDATE());");
-            m_data.push_back(L"_VQ&SQL_ INSERT INTO vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_description) VALUES (" +
-                             next + L", '_VQ&JOBNAME#" + name + L"#', '" + description + L"');");
+                m_data.push_back(L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_wrk_sequence (vq_date) VALUES (GETDATE());");
+            m_data.push_back(
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_description) VALUES (" +
+                next + L", '_VQ&JOBNAME#" + name + L"#', '" + description + L"');");
             // An Oracle task's key comes from its sequence, the others' from
             // an identity column.
             for (const wchar_t* task : {L"'load', 'T', 1, 5, 1", L"'check', 'T', 2, 5, 2"})
-                m_data.push_back(std::wstring(L"_VQ&SQL_ INSERT INTO vq_wrk_task_ctrl (") +
+                m_data.push_back(std::wstring(L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_wrk_task_ctrl (") +
                                  (oracle ? L"wtc_task_key, " : L"") +
                                  L"wtc_job_key, wtc_obj_key, wtc_name, wtc_type, wtc_action_type, wtc_obj_type, "
                                  L"wtc_order) VALUES (" +
@@ -147,10 +151,11 @@ public:
         for (int n = 1; n <= count; ++n) {
             const std::wstring name = L"up" + std::to_wstring(n);
             m_objects.push_back(L"53;" + std::to_wstring(5000 + n) + L";" + name);
-            m_data.push_back(L"_VQ&SQL_ " + name +
-                             L"_VQ&PARAMETER_INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) "
-                             L"VALUES ('" +
-                             name + L"', '" + value + L"');");
+            m_data.push_back(
+                L"_VQ&SQL_ " + name +
+                L"_VQ&PARAMETER_INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, dss_parameter_value) "
+                L"VALUES ('" +
+                name + L"', '" + value + L"');");
         }
     }
 

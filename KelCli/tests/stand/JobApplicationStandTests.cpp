@@ -48,25 +48,28 @@ std::filesystem::path WriteJobApplication(const StandForm& form)
     const std::wstring nextKey = oracle ? L"vq_job_seq.nextval" : L"_VQ&JOBKEY_NEXT_";
     const std::wstring currentKey = oracle ? L"vq_job_seq.currval" : L"_VQ&JOBKEY_CURRENT_";
     const std::wstring task =
-        L"_VQ&SQL_ INSERT INTO vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, "
+        L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, "
         L"wtc_action_type, wtc_obj_type, wtc_order) VALUES (" +
         currentKey + L", _VQ&TASK#jobs_table#, ";
     std::vector<std::wstring> data{
-        L"_VQ&SQL_ jobs_rate_VQ&PARAMETER_INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+        L"_VQ&SQL_ jobs_rate_VQ&PARAMETER_INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, "
+        L"dss_parameter_value) VALUES "
         L"('jobs_rate', '5');",
-        L"_VQ&SQL_ UPDATE vq_scr_header SET sh_script_language_key = _VQ&SCRIPTLANG_'Job''s Lang' WHERE sh_obj_key = "
+        L"_VQ&SQL_ UPDATE _VQ&DATABASE_vq_scr_header SET sh_script_language_key = _VQ&SCRIPTLANG_'Job''s Lang' WHERE "
+        L"sh_obj_key = "
         L"-1;",
-        L"_VQ&SQL_ INSERT INTO vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) VALUES "
+        L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) VALUES "
         L"(_VQ&EXTPROPDEFKEY_3_NoSuchProperty, -1, 'x');",
     };
     if (!oracle && !form.teradata)
-        data.push_back(L"_VQ&SQL_ INSERT INTO vq_wrk_sequence (vq_date) VALUES (GETDATE());");
-    data.push_back(L"_VQ&SQL_ INSERT INTO vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_description) VALUES (" + nextKey +
-                   L", '_VQ&JOBNAME#jobs_nightly#', 'Nightly');");
+        data.push_back(L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_wrk_sequence (vq_date) VALUES (GETDATE());");
+    data.push_back(
+        L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_description) VALUES (" +
+        nextKey + L", '_VQ&JOBNAME#jobs_nightly#', 'Nightly');");
     data.push_back(task + L"'load', 'T', 1, 5, 1);");
     data.push_back(task + L"'check', 'T', 2, 5, 2);");
     data.push_back(
-        L"_VQ&SQL_ INSERT INTO vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) "
+        L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_wrk_dependency (wdp_job_key, wdp_parent_task_key, wdp_child_task_key) "
         L"VALUES (" +
         currentKey + L", _VQ&DEPENDS#1#, _VQ&DEPENDS#2#);");
     WriteApplicationFile(folder / "app_data_JOBS_1.vqt", data);

@@ -42,17 +42,21 @@ public:
     void DeployJob(const std::wstring& taskObject = L"fact_sales")
     {
         for (const std::wstring& statement : {
-                 std::wstring(L"INSERT INTO vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_description) VALUES (900, "
-                              L"'_VQ&JOBNAME#nightly#', '_VQ&SCHEDULERNAME_#WinSched#')"),
-                 std::wstring(L"INSERT INTO vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, "
-                              L"wtc_action_type, wtc_obj_type, wtc_order) VALUES (900, _VQ&TASK#fact_sales#, 'load', "
-                              L"'T', 1, 5, 1)"),
-                 L"INSERT INTO vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, wtc_action_type, "
+                 std::wstring(
+                     L"INSERT INTO _VQ&DATABASE_vq_wrk_job_ctrl (wjc_job_key, wjc_name, wjc_description) VALUES (900, "
+                     L"'_VQ&JOBNAME#nightly#', '_VQ&SCHEDULERNAME_#WinSched#')"),
+                 std::wstring(
+                     L"INSERT INTO _VQ&DATABASE_vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, "
+                     L"wtc_action_type, wtc_obj_type, wtc_order) VALUES (900, _VQ&TASK#fact_sales#, 'load', "
+                     L"'T', 1, 5, 1)"),
+                 L"INSERT INTO _VQ&DATABASE_vq_wrk_task_ctrl (wtc_job_key, wtc_obj_key, wtc_name, wtc_type, "
+                 L"wtc_action_type, "
                  L"wtc_obj_type, wtc_order) VALUES (900, _VQ&TASK#" +
                      taskObject + L"#, 'second', 'T', 1, 5, 2)",
                  // Its key is the repository's to make.
-                 std::wstring(L"INSERT INTO vq_wrk_job_dependency (wjd_parent_job_name, wjd_child_job_name) VALUES "
-                              L"('nightly', 'weekly')"),
+                 std::wstring(
+                     L"INSERT INTO _VQ&DATABASE_vq_wrk_job_dependency (wjd_parent_job_name, wjd_child_job_name) VALUES "
+                     L"('nightly', 'weekly')"),
              })
             controller.ExecuteSqlOnRdbms(statement, context);
     }

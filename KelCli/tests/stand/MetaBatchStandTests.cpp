@@ -107,16 +107,16 @@ TEST(MetaBatchStand, RowsInARequestTakeTheKeyOfTheirObject)
         BatchStand stand(form);
         const auto expressions = BatchKeyExpressions(form);
         const auto object = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
+            return L"INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
                    expressions.first + L", '" + name + L"', 5, 'Y')";
         };
         const auto table = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + expressions.second + L", '" +
-                   name + L"')";
+            return L"INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + expressions.second +
+                   L", '" + name + L"')";
         };
         const auto column = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + expressions.second + L", '" + name +
-                   L"')";
+            return L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + expressions.second +
+                   L", '" + name + L"')";
         };
         stand.model.AddApplicationObject(501, 5, L"fact_one");
         stand.model.AddApplicationObject(502, 5, L"fact_two");
@@ -148,20 +148,20 @@ TEST(MetaBatchStand, AFailingStatementInARequestIsReportedAsAlone)
         const std::wstring& next = expressions.first;
         const std::wstring& current = expressions.second;
         const std::wstring failing =
-            L"INSERT INTO vq_fact_col (fc_obj_key, no_such_column) VALUES (" + current + L", 1)";
+            L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, no_such_column) VALUES (" + current + L", 1)";
         // SQL Server's object key is given under IDENTITY_INSERT, as an
         // application gives it.
         const bool sqlServer = form.name == "SQL Server";
         std::vector<std::wstring> statements = {
             sqlServer ? L"SET IDENTITY_INSERT vq_obj_object ON" : L"",
-            L"INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
+            L"INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
                 L", 'fact_batch', 5, 'Y')",
             sqlServer ? L"SET IDENTITY_INSERT vq_obj_object OFF" : L"",
-            L"INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + current + L", 'fact_batch')",
-            L"INSERT INTO vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + current + L", 'a')",
+            L"INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + current + L", 'fact_batch')",
+            L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + current + L", 'a')",
             failing,
-            L"INSERT INTO vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + current + L", 'c')",
-            L"UPDATE vq_fact_tab SET ft_description = 'done' WHERE ft_table_name = 'fact_batch'",
+            L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + current + L", 'c')",
+            L"UPDATE _VQ&DATABASE_vq_fact_tab SET ft_description = 'done' WHERE ft_table_name = 'fact_batch'",
         };
         std::erase(statements, L"");
         stand.model.AddApplicationObject(501, 5, L"fact_batch");

@@ -69,23 +69,27 @@ public:
         };
         const auto object = [&](const wchar_t* name, int type) {
             return keyed(L"vq_obj_object",
-                         L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
+                         L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, "
+                         L"oo_active) VALUES (" +
                              key.next + L", '" + name + L"', " + std::to_wstring(type) + L", 'Y');");
         };
-        Write("data",
-              {object(L"fact_keys", 5),
-               L"_VQ&SQL_ INSERT INTO vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + key.current +
-                   L", 'fact_keys');",
-               keyed(L"vq_fact_col",
-                     L"_VQ&SQL_ INSERT INTO vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
-                     L"fc_nulls_flag, fc_order) VALUES (" +
-                         key.current + L", 50101, 'fact_keys_name', '" +
-                         (form.name == "Oracle" ? L"varchar2(10)" : L"varchar(10)") + L"', 'Y', 1);"),
-               object(L"cube_keys", 15),
-               L"_VQ&SQL_ INSERT INTO vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) VALUES (" +
-                   key.current + L", -1, 5, -1);",
-               object(L"tem_keys", 4),
-               L"_VQ&SQL_ INSERT INTO vq_tem_header (th_obj_key, th_name) VALUES (" + key.current + L", 'tem_keys');"});
+        Write(
+            "data",
+            {object(L"fact_keys", 5),
+             L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + key.current +
+                 L", 'fact_keys');",
+             keyed(L"vq_fact_col",
+                   L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, "
+                   L"fc_nulls_flag, fc_order) VALUES (" +
+                       key.current + L", 50101, 'fact_keys_name', '" +
+                       (form.name == "Oracle" ? L"varchar2(10)" : L"varchar(10)") + L"', 'Y', 1);"),
+             object(L"cube_keys", 15),
+             L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_cube_tab (ct_obj_key, ct_connect_key, ct_db_key, ct_src_key) "
+             L"VALUES (" +
+                 key.current + L", -1, 5, -1);",
+             object(L"tem_keys", 4),
+             L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_tem_header (th_obj_key, th_name) VALUES (" + key.current +
+                 L", 'tem_keys');"});
     }
     ~KeysApplication() { std::filesystem::remove_all(m_folder); }
 

@@ -159,7 +159,7 @@ TEST(RepositoryObjectsStand, ATeradataRebuildKeepsTheRowsOrTheOldTable)
               L"0");
     const auto lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "Copying the rows of _DATABASE_vq_meta_tables to _DATABASE_vq_meta_tables_tmp failed; "
-                        "_DATABASE_vq_meta_tables keeps its rows and its definition"),
+                        "Copying the rows of kelrepo.vq_meta_tables to kelrepo.vq_meta_tables_tmp failed; "
+                        "kelrepo.vq_meta_tables keeps its rows and its definition"),
               lines.end());
 }

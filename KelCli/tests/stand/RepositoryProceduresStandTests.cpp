@@ -93,8 +93,12 @@ TEST(RepositoryProceduresStand, EachFormStoresAndCompilesEveryShippedProcedureOn
             EXPECT_EQ(ProcedureLoopSummary(log), LoopCounts(form.name, count, count, 0));
         }
         EXPECT_EQ(db.Scalar(storedCount), std::to_wstring(count));
-        EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM public.kel_stand_routines WHERE status = 'VALID'"),
-                  std::to_wstring(count));
+        // A Teradata session does not start in the repository's database:
+        // its routines are looked for there.
+        const std::wstring routines =
+            form.teradata ? L"public.kel_stand_routine WHERE lower(schema_name) = '" + form.database + L"' AND "
+                          : L"public.kel_stand_routines WHERE ";
+        EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + routines + L"status = 'VALID'"), std::to_wstring(count));
         // Every line of the procedure is stored, numbered from 1.
         const auto lines = db.Query(L"SELECT COUNT(*), MIN(pl_line_no), MAX(pl_line_no) FROM " + prefix +
                                     L"vq_pro_line l JOIN " + prefix +

@@ -13,9 +13,11 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,6 +29,8 @@
 #include "KelCli/Commands/Repository/UpgradeOptions.h"
 #include "KelCli/Commands/Repository/ValidateRules.h"
 #include "KelCli/Commands/Repository/ValidateState.h"
+#include "KelCli/Output/IOutput.h"
+#include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
@@ -42,6 +46,31 @@ using Orvalin::KelCli::ValidateState;
 using Texts = std::vector<std::wstring>;
 
 const std::atomic<bool> ValidateNeverCancelled{false};
+
+// Keeps every progress text an operation reports, none dropped for time.
+class ProgressTexts : public Orvalin::KelCli::IOutput {
+public:
+    ProgressTexts() { m_progress->SetLimited(false); }
+
+    Orvalin::KelCli::ProgressSequence* Progress() { return m_progress.get(); }
+    std::vector<std::wstring> texts;
+
+    std::shared_ptr<Orvalin::KelCli::IOutputBatch> CreateBatch() override { return nullptr; }
+    void ProgressBegin(const std::wstring&) override {}
+    void ProgressEnd(const std::wstring&, std::int64_t, const std::wstring&) override {}
+    void ProgressUpdate(const std::wstring&, std::uint32_t, std::uint32_t, const std::wstring& text) override
+    {
+        texts.push_back(text);
+    }
+    void ProgressInformation(const std::wstring&, std::int64_t, const std::wstring& text) override
+    {
+        texts.push_back(text);
+    }
+
+private:
+    std::unique_ptr<Orvalin::KelCli::TimedProgressSequence> m_progress =
+        Orvalin::KelCli::TimedProgressSequence::Create(*this, L"RepositoryUpgradeCommand");
+};
 
 LoginArguments ValidateLogin(const StandForm& form)
 {
@@ -91,6 +120,17 @@ std::string Describe(const ValidateState& state)
     return text.str();
 }
 
+// Whether the text holds the database token of the definition files as a
+// name's beginning (VQ_DATABASE_TYPE_ATTRIBUTES holds it in its middle).
+bool HoldsDatabaseToken(const std::wstring& text)
+{
+    for (std::size_t at = text.find(L"_DATABASE_"); at != std::wstring::npos; at = text.find(L"_DATABASE_", at + 1)) {
+        if (at == 0 || !(std::iswalnum(text[at - 1]) || text[at - 1] == L'_'))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // The schema of each form as plain PostgreSQL names it.
@@ -121,7 +161,8 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
         Orvalin::Stand::CreatedRepository created(form.dsn);
         const bool oracle = form.dsn == Orvalin::Stand::kOracleDsn;
         const bool sqlServer = form.dsn == Orvalin::Stand::kSqlServerDsn;
-        MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+        ProgressTexts progress;
+        MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, progress.Progress());
         const std::wstring description = ValidateLogin(form).Describe();
         const std::wstring verdict = L"Metadata validate complete. The repository at the DSN " + description + L" ";
 
@@ -170,6 +211,14 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
         const auto result = KelCommandTest::RunOnStand(
             form, {"repository", "validate", "--output-file", Orvalin::Utf16ToUtf8(stateFile)});
         EXPECT_THAT(result.out, testing::HasSubstr("\t\tField \"Result\" -> [RequiresUpgrade]\n")) << result.err;
+        // The missing table is one to add, and nothing more: its index comes
+        // with it. Teradata copies the tables whose column or primary index
+        // changed.
+        const std::string tableLists = "\tRecord: \"Tables\"\n\t\tField \"Add\" -> [\"" +
+                                       std::string(oracle ? "VQ_META_WIZARD_SET" : "vq_meta_wizard_set") +
+                                       "\"]\n\t\tField \"Copy\" -> [" +
+                                       (form.teradata ? "\"vq_obj_group\", \"vq_agg_col\"" : "(empty)") + "]\n";
+        EXPECT_THAT(result.out, testing::HasSubstr(tableLists)) << result.out;
         EXPECT_THAT(result.out, testing::EndsWith("Completed successfully.\nValidating an existing metadata repository "
                                                   "succeeded\n"))
             << result.err;
@@ -209,9 +258,9 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
             EXPECT_EQ(damaged.NonCubeAlterStatements,
                       Texts{L"ALTER TABLE " + schema + L"." + addTo + L"\nADD " + added.first + L" " + added.second});
             EXPECT_EQ(damaged.IndexesToUpdate, Texts{});
-            // A changed column and a changed or missing primary index
-            // rebuild their tables.
-            EXPECT_EQ(damaged.TablesToCopy, (Texts{changeIn, L"vq_agg_col", L"vq_meta_wizard_set"}));
+            // A changed column and a changed primary index rebuild their
+            // tables; the missing table is made with its index.
+            EXPECT_EQ(damaged.TablesToCopy, (Texts{changeIn, L"vq_agg_col"}));
         }
         if (!oracle) {
             EXPECT_EQ(damaged.SequencesToAdd, Texts{});
@@ -230,6 +279,7 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
                                                    "metadata repository named \"" +
                                                    Orvalin::Utf16ToUtf8(description) + "\"\n"))
             << upgrade.err;
+        EXPECT_FALSE(HoldsDatabaseToken(Orvalin::Utf8ToUtf16(upgrade.out))) << upgrade.out;
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round == 0 ? "after the upgrade" : "after a second upgrade");
             const ValidateState repaired = operations.Validate({}, false, L"");
@@ -245,7 +295,16 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
             EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_obj_type WHERE ot_type_key = 15"), L"1");
             // No procedure is registered a second time.
             EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + schema + L".vq_pro_header"), procedures);
+            progress.texts.clear();
             operations.Upgrade({});
+            // The copy names its tables as the repository has them.
+            if (form.teradata && round == 0) {
+                const std::wstring table = schema + L"." + addTo;
+                EXPECT_THAT(progress.texts,
+                            testing::Contains(L"Copying data from " + table + L" to " + table + L"_tmp"));
+            }
+            for (const std::wstring& text : progress.texts)
+                EXPECT_FALSE(HoldsDatabaseToken(text)) << Orvalin::Utf16ToUtf8(text);
         }
         std::remove(Orvalin::Utf16ToUtf8(stateFile).c_str());
     }

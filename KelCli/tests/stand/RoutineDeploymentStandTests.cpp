@@ -94,15 +94,17 @@ public:
             if (form.name == "SQL Server")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object ON;");
             data.push_back(
-                L"_VQ&SQL_ INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" + next +
-                L", '" + routine.name + L"', " + std::to_wstring(routine.type) + L", 'Y');");
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) "
+                L"VALUES (" +
+                next + L", '" + routine.name + L"', " + std::to_wstring(routine.type) + L", 'Y');");
             if (form.name == "SQL Server")
                 data.push_back(L"_VQ&SQL_ SET IDENTITY_INSERT vq_obj_object OFF;");
             const std::wstring p = script ? L"sh_" : L"ph_";
-            data.push_back(L"_VQ&SQL_ INSERT INTO " + std::wstring(script ? L"vq_scr_header" : L"vq_pro_header") +
-                           L" (" + p + L"obj_key, " + p + L"name, " + routine.headerColumns + L") VALUES (" + current +
-                           L", '" + routine.name + L"', " + routine.headerValues + L");");
-            const std::wstring table = std::wstring(teradata ? L"_VQ&DATABASE_vq_zt_" : L"vq_") +
+            data.push_back(L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_" +
+                           std::wstring(script ? L"vq_scr_header" : L"vq_pro_header") + L" (" + p + L"obj_key, " + p +
+                           L"name, " + routine.headerColumns + L") VALUES (" + current + L", '" + routine.name +
+                           L"', " + routine.headerValues + L");");
+            const std::wstring table = std::wstring(teradata ? L"_VQ&DATABASE_vq_zt_" : L"_VQ&DATABASE_vq_") +
                                        (script ? L"scr_line (sl_" : L"pro_line (pl_");
             const std::wstring l = script ? L"sl_" : L"pl_";
             int number = 0;

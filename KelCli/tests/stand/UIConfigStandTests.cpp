@@ -227,19 +227,22 @@ TEST(UIConfigStandProgram, ConfigurationsThroughTheirLife)
 }
 
 // The limit counts UTF-16 units: a form at the limit whose UTF-8 bytes are
-// more (on Oracle more than one string literal holds) is stored whole.
+// more is stored whole, also where that is more than one string literal
+// holds (on Oracle 4,000 bytes, on Teradata 31,000 characters).
 TEST(UIConfigStand, StoredFormsUpToTheLimitOfEachRdbms)
 {
     TempDir folder;
     const std::size_t bare = StoredForm(ColumnDocument("B", "")).size();
     // A document whose stored form has `units` UTF-16 units, `accented` of
     // them two bytes in UTF-8.
+    std::string written;
     const auto document = [&](const std::string& name, std::size_t units, std::size_t accented) {
         std::string filler(units - bare - accented, 'x');
         for (std::size_t i = 0; i < accented; ++i)
             filler += "\xC3\xA9";
         const std::string path = (folder / (name + ".json")).string();
-        WriteBytes(path, ColumnDocument(name, filler));
+        written = ColumnDocument(name, filler);
+        WriteBytes(path, written);
         return Utf8ToUtf16(path);
     };
     struct Case {
@@ -268,7 +271,9 @@ TEST(UIConfigStand, StoredFormsUpToTheLimitOfEachRdbms)
                 continue;
             }
             operations.ImportFile(path, false);
-            EXPECT_EQ(Utf16Length(operations.Show(Utf8ToUtf16(name))), c.units);
+            const std::wstring stored = operations.Show(Utf8ToUtf16(name));
+            EXPECT_EQ(Utf16Length(stored), c.units);
+            EXPECT_EQ(stored, Utf8ToUtf16(StoredForm(written)));
             taken.push_back({Utf8ToUtf16(name)});
         }
         EXPECT_EQ(repo.check.Query(L"SELECT uc_name FROM " + repo.prefix + L"vq_ui_config ORDER BY uc_key"), taken);

@@ -172,7 +172,7 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
             CString qualifiedName;
         } names[] = {
             {1001, L"DW.dbo.T1"},         {1002, L"DW..T2"}, {1003, L"S.T3"},
-            {1004, L"\"DW\".\"dbo\".T4"}, {1005, L"D..P5"},  {1006, stand.teradataDatabase + L".T6"},
+            {1004, L"\"DW\".\"dbo\".T4"}, {1005, L"D..P5"},  {1006, L"kel_login.T6"},
         };
         for (const auto& expected : names) {
             const auto [result, object] = ReadObject(meta, expected.key);
@@ -180,8 +180,7 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
             EXPECT_EQ(object.qualifiedName, expected.qualifiedName) << expected.key;
         }
         EXPECT_EQ(ReadObject(meta, 1003).second.terminator, L"") << "Oracle";
-        EXPECT_EQ(ReadObject(meta, 1006).second.database, stand.teradataDatabase)
-            << "the Teradata user's default database";
+        EXPECT_EQ(ReadObject(meta, 1006).second.database, L"kel_login") << "the Teradata user's default database";
         // Greenplum's default schema is the target session's.
         const CString currentSchema = Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
                                           .Scalar(L"SELECT current_schema")

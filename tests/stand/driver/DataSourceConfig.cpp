@@ -29,6 +29,25 @@ DataSourceConfig ReadDataSourceConfig(const std::string& dsn)
     config.dbmsVersion = Setting(dsn, "KelDbmsVersion");
     config.driverName = Setting(dsn, "KelDriverName");
     config.sessionSql = Setting(dsn, "KelSessionSql");
+    config.defaultDatabase = Setting(dsn, "DefaultDatabase");
+    // A Teradata session finds unqualified names in its default database
+    // alone: the one its data source names, or else its user's, as
+    // DBC.Users gives it (NULL: the user's own). Names are kept in lower
+    // case.
+    if (config.dialect == Dialect::Teradata && config.sessionSql.empty()) {
+        std::string database =
+            "COALESCE((SELECT defaultdatabase FROM dbc.users WHERE username = current_user), current_user)";
+        if (!config.defaultDatabase.empty()) {
+            database = "'";
+            for (const char c : config.defaultDatabase) {
+                database += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (c == '\'')
+                    database += '\'';
+            }
+            database += "'";
+        }
+        config.sessionSql = "SELECT set_config('search_path', quote_ident(" + database + "), false)";
+    }
     config.script = Setting(dsn, "KelScript");
     config.log = Setting(dsn, "KelLog");
     return config;

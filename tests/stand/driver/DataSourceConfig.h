@@ -7,6 +7,9 @@
 //   KelDbmsVersion  SQL_DBMS_VER the driver reports (else the real driver's)
 //   KelDriverName   SQL_DRIVER_NAME the driver reports (else the real driver's)
 //   KelSessionSql   statement run once right after connecting (forwarding)
+//   DefaultDatabase Teradata: the session's default database, as the real
+//                   driver's key names it; without it a session starts in
+//                   its user's default database (DBC.Users) (forwarding)
 //   KelScript       answer script (recording)
 //   KelLog          file the executed statements are appended to (recording)
 #include <sql.h>
@@ -25,6 +28,7 @@ struct DataSourceConfig {
     std::string dbmsVersion;
     std::string driverName;
     std::string sessionSql;
+    std::string defaultDatabase;
     std::string script;
     std::string log;
 };

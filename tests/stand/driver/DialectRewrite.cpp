@@ -321,6 +321,20 @@ private:
                 out += "text";
                 return end;
             }
+            // A CAST to a large object, with its character set: how a text
+            // longer than one literal begins (pieces joined by ||).
+            if (!m_definition && EqualsNoCase(first, "CLOB") && AfterWordAs(out)) {
+                out += "text";
+                size_t after = ExpectWord(sql, end, "CHARACTER");
+                after = after == std::string_view::npos ? after : ExpectWord(sql, after, "SET");
+                if (after == std::string_view::npos)
+                    return end;
+                const size_t name = SkipSpaces(sql, after);
+                size_t nameEnd = name;
+                while (nameEnd < sql.size() && IsWordChar(sql[nameEnd]))
+                    ++nameEnd;
+                return nameEnd > name ? nameEnd : end;
+            }
         }
         out.append(whole);
         return end;
@@ -569,6 +583,8 @@ std::string Rewrite(Dialect dialect, std::string_view sql)
     if (const auto refused = RefusedDefinition(dialect, sql))
         throw RefusedStatement{*refused};
     if (const auto refused = RefusedRequest(dialect, sql))
+        throw RefusedStatement{*refused};
+    if (const auto refused = RefusedLiteral(dialect, sql))
         throw RefusedStatement{*refused};
     if (const auto writes = BatchedWrites(dialect, sql)) {
         std::string batch;

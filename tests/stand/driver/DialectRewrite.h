@@ -70,6 +70,7 @@
 //                                                   ALTER INDEX IF EXISTS d.a_pi RENAME TO b_pi
 //   Teradata    in CREATE TABLE: CHARACTER SET x  (left out), text
 //               of a column, CLOB
+//   Teradata    CAST(x AS CLOB [CHARACTER SET y])  CAST(x AS text)
 //   Teradata    LOCK[ING] ROW FOR ACCESS          (left out)
 //   Teradata    LOCK[ING] TABLE t FOR EXCLUSIVE   LOCK TABLE t IN EXCLUSIVE MODE [NOWAIT];
 //               [NOWAIT] statement                  statement

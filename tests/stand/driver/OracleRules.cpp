@@ -17,39 +17,6 @@ bool NationalPrefix(std::string_view sql, size_t quote)
            (quote == 1 || !IsWordChar(sql[quote - 2]));
 }
 
-// Calls `visit(begin, length)` for every string literal of the text, its
-// quotes included, in order.
-template <typename Visit>
-void ForEachTextLiteral(std::string_view sql, Visit visit)
-{
-    for (size_t i = 0; i < sql.size();) {
-        const size_t skip = OpaqueLength(sql, i);
-        if (skip == 0) {
-            ++i;
-            continue;
-        }
-        if (sql[i] == '\'')
-            visit(i, skip);
-        i += skip;
-    }
-}
-
-// The bytes of a literal's value: its text between the quotes, a doubled
-// quote counted once.
-size_t ValueBytes(std::string_view literal)
-{
-    if (literal.size() < 2)
-        return 0;
-    const std::string_view inner = literal.substr(1, literal.size() - 2);
-    size_t bytes = 0;
-    for (size_t i = 0; i < inner.size(); ++i) {
-        ++bytes;
-        if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'')
-            ++i;
-    }
-    return bytes;
-}
-
 // PL/SQL rather than SQL: an anonymous block, a stored routine's source, or
 // a procedure call escape, which the driver sends as a block.
 bool IsPlSql(std::string_view sql)
@@ -176,8 +143,9 @@ std::optional<std::string> OracleRefusal(std::string_view sql)
                QuotedLiteral("ORA-02287: sequence number not allowed here") + ")";
     const size_t limit = plSql ? kOraclePlSqlLiteralBytes : kOracleSqlLiteralBytes;
     bool tooLong = false;
-    ForEachTextLiteral(
-        sql, [&](size_t begin, size_t length) { tooLong = tooLong || ValueBytes(sql.substr(begin, length)) > limit; });
+    ForEachTextLiteral(sql, [&](size_t begin, size_t length) {
+        tooLong = tooLong || LiteralValueLength(sql.substr(begin, length), LiteralUnit::Bytes) > limit;
+    });
     if (!tooLong)
         return std::nullopt;
     const std::string message = plSql ? "ORA-06550: line 1, column 1:\nPLS-00172: string literal too long"

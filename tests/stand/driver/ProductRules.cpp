@@ -417,6 +417,20 @@ std::optional<Refusal> RefusedDefinition(Dialect dialect, std::string_view sql)
     return TeradataCharacterSets(sql);
 }
 
+std::optional<Refusal> RefusedLiteral(Dialect dialect, std::string_view sql)
+{
+    if (dialect != Dialect::Teradata)
+        return std::nullopt;
+    bool tooLong = false;
+    ForEachTextLiteral(sql, [&](size_t begin, size_t length) {
+        tooLong = tooLong ||
+                  LiteralValueLength(sql.substr(begin, length), LiteralUnit::Characters) > kTeradataLiteralCharacters;
+    });
+    if (!tooLong)
+        return std::nullopt;
+    return Refusal{3738, "22001", "String is longer than 31000 characters."};
+}
+
 std::optional<Refusal> RefusedRequest(Dialect dialect, std::string_view sql)
 {
     if (dialect != Dialect::Teradata)

@@ -26,6 +26,8 @@
 //               or whose fraction S(n) is narrower than p (3530)
 //   Teradata    a literal 'yyyy-mm-dd hh:mi:ss.f...' with more than six
 //               fraction digits, which no TIMESTAMP takes (6760)
+//   Teradata    a character literal of more than 31,000 characters, in any
+//               statement (3738): a longer text goes in pieces joined by ||
 //
 // Teradata's FORMAT layouts are read element by element: Y4 or YYYY, YY, MM,
 // M3 or MMM, M4 or MMMM (English month names), DD, D3 or DDD (day of the
@@ -33,6 +35,7 @@
 // (the point), B (a blank) and the separators - / : , and blank. What the
 // text leaves out is the first day of the first month of the current year
 // at midnight, as Teradata reads it.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +65,13 @@ std::string RefusalStatement(const Refusal& refusal);
 
 // A definition of the dialect's product refuses (the table above), or none.
 std::optional<Refusal> RefusedDefinition(Dialect dialect, std::string_view sql);
+
+// A statement holding a string literal longer than the dialect's product
+// takes (the table above), or none.
+std::optional<Refusal> RefusedLiteral(Dialect dialect, std::string_view sql);
+
+// The most characters a Teradata character literal holds.
+inline constexpr size_t kTeradataLiteralCharacters = 31000;
 
 // A request of several statements the dialect's product refuses (the table
 // above), or none. A routine's definition, whose body holds statements of

@@ -82,6 +82,23 @@ size_t OpaqueLength(std::string_view sql, size_t pos)
     return 0;
 }
 
+size_t LiteralValueLength(std::string_view literal, LiteralUnit unit)
+{
+    if (literal.size() < 2)
+        return 0;
+    const std::string_view inner = literal.substr(1, literal.size() - 2);
+    size_t length = 0;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        // A character's continuation bytes are no characters of their own.
+        const bool continuation = (static_cast<unsigned char>(inner[i]) & 0xC0) == 0x80;
+        if (unit == LiteralUnit::Bytes || !continuation)
+            ++length;
+        if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'')
+            ++i;
+    }
+    return length;
+}
+
 bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_view>& args, size_t& close)
 {
     int depth = 0;

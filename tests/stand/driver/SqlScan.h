@@ -22,6 +22,28 @@ size_t SkipSpaces(std::string_view sql, size_t pos);
 // `pos`, or 0 when none begins there. An unterminated one runs to the end.
 size_t OpaqueLength(std::string_view sql, size_t pos);
 
+// Calls `visit(begin, length)` for every string literal of the text, its
+// quotes included, in order.
+template <typename Visit>
+void ForEachTextLiteral(std::string_view sql, Visit visit)
+{
+    for (size_t i = 0; i < sql.size();) {
+        const size_t skip = OpaqueLength(sql, i);
+        if (skip == 0) {
+            ++i;
+            continue;
+        }
+        if (sql[i] == '\'')
+            visit(i, skip);
+        i += skip;
+    }
+}
+
+// The length of a string literal's value (the literal given with its
+// quotes), a doubled quote counted once: in UTF-8 bytes, or in characters.
+enum class LiteralUnit { Bytes, Characters };
+size_t LiteralValueLength(std::string_view literal, LiteralUnit unit);
+
 // Splits the argument list whose "(" is at `open` on its top-level commas.
 // Returns false when the parenthesis is never closed.
 bool SplitArguments(std::string_view sql, size_t open, std::vector<std::string_view>& args, size_t& close);

@@ -319,6 +319,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR WRITE SELECT 1", "LOCKING TABLE t FOR WRITE SELECT 1"},
         RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR EXCLUSIVE NOWAIT", "LOCKING TABLE t FOR EXCLUSIVE NOWAIT"},
         RewriteCase{Dialect::SqlServer, "REPLACE VIEW v AS SELECT 1", "REPLACE VIEW v AS SELECT 1"},
+        // The first piece of a long text made a large object.
+        RewriteCase{Dialect::Teradata, "UPDATE t SET c = CAST('a' AS CLOB CHARACTER SET UNICODE) || 'b' WHERE k = 1",
+                    "UPDATE t SET c = CAST('a' AS text) || 'b' WHERE k = 1"},
+        RewriteCase{Dialect::Teradata, "SELECT cast('a' as clob), 'AS CLOB' FROM t",
+                    "SELECT cast('a' as text), 'AS CLOB' FROM t"},
         // A request of several row writes in each form (one text, which
         // PostgreSQL runs in one implicit transaction), each write rewritten
         // on its own; anything else in such a shape is no request.
@@ -407,6 +412,47 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{Dialect::Teradata, "VALUES (CAST('07.120' AS TIMESTAMP FORMAT 'SSDS(3)'))", 3530},
         RefusalCase{Dialect::Teradata, "INSERT INTO t VALUES (1);\nUPDATE t SET b = '2024-03-05 07:08:09.1234567'",
                     6760}));
+
+// A Teradata character literal holds at most 31,000 characters, however
+// many bytes they take; a doubled quote is one. Longer texts go in pieces.
+TEST(DialectRefusal, TeradataCountsTheCharactersOfALiteral)
+{
+    const auto literal = [](std::size_t characters, const std::string& character) {
+        std::string text = "'";
+        for (std::size_t i = 0; i < characters; ++i)
+            text += character;
+        return text + "'";
+    };
+    const std::string refusal = "SELECT public.kel_stand_refuse(3738, ";
+    struct Case {
+        std::string sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"UPDATE t SET c = " + literal(31000, "x"), false},
+        {"UPDATE t SET c = " + literal(31001, "x"), true},
+        {"INSERT INTO t (c) VALUES (" + literal(31000, "\xE2\x82\xAC") + ")", false},
+        {"INSERT INTO t (c) VALUES (" + literal(31001, "\xC3\xA9") + ")", true},
+        {"SELECT " + literal(30999, "x").insert(1, "''") + " FROM t", false},
+        {"SELECT " + literal(31000, "x").insert(1, "''") + " FROM t", true},
+        // Pieces of 31,000 join to any length; names and comments are no
+        // literals; a definition's literal is held to the same limit.
+        {"UPDATE t SET c = CAST(" + literal(31000, "x") + " AS CLOB CHARACTER SET UNICODE) || " + literal(31000, "x") +
+             " || " + literal(9000, "x"),
+         false},
+        {"SELECT 1 AS \"" + std::string(40000, 'x') + "\" FROM t -- " + literal(40000, "x"), false},
+        {"CREATE TABLE t (c VARCHAR(10) DEFAULT " + literal(31001, "x") + ")", true},
+        {"LOCKING TABLE d.w FOR ACCESS\nUPDATE t SET c = " + literal(31001, "x"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.substr(0, 60));
+        const std::string out = RewriteForDialect(Dialect::Teradata, c.sql);
+        EXPECT_EQ(out.rfind(refusal, 0) == 0, c.refused) << out.substr(0, 80);
+        // The other forms have limits of their own, or none.
+        if (c.sql.rfind("LOCKING", 0) != 0)
+            EXPECT_NE(RewriteForDialect(Dialect::SqlServer, c.sql).rfind(refusal, 0), 0u);
+    }
+}
 
 // What a SQL Server session's SET IDENTITY_INSERT lets through: the inserts
 // into its table, each statement of a request on its own, take their keys;

@@ -149,6 +149,30 @@ TEST_F(StandProductRules, TeradataReadsTimesByTheirLayout)
               L"a2035-03-07 00:00:00,b2035-03-07 00:00:00");
 }
 
+// A Teradata literal of more than 31,000 characters is refused before
+// anything of the statement runs (3738); one of 31,000 is taken, and so is
+// a longer text in pieces joined by ||, whole.
+TEST_F(StandProductRules, ATeradataLiteralOverThirtyOneThousandCharactersIsRefused)
+{
+    const auto connection = Connect(kTeradataDsn);
+    const std::wstring insert =
+        L"INSERT INTO " + Schema(kTeradataDsn) + L"vq_ui_config (uc_name, uc_config_json) VALUES (";
+    const std::wstring accented(31000, L'\u00e9');
+    EXPECT_EQ(NativeErrorOf(*connection, insert + L"'a', '" + accented + L"\u00e9')"), 3738);
+    EXPECT_EQ(NativeErrorOf(*connection, insert + L"'b', '" + accented + L"')"), 0);
+    EXPECT_EQ(
+        NativeErrorOf(*connection, insert + L"'c', CAST('" + std::wstring(31000, L'x') +
+                                       L"' AS CLOB CHARACTER SET UNICODE) || '" + std::wstring(9000, L'y') + L"')"),
+        0);
+    EXPECT_EQ(Seen(kTeradataDsn, L"SELECT string_agg(uc_name || length(uc_config_json), ',' ORDER BY uc_name) FROM " +
+                                     Schema(kTeradataDsn) + L"vq_ui_config"),
+              L"b31000,c40000");
+    EXPECT_EQ(Seen(kTeradataDsn,
+                   L"SELECT CASE WHEN uc_config_json = repeat('x', 31000) || repeat('y', 9000) THEN 'whole' END FROM " +
+                       Schema(kTeradataDsn) + L"vq_ui_config WHERE uc_name = 'c'"),
+              L"whole");
+}
+
 // A definition in an open transaction: SQL Server takes it and rolls it back
 // with the transaction; Oracle commits the transaction before it and itself
 // after it; Teradata takes nothing after it but the transaction's end, and a

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 #include "CommonLib/TextConversion.h"
@@ -55,6 +56,36 @@ TEST(Stand, TheProgramIdentifiesEachDataSourceThroughItsDispatcher)
         auto connection = environment->Connect(source.dsn, stand.user, stand.password, 1);
         EXPECT_EQ(connection->IdentifyRdbmsTypes(), source.rdbmsTypes) << source.dsn;
     }
+}
+
+// A Teradata session starts in the default database its data source names
+// (the driver's key DefaultDatabase), or else in its user's, as DBC.Users
+// gives it: the stand's login has one that holds no repository table, so a
+// repository name without its database misses the repository.
+TEST(Stand, ATeradataSessionStartsInTheDefaultDatabaseOfItsDataSource)
+{
+    const StandInfo& stand = Stand();
+    FreshRepository fresh;
+    auto named = ReadIniFile(stand.folder + "/odbc.ini").at("KelStandTeradata");
+    named["Database"] = Orvalin::Utf16ToUtf8(fresh.Database());
+    named["DefaultDatabase"] = "KelRepo";
+    ProcessOdbcIni::Instance().SetDataSource("KelStandTeradataNamed", named);
+
+    OdbcConnection unnamed(kTeradataDsn, stand.user, stand.password);
+    EXPECT_EQ(unnamed.Scalar(L"SELECT current_schema()"), L"kel_login");
+    EXPECT_THROW(unnamed.Scalar(L"SELECT COUNT(*) FROM vq_meta"), std::exception);
+    EXPECT_EQ(unnamed.Scalar(L"SELECT COUNT(*) FROM " + stand.teradataDatabase + L".vq_meta"), L"0");
+
+    OdbcConnection repository(L"KelStandTeradataNamed", stand.user, stand.password);
+    EXPECT_EQ(repository.Scalar(L"SELECT current_schema()"), stand.teradataDatabase);
+    EXPECT_EQ(repository.Scalar(L"SELECT COUNT(*) FROM vq_meta"), L"0");
+
+    // The user's default database is the user's, whatever a session's is.
+    for (OdbcConnection* session : {&unnamed, &repository})
+        EXPECT_EQ(session->Scalar(L"SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END "
+                                  L"FROM DBC.Users WHERE UserName = '" +
+                                  stand.user + L"'"),
+                  L"kel_login");
 }
 
 TEST(Stand, WrongPasswordIsRefusedByTheServer)
