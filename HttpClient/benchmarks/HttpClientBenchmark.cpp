@@ -9,10 +9,12 @@
 // more than 1.5 times curl's time with the connection reused, or 2.5 times
 // with a new one each: the library looks up the address of each new
 // connection on a thread of its own and waits for it, where curl takes an
-// address given as numbers as it is.
+// address given as numbers as it is. Smallest case (KEL_BENCH_SMALLEST=1):
+// 5 requests of each, no ratio held against its limit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,14 @@
 #include "HttpClient/AuthMechanisms.h"
 #include "HttpClient/HgxClient.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/SmallestCase.h"
 #include "tests/services/StandInServices.h"
 
 namespace {
 
 using namespace Orvalin;
 
-constexpr int RequestCount = 1000;
+const int RequestCount = Benchmarks::SizeFor(1000, 5);
 constexpr double MostRatio = 1.5;
 constexpr double MostNewConnectionRatio = 2.5;
 const char* const DropPath = "/hgx/rest/v1/object/42/ddl/DROP";
@@ -103,25 +106,36 @@ BENCHMARK(CurlNewConnection)->Iterations(3)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char** argv)
 {
-    Testing::ServiceScript script;
-    script.On("GET", DropPath, 200, "OK", "application/json", R"(["DROP TABLE \"dbo\".\"Sales\""])");
-    Testing::StandInAdapter adapter(script, Testing::StandInAdapter::Secret{Secret.id, Secret.bytes});
-    g_adapter = &adapter;
+    try {
+        Testing::ServiceScript script;
+        script.On("GET", DropPath, 200, "OK", "application/json", R"(["DROP TABLE \"dbo\".\"Sales\""])");
+        Testing::StandInAdapter adapter(script, Testing::StandInAdapter::Secret{Secret.id, Secret.bytes});
+        g_adapter = &adapter;
 
-    benchmark::Initialize(&argc, argv);
-    Benchmarks::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    int failed = 0;
-    const auto report = [&](const char* client, const char* curl, const char* way, double most) {
-        if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0)
-            return;
-        const double ratio = reporter.Time(client) / reporter.Time(curl);
-        std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount, way,
-                    ratio, most, Benchmarks::LoadAverageText().c_str());
-        failed |= ratio > most;
-    };
-    report("ClientReused", "CurlReused", "connection reused", MostRatio);
-    report("ClientNewConnection", "CurlNewConnection", "a new connection each", MostNewConnectionRatio);
-    benchmark::Shutdown();
-    return failed;
+        if (!Benchmarks::InitializeBenchmarks(argc, argv))
+            return 1;
+        Benchmarks::RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        int failed = 0;
+        const auto report = [&](const char* client, const char* curl, const char* way, double most) {
+            // A benchmark left out (--benchmark_filter) or ended by an error
+            // has no time; the smallest case runs them all.
+            if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0) {
+                failed |= Benchmarks::SmallestCase();
+                return;
+            }
+            const double ratio = reporter.Time(client) / reporter.Time(curl);
+            std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount,
+                        way, ratio, most, Benchmarks::LoadAverageText().c_str());
+            failed |= !Benchmarks::SmallestCase() && ratio > most;
+        };
+        report("ClientReused", "CurlReused", "connection reused", MostRatio);
+        report("ClientNewConnection", "CurlNewConnection", "a new connection each", MostNewConnectionRatio);
+        benchmark::Shutdown();
+        return failed;
+    } catch (const std::exception& error) {
+        // The stand-in adapter has been stopped on the way out.
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
 }
