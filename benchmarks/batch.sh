@@ -47,11 +47,7 @@ done
 # shellcheck source=benchmarks/support/bench-stand.sh
 . "$here/benchmarks/support/bench-stand.sh"
 work=$(mktemp -d)
-cleanup() {
-  bench_stand_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'bench_stand_end; rm -rf "$work"' EXIT
 bench_stand_database "$work" "$build" || exit 1
 export KEL_PROGRAM_DATA=$work/data
 # Architecture 32 (the default): through the shared-memory server.

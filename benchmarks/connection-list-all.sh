@@ -32,11 +32,7 @@ done
 # shellcheck source=benchmarks/support/bench-stand.sh
 . benchmarks/support/bench-stand.sh
 work=$(mktemp -d)
-stop() {
-  bench_stand_end
-  rm -rf "$work"
-}
-trap stop EXIT
+trap 'bench_stand_end; rm -rf "$work"' EXIT
 bench_stand_database "$work" "$build" || exit 1
 export KEL_PROGRAM_DATA=$work/data
 mkdir -p "$KEL_PROGRAM_DATA"

@@ -51,11 +51,7 @@ command -v psql >/dev/null || {
 # shellcheck source=benchmarks/support/bench-stand.sh
 . "$here/benchmarks/support/bench-stand.sh"
 work=$(mktemp -d)
-cleanup() {
-  bench_stand_end
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'bench_stand_end; rm -rf "$work"' EXIT
 bench_stand_start "$work" "$build" || exit 1
 
 # Each runs whatever the one before it found.

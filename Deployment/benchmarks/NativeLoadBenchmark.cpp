@@ -19,7 +19,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -226,7 +225,7 @@ BENCHMARK(NativeLoad)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMilliseco
 BENCHMARK(PsqlCopy)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The benchmarks on the stand, with their report; what is made for them goes
-// when they end, whether they succeed or throw.
+// when they end, whether they succeed or throw (RunBenchmarksMain).
 int Run()
 {
     const Stand::StandInfo& stand = Stand::Stand();
@@ -282,7 +281,6 @@ int Run()
     }
     std::printf("peak resident memory: %ld MB (below %ld MB)\n", usage.ru_maxrss / 1024, MostResidentKilobytes / 1024);
     failed |= measured && usage.ru_maxrss >= MostResidentKilobytes;
-    benchmark::Shutdown();
     return failed;
 }
 
@@ -290,12 +288,5 @@ int Run()
 
 int main(int argc, char** argv)
 {
-    try {
-        if (!Benchmarks::InitializeBenchmarks(argc, argv))
-            return 1;
-        return Run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 2;
-    }
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -102,40 +101,38 @@ BENCHMARK(CurlReused)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(ClientNewConnection)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CurlNewConnection)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The benchmarks on the stand-in adapter, with their report; the adapter is
+// stopped when they end, whether they succeed or throw (RunBenchmarksMain).
+int Run()
+{
+    Testing::ServiceScript script;
+    script.On("GET", DropPath, 200, "OK", "application/json", R"(["DROP TABLE \"dbo\".\"Sales\""])");
+    Testing::StandInAdapter adapter(script, Testing::StandInAdapter::Secret{Secret.id, Secret.bytes});
+    g_adapter = &adapter;
+
+    Benchmarks::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    int failed = 0;
+    const auto report = [&](const char* client, const char* curl, const char* way, double most) {
+        // A benchmark left out (--benchmark_filter) or ended by an error has
+        // no time; the smallest case runs them all.
+        if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0) {
+            failed |= Benchmarks::SmallestCase();
+            return;
+        }
+        const double ratio = reporter.Time(client) / reporter.Time(curl);
+        std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount, way,
+                    ratio, most, Benchmarks::LoadAverageText().c_str());
+        failed |= !Benchmarks::SmallestCase() && ratio > most;
+    };
+    report("ClientReused", "CurlReused", "connection reused", MostRatio);
+    report("ClientNewConnection", "CurlNewConnection", "a new connection each", MostNewConnectionRatio);
+    return failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    try {
-        Testing::ServiceScript script;
-        script.On("GET", DropPath, 200, "OK", "application/json", R"(["DROP TABLE \"dbo\".\"Sales\""])");
-        Testing::StandInAdapter adapter(script, Testing::StandInAdapter::Secret{Secret.id, Secret.bytes});
-        g_adapter = &adapter;
-
-        if (!Benchmarks::InitializeBenchmarks(argc, argv))
-            return 1;
-        Benchmarks::RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        int failed = 0;
-        const auto report = [&](const char* client, const char* curl, const char* way, double most) {
-            // A benchmark left out (--benchmark_filter) or ended by an error
-            // has no time; the smallest case runs them all.
-            if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0) {
-                failed |= Benchmarks::SmallestCase();
-                return;
-            }
-            const double ratio = reporter.Time(client) / reporter.Time(curl);
-            std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount,
-                        way, ratio, most, Benchmarks::LoadAverageText().c_str());
-            failed |= !Benchmarks::SmallestCase() && ratio > most;
-        };
-        report("ClientReused", "CurlReused", "connection reused", MostRatio);
-        report("ClientNewConnection", "CurlNewConnection", "a new connection each", MostNewConnectionRatio);
-        benchmark::Shutdown();
-        return failed;
-    } catch (const std::exception& error) {
-        // The stand-in adapter has been stopped on the way out.
-        std::fprintf(stderr, "%s\n", error.what());
-        return 2;
-    }
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

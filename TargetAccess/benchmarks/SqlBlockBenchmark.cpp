@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -127,7 +126,7 @@ BENCHMARK(SplitDoubleBlock)
     ->UseRealTime();
 
 // The benchmarks on the stand, with their report; what is made for them goes
-// when they end, whether they succeed or throw.
+// when they end, whether they succeed or throw (RunBenchmarksMain).
 int Run()
 {
     const Stand::StandInfo& stand = Stand::Stand();
@@ -202,12 +201,5 @@ int Run()
 
 int main(int argc, char** argv)
 {
-    try {
-        if (!Benchmarks::InitializeBenchmarks(argc, argv))
-            return 1;
-        return Run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 2;
-    }
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -313,7 +312,7 @@ int Statements(const std::string& file)
 }
 
 // The benchmarks on the stand, with their report; what is made for them goes
-// when they end, whether they succeed or throw.
+// when they end, whether they succeed or throw (RunBenchmarksMain).
 int Run()
 {
     const Stand::StandInfo& stand = Stand::Stand();
@@ -382,7 +381,6 @@ int Run()
         PrintStatementKinds(bench.statementKinds);
         std::remove(bench.statementKinds.c_str());
     }
-    benchmark::Shutdown();
     return failed;
 }
 
@@ -390,12 +388,5 @@ int Run()
 
 int main(int argc, char** argv)
 {
-    try {
-        if (!Benchmarks::InitializeBenchmarks(argc, argv))
-            return 1;
-        return Run();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 2;
-    }
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

@@ -7,7 +7,10 @@
 // suite's sanitizers.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,15 +46,31 @@ inline bool InitializeBenchmarks(int argc, char** argv)
     return !benchmark::ReportUnrecognizedArguments(count, arguments.data());
 }
 
-// The main function of a benchmark program whose report is the library's
-// own (no ratio to a peer).
-inline int RunBenchmarksMain(int argc, char** argv)
+// What a benchmark program runs by default: the benchmarks, with the
+// library's own report.
+inline int RunSpecifiedBenchmarks()
 {
-    if (!InitializeBenchmarks(argc, argv))
-        return 1;
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
+}
+
+// The main function of a benchmark program: Google Benchmark set up, then
+// `run` (the benchmarks with their report; its result is the program's),
+// and the library shut down. An exception that `run` lets out is reported
+// and ends the program with 2, what `run` made (databases, folders, stand-in
+// services) having gone on the way.
+inline int RunBenchmarksMain(int argc, char** argv, const std::function<int()>& run = RunSpecifiedBenchmarks)
+{
+    try {
+        if (!InitializeBenchmarks(argc, argv))
+            return 1;
+        const int result = run();
+        benchmark::Shutdown();
+        return result;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
 }
 
 }  // namespace Orvalin::Benchmarks
