@@ -26,8 +26,11 @@ function(kel_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark KelOdbcTestDrivers)
   target_compile_definitions(${name} PRIVATE ${kel_test_definitions})
   if(KEL_BUILD_TESTS)
-    # Compiled as the tests' own code is (a benchmark is no product code).
+    # Compiled as the tests' own code is (a benchmark is no product code),
+    # with the options of GoogleTest that the tests' precompiled header was
+    # made with (a macro of its own), though it links no test framework.
     kel_test_code(${name})
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
     if(NOT B_SMALLEST_CASE_BY)
       kel_add_benchmark_test(${name} COMMAND $<TARGET_FILE:${name}> FIXTURES ${B_FIXTURES}
         ENVIRONMENT ${B_ENVIRONMENT})

@@ -169,9 +169,10 @@ int main(int argc, char** argv)
         // one, which is made at once, where the program's create takes long.
         std::optional<Stand::CreatedRepository> created;
         std::optional<Stand::EmptyDatabase> empty;
-        if (Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
-                .Scalar(L"SELECT datname FROM pg_database WHERE datname = '" +
-                        Stand::CreatedRepositoryTemplate(Stand::kSqlServerDsn) + L"'"))
+        if (!Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
+                 .Query(L"SELECT datname FROM pg_database WHERE datname = '" +
+                        Stand::CreatedRepositoryTemplate(Stand::kSqlServerDsn) + L"'")
+                 .empty())
             created.emplace(Stand::kSqlServerDsn);
         else
             empty.emplace();
