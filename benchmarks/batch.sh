@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Batch mode against single commands, on a test stand of its own (see
-# tests/stand/README.md), all measured in one run:
+# Batch mode against single commands, on a repository database of its own
+# (benchmarks/support/bench-stand.sh: on the running stand that
+# KEL_STAND_FOLDER names, else on a stand of its own), all measured in one
+# run:
 #   - the time per line of a batch of N lines of "connection list-all"
 #     against N single runs of "KelCli connection list-all" (the batch
 #     starts, logs on and connects once; aim: at least 30 times faster per
@@ -13,13 +15,22 @@
 #     the batch holds while it runs, and 1 MB).
 #
 #   benchmarks/batch.sh [build folder] [N]
+# Smallest case (KEL_BENCH_SMALLEST=1): N of 2, a batch of 200 lines of
+# "show-connection-info", batches of 10 and 100 lines for the resident set;
+# every line must still succeed.
 # The build folder (default ./build, a RelWithDebInfo build with the tests on,
 # as scripts/build.sh configures it) needs the program and the stand:
 #   cmake --build build --target KelCli VqOdbcShmServer32 StandSetup KelStandOdbc KelStandRecorderOdbc
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$here/build}")
-runs=${2:-1000}
+smallest=0
+[ -z "${KEL_BENCH_SMALLEST:-}" ] || smallest=1
+if ((smallest)); then
+  runs=${2:-2} info_lines=200 rss_counts=(10 100)
+else
+  runs=${2:-1000} info_lines=30000 rss_counts=(10000 100000)
+fi
 binary=$build/bin/KelCli
 for file in "$binary" "$build/bin/VqOdbcShmServer32" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
   "$build/lib/libKelStandRecorderOdbc.so"; do
@@ -33,25 +44,11 @@ done
   exit 1
 }
 
+# shellcheck source=benchmarks/support/bench-stand.sh
+. "$here/benchmarks/support/bench-stand.sh"
 work=$(mktemp -d)
-stand_started=0
-cleanup() {
-  ((stand_started)) && bash "$here/tests/stand/stand.sh" stop "$work/stand" >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-bash "$here/tests/stand/stand.sh" start "$work/stand" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
-  "$build/lib/libKelStandRecorderOdbc.so" "$here/DaoLib/Schema/tables" "$here/tests/stand/StandCompat.sql" \
-  >/dev/null 2>"$work/stand.err" || {
-  cat "$work/stand.err" >&2
-  exit 1
-}
-stand_started=1
-set -a
-# shellcheck disable=SC1091
-. "$work/stand/stand.env"
-set +a
+trap 'bench_stand_end; rm -rf "$work"' EXIT
+bench_stand_database "$work" "$build" || exit 1
 export KEL_PROGRAM_DATA=$work/data
 # Architecture 32 (the default): through the shared-memory server.
 login=(--meta-dsn KelStandSqlServer --meta-user-name "$KEL_STAND_USER" --meta-password "$KEL_STAND_PASSWORD")
@@ -105,7 +102,7 @@ printf 'connection list-all: %d single runs %s ms each, a batch of %d lines %s m
 
 # Time to the first 100 lines of output: read as they come, then the batch
 # is stopped.
-batch_file "$work/info.json" 30000 "show-connection-info"
+batch_file "$work/info.json" "$info_lines" "show-connection-info"
 start=$(now)
 exec 3< <(exec "$binary" batch execute -f "$work/info.json" </dev/null 2>&1)
 reader=$!
@@ -116,11 +113,12 @@ first=$(($(now) - start))
 kill "$reader" 2>/dev/null || true
 exec 3<&-
 wait "$reader" 2>/dev/null || true
-printf 'show-connection-info: the first %d lines of output of a 30000-line batch after %s ms\n' "$n" "$(ms "$first")"
+printf 'show-connection-info: the first %d lines of output of a %d-line batch after %s ms\n' "$n" "$info_lines" \
+  "$(ms "$first")"
 
 # Largest resident set (GNU time's %M, kilobytes) of whole batches.
 declare -A rss size
-for count in 10000 100000; do
+for count in "${rss_counts[@]}"; do
   batch_file "$work/rss.json" "$count" "connection list-all"
   size[$count]=$(($(stat -c %s "$work/rss.json") / 1024))
   /usr/bin/time -f %M -o "$work/rss.txt" "$binary" batch execute -f "$work/rss.json" </dev/null >"$work/rss.out"
@@ -128,10 +126,15 @@ for count in 10000 100000; do
   done_count=$(grep -c "Listing all connections succeeded" "$work/rss.out" || true)
   printf 'connection list-all: a batch of %d lines (file %d KB) peaks at %d.%d MB resident (%d lines succeeded)\n' \
     "$count" "${size[$count]}" $((rss[$count] / 1024)) $((rss[$count] % 1024 * 10 / 1024)) "$done_count"
+  [ "$done_count" -eq "$count" ] || {
+    echo "a batch of $count lines: $done_count succeeded" >&2
+    exit 1
+  }
 done
-growth=$((rss[100000] - rss[10000]))
-allowed=$((size[100000] - size[10000] + 1024))
+small=${rss_counts[0]} large=${rss_counts[1]}
+growth=$((rss[large] - rss[small]))
+allowed=$((size[large] - size[small] + 1024))
 verdict=flat
-((growth > allowed || rss[100000] >= 64 * 1024)) && verdict=GROWS
-printf 'resident set from 10000 to 100000 lines: %+d KB (limit: under 64 MB, growth at most %d KB): %s\n' "$growth" \
-  "$allowed" "$verdict"
+((growth > allowed || rss[large] >= 64 * 1024)) && verdict=GROWS
+printf 'resident set from %d to %d lines: %+d KB (limit: under 64 MB, growth at most %d KB): %s\n' "$small" "$large" \
+  "$growth" "$allowed" "$verdict"

@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Whole-process time of "KelCli connection list-all" over a repository of
-# 10,000 connections on a test stand of its own, through architecture 32 (the
-# shared-memory server, the default) against architecture 64 (the driver
-# manager in the program itself) as the yardstick. The two run in turns, one
+# 10,000 connections in a repository database of its own
+# (benchmarks/support/bench-stand.sh: on the running stand that
+# KEL_STAND_FOLDER names, else on a stand of its own), through architecture
+# 32 (the shared-memory server, the default) against architecture 64 (the
+# driver manager in the program itself) as the yardstick. The two run in turns, one
 # of each per round, so a machine busy with other work slows both alike.
 # Prints the median and the best of N runs of each in milliseconds and the
 # ratio of the medians; the budget is at most 1.10 times the yardstick.
 #   benchmarks/connection-list-all.sh [build folder] [runs]
+# Smallest case (KEL_BENCH_SMALLEST=1): 10 connections, 1 run of each; both
+# must still list every connection.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath -m "${1:-build}")
-runs=${2:-15}
-connections=10000
+if [ -n "${KEL_BENCH_SMALLEST:-}" ]; then
+  runs=${2:-1} connections=10
+else
+  runs=${2:-15} connections=10000
+fi
 budget=110
 binary=$build/bin/KelCli
 for file in "$binary" "$build/bin/VqOdbcShmServer32" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
@@ -22,22 +29,11 @@ for file in "$binary" "$build/bin/VqOdbcShmServer32" "$build/bin/StandSetup" "$b
   }
 done
 
+# shellcheck source=benchmarks/support/bench-stand.sh
+. benchmarks/support/bench-stand.sh
 work=$(mktemp -d)
-stand=$work/stand
-stop() {
-  bash tests/stand/stand.sh stop "$stand" >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap stop EXIT
-if ! bash tests/stand/stand.sh start "$stand" "$build/bin/StandSetup" "$build/lib/libKelStandOdbc.so" \
-  "$build/lib/libKelStandRecorderOdbc.so" DaoLib/Schema/tables tests/stand/StandCompat.sql >"$work/stand.log" 2>&1; then
-  cat "$work/stand.log" >&2
-  exit 1
-fi
-set -a
-# shellcheck disable=SC1091
-. "$stand/stand.env"
-set +a
+trap 'bench_stand_end; rm -rf "$work"' EXIT
+bench_stand_database "$work" "$build" || exit 1
 export KEL_PROGRAM_DATA=$work/data
 mkdir -p "$KEL_PROGRAM_DATA"
 

@@ -18,11 +18,19 @@
 # against its tenth-size twin) (budget: twice the largest statement,
 # attribute or procedure plus 128 MiB, time linear).
 #   benchmarks/deployment.sh [build folder]
+# Smallest case (KEL_BENCH_SMALLEST=1): each of the three on its own smallest
+# case (see the head of each), no ratio, time or memory held against its
+# limit.
 # The build folder (default ./build, a RelWithDebInfo build with the tests and
 # benchmarks on, as scripts/build.sh configures it) needs the benchmarks and
 # the stand; psql (postgresql-client) must be installed:
 #   cmake --build build --target DeploymentTargetsBenchmark DeploymentRedeployBenchmark DeploymentMemoryBenchmark \
 #     KelCli StandSetup KelStandOdbc KelStandRecorderOdbc KelBatchStandIn KelLoaderStandIn
+# The benchmarks run on the stand that KEL_STAND_FOLDER names when it is
+# running (the test suite's, say, whose created repositories the second
+# one copies rather than have the program create one), else on a stand of
+# their own, started here and stopped at the end
+# (benchmarks/support/bench-stand.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$here/build}")
@@ -39,8 +47,19 @@ command -v psql >/dev/null || {
   echo "psql (postgresql-client) is not installed: nothing to compare with" >&2
   exit 1
 }
-bash "$here/scripts/stand.sh" start "$build" >/dev/null
-trap 'bash "$here/scripts/stand.sh" stop "$build" >/dev/null 2>&1' EXIT
-"$benchmark"
-"$redeploy"
-"$memory"
+
+# shellcheck source=benchmarks/support/bench-stand.sh
+. "$here/benchmarks/support/bench-stand.sh"
+work=$(mktemp -d)
+trap 'bench_stand_end; rm -rf "$work"' EXIT
+bench_stand_start "$work" "$build" || exit 1
+
+# Each runs whatever the one before it found.
+status=0
+for program in "$benchmark" "$redeploy" "$memory"; do
+  "$program" || {
+    echo "$(basename "$program") failed" >&2
+    status=1
+  }
+done
+exit "$status"

@@ -10,9 +10,17 @@
 # at most 1.5 times the yardstick with standard input closed and open alike,
 # and the script exits with 1 when either is over it.
 #   benchmarks/startup.sh [path/to/KelCli] [runs]
+# Smallest case (KEL_BENCH_SMALLEST=1): 1 run of each, no ratio held against
+# its budget; the program must still show its version.
 set -euo pipefail
 binary=${1:-$(dirname "$0")/../build/bin/KelCli}
-runs=${2:-100}
+smallest=0
+[ -z "${KEL_BENCH_SMALLEST:-}" ] || smallest=1
+if ((smallest)); then
+  runs=${2:-1}
+else
+  runs=${2:-100}
+fi
 over=0
 reference=$(command -v iusql) || {
   echo "iusql (unixODBC) is not installed: nothing to compare with" >&2
@@ -32,8 +40,9 @@ timed() {
   if [[ $mode == closed ]]; then
     "$@" </dev/null >/dev/null
   else
-    # An open pipe whose writer outlives the program.
-    { "$@" >/dev/null; } < <(sleep 5)
+    # An open pipe whose writer outlives the program, and then ends.
+    { "$@" >/dev/null; } < <(exec sleep 5)
+    kill "$!" 2>/dev/null || true
   fi
   end=${EPOCHREALTIME//[!0-9]/}
   echo $((end - start))
@@ -50,7 +59,12 @@ best() { printf '%s\n' "$@" | sort -n | head -n 1; }
 measure() {
   local mode=$1 budget=$2 i ours=() theirs=()
   # One round of each first, unmeasured: the page cache and the dynamic
-  # loader's cache are warm for both before timing starts.
+  # loader's cache are warm for both before timing starts. The program must
+  # do its work, or its time means nothing.
+  [[ $("$binary" --version </dev/null) == *"Showing the version succeeded"* ]] || {
+    echo "$binary --version did not show the version" >&2
+    exit 1
+  }
   timed "$mode" "$binary" --version >/dev/null
   timed "$mode" "$reference" --version >/dev/null
   for ((i = 0; i < runs; i++)); do
@@ -69,7 +83,7 @@ measure() {
   printf 'stdin %-6s  ratio KelCli/iusql: %d.%02d (budget %d.%02d, load average %s): %s\n' "$mode" \
     $((ratio / 100)) $((ratio % 100)) $((budget / 100)) $((budget % 100)) "$load" \
     "$( ((ratio <= budget)) && echo within || echo OVER)"
-  ((ratio <= budget)) || over=1
+  ((smallest || ratio <= budget)) || over=1
 }
 
 measure closed 150

@@ -6,19 +6,57 @@
 # that they share one precompiled header (see KelCompile.cmake).
 set(kel_test_definitions KEL_BINARY_DIR="${CMAKE_BINARY_DIR}" KEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
-# kel_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
-# A Google Benchmark program; never run by the test suite.
+# kel_add_benchmark(<name> SOURCES <files...> LIBS <targets...>
+#                   [FIXTURES <fixture>...] [ENVIRONMENT <name=value>...]
+#                   [SMALLEST_CASE_BY <script>])
+# A benchmark program (Google Benchmark, or a main of its own). Where the
+# tests are built too, the test suite runs it once on its smallest case
+# (kel_add_benchmark_test), with the CTest fixtures it needs (KelStand for
+# the stand, say) and the environment given; SMALLEST_CASE_BY names the
+# script of benchmarks/ whose test runs it so instead.
 function(kel_add_benchmark name)
   if(NOT KEL_BUILD_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "SMALLEST_CASE_BY" "SOURCES;LIBS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${B_SOURCES})
   # A library that is no target of this build (a test library while the tests
   # are left out, say) fails the configure, not a link much later.
   set_target_properties(${name} PROPERTIES LINK_LIBRARIES_ONLY_TARGETS ON)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark KelOdbcTestDrivers)
   target_compile_definitions(${name} PRIVATE ${kel_test_definitions})
+  if(KEL_BUILD_TESTS)
+    # Compiled as the tests' own code is (a benchmark is no product code),
+    # with the options of GoogleTest that the tests' precompiled header was
+    # made with (a macro of its own), though it links no test framework.
+    kel_test_code(${name})
+    target_compile_options(${name} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+    if(NOT B_SMALLEST_CASE_BY)
+      kel_add_benchmark_test(${name} COMMAND $<TARGET_FILE:${name}> FIXTURES ${B_FIXTURES}
+        ENVIRONMENT ${B_ENVIRONMENT})
+    endif()
+  endif()
+endfunction()
+
+# kel_add_benchmark_test(<name> COMMAND <command...> [FIXTURES <fixture>...]
+#                        [ENVIRONMENT <name=value>...])
+# The test "BenchmarkSmallestCase.<name>" (label "benchmark"): the benchmark
+# run once on its smallest case (KEL_BENCH_SMALLEST=1), which must end well,
+# leaving no file in its temporary folder and no process running
+# (benchmarks/support/smallest-case.sh). Every benchmark has one, so that
+# none stops working unseen; no time of it is measured.
+function(kel_add_benchmark_test name)
+  if(NOT KEL_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "COMMAND;FIXTURES;ENVIRONMENT" ${ARGN})
+  add_test(NAME BenchmarkSmallestCase.${name}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/benchmarks/support/smallest-case.sh ${B_COMMAND})
+  set_tests_properties(BenchmarkSmallestCase.${name} PROPERTIES LABELS benchmark
+    FIXTURES_REQUIRED "${B_FIXTURES};KelLeftovers" TIMEOUT 900)
+  if(B_ENVIRONMENT)
+    set_tests_properties(BenchmarkSmallestCase.${name} PROPERTIES ENVIRONMENT "${B_ENVIRONMENT}")
+  endif()
 endfunction()
 
 if(NOT KEL_BUILD_TESTS)

@@ -12,7 +12,9 @@
 # compiles it in less than half the time GCC takes, its programs start faster
 # (the undefined-behaviour checks' data is a fifth of GCC's) and the checks
 # are the same, so the suite's build uses Clang (scripts/build.sh uses the
-# system's default compiler).
+# system's default compiler). The benchmarks are built there too, and each
+# runs once on its smallest case (label "benchmark"), so that none stops
+# working unseen; their measurements are made on the build users get.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,7 +24,7 @@ bash scripts/format.sh --check
 # processors: the suite then keeps them busy.
 jobs=$(($(nproc) * 2))
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=OFF
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=ON
 cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 

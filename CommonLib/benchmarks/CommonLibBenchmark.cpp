@@ -1,10 +1,12 @@
 // The helpers that run inside nearly every statement build and every loop.
+// Smallest case (KEL_BENCH_SMALLEST=1): one iteration of each.
 #include <benchmark/benchmark.h>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "benchmarks/support/SmallestCase.h"
 
 namespace {
 
@@ -51,4 +53,7 @@ BENCHMARK(SplitCommandLine);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv);
+}

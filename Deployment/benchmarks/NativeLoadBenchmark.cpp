@@ -7,8 +7,9 @@
 // with the load average and how the native load's time split between the
 // program's own work and the loader stand-ins'. Fails when the native load
 // takes more than 2 times the copy's time or this process's peak resident
-// memory reaches 128 MB. Needs the stand of the build folder
-// running and the stand-ins built:
+// memory reaches 128 MB. Smallest case (KEL_BENCH_SMALLEST=1): 2 procedures
+// of 5 lines, no ratio or memory held against its limit. Needs the stand of
+// the build folder running and the stand-ins built:
 //   bash scripts/stand.sh start build && build/bin/DeploymentNativeLoadBenchmark
 #include <sys/resource.h>
 
@@ -30,6 +31,7 @@
 #include "Deployment/DeployerModel.h"
 #include "Deployment/tests/unit/ScriptedDeployment.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/SmallestCase.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 
@@ -38,8 +40,8 @@ namespace {
 using namespace Orvalin;
 using namespace Orvalin::Deployment;
 
-constexpr int ProcedureCount = 100;
-constexpr int LinesPerProcedure = 10'000;
+const int ProcedureCount = Benchmarks::SizeFor(100, 2);
+const int LinesPerProcedure = Benchmarks::SizeFor(10'000, 5);
 constexpr double MostRatio = 2.0;
 constexpr long MostResidentKilobytes = 128 * 1024;
 
@@ -222,11 +224,10 @@ void PsqlCopy(benchmark::State& state)
 BENCHMARK(NativeLoad)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PsqlCopy)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The benchmarks on the stand, with their report; what is made for them goes
+// when they end, whether they succeed or throw (RunBenchmarksMain).
+int Run()
 {
-    benchmark::Initialize(&argc, argv);
     const Stand::StandInfo& stand = Stand::Stand();
     Bench bench;
     g_bench = &bench;
@@ -261,6 +262,9 @@ int main(int argc, char** argv)
     ::getrusage(RUSAGE_SELF, &usage);
     const auto time = [&reporter](const char* name) { return reporter.Time(name); };
     int failed = 0;
+    // A benchmark left out (--benchmark_filter) has no time; the smallest case
+    // runs both, and holds neither the ratio nor the memory against its limit.
+    const bool measured = !Benchmarks::SmallestCase();
     if (time("NativeLoad") > 0 && time("PsqlCopy") > 0) {
         const double ratio = time("NativeLoad") / time("PsqlCopy");
         std::printf("native load / psql \\copy, %d lines: %.2f (at most %.1f; %s)\n",
@@ -271,10 +275,18 @@ int main(int argc, char** argv)
             "ms; the batch run (its files, starting and waiting for it, its result) %.0f ms, the loader stand-ins "
             "using %.0f ms of processor time\n",
             split.total, split.lines, split.batch, split.loadersCpu);
-        failed |= ratio > MostRatio;
+        failed |= measured && ratio > MostRatio;
+    } else {
+        failed |= !measured;
     }
     std::printf("peak resident memory: %ld MB (below %ld MB)\n", usage.ru_maxrss / 1024, MostResidentKilobytes / 1024);
-    failed |= usage.ru_maxrss >= MostResidentKilobytes;
-    benchmark::Shutdown();
+    failed |= measured && usage.ru_maxrss >= MostResidentKilobytes;
     return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

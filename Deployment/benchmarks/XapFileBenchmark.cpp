@@ -11,7 +11,9 @@
 // and the best time of each counts. Fails when loading takes more than 2
 // times xmllint's time or 2.5 times its peak memory, when converting takes
 // more than 6 times xmllint's time, or when the 25 MB file takes more than
-// 60% of the 50 MB time to load or to convert.
+// 60% of the 50 MB time to load or to convert. Smallest case
+// (KEL_BENCH_SMALLEST=1): 10 tables (about 140 KB) and 5, one round, no ratio
+// held against its limit.
 //
 //   DeploymentXmlBenchmark [folder for the files]
 //   DeploymentXmlBenchmark --load <file>     (what one measured load does)
@@ -37,7 +39,9 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "Deployment/Xml/XapFile.h"
+#include "benchmarks/support/BenchmarkFolder.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/SmallestCase.h"
 #include "benchmarks/support/XmlApplicationText.h"
 
 extern char** environ;
@@ -47,9 +51,9 @@ namespace {
 using namespace Orvalin;
 
 constexpr int ColumnsPerTable = 20;
-constexpr int LargeTables = 3'600;
-constexpr std::size_t LargeBytes = 50'000'000;
-constexpr int Rounds = 3;
+const int LargeTables = Benchmarks::SizeFor(3'600, 10);
+const std::size_t LargeBytes = Benchmarks::SizeFor<std::size_t>(50'000'000, 140'000);
+const int Rounds = Benchmarks::SizeFor(3, 1);
 constexpr double MostTimeRatio = 2.0;
 constexpr double MostConvertRatio = 6.0;
 constexpr double MostMemoryRatio = 2.5;
@@ -188,17 +192,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::string(argv[1]) == "--convert")
         return LoadOnly(argv[2], true);
     try {
-        std::filesystem::path folder;
-        bool own = false;
-        if (argc == 2) {
-            folder = argv[1];
-        } else {
-            std::string pattern = (std::filesystem::temp_directory_path() / "kel-xap-bench-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
-                throw std::runtime_error("no temporary folder");
-            folder = pattern;
-            own = true;
-        }
+        const Benchmarks::BenchmarkFolder benchmarkFolder(argc == 2 ? argv[1] : "", "kel-xap-bench");
+        const std::filesystem::path& folder = benchmarkFolder.Path();
         const std::filesystem::path large = folder / "large.xml";
         const std::filesystem::path half = folder / "half.xml";
         const std::uintmax_t largeSize = Generate(large, LargeTables, LargeBytes);
@@ -223,9 +218,6 @@ int main(int argc, char** argv)
             keep(convert, Run({self, "--convert", large.string()}));
             keep(convertHalf, Run({self, "--convert", half.string()}));
         }
-        if (own)
-            std::filesystem::remove_all(folder);
-
         const double timeRatio = load.seconds / xmllint.seconds;
         const double memoryRatio = static_cast<double>(load.peakKilobytes) / static_cast<double>(xmllint.peakKilobytes);
         const double halfShare = loadHalf.seconds / load.seconds;
@@ -243,6 +235,8 @@ int main(int argc, char** argv)
         std::printf("25 MB / 50 MB:    %.2f (at most %.1f)\n", halfShare, MostHalfShare);
         std::printf("conversion / xmllint:        %.2f (at most %.1f)\n", convertRatio, MostConvertRatio);
         std::printf("conversion 25 MB / 50 MB:    %.2f (at most %.1f)\n", convertHalfShare, MostHalfShare);
+        if (Benchmarks::SmallestCase())
+            return 0;
         return timeRatio <= MostTimeRatio && memoryRatio <= MostMemoryRatio && halfShare <= MostHalfShare &&
                        convertRatio <= MostConvertRatio && convertHalfShare <= MostHalfShare
                    ? 0

@@ -9,7 +9,8 @@
 // more than 1.5 times curl's time with the connection reused, or 2.5 times
 // with a new one each: the library looks up the address of each new
 // connection on a thread of its own and waits for it, where curl takes an
-// address given as numbers as it is.
+// address given as numbers as it is. Smallest case (KEL_BENCH_SMALLEST=1):
+// 5 requests of each, no ratio held against its limit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,13 +21,14 @@
 #include "HttpClient/AuthMechanisms.h"
 #include "HttpClient/HgxClient.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/SmallestCase.h"
 #include "tests/services/StandInServices.h"
 
 namespace {
 
 using namespace Orvalin;
 
-constexpr int RequestCount = 1000;
+const int RequestCount = Benchmarks::SizeFor(1000, 5);
 constexpr double MostRatio = 1.5;
 constexpr double MostNewConnectionRatio = 2.5;
 const char* const DropPath = "/hgx/rest/v1/object/42/ddl/DROP";
@@ -99,29 +101,38 @@ BENCHMARK(CurlReused)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(ClientNewConnection)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CurlNewConnection)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The benchmarks on the stand-in adapter, with their report; the adapter is
+// stopped when they end, whether they succeed or throw (RunBenchmarksMain).
+int Run()
 {
     Testing::ServiceScript script;
     script.On("GET", DropPath, 200, "OK", "application/json", R"(["DROP TABLE \"dbo\".\"Sales\""])");
     Testing::StandInAdapter adapter(script, Testing::StandInAdapter::Secret{Secret.id, Secret.bytes});
     g_adapter = &adapter;
 
-    benchmark::Initialize(&argc, argv);
     Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     int failed = 0;
     const auto report = [&](const char* client, const char* curl, const char* way, double most) {
-        if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0)
+        // A benchmark left out (--benchmark_filter) or ended by an error has
+        // no time; the smallest case runs them all.
+        if (reporter.Time(client) <= 0 || reporter.Time(curl) <= 0) {
+            failed |= Benchmarks::SmallestCase();
             return;
+        }
         const double ratio = reporter.Time(client) / reporter.Time(curl);
         std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount, way,
                     ratio, most, Benchmarks::LoadAverageText().c_str());
-        failed |= ratio > most;
+        failed |= !Benchmarks::SmallestCase() && ratio > most;
     };
     report("ClientReused", "CurlReused", "connection reused", MostRatio);
     report("ClientNewConnection", "CurlNewConnection", "a new connection each", MostNewConnectionRatio);
-    benchmark::Shutdown();
     return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

@@ -1,10 +1,12 @@
 // Rows fetched through the Rdbms statement, the dispatcher and the direct
 // back end into bound buffers (SQLite ODBC driver, a file database).
+// Smallest case (KEL_BENCH_SMALLEST=1): 10 rows, one iteration.
 #include "OdbcClientLib/tests/TestDataSources.h"
 
 #include "CommonLib/TextConversion.h"
 #include "RdbmsLib/Environment.h"
 #include "RdbmsLib/Statement.h"
+#include "benchmarks/support/SmallestCase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +51,14 @@ void FetchBoundRows(benchmark::State& state)
     statement->BindColumns({});
     state.SetItemsProcessed(rows);
 }
-BENCHMARK(FetchBoundRows)->Arg(1000);
+BENCHMARK(FetchBoundRows)->Arg(Benchmarks::SizeFor(1000, 10));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int result = Orvalin::Benchmarks::RunBenchmarksMain(argc, argv);
+    // The data sources' folder, with the database, goes with the run.
+    std::filesystem::remove_all(Orvalin::Testing::TestDataSources::Get().folder);
+    return result;
+}

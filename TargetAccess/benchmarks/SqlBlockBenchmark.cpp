@@ -4,7 +4,8 @@
 // stand; and the split of a block against the split of one twice as long.
 // Reports both ratios of the best repetitions and fails when the block needs
 // more than 4 times psql's time or the longer split more than 2.2 times the
-// shorter one's. Needs the stand of the build folder running:
+// shorter one's. Smallest case (KEL_BENCH_SMALLEST=1): 10 INSERTs, no ratio
+// held against its limit. Needs the stand of the build folder running:
 //   bash scripts/stand.sh start build && build/bin/TargetAccessBenchmark
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include "TargetAccess/EmptyViewBase.h"
 #include "TargetAccess/TargetOperations.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/SmallestCase.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -32,7 +34,7 @@ namespace {
 
 using namespace Orvalin;
 
-constexpr int StatementCount = 5000;
+const int StatementCount = Benchmarks::SizeFor(5000, 10);
 constexpr int TargetKey = 10;
 constexpr double MostBlockRatio = 4.0;
 constexpr double MostSplitRatio = 2.2;
@@ -123,11 +125,10 @@ BENCHMARK(SplitDoubleBlock)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The benchmarks on the stand, with their report; what is made for them goes
+// when they end, whether they succeed or throw (RunBenchmarksMain).
+int Run()
 {
-    benchmark::Initialize(&argc, argv);
     const Stand::StandInfo& stand = Stand::Stand();
     Bench bench;
     g_bench = &bench;
@@ -174,17 +175,31 @@ int main(int argc, char** argv)
 
     const auto time = [&reporter](const char* name) { return reporter.Time(name); };
     int failed = 0;
+    // A benchmark left out (--benchmark_filter) has no time; the smallest case
+    // runs them all.
+    const bool measured = !Benchmarks::SmallestCase();
     if (time("BlockInserts") > 0 && time("PsqlInserts") > 0) {
         const double ratio = time("BlockInserts") / time("PsqlInserts");
         std::printf("SQL block / psql -f, %d INSERTs each: %.2f (at most %.1f; %s)\n", StatementCount, ratio,
                     MostBlockRatio, Benchmarks::LoadAverageText().c_str());
-        failed |= ratio > MostBlockRatio;
+        failed |= measured && ratio > MostBlockRatio;
+    } else {
+        failed |= !measured;
     }
     if (time("SplitBlock") > 0 && time("SplitDoubleBlock") > 0) {
         const double ratio = time("SplitDoubleBlock") / time("SplitBlock");
         std::printf("split of %d statements / split of %d: %.2f (at most %.1f)\n", 2 * StatementCount, StatementCount,
                     ratio, MostSplitRatio);
-        failed |= ratio > MostSplitRatio;
+        failed |= measured && ratio > MostSplitRatio;
+    } else {
+        failed |= !measured;
     }
     return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

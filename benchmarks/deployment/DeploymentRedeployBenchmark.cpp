@@ -1,13 +1,16 @@
 // The real program deploys a file set of 600 objects (150 copies of the
 // application WHSE 1: a fact table with its index and two views over it)
 // onto a ParAccel target (a PostgreSQL database of the stand) in the SQL
-// Server form of the repository, made by the program's `repository create`,
-// and then deploys it once more: the second deployment replaces every object
-// (versioning each first) where the first made them. Prints both times, their
-// ratio and the load average, and fails when the second takes more than
-// MostRatio times the first, both measured in the same run. Needs the stand
-// of the build folder running (benchmarks/deployment.sh starts and stops it)
-// and KelCli beside this program.
+// Server form of the repository, made by the program's `repository create`
+// (or a copy of the one the stand keeps so made, where the test suite's
+// fixture KelStandRepositories made it), and then deploys it once more: the
+// second deployment replaces every object (versioning each first) where the
+// first made them. Prints both times, their ratio and the load average, and
+// fails when the second takes more than MostRatio times the first, both
+// measured in the same run. Smallest case (KEL_BENCH_SMALLEST=1): 1 copy, no
+// ratio held against its limit. Needs the stand running
+// (benchmarks/deployment.sh starts and stops one) and KelCli beside this
+// program.
 //
 //   DeploymentRedeployBenchmark [copies]
 #include <fcntl.h>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,7 +33,9 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
+#include "benchmarks/support/BenchmarkFolder.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/SmallestCase.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -41,7 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Orvalin;
 
-constexpr int Copies = 150;
+const int Copies = Benchmarks::SizeFor(150, 1);
 // Replacing an object versions it and deletes its rows first: the second
 // deployment does more than the first (1.4 to 1.7 times as long on a loaded
 // machine), but not twice as much. Read again for each table it copies, the
@@ -159,12 +165,20 @@ int main(int argc, char** argv)
     try {
         const int copies = argc >= 2 ? std::stoi(argv[1]) : Copies;
         const Stand::StandInfo& stand = Stand::Stand();
-        const Stand::EmptyDatabase empty;
+        // The repository made by the program: the stand's copy when it keeps
+        // one, which is made at once, where the program's create takes long.
+        std::optional<Stand::CreatedRepository> created;
+        std::optional<Stand::EmptyDatabase> empty;
+        if (!Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
+                 .Query(L"SELECT datname FROM pg_database WHERE datname = '" +
+                        Stand::CreatedRepositoryTemplate(Stand::kSqlServerDsn) + L"'")
+                 .empty())
+            created.emplace(Stand::kSqlServerDsn);
+        else
+            empty.emplace();
         const Stand::PostgresTarget target;
-        std::string pattern = (fs::temp_directory_path() / "kel-redeploy-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        const fs::path folder = pattern;
+        const Benchmarks::BenchmarkFolder benchmarkFolder("", "kel-redeploy-bench");
+        const fs::path& folder = benchmarkFolder.Path();
         // The program's log and settings go to the benchmark's folder.
         ::setenv("KEL_PROGRAM_DATA", (folder / "program-data").c_str(), 1);
         const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "KelCli").string();
@@ -176,9 +190,11 @@ int main(int argc, char** argv)
             return words;
         };
         const fs::path output = folder / "output.txt";
-        const Run created = RunProgram(program, withLogin({"repository", "create"}), output);
-        if (created.output.find("Successfully created a new metadata repository") == std::string::npos)
-            throw std::runtime_error("repository create failed:\n" + created.output);
+        if (empty) {
+            const Run made = RunProgram(program, withLogin({"repository", "create"}), output);
+            if (made.output.find("Successfully created a new metadata repository") == std::string::npos)
+                throw std::runtime_error("repository create failed:\n" + made.output);
+        }
         const Run added = RunProgram(
             program,
             withLogin({"connection", "add", "--name", "Warehouse", "--con-type", "Database", "--odbc-source",
@@ -207,7 +223,6 @@ int main(int argc, char** argv)
                        "--options-file-name", options.string(), "--dest-con-name", "Warehouse"});
         const Run first = RunProgram(program, deploy, output);
         const Run again = RunProgram(program, deploy, output);
-        fs::remove_all(folder);
 
         int failed = 0;
         for (const Run* run : {&first, &again})
@@ -220,7 +235,7 @@ int main(int argc, char** argv)
             "deployment of %d objects (SQL Server form): %.1f s; the same again, replacing them: %.1f s; ratio %.2f "
             "(at most %.1f; %s)\n",
             4 * copies, first.seconds, again.seconds, ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
-        failed |= ratio > MostRatio;
+        failed |= !Benchmarks::SmallestCase() && ratio > MostRatio;
         return failed;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

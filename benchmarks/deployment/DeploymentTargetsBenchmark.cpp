@@ -8,8 +8,9 @@
 // and the load average, and fails when the deployment needs more than 3
 // times psql's time. With KEL_BENCH_STATEMENTS set it also prints the
 // repository statements the deployment sent, counted by kind (the stand's
-// driver notes them). Needs the stand of the build folder running
-// (benchmarks/deployment.sh starts and stops it).
+// driver notes them). Smallest case (KEL_BENCH_SMALLEST=1): 3 tables, no
+// ratio held against its limit. Needs the stand running
+// (benchmarks/deployment.sh starts and stops one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "benchmarks/support/RatioBenchmark.h"
+#include "benchmarks/support/SmallestCase.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
@@ -46,7 +48,7 @@ namespace {
 
 using namespace Orvalin;
 
-constexpr int TableCount = 1000;
+const int TableCount = Benchmarks::SizeFor(1000, 3);
 constexpr int ColumnCount = 10;
 constexpr int ConnectionKey = 700;
 constexpr double MostRatio = 3.0;
@@ -309,11 +311,10 @@ int Statements(const std::string& file)
     return count;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// The benchmarks on the stand, with their report; what is made for them goes
+// when they end, whether they succeed or throw (RunBenchmarksMain).
+int Run()
 {
-    benchmark::Initialize(&argc, argv);
     const Stand::StandInfo& stand = Stand::Stand();
     Bench bench;
     g_bench = &bench;
@@ -372,7 +373,7 @@ int main(int argc, char** argv)
             "deployment of an application of %d tables: %.0f ms; psql -f of its %d recorded statements: %.0f ms; "
             "ratio %.2f (at most %.1f; %s)\n",
             TableCount, deploy, statements, psql, ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
-        failed |= ratio > MostRatio;
+        failed |= !Benchmarks::SmallestCase() && ratio > MostRatio;
     } else {
         failed = 1;
     }
@@ -380,6 +381,12 @@ int main(int argc, char** argv)
         PrintStatementKinds(bench.statementKinds);
         std::remove(bench.statementKinds.c_str());
     }
-    benchmark::Shutdown();
     return failed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Orvalin::Benchmarks::RunBenchmarksMain(argc, argv, Run);
 }

@@ -1,13 +1,16 @@
 // Fetching a 100,000-row result through the direct back end and through the
 // shared-memory back end and its server program, with the SQLite driver.
+// Smallest case (KEL_BENCH_SMALLEST=1): 100 rows, one iteration each.
 #include "OdbcClientLib/ShmBackEnd.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
 
 #include "CommonLib/TextConversion.h"
+#include "benchmarks/support/SmallestCase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -16,7 +19,7 @@ namespace {
 using namespace Orvalin;
 using Testing::TestDataSources;
 
-constexpr int RowCount = 100000;
+const int RowCount = Benchmarks::SizeFor(100000, 100);
 
 std::u16string U(const std::string& text)
 {
@@ -126,4 +129,10 @@ BENCHMARK(FetchAllRows)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int result = Benchmarks::RunBenchmarksMain(argc, argv);
+    // The data sources' folder, with the database, goes with the run.
+    std::filesystem::remove_all(TestDataSources::Get().folder);
+    return result;
+}
