@@ -258,7 +258,10 @@ void ExpectAParameterTwiceAndARefusedStatement(const StandForm& form, Stand::Odb
     EXPECT_EQ(LatestApplicationStatus(check, p), L"Completed");
 
     const auto refused = deploy("2");
-    EXPECT_THAT(refused.out, HasSubstr("[UPDATE dss_parameter SET dss_region = 'South']")) << refused.out;
+    // The statement as it ran: on Teradata the repository's database in
+    // place of the token.
+    const std::string table = (form.teradata ? Utf16ToUtf8(form.database) + "." : "") + "dss_parameter";
+    EXPECT_THAT(refused.out, HasSubstr("[UPDATE " + table + " SET dss_region = 'South']")) << refused.out;
     EXPECT_THAT(refused.out, HasSubstr("[1 statements failed on the metadata repository.]"));
     EXPECT_THAT(refused.out, HasSubstr("\nAn error occurred. Deploying the application failed: 1 repository statement "
                                        "and 0 target objects failed\n"));
