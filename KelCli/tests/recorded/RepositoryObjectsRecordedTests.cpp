@@ -575,12 +575,12 @@ TEST(RepositoryObjectsRecorded, TeradataCopiesKeepTheirRowsAndRestartTheIdentity
         {"a failed copy keeps the old table",
          L"INSERT INTO DW.vq_meta_tables_tmp",
          {L"INSERT INTO DW.vq_meta_tables_tmp SELECT * FROM DW.vq_meta_tables", L"DROP TABLE DW.vq_meta_tables_tmp"},
-         "Copying the rows of _DATABASE_vq_meta_tables to _DATABASE_vq_meta_tables_tmp failed; "
-         "_DATABASE_vq_meta_tables keeps its rows and its definition"},
+         "Copying the rows of DW.vq_meta_tables to DW.vq_meta_tables_tmp failed; "
+         "DW.vq_meta_tables keeps its rows and its definition"},
         {"a failed create copies nothing and keeps the old table",
          L"CREATE MULTISET TABLE DW.vq_meta_tables_tmp",
          {},
-         "The table _DATABASE_vq_meta_tables_tmp was not created; _DATABASE_vq_meta_tables keeps its rows and its "
+         "The table DW.vq_meta_tables_tmp was not created; DW.vq_meta_tables keeps its rows and its "
          "definition"},
         {"a negative largest key leaves the start where it was",
          L"",

@@ -121,9 +121,9 @@ TEST(DeploymentFinishStand, PostStatementsThenThePostSqlFileThenTheApplicationRe
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
         FinishSample sample(form, "finish_post", L"",
-                            L"UPDATE dss_parameter SET dss_parameter_value = 'East' WHERE dss_parameter_name = "
-                            L"'smpl_region';\r\nUPDATE dss_parameter SET dss_parameter_value = '2027' WHERE "
-                            L"dss_parameter_name = 'smpl_year';\r\n");
+                            L"UPDATE _VQ&DATABASE_dss_parameter SET dss_parameter_value = 'East' WHERE "
+                            L"dss_parameter_name = 'smpl_region';\r\nUPDATE _VQ&DATABASE_dss_parameter SET "
+                            L"dss_parameter_value = '2027' WHERE dss_parameter_name = 'smpl_year';\r\n");
         DeploymentStand stand(form, sample.Directory());
         stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_app");
         ASSERT_EQ(DeployFinishSample(stand), "");

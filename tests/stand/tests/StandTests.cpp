@@ -238,8 +238,11 @@ TEST_F(StandRepository, OracleAndTeradataFormsWork)
               L"2024-03-05 07:08:09");  // the time of day survives, as on Oracle
 
     OdbcConnection teradata(kTeradataDsn, m_stand.user, m_stand.password);
-    teradata.Execute(L"UPDATE vq_kel_api_audit_log SET kaal_time_finished = CURRENT_TIMESTAMP");
-    EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM vq_kel_api_audit_log"), L"0");  // schemas are separate
+    // The Teradata login's session starts in its own database: the
+    // repository's tables are named with theirs.
+    const std::wstring audit = m_stand.teradataDatabase + L".vq_kel_api_audit_log";
+    teradata.Execute(L"UPDATE " + audit + L" SET kaal_time_finished = CURRENT_TIMESTAMP");
+    EXPECT_EQ(teradata.Scalar(L"SELECT COUNT(*) FROM " + audit), L"0");  // schemas are separate
 }
 
 // A searched change that touches no row succeeds with a row count of 0, as
