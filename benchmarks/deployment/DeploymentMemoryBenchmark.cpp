@@ -19,12 +19,17 @@
 //                   naming the procedure's key by a number instead of the
 //                   repository's expression, so that more of each insert is
 //                   its line: about half as much procedure text again. Each against
-//                   the same procedure of 20,000 lines.
+//                   the same procedure of 20,000 lines;
+//   routine files   `procedure import-file` of a procedure file of 200 MB,
+//                   200,000 lines of 1,000 bytes each stored as a row of
+//                   its own, and `script-lang-definition add` of a
+//                   definitions file whose one definition follows 200 MB of
+//                   white space; each against a tenth of it.
 //
 // Each run is a program of its own; its peak is the maximum resident set
 // that wait4 reports. Fails when a full-size run's peak passes twice the
 // largest single statement, attribute or procedure (its line inserts as the
-// file holds them) plus 128 MiB, or when a full-size run takes more than 1.3
+// file holds them, or the routine file) plus 128 MiB, or when a full-size run takes more than 1.3
 // times its smaller run's time per item (time linear in the input: 2.6
 // times a half-size run, 13 times a tenth-size one). Needs the stand of the
 // build folder running (benchmarks/deployment.sh starts and stops it),
@@ -68,6 +73,7 @@ constexpr double BaseAllowance = 128 * MiB;
 constexpr double MostLinearExcess = 1.3;
 const std::string ShowSucceeded = "Showing the contents of the deployment application succeeded";
 const std::string DeploySucceeded = "Deploying the application succeeded";
+const std::string ReadAndInserted = "was read and inserted into";
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
@@ -177,6 +183,35 @@ std::size_t WriteProcedureFileSet(const fs::path& folder, const std::string& num
     }
     WriteFile(name("data"), data);
     return static_cast<std::size_t>(lines) * statementBytes;
+}
+
+// A procedure file of `lines` lines of `lineBytes` bytes each, line feed
+// included, as `procedure import-file` reads it; returns its size.
+std::size_t WriteProcedureFile(const fs::path& path, int lines, std::size_t lineBytes)
+{
+    fs::create_directories(path.parent_path());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lines) * lineBytes);
+    for (int l = 1; l <= lines; ++l) {
+        std::string line = "  select 'line " + std::to_string(l) + "'; -- ";
+        line += std::string(lineBytes > line.size() + 1 ? lineBytes - line.size() - 1 : 0, 'p') + "\n";
+        text += line;
+    }
+    WriteFile(path, text);
+    return text.size();
+}
+
+// A host script language definitions file whose one definition,
+// "mem_spaced", follows `blanks` bytes of white space; returns its size.
+std::size_t WriteSpacedDefinitionFile(const fs::path& path, std::size_t blanks)
+{
+    std::string text(blanks, ' ');
+    for (std::size_t at = 79; at < blanks; at += 80)
+        text[at] = '\n';
+    text += R"({"Host Script Language Definitions":[{"Key":1,"Name":"mem_spaced","Rename":"","Description":"d",)"
+            R"("File Extension":"zig","Command":"zig $SCRIPT_NAME$"}]})";
+    WriteFile(path, text);
+    return text.size();
 }
 
 // The options file of a deployment with native load on or off.
@@ -402,6 +437,23 @@ int main(int argc, char** argv)
             cases.push_back({"procedure long lines", procedureDeploy(folder / "procedure-long", false),
                              procedureDeploy(folder / "procedure-long-tenth", false), longest, DeploySucceeded, 10});
         }
+        {
+            const fs::path file = folder / "routines" / "mem_procedure.sql";
+            const fs::path tenth = folder / "routines-tenth" / "mem_procedure.sql";
+            const double largest = static_cast<double>(WriteProcedureFile(file, 200'000, 1000));
+            WriteProcedureFile(tenth, 20'000, 1000);
+            cases.push_back({"procedure import", command({"procedure", "import-file", "-f", file.string()}, login),
+                             command({"procedure", "import-file", "-f", tenth.string()}, login), largest,
+                             ReadAndInserted, 10});
+            const fs::path spaced = folder / "routines" / "spaced.json";
+            const fs::path spacedTenth = folder / "routines-tenth" / "spaced.json";
+            const double spacedBytes = static_cast<double>(WriteSpacedDefinitionFile(spaced, 200'000'000));
+            WriteSpacedDefinitionFile(spacedTenth, 20'000'000);
+            cases.push_back({"definitions spaced",
+                             command({"script-lang-definition", "add", "-f", spaced.string()}, login),
+                             command({"script-lang-definition", "add", "-f", spacedTenth.string()}, login), spacedBytes,
+                             ReadAndInserted, 10});
+        }
         // KEL_BENCH_CASES=<text> runs only the cases whose names hold it.
         if (const char* only = std::getenv("KEL_BENCH_CASES"); only && *only)
             std::erase_if(cases, [only](const Case& c) { return c.name.find(only) == std::string::npos; });
@@ -413,12 +465,13 @@ int main(int argc, char** argv)
                         fs::file_size(folder / set / (std::string("app_data_") + number + "_1.vqt")));
 
         Stand::OdbcConnection repository(Stand::kSqlServerDsn, stand.user, stand.password);
-        // Each run starts from the same repository: no parameter and no
-        // procedure.
+        // Each run starts from the same repository: no parameter, no
+        // procedure and no script language of a case.
         const auto reset = [&repository] {
             for (const wchar_t* statement :
                  {L"DELETE FROM dbo.dss_parameter", L"DELETE FROM dbo.vq_pro_line", L"DELETE FROM dbo.vq_pro_header",
-                  L"DELETE FROM dbo.vq_obj_object WHERE oo_name = 'mem_procedure'"})
+                  L"DELETE FROM dbo.vq_obj_object WHERE oo_name = 'mem_procedure'",
+                  L"DELETE FROM dbo.vq_script_language WHERE sl_name = 'mem_spaced'"})
                 repository.Execute(statement);
         };
         bool within = true;
