@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <stdexcept>
 #include <utility>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 
@@ -85,6 +85,52 @@ int RenameWithoutReplacing(const fs::path& from, const fs::path& to)
         return errno;
     ::unlink(from.c_str());
     return 0;
+}
+
+constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// Bytes read from a file at a time, with a look at the cancel flag before
+// each block.
+constexpr std::size_t ReadBlockBytes = 1 << 20;
+
+// Closes the descriptor when the reading ends, by a throw too.
+class OpenDescriptor {
+public:
+    explicit OpenDescriptor(int fd) : m_fd(fd) {}
+    ~OpenDescriptor() { ::close(m_fd); }
+    OpenDescriptor(const OpenDescriptor&) = delete;
+    OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+
+private:
+    int m_fd;
+};
+
+// The rest of an open regular file. Room for it is taken at the size the file
+// has, never grown by doubling, so that memory stays that of the file; the
+// blocks fill it as they come, the flag looked at before each, so that a
+// cancel ends even the first touch of a large file's room. A file that grows
+// meanwhile is read on to its end. Nothing when a read fails; "Operation has
+// been cancelled" once the flag, when given, is set.
+std::optional<std::string> ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
+    const std::unique_ptr<char[]> block(new char[ReadBlockBytes]);
+    for (;;) {
+        if (cancelFlag != nullptr)
+            ThrowIfCancelled(*cancelFlag);
+        const ssize_t n = ::read(fd, block.get(), ReadBlockBytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            return bytes;
+        bytes.append(block.get(), static_cast<std::size_t>(n));
+    }
 }
 
 }  // namespace
@@ -227,31 +273,36 @@ void PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode
     }
 }
 
-std::string ReadCheckedFile(const fs::path& path, const FileReadTexts& texts)
+FileReadTexts PlainFileReadTexts(const std::wstring& path)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (status.type() == fs::file_type::not_found) {
-        throw std::runtime_error(texts.Missing);
+    const std::string shown = Utf16ToUtf8Lossy(path);
+    return {"The file " + shown + " does not exist", NotAFileText(path),
+            "Unable to open the file " + shown + " for reading"};
+}
+
+std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& texts, const std::atomic<bool>& cancelFlag)
+{
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw std::runtime_error(texts.Missing);
+        throw std::runtime_error(errno == NotAFileError ? texts.NotFile : texts.Unreadable);
     }
-    if (error) {
-        throw fs::filesystem_error("status", path, error);
-    }
-    if (!fs::is_regular_file(status)) {
-        throw std::runtime_error(texts.NotFile);
-    }
-    std::ifstream stream(path, std::ios::in | std::ios::binary);
-    if (!stream) {
+    const OpenDescriptor open(fd);
+    std::optional<std::string> bytes = ReadOpenFile(fd, &cancelFlag);
+    if (!bytes)
         throw std::runtime_error(texts.Unreadable);
-    }
-    std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        throw std::runtime_error(texts.Unreadable);
-    }
-    // Editors that mark UTF-8 files with a byte-order mark are common.
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        content.erase(0, 3);
-    }
+    return std::move(*bytes);
+}
+
+std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
+                                const std::atomic<bool>& cancelFlag)
+{
+    std::string content = ReadCheckedFileBytes(path, texts, cancelFlag);
+    // Looked at with the mark, so that the place named is the file's own.
+    RefuseNotUtf8File(content, shownPath);
+    if (content.starts_with(Utf8ByteOrderMark))
+        content.erase(0, Utf8ByteOrderMark.size());
     return content;
 }
 
@@ -261,39 +312,23 @@ std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_v
            " is not valid UTF-8 (byte offset " + std::to_string(offset) + ").";
 }
 
-void RefuseNotUtf8File(std::string_view text, const fs::path& file, std::wstring_view path)
+void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path)
 {
-    if (FirstInvalidUtf8(text) == std::string_view::npos) {
+    const std::size_t at = FirstInvalidUtf8(fileBytes);
+    if (at == std::string_view::npos) {
         return;
     }
-    // Counted from the start of the file itself, its byte-order mark included.
-    const std::optional<std::string> whole = ReadWholeFile(file);
-    const std::string_view bytes = whole ? std::string_view(*whole) : text;
-    const std::size_t at = FirstInvalidUtf8(bytes);
-    const auto line = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    const auto line = std::count(fileBytes.begin(), fileBytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
     throw std::runtime_error(NotUtf8FileText(static_cast<std::size_t>(line), at, path));
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return std::nullopt;
-    std::string bytes;
-    char buffer[8192];
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        if (n <= 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
+    const OpenDescriptor open(fd);
+    return ReadOpenFile(fd, nullptr);
 }
 
 // ---------------------------------------------------------------- writing
@@ -414,28 +449,29 @@ FileWriteResult WriteFileAtomically(const fs::path& path, std::string_view bytes
     return {};
 }
 
-void CopyFileAtomically(const fs::path& from, const fs::path& to, std::error_code& error)
+void CopyFileAtomically(const fs::path& from, const fs::path& to, std::error_code& error,
+                        const std::atomic<bool>& cancelFlag)
 {
     error.clear();
-    const int source = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int source = OpenRegularFile(from);
     if (source < 0) {
-        error.assign(errno, std::generic_category());
+        error.assign(errno == NotAFileError ? EINVAL : errno, std::generic_category());
         return;
     }
+    const OpenDescriptor open(source);
     struct stat status {};
-    const int statusError = ::fstat(source, &status) != 0 ? errno : (S_ISREG(status.st_mode) ? 0 : EINVAL);
-    if (statusError != 0) {
-        error.assign(statusError, std::generic_category());
-        ::close(source);
+    if (::fstat(source, &status) != 0) {
+        error.assign(errno, std::generic_category());
         return;
     }
     FileWriteOptions options;
     options.ExactMode = status.st_mode & 07777;
     AtomicFileWriter writer(to, options);
-    char buffer[65536];
+    std::string buffer(ReadBlockBytes, '\0');
     bool ok = writer.IsOpen();
     while (ok) {
-        const ssize_t n = ::read(source, buffer, sizeof buffer);
+        ThrowIfCancelled(cancelFlag);
+        const ssize_t n = ::read(source, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -444,17 +480,16 @@ void CopyFileAtomically(const fs::path& from, const fs::path& to, std::error_cod
         }
         if (n <= 0)
             break;
-        ok = writer.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
+        ok = writer.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
-    ::close(source);
     if (!error && !(ok && writer.Commit()))
         error.assign(writer.Error(), std::generic_category());
 }
 
-void CopyFileAtomically(const fs::path& from, const fs::path& to)
+void CopyFileAtomically(const fs::path& from, const fs::path& to, const std::atomic<bool>& cancelFlag)
 {
     std::error_code error;
-    CopyFileAtomically(from, to, error);
+    CopyFileAtomically(from, to, error, cancelFlag);
     if (error)
         throw fs::filesystem_error("copy_file", from, to, error);
 }

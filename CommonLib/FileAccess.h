@@ -13,6 +13,7 @@
 // write fails with NotAFileError.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -71,28 +72,48 @@ void PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem:
 // What a checked read says, each text whole, naming the path as its caller
 // names it.
 struct FileReadTexts {
+    // Nothing at the path, a link that leads nowhere included.
     std::string Missing;
+    // A folder, a pipe, a device, a socket, or a link to one.
     std::string NotFile;
+    // Any other failure to open or read it.
     std::string Unreadable;
 };
 
-// The file's bytes, a leading UTF-8 byte-order mark taken away. Throws
-// std::runtime_error with the caller's text when nothing is at the path, the
-// item is no file, or it cannot be opened or read; the file-system error
-// "status" when its status cannot be read.
-std::string ReadCheckedFile(const std::filesystem::path& path, const FileReadTexts& texts);
+// "The file <path> does not exist", NotAFileText and "Unable to open the
+// file <path> for reading": what the commands that name a file plainly say.
+FileReadTexts PlainFileReadTexts(const std::wstring& path);
+
+// The one read of a whole file to read: its bytes as they are. Only a
+// regular file is read (a link to one counts), opened as OpenRegularFile
+// opens it, so that a pipe, a device or a folder is refused at once, before
+// anything waits on it or reads without end. The bytes go into one buffer
+// of the file's size, so that memory is that of the file; the cancel flag is
+// looked at before every block of the read, so that "cancel" or a signal
+// ends the read of a large or slow file within the block ("Operation has
+// been cancelled"). Throws std::runtime_error with the caller's text when
+// nothing is at the path, the item is no regular file, or it cannot be
+// opened or read.
+std::string ReadCheckedFileBytes(const std::filesystem::path& path, const FileReadTexts& texts,
+                                 const std::atomic<bool>& cancelFlag);
+
+// As ReadCheckedFileBytes, for a file that must be UTF-8: one that is not is
+// refused as RefuseNotUtf8File says, `shownPath` naming it. A leading
+// byte-order mark, which editors often write, is taken away.
+std::string ReadCheckedUtf8File(const std::filesystem::path& path, const FileReadTexts& texts,
+                                std::wstring_view shownPath, const std::atomic<bool>& cancelFlag);
 
 // "Line <n> of the file "<path>" is not valid UTF-8 (byte offset <m>).": the
 // refusal of a text file read as UTF-8 that is not, naming where, counted
 // from the start of the file.
 std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_view path);
-// Throws that text as a std::runtime_error for the first byte of the file
-// that is not UTF-8, when `text` (the file's text as read, a byte-order mark
-// taken away) holds one: the place is counted in the file's own bytes, read
-// again.
-void RefuseNotUtf8File(std::string_view text, const std::filesystem::path& file, std::wstring_view path);
+// Throws that text as a std::runtime_error for the first byte that is not
+// UTF-8, when the file's bytes (all of them, from its first, a byte-order
+// mark included) hold one.
+void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path);
 
-// A file's bytes as they are; nothing when it cannot be opened or read.
+// A file's bytes as they are; nothing when it cannot be opened or read or
+// is no regular file.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Opens a file to read that must be a regular file (a link to one counts),
@@ -191,10 +212,15 @@ FileWriteResult WriteFileAtomically(const std::filesystem::path& path, std::stri
                                     const FileWriteOptions& options = {});
 
 // Copies a regular file's bytes and permission bits over `to` through an
-// AtomicFileWriter. A source that is no regular file fails with EINVAL. The
-// throwing form throws the file-system error "copy_file" naming both paths.
-void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error);
-void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+// AtomicFileWriter. The source is opened as OpenRegularFile opens it: one
+// that is no regular file fails with EINVAL, before anything waits on it.
+// The cancel flag is looked at before every block ("Operation has been
+// cancelled", thrown; the target then as it was). The throwing form throws
+// the file-system error "copy_file" naming both paths.
+void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error,
+                        const std::atomic<bool>& cancelFlag);
+void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,
+                        const std::atomic<bool>& cancelFlag);
 
 // Creates a file that must be new, exclusively and never through a link,
 // open for writing (O_APPEND and the like in `flags`), with exactly `mode`

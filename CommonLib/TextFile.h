@@ -7,7 +7,8 @@
 
 namespace Orvalin {
 
-// The file's bytes as they are; empty when it cannot be opened or read.
+// The file's bytes as they are; empty when it cannot be opened or read or is
+// no regular file (nothing waits on a pipe or reads a device).
 std::string ReadFileBytes(const std::wstring& path);
 
 // The whole file decoded from UTF-8 (empty when it cannot be opened). A

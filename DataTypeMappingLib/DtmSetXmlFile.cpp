@@ -83,10 +83,10 @@ void DtmSetXmlFileWriter::Save(const std::wstring& path)
     SaveIndented(path);
 }
 
-void DtmSetXmlFileReader::Load(const std::wstring& path)
+void DtmSetXmlFileReader::Load(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
     const std::string narrowPath = Utf16ToUtf8(path);
-    if (!ReadFile(narrowPath))
+    if (!ReadFile(narrowPath, &cancelFlag))
         throw std::runtime_error("Unable to load the XML file \"" + narrowPath + "\"");
     RequireRoot("data_type_mapping_set");
 }

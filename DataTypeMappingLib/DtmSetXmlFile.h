@@ -14,6 +14,7 @@
 //   </data_type_mapping_set>
 //
 // Document failures raise XmlDomError (ProductXml.h).
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,8 +47,9 @@ class IDtmSetFileReader {
 public:
     virtual ~IDtmSetFileReader() = default;
     // "Unable to load the XML file "<path>"" when the file cannot be read or
-    // parsed, or declares a document type.
-    virtual void Load(const std::wstring& path) = 0;
+    // parsed, or declares a document type; NotAFileText when it is no
+    // regular file; "Operation has been cancelled" once the flag is set.
+    virtual void Load(const std::wstring& path, const std::atomic<bool>& cancelFlag) = 0;
     // "The data type mapping set has an absent or empty name." without a name.
     virtual std::wstring GetName() = 0;
     virtual std::vector<DtmFileEntry> GetEntries() = 0;
@@ -92,7 +94,7 @@ class DtmSetXmlFileReader : public DtmSetXmlFileBase, public IDtmSetFileReader {
 public:
     DtmSetXmlFileReader() = default;
 
-    void Load(const std::wstring& path) override;
+    void Load(const std::wstring& path, const std::atomic<bool>& cancelFlag) override;
     std::wstring GetName() override;
     // One per data_type_mapping child of the root, in document order. A
     // missing active_flag reads as active; "true" and "1" (any case) as

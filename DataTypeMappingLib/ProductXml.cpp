@@ -13,10 +13,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <system_error>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 
@@ -171,9 +174,38 @@ void StopAtDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
     xmlStopParser(static_cast<xmlParserCtxt*>(context));
 }
 
+// The file as the parser reads it, block by block, with a look at the
+// cancel flag before each: the parse of a large file ends at a cancel.
+struct ParserSource {
+    int fd;
+    const std::atomic<bool>* cancelFlag;
+    bool cancelled = false;
+};
+
+int ReadForParser(void* context, char* buffer, int length)
+{
+    auto& source = *static_cast<ParserSource*>(context);
+    if (source.cancelFlag != nullptr && source.cancelFlag->load(std::memory_order_relaxed)) {
+        source.cancelled = true;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t got = ::read(source.fd, buffer, static_cast<std::size_t>(length));
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 ? -1 : static_cast<int>(got);
+    }
+}
+
+// The descriptor is the reader's own to close.
+int KeepOpen(void*)
+{
+    return 0;
+}
+
 }  // namespace
 
-bool ProductXmlDocument::ReadFile(const std::string& path)
+bool ProductXmlDocument::ReadFile(const std::string& path, const std::atomic<bool>* cancelFlag)
 {
     XmlErrorCapture errors;
     std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxt*)> parser(xmlNewParserCtxt(), &xmlFreeParserCtxt);
@@ -183,11 +215,19 @@ bool ProductXmlDocument::ReadFile(const std::string& path)
     // Only a regular file is read: a pipe would hold the read for ever and a
     // device never end it.
     const int fd = OpenRegularFile(std::filesystem::path(path));
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == NotAFileError)
+            throw std::runtime_error(NotAFileText(WideFromExceptionText(path.c_str())));
         return false;
-    xmlDoc* document = xmlCtxtReadFd(parser.get(), fd, path.c_str(), nullptr,
+    }
+    ParserSource source{fd, cancelFlag};
+    xmlDoc* document = xmlCtxtReadIO(parser.get(), &ReadForParser, &KeepOpen, &source, path.c_str(), nullptr,
                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     ::close(fd);
+    if (source.cancelled) {
+        xmlFreeDoc(document);
+        throw std::runtime_error(OperationCancelledText);
+    }
     const bool refused = document != nullptr && (document->intSubset || document->extSubset);
     if (document == nullptr || refused || xmlDocGetRootElement(document) == nullptr) {
         xmlFreeDoc(document);

@@ -2,6 +2,7 @@
 // What the product's XML files share: the namespace of their elements, the
 // error of a failed document operation, and the stylesheet that indents a
 // document before it is saved.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,13 +95,17 @@ protected:
     ProductXmlDocument();
 
     // Replaces the document by the file's; false, keeping the old one, when
-    // the file cannot be read, is no regular file (a pipe, a device), is not
-    // well-formed or has no root element.
+    // the file cannot be read, is not well-formed or has no root element.
+    // Only a regular file is read (a link to one counts): anything else (a
+    // pipe, a device, a folder) is refused at once with NotAFileText
+    // (CommonLib/FileAccess.h), before anything waits on it. The cancel flag,
+    // when given, is looked at before every block the parser reads: a set
+    // flag ends the read with "Operation has been cancelled".
     // Nothing is fetched from elsewhere (no network, no external subset),
     // and a file that declares a document type is refused: reading stops at
     // the declaration, so no entity of the file's own is declared, fetched
     // or expanded.
-    bool ReadFile(const std::string& path);
+    bool ReadFile(const std::string& path, const std::atomic<bool>* cancelFlag = nullptr);
 
     // The text the node holds, its descendants' texts joined.
     static std::wstring NodeText(_xmlNode* node);

@@ -115,7 +115,7 @@ bool StaticDtmSetFileExists(const std::wstring& folder, std::int32_t key)
 DtmSetReadOnly LoadDtmSetFromFile(IDtmSetFileReader& reader, const std::wstring& path, std::int32_t key,
                                   const std::atomic<bool>& cancelFlag)
 {
-    reader.Load(path);
+    reader.Load(path, cancelFlag);
     ThrowIfCancelled(cancelFlag);
     std::wstring name = reader.GetName();
     DtmDescriptionAndNullPolicy description = reader.GetDescriptionAndNullPolicy();

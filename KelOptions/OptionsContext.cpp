@@ -180,7 +180,7 @@ std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(
     ICheckedOutItemQuerier& querier, const std::atomic<bool>& cancelFlag, ProgressCallback progress)
 {
     const std::shared_ptr<OptionsXmlDocument> document = ReportingXmlErrors([] { return CreateXmlDocument(); });
-    const bool loaded = ReportingXmlErrors([&] { return document->Load(Utf16ToUtf8(fileName)); });
+    const bool loaded = ReportingXmlErrors([&] { return document->Load(Utf16ToUtf8(fileName), &cancelFlag); });
     if (!loaded)
         throw std::runtime_error("Unable to load the XML file " + Utf16ToUtf8(fileName));
     ThrowIfCancelled(cancelFlag);

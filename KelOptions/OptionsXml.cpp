@@ -18,9 +18,9 @@ const Version& OptionsFileVersion()
     return version;
 }
 
-bool OptionsXmlDocument::Load(const std::string& path)
+bool OptionsXmlDocument::Load(const std::string& path, const std::atomic<bool>* cancelFlag)
 {
-    return ReadFile(path);
+    return ReadFile(path, cancelFlag);
 }
 
 std::shared_ptr<OptionsXmlDocument> CreateXmlDocument()

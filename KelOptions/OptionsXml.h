@@ -5,6 +5,7 @@
 // namespace, and selection paths name that namespace with the prefix "abc".
 // Documents read here never load a document type, never substitute
 // entities and never reach the network.
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,9 @@ public:
     // read, is not well-formed, has no root element or declares a document
     // type: reading stops at such a declaration, so a file that names other
     // files or defines entities is refused without anything of it expanded.
-    bool Load(const std::string& path);
+    // Read as ProductXmlDocument::ReadFile reads, ended by the cancel flag
+    // when one is given.
+    bool Load(const std::string& path, const std::atomic<bool>* cancelFlag = nullptr);
 
     // The root element; null for a new document until CreateRoot.
     XmlElement Root() const { return m_root; }

@@ -15,8 +15,10 @@
 # lines, 100,000 parameters, each against its half-size twin; a procedure of
 # 200,000 lines, 72 MB of line inserts, with native load off and on, and the
 # same 72 MB of inserts of longer lines, each naming the key by a number,
-# against its tenth-size twin) (budget: twice the largest statement,
-# attribute or procedure plus 128 MiB, time linear).
+# against its tenth-size twin; a procedure file of 200 MB imported and a
+# definitions file of 200 MB of white space added, each against its
+# tenth-size twin) (budget: twice the largest statement, attribute,
+# procedure or file plus 128 MiB, time linear).
 #   benchmarks/deployment.sh [build folder]
 # Smallest case (KEL_BENCH_SMALLEST=1): each of the three on its own smallest
 # case (see the head of each), no ratio, time or memory held against its

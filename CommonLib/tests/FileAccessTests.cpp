@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -17,6 +18,8 @@
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
+#include "CommonLib/tests/PipeRescue.h"
 #include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin {
@@ -24,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Testing::ErrorOf;
+using Testing::NotCancelled;
 using Testing::ReadBytes;
 using Testing::TempDir;
 using Testing::WriteBytes;
@@ -220,20 +224,87 @@ TEST(FileAccess, ACopyTakesTheBytesAndBitsOfARegularFile)
     WriteBytes(folder / "module.psm1", std::string(100000, 'm'));
     fs::permissions(folder / "module.psm1", fs::perms::owner_all | fs::perms::group_read);
     WriteBytes(folder / "copy.psm1", "old");
-    CopyFileAtomically(folder / "module.psm1", folder / "copy.psm1");
+    CopyFileAtomically(folder / "module.psm1", folder / "copy.psm1", NotCancelled);
     EXPECT_EQ(ReadBytes(folder / "copy.psm1"), std::string(100000, 'm'));
     EXPECT_EQ(ModeOf(folder / "copy.psm1"), 0740u);
 
     std::error_code error;
-    CopyFileAtomically(folder.Path(), folder / "copy.psm1", error);
+    CopyFileAtomically(folder.Path(), folder / "copy.psm1", error, NotCancelled);
     EXPECT_EQ(error, std::errc::invalid_argument) << "a folder is no file to copy";
     EXPECT_EQ(ReadBytes(folder / "copy.psm1"), std::string(100000, 'm'));
 
     const std::string absent = (folder / "absent").string();
-    const std::string message = ErrorOf([&] { CopyFileAtomically(folder / "absent", folder / "copy.psm1"); });
+    const std::string message =
+        ErrorOf([&] { CopyFileAtomically(folder / "absent", folder / "copy.psm1", NotCancelled); });
     EXPECT_NE(message.find("copy_file"), std::string::npos) << message;
     EXPECT_NE(message.find(absent), std::string::npos) << message;
     EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"copy.psm1", "module.psm1"}));
+}
+
+// Every file the program reads whole goes through one read: only a regular
+// file, refused at once as anything else (nothing waits on a pipe or reads
+// a device without end), in one buffer of the file's size, and ended by a
+// cancel between its blocks.
+TEST(FileAccess, AReadTakesOnlyARegularFileInABufferOfItsSizeAndEndsAtACancel)
+{
+    TempDir folder;
+    WriteBytes(folder / "plain.json", "\xEF\xBB\xBF{}");
+    fs::create_symlink(folder / "plain.json", folder / "to-plain.json");
+    ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+    fs::create_symlink(folder / "pipe.json", folder / "to-pipe.json");
+    fs::create_symlink("/dev/null", folder / "null.json");
+    fs::create_symlink(folder / "planted.json", folder / "dangling.json");
+    fs::create_directory(folder / "folder.json");
+    const FileReadTexts texts{"missing", "not a file", "unreadable"};
+    const Testing::PipeRescue rescue(folder / "pipe.json");
+    const struct {
+        const char* name;
+        std::string read;
+    } cases[] = {
+        {"plain.json", "{}"},           {"to-plain.json", "{}"},     {"pipe.json", "not a file"},
+        {"to-pipe.json", "not a file"}, {"null.json", "not a file"}, {"folder.json", "not a file"},
+        {"dangling.json", "missing"},   {"absent.json", "missing"},  {"plain.json/below", "missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = folder / c.name;
+        const bool file = c.read == "{}";
+        EXPECT_EQ(ErrorOf([&] { EXPECT_EQ(ReadCheckedUtf8File(path, texts, L"f", NotCancelled), c.read); }),
+                  file ? "(no error)" : c.read);
+        EXPECT_EQ(ReadWholeFile(path).has_value(), file);
+        std::error_code error;
+        CopyFileAtomically(path, folder / "copy.json", error, NotCancelled);
+        EXPECT_EQ(!error, file) << error.message();
+        if (c.read == "not a file")
+            EXPECT_EQ(error, std::errc::invalid_argument);
+        fs::remove(folder / "copy.json");
+    }
+    EXPECT_EQ(ReadCheckedFileBytes(folder / "plain.json", texts, NotCancelled), "\xEF\xBB\xBF{}") << "the mark kept";
+    WriteBytes(folder / "latin1.json", "\xEF\xBB\xBF{\n\"caf\xE9\"}");
+    EXPECT_EQ(ErrorOf([&] { ReadCheckedUtf8File(folder / "latin1.json", texts, L"l.json", NotCancelled); }),
+              "Line 2 of the file \"l.json\" is not valid UTF-8 (byte offset 9).")
+        << "the place counted in the file's own bytes, its mark included";
+
+    // No more room than the file needs: the buffer is never grown by doubling.
+    const std::string large(3'000'001, 'x');
+    WriteBytes(folder / "large.json", large);
+    const std::string read = ReadCheckedFileBytes(folder / "large.json", texts, NotCancelled);
+    EXPECT_EQ(read, large);
+    EXPECT_LT(read.capacity(), large.size() + 4096);
+
+    // A file whose reading would take long: ended before its first block.
+    WriteBytes(folder / "sparse.json", "");
+    fs::resize_file(folder / "sparse.json", std::uintmax_t{64} << 20);
+    const std::atomic<bool> cancelled{true};
+    EXPECT_EQ(ErrorOf([&] { ReadCheckedFileBytes(folder / "sparse.json", texts, cancelled); }),
+              "Operation has been cancelled");
+    EXPECT_EQ(ErrorOf([&] { CopyFileAtomically(folder / "sparse.json", folder / "copy.json", cancelled); }),
+              "Operation has been cancelled");
+    EXPECT_FALSE(fs::exists(folder / "copy.json"));
+    EXPECT_EQ(Entries(folder.Path()),
+              (std::set<std::string>{"dangling.json", "folder.json", "large.json", "latin1.json", "pipe.json",
+                                     "plain.json", "sparse.json", "to-pipe.json", "to-plain.json", "null.json"}))
+        << "no temporary file is left";
 }
 
 TEST(FileAccess, AnExportTargetIsLookedAtItselfNeverThroughALink)

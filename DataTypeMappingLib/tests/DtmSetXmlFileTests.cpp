@@ -1,6 +1,7 @@
 // The data type mapping set file: what the writer puts in it, what the
 // reader makes of files written by hand, and sets that go out and come back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -13,6 +14,8 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
+#include "CommonLib/tests/PipeRescue.h"
 #include "CommonLib/tests/TempDir.h"
 #include "DataTypeMappingLib/DtmSetXmlFile.h"
 #include "DataTypeMappingLib/ProductXml.h"
@@ -22,6 +25,7 @@ namespace Orvalin::DataTypeMapping {
 namespace {
 
 using Testing::ErrorOf;
+using Testing::NotCancelled;
 
 using Testing::ReadBytes;
 using Testing::TempDir;
@@ -36,7 +40,7 @@ public:
     explicit FileOf(const std::string& text) : m_path(m_folder / "set.xml")
     {
         WriteBytes(m_path, text);
-        reader.Load(Testing::Wide(m_path));
+        reader.Load(Testing::Wide(m_path), NotCancelled);
     }
     DtmSetXmlFileReader reader;
     const std::filesystem::path& Path() const { return m_path; }
@@ -153,7 +157,7 @@ TEST(DtmSetXmlFile, EmptySetReadsBack)
     writer.AddEntries({});
     writer.Save(path);
     DtmSetXmlFileReader reader;
-    reader.Load(path);
+    reader.Load(path, NotCancelled);
     EXPECT_EQ(reader.GetName(), L"Nothing");
     EXPECT_TRUE(reader.GetEntries().empty());
     const auto description = reader.GetDescriptionAndNullPolicy();
@@ -255,11 +259,26 @@ TEST(DtmSetXmlFile, ReaderFailures)
     WriteBytes(folder / "broken.xml", Head + "<mapping_set_null_policy>");
     // The parser's own reports stay off the program's standard error.
     testing::internal::CaptureStderr();
-    for (const auto& path : {folder / "broken.xml", folder / "missing.xml", folder.Path()}) {
+    for (const auto& path : {folder / "broken.xml", folder / "missing.xml"}) {
         DtmSetXmlFileReader reader;
-        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(path)); }),
+        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(path), NotCancelled); }),
                   "Unable to load the XML file \"" + path.string() + "\"");
     }
+    // Refused by name before anything waits on it or reads it without end.
+    ASSERT_EQ(::mkfifo((folder / "pipe.xml").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/null", folder / "null.xml");
+    const Testing::PipeRescue rescue(folder / "pipe.xml");
+    for (const auto& path : {folder.Path(), folder / "pipe.xml", folder / "null.xml"}) {
+        DtmSetXmlFileReader reader;
+        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(path), NotCancelled); }),
+                  "The file system item " + path.string() + " is not a file");
+    }
+    // A cancel ends the parse of a large file.
+    WriteBytes(folder / "large.xml", Head + std::string(1 << 20, ' '));
+    const std::atomic<bool> cancelled{true};
+    DtmSetXmlFileReader large;
+    EXPECT_EQ(ErrorOf([&] { large.Load(Testing::Wide(folder / "large.xml"), cancelled); }),
+              "Operation has been cancelled");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // Never loaded: there is no root to name the set.
     DtmSetXmlFileReader unloaded;
@@ -308,7 +327,8 @@ TEST(DtmSetXmlFile, ReaderRefusesAnotherRoot)
     for (const auto& [text, fault] : cases) {
         WriteBytes(folder / "set.xml", text);
         DtmSetXmlFileReader reader;
-        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(folder / "set.xml")); }), "The file '" + path + "' " + fault);
+        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(folder / "set.xml"), NotCancelled); }),
+                  "The file '" + path + "' " + fault);
     }
 }
 
@@ -333,7 +353,7 @@ TEST(DtmSetXmlFile, ReaderRefusesADocumentType)
     for (const std::string& text : {external, internal}) {
         WriteBytes(folder / "set.xml", text);
         DtmSetXmlFileReader reader;
-        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(folder / "set.xml")); }),
+        EXPECT_EQ(ErrorOf([&] { reader.Load(Testing::Wide(folder / "set.xml"), NotCancelled); }),
                   "Unable to load the XML file \"" + (folder / "set.xml").string() + "\"");
     }
 }

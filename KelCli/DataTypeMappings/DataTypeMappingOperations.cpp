@@ -109,7 +109,7 @@ void DataTypeMappingOperations::Import(const std::wstring& newName, const std::w
                 QuotedForMessage(schemaPath) + " does not exist.");
         // The file names its schema beside itself: both are read as copies
         // side by side, removed whatever the outcome.
-        ImportCopies copies;
+        ImportCopies copies(m_cancelFlag);
         copies.Copy(schemaPath, std::wstring(DtmSchemaFileName));
         const std::wstring xmlCopy = copies.Copy(fileName);
 

@@ -59,9 +59,10 @@ struct ExtPropDefinitionToWrite {
 // refused leaves the repository as it was.
 std::vector<ExtPropDefinitionToWrite> ReadExtPropDefinitionFile(const std::wstring& fileName,
                                                                 const std::vector<ExtPropScope>& scopeRows,
+                                                                const std::atomic<bool>& cancelFlag,
                                                                 CancellationCheck& cancellation)
 {
-    const ejson::value document = LoadJsonFile(fileName);
+    const ejson::value document = LoadJsonFile(fileName, cancelFlag);
     RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
     const JsonPlace root =
         JsonPlace::Document(document, "the file " + QuotedForMessage(fileName), DefinitionFileExpected);
@@ -103,7 +104,8 @@ void ExtPropDefinitionOperations::Add(const std::wstring& fileName)
     auto& layer = m_repository.GetDataAccessLayer();
     auto definitions = layer.GetExtPropDefTable();
     auto links = layer.GetExtPropDefScopeTable();
-    const std::vector<ExtPropDefinitionToWrite> file = ReadExtPropDefinitionFile(fileName, ScopeRows(), cancellation);
+    const std::vector<ExtPropDefinitionToWrite> file =
+        ReadExtPropDefinitionFile(fileName, ScopeRows(), m_cancelFlag, cancellation);
     // No look for the variable name first: the repository decides.
     for (const auto& [definition, scopeIds] : file) {
         cancellation.Check();
@@ -122,7 +124,8 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
     auto& layer = m_repository.GetDataAccessLayer();
     auto definitions = layer.GetExtPropDefTable();
     auto links = layer.GetExtPropDefScopeTable();
-    const std::vector<ExtPropDefinitionToWrite> file = ReadExtPropDefinitionFile(fileName, ScopeRows(), cancellation);
+    const std::vector<ExtPropDefinitionToWrite> file =
+        ReadExtPropDefinitionFile(fileName, ScopeRows(), m_cancelFlag, cancellation);
     for (const auto& [definition, scopeIds] : file) {
         cancellation.Check();
         // Looked up as each comes: an earlier definition of the file may
@@ -193,7 +196,7 @@ TransferResultCode ExtPropDefinitionOperations::Import(const std::wstring& fileN
     auto links = layer.GetExtPropDefScopeTable(m_repository.GetSecondConnection()->CreateStatement());
     ExtendedProperty::TransferMetadataWriter writer(*definitions, *links, m_cancelFlag);
     ReportIfDue(m_progress, L"Importing extended property definition");
-    FileReader file(fileName);
+    FileReader file(fileName, m_cancelFlag);
     TransferFileReader<ExtendedProperty::TransferredDefinition> reader(file, m_cancelFlag);
     const auto started = std::chrono::steady_clock::now();
     KEL_LOG(debug) << "Beginning the import...";

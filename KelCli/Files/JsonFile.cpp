@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <type_traits>
 
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
@@ -16,22 +17,21 @@ namespace Orvalin::KelCli {
 namespace fs = std::filesystem;
 namespace json = web::json;
 
-std::string ReadJsonFileText(const std::wstring& path)
+std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
     KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
-    std::string content =
-        ReadCheckedFile(PathFromText(path), {"No file exists named " + QuotedForMessage(path),
-                                             "The item named " + QuotedForMessage(path) + " is not a file",
-                                             "Unable to open the file " + QuotedForMessage(path)});
     // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
     // not check the encoding itself.
-    RefuseNotUtf8File(content, PathFromText(path), path);
-    return content;
+    return ReadCheckedUtf8File(PathFromText(path),
+                               {"No file exists named " + QuotedForMessage(path),
+                                "The item named " + QuotedForMessage(path) + " is not a file",
+                                "Unable to open the file " + QuotedForMessage(path)},
+                               path, cancelFlag);
 }
 
-json::value LoadJsonFile(const std::wstring& path)
+json::value LoadJsonFile(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
-    return ParseJsonText(ReadJsonFileText(path), "the file " + QuotedForMessage(path));
+    return ParseJsonText(ReadJsonFileText(path, cancelFlag), "the file " + QuotedForMessage(path));
 }
 
 namespace {
@@ -62,8 +62,11 @@ json::value ParseJsonText(const std::string& text, const std::string& subject)
     if (std::all_of(text.begin(), text.end(), IsJsonWhiteSpace)) {
         throw std::runtime_error(Capitalised(subject) + " is empty");
     }
+    // The library's text on this platform is UTF-8 itself: a large file is
+    // parsed where it lies rather than copied first.
+    static_assert(std::is_same_v<utility::string_t, std::string>);
     std::error_code error;
-    json::value document = json::value::parse(utility::conversions::to_string_t(text), error);
+    json::value document = json::value::parse(text, error);
     if (error) {
         throw std::runtime_error(Capitalised(subject) + " is not valid JSON (" + error.message() + ")");
     }

@@ -1,6 +1,7 @@
 #pragma once
 // JSON files as the commands and operations read and write them, through the
 // file module (CommonLib/FileAccess.h).
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,23 +13,26 @@
 namespace Orvalin::KelCli {
 
 // Reads and parses a UTF-8 JSON file (a leading byte-order mark is allowed);
-// a text that is no JSON fails as ParseJsonText says, naming the file.
-web::json::value LoadJsonFile(const std::wstring& path);
+// a text that is no JSON fails as ParseJsonText says, naming the file. The
+// file is read as ReadJsonFileText reads it.
+web::json::value LoadJsonFile(const std::wstring& path, const std::atomic<bool>& cancelFlag);
 // Parses JSON text from outside the program without letting the JSON
 // library throw: "<Subject> is empty" for a text of white space only,
 // "<Subject> is not valid JSON (<the parser's reason>)" for anything else it
 // refuses. `subject` names the text in the middle of a sentence: the file
-// "x.json".
+// "x.json". The parser reads the text where it lies, never a copy of it.
 web::json::value ParseJsonText(const std::string& text, const std::string& subject);
 // Refuses a document that holds a NUL character in any text, a member's name
 // included, which would cut the text short on its way into a statement: "The
 // value of "<member>" in <where> holds a NUL character", the member being the
 // nearest named one ("a value" at the top).
 void RefuseNulInJson(const web::json::value& document, const std::string& where);
-// The text of such a file without its byte-order mark. A file that is not
+// The text of such a file without its byte-order mark, read by the file
+// module's one checked read (CommonLib/FileAccess.h): only a regular file,
+// in memory of its size, ended by a set cancel flag. A file that is not
 // UTF-8 is refused with the line and byte offset of the first byte that is
 // not.
-std::string ReadJsonFileText(const std::wstring& path);
+std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& cancelFlag);
 // Writes the document compactly as UTF-8 with one line end, over a regular
 // file of that name; "A non-file object already exists in the file system
 // named ..." when something else, a link included, has it.

@@ -124,14 +124,15 @@ po::parsed_options ParseConfigFile(std::istream& stream, const po::options_descr
     return result;
 }
 
-std::string ReadConfigFile(const std::string& path)
+std::string ReadConfigFile(const std::string& path, const std::atomic<bool>& cancelFlag)
 {
-    std::string content = ReadCheckedFile(
-        std::filesystem::u8path(path), {"The file " + path + " does not exist", "The object " + path + " is not a file",
-                                        "Unable to open the file " + path + " for reading"});
     // Option values are UTF-8 from every source; a file in another encoding
     // would reach a value or an option's name garbled.
-    RefuseNotUtf8File(content, std::filesystem::u8path(path), WideFromExceptionText(path.c_str()));
+    std::string content =
+        ReadCheckedUtf8File(std::filesystem::u8path(path),
+                            {"The file " + path + " does not exist", "The object " + path + " is not a file",
+                             "Unable to open the file " + path + " for reading"},
+                            WideFromExceptionText(path.c_str()), cancelFlag);
     // Files saved by editors that mark UTF-8 or end lines with CR LF read the same.
     content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
     return content;
@@ -309,7 +310,7 @@ void Command::ParseArguments(std::vector<std::wstring> arguments, const po::opti
 
     if (configPath) {
         KEL_LOG(trace) << "The config file [" << *configPath << "] was supplied";
-        std::istringstream configStream(ReadConfigFile(*configPath));
+        std::istringstream configStream(ReadConfigFile(*configPath, m_context.CancelFlag()));
         KEL_LOG(trace) << "Running the config file parser.";
         po::store(RefusingNulValues(ParseConfigFile(configStream, full)), m_variables, true);
     }

@@ -40,7 +40,7 @@ std::runtime_error SetExists(const std::wstring& name)
 // The document of one set file.
 class DfsXmlDocument : public ProductXmlDocument {
 public:
-    bool Read(const std::string& path) { return ReadFile(path); }
+    bool Read(const std::string& path, const std::atomic<bool>& cancelFlag) { return ReadFile(path, &cancelFlag); }
 
     DatabaseFunctionSet Parse(const std::atomic<bool>& cancelFlag) const
     {
@@ -158,7 +158,7 @@ DatabaseFunctionSet DatabaseFunctionSet::LoadFromFile(const std::wstring& path, 
 {
     try {
         const auto document = NewDocument();
-        if (!document->Read(Utf16ToUtf8(path)))
+        if (!document->Read(Utf16ToUtf8(path), cancelFlag))
             throw std::runtime_error("Unable to load the XML file " + Utf16ToUtf8(path));
         if (cancelFlag.load())
             throw std::runtime_error(OperationCancelledText);

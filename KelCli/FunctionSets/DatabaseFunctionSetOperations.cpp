@@ -77,7 +77,7 @@ void DatabaseFunctionSetOperations::Import(const std::wstring& fileName, const s
             Utf16ToUtf8(schemaPath) + "\" does not exist.");
     // The file names its schema beside itself: both are read as copies side
     // by side, removed whatever the outcome.
-    ImportCopies copies;
+    ImportCopies copies(m_cancelFlag);
     copies.Copy(schemaPath, DatabaseFunctionSetSchemaFileName);
     ThrowIfCancelled(m_cancelFlag);
     const std::wstring xmlCopy = copies.Copy(fileName);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace Orvalin::KelCli {
 
 namespace fs = std::filesystem;
 
-ImportCopies::ImportCopies()
+ImportCopies::ImportCopies(const std::atomic<bool>& cancelFlag) : m_cancelFlag(cancelFlag)
 {
     std::string pattern = (PrivateTemporaryFolder() / "import-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -34,7 +35,17 @@ ImportCopies::~ImportCopies()
 std::wstring ImportCopies::Copy(const std::wstring& source, const std::wstring& fileName)
 {
     const fs::path copy = m_folder / fs::path(Utf16ToUtf8(fileName)).filename();
-    CopyFileAtomically(fs::path(Utf16ToUtf8(source)), copy);
+    const fs::path from(Utf16ToUtf8(source));
+    std::error_code error;
+    CopyFileAtomically(from, copy, error, m_cancelFlag);
+    // The folder of the copies is the import's own: what is missing is the
+    // source.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+        throw std::runtime_error(PlainFileReadTexts(source).Missing);
+    if (error == std::errc::invalid_argument)
+        throw std::runtime_error(PlainFileReadTexts(source).NotFile);
+    if (error)
+        throw fs::filesystem_error("copy_file", from, copy, error);
     m_sources.emplace_back(copy.string(), Utf16ToUtf8(source));
     return Utf8ToUtf16(copy.string());
 }

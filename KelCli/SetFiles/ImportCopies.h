@@ -7,6 +7,7 @@
 // (CommonLib/PrivateTemporaryFolder.h), since another user could otherwise
 // swap a copy between its writing and its reading. Each import makes a fresh
 // folder inside it, so two runs of one user never share a copy.
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,15 +20,18 @@ namespace Orvalin::KelCli {
 // goes, whether the import succeeded or failed.
 class ImportCopies {
 public:
-    // Makes the import's own folder inside the private temporary folder.
-    ImportCopies();
+    // Makes the import's own folder inside the private temporary folder. The
+    // copies end at a set cancel flag.
+    explicit ImportCopies(const std::atomic<bool>& cancelFlag);
     ~ImportCopies();
     ImportCopies(const ImportCopies&) = delete;
     ImportCopies& operator=(const ImportCopies&) = delete;
 
     // Copies the file into the folder under `fileName`, replacing a copy of
-    // that name, and returns the copy's path. A failed copy fails with the
-    // file system's error.
+    // that name, and returns the copy's path. A source that is missing or no
+    // regular file fails at once as PlainFileReadTexts says
+    // (CommonLib/FileAccess.h), any other failed copy with the file system's
+    // error.
     std::wstring Copy(const std::wstring& source, const std::wstring& fileName);
     // Under the last component of the source's path.
     std::wstring Copy(const std::wstring& source);
@@ -55,6 +59,7 @@ public:
     }
 
 private:
+    const std::atomic<bool>& m_cancelFlag;
     std::filesystem::path m_folder;
     // Each copy's path and its source's, as the texts of errors give them.
     std::vector<std::pair<std::string, std::string>> m_sources;

@@ -1,6 +1,7 @@
 #include "KelCli/Transfer/TransferFiles.h"
 
 #include <cerrno>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -42,7 +43,7 @@ bool WideToLatinOne(const std::wstring& wide, std::string& bytes)
 
 }  // namespace
 
-StreamReaderRowSet::StreamReaderRowSet(std::unique_ptr<std::ifstream> stream, std::string description)
+StreamReaderRowSet::StreamReaderRowSet(std::unique_ptr<std::istream> stream, std::string description)
     : m_stream(std::move(stream)), m_description(std::move(description))
 {}
 
@@ -74,11 +75,15 @@ bool StreamReaderRowSet::MoveNext()
 
 TransferResult<std::wstring> FileReader::Read()
 {
-    auto stream = std::make_unique<std::ifstream>(PathFromText(m_fileName), std::ios::in | std::ios::binary);
-    if (!stream->is_open()) {
-        throw std::system_error(errno, std::system_category(), "Error opening " + TransferFileDescription(m_fileName));
-    }
-    auto lines = std::make_shared<StreamReaderRowSet>(std::move(stream), TransferFileDescription(m_fileName));
+    // Refused in the words of every JSON file the commands read.
+    const std::string quoted = QuotedForMessage(m_fileName);
+    std::string bytes =
+        ReadCheckedFileBytes(PathFromText(m_fileName),
+                             {"No file exists named " + quoted, "The item named " + quoted + " is not a file",
+                              "Unable to open the file " + quoted},
+                             m_cancelFlag);
+    auto lines = std::make_shared<StreamReaderRowSet>(std::make_unique<std::istringstream>(std::move(bytes)),
+                                                      TransferFileDescription(m_fileName));
     lines->FetchFirst();
     return {TransferResultCode::Success, lines};
 }

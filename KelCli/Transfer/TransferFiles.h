@@ -2,7 +2,8 @@
 // The disk side of a transfer. A transfer file stores each character as one
 // byte of the same value; lines end with CR LF, and a line feed alone is read
 // as a line end too.
-#include <fstream>
+#include <atomic>
+#include <istream>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,7 @@ namespace Orvalin::KelCli {
 class StreamReaderRowSet : public Dao::IRowSet<std::wstring> {
 public:
     // description names the file in a read error: "file '<path>'".
-    StreamReaderRowSet(std::unique_ptr<std::ifstream> stream, std::string description);
+    StreamReaderRowSet(std::unique_ptr<std::istream> stream, std::string description);
 
     bool AtEnd() const override;
     bool WasEmpty() const override { return m_wasEmpty; }
@@ -26,7 +27,7 @@ public:
     const std::wstring& Current() const override { return m_line; }
 
 private:
-    std::unique_ptr<std::ifstream> m_stream;
+    std::unique_ptr<std::istream> m_stream;
     std::string m_description;
     std::wstring m_line;
     bool m_wasEmpty = false;
@@ -34,14 +35,18 @@ private:
 
 class FileReader : public IFileReader {
 public:
-    explicit FileReader(std::wstring fileName) : m_fileName(std::move(fileName)) {}
-    // Success with the file's lines; std::system_error "Error opening
-    // file '<path>'" when it cannot be opened.
+    FileReader(std::wstring fileName, const std::atomic<bool>& cancelFlag)
+        : m_fileName(std::move(fileName)), m_cancelFlag(cancelFlag)
+    {}
+    // Success with the file's lines, the file read by the file module's one
+    // checked read (CommonLib/FileAccess.h), refused as the JSON files of
+    // the commands are (KelCli/Files/JsonFile.h).
     TransferResult<std::wstring> Read() override;
     std::wstring FileName() const override { return m_fileName; }
 
 private:
     std::wstring m_fileName;
+    const std::atomic<bool>& m_cancelFlag;
 };
 
 class FileWriter : public IFileWriter {

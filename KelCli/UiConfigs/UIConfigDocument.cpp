@@ -39,6 +39,12 @@ json::value Parse(const std::wstring& text)
     return json::value::parse(ToJson(text), error);
 }
 
+json::value Parse(const std::string& utf8Text)
+{
+    std::error_code error;
+    return json::value::parse(utf8Text, error);
+}
+
 const json::value& Member(const json::value& object, std::wstring_view name)
 {
     return object.at(JsonName(name));
@@ -221,9 +227,9 @@ void CheckUIConfigFields(const json::value& document, ConfigKind kind, Messages&
 
 }  // namespace
 
-std::vector<std::wstring> ValidateUIConfigJson(const std::wstring& text)
+std::vector<std::wstring> ValidateUIConfigJson(const std::string& utf8Text)
 {
-    const json::value document = Parse(text);
+    const json::value document = Parse(utf8Text);
     if (document.is_null()) {
         return {L"Invalid Json Structure"};
     }
@@ -266,9 +272,9 @@ std::vector<std::wstring> ValidateUIConfigJson(const std::wstring& text)
     return messages;
 }
 
-UIConfigImportRecord SplitUIConfigDocument(const std::wstring& text)
+UIConfigImportRecord SplitUIConfigDocument(const std::string& utf8Text)
 {
-    json::value document = Parse(text);
+    json::value document = Parse(utf8Text);
     RefuseNulInJson(document, "the UIConfig document");
     UIConfigImportRecord record;
     record.name = FromJson(Member(document, L"uiConfigName").as_string());

@@ -30,12 +30,14 @@ struct UIConfigImportRecord {
 // acceptable document. Each level of the document stops at its first fault.
 // A type that names one of the three kinds in another letter case is an
 // invalid type: the stored type must be one the in-use check recognises.
-std::vector<std::wstring> ValidateUIConfigJson(const std::wstring& text);
+// The text is UTF-8, as the file holds it: parsed where it lies, never
+// widened or copied, so that a large file takes about its size in memory.
+std::vector<std::wstring> ValidateUIConfigJson(const std::string& utf8Text);
 
 // Only for a text that ValidateUIConfigJson accepted. The stored form is
 // serialised by the JSON library: members in ascending name order, no white
 // space.
-UIConfigImportRecord SplitUIConfigDocument(const std::wstring& text);
+UIConfigImportRecord SplitUIConfigDocument(const std::string& utf8Text);
 
 // The transfer document of a stored configuration, its three top-level
 // members taken from the columns; empty when the stored text is no JSON

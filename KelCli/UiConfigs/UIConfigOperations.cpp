@@ -5,7 +5,6 @@
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
-#include "CommonLib/TextFile.h"
 #include "DaoLib/Admin/UIConfigurationsTable.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
@@ -68,9 +67,8 @@ std::wstring UIConfigOperations::Show(const std::wstring& name)
 
 void UIConfigOperations::ImportFile(const std::wstring& path, bool force)
 {
-    RequireExistingFile(path);
     m_progress.ReportIfDue(L"Importing UIConfig file '" + path + L"'");
-    const std::wstring text = ReadUtf8File(path);
+    const std::string text = ReadCheckedUtf8File(PathFromText(path), PlainFileReadTexts(path), path, m_cancelFlag);
     const std::vector<std::wstring> messages = ValidateUIConfigJson(text);
     if (!messages.empty()) {
         Fail(L"The UIConfig has an invalid json." + messages.front());

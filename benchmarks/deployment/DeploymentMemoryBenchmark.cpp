@@ -19,12 +19,17 @@
 //                   naming the procedure's key by a number instead of the
 //                   repository's expression, so that more of each insert is
 //                   its line: about half as much procedure text again. Each against
-//                   the same procedure of 20,000 lines.
+//                   the same procedure of 20,000 lines;
+//   routine files   `procedure import-file` of a procedure file of 200 MB,
+//                   200,000 lines of 1,000 bytes each stored as a row of
+//                   its own, and `script-lang-definition add` of a
+//                   definitions file whose one definition follows 200 MB of
+//                   white space; each against a tenth of it.
 //
 // Each run is a program of its own; its peak is the maximum resident set
 // that wait4 reports. Fails when a full-size run's peak passes twice the
 // largest single statement, attribute or procedure (its line inserts as the
-// file holds them) plus 128 MiB, or when a full-size run takes more than 1.3
+// file holds them, or the routine file) plus 128 MiB, or when a full-size run takes more than 1.3
 // times its smaller run's time per item (time linear in the input: 2.6
 // times a half-size run, 13 times a tenth-size one). Each case writes its
 // input when it comes to run, at the size asked for (a Case: its name, its
@@ -76,6 +81,7 @@ constexpr double BaseAllowance = 128 * MiB;
 constexpr double MostLinearExcess = 1.3;
 const std::string ShowSucceeded = "Showing the contents of the deployment application succeeded";
 const std::string DeploySucceeded = "Deploying the application succeeded";
+const std::string ReadAndInserted = "was read and inserted into";
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
@@ -189,6 +195,35 @@ std::size_t WriteProcedureFileSet(const fs::path& folder, const std::string& num
     }
     WriteFile(name("data"), data);
     return static_cast<std::size_t>(lines) * statementBytes;
+}
+
+// A procedure file of `lines` lines of `lineBytes` bytes each, line feed
+// included, as `procedure import-file` reads it; returns its size.
+std::size_t WriteProcedureFile(const fs::path& path, int lines, std::size_t lineBytes)
+{
+    fs::create_directories(path.parent_path());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lines) * lineBytes);
+    for (int l = 1; l <= lines; ++l) {
+        std::string line = "  select 'line " + std::to_string(l) + "'; -- ";
+        line += std::string(lineBytes > line.size() + 1 ? lineBytes - line.size() - 1 : 0, 'p') + "\n";
+        text += line;
+    }
+    WriteFile(path, text);
+    return text.size();
+}
+
+// A host script language definitions file whose one definition,
+// "mem_spaced", follows `blanks` bytes of white space; returns its size.
+std::size_t WriteSpacedDefinitionFile(const fs::path& path, std::size_t blanks)
+{
+    std::string text(blanks, ' ');
+    for (std::size_t at = 79; at < blanks; at += 80)
+        text[at] = '\n';
+    text += R"({"Host Script Language Definitions":[{"Key":1,"Name":"mem_spaced","Rename":"","Description":"d",)"
+            R"("File Extension":"zig","Command":"zig $SCRIPT_NAME$"}]})";
+    WriteFile(path, text);
+    return text.size();
 }
 
 // The options file of a deployment with native load on or off.
@@ -421,6 +456,18 @@ int main(int argc, char** argv)
                 return Input{procedureDeploy(at, nativeLoad), largest};
             };
         };
+        const auto procedureImport = [&](const fs::path& at, double size) {
+            const fs::path file = at / "mem_procedure.sql";
+            const double largest = static_cast<double>(WriteProcedureFile(file, Scaled(200'000, size), 1000));
+            return Input{command({"procedure", "import-file", "-f", file.string()}, login), largest};
+        };
+        const auto spacedDefinitions = [&](const fs::path& at, double size) {
+            fs::create_directories(at);
+            const fs::path file = at / "spaced.json";
+            const double largest =
+                static_cast<double>(WriteSpacedDefinitionFile(file, Scaled(std::size_t{200'000'000}, size)));
+            return Input{command({"script-lang-definition", "add", "-f", file.string()}, login), largest};
+        };
         std::vector<Case> cases{
             {"xml-attribute show", xmlAttribute, ShowSucceeded},
             {"data-file show", dataFile("show"), ShowSucceeded},
@@ -429,18 +476,21 @@ int main(int argc, char** argv)
             {"procedure deploy", procedure(false, false), DeploySucceeded, 0.1},
             {"procedure native", procedure(true, false), DeploySucceeded, 0.1},
             {"procedure long lines", procedure(false, true), DeploySucceeded, 0.1},
+            {"procedure import", procedureImport, ReadAndInserted, 0.1},
+            {"definitions spaced", spacedDefinitions, ReadAndInserted, 0.1},
         };
         // KEL_BENCH_CASES=<text> runs only the cases whose names hold it.
         if (const char* only = std::getenv("KEL_BENCH_CASES"); only && *only)
             std::erase_if(cases, [only](const Case& c) { return c.name.find(only) == std::string::npos; });
 
         Stand::OdbcConnection repository(Stand::kSqlServerDsn, stand.user, stand.password);
-        // Each run starts from the same repository: no parameter and no
-        // procedure.
+        // Each run starts from the same repository: no parameter, no
+        // procedure and no script language of a case.
         const auto reset = [&repository] {
             for (const wchar_t* statement :
                  {L"DELETE FROM dbo.dss_parameter", L"DELETE FROM dbo.vq_pro_line", L"DELETE FROM dbo.vq_pro_header",
-                  L"DELETE FROM dbo.vq_obj_object WHERE oo_name = 'mem_procedure'"})
+                  L"DELETE FROM dbo.vq_obj_object WHERE oo_name = 'mem_procedure'",
+                  L"DELETE FROM dbo.vq_script_language WHERE sl_name = 'mem_spaced'"})
                 repository.Execute(statement);
         };
         const bool smallest = Benchmarks::SmallestCase();

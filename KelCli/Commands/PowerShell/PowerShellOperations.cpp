@@ -211,7 +211,7 @@ std::wstring InstallModuleFile(const fs::path& source, const std::atomic<bool>& 
     }
     KEL_LOG(trace) << "Copying file [" << LogPath(source) << "] to [" << LogPath(target) << "]";
     std::error_code error;
-    CopyFileAtomically(source, target, error);
+    CopyFileAtomically(source, target, error, cancelFlag);
     if (!error) {
         // The copy carries the file's marks along, the zone mark among them.
         ZoneMark::CopyUserAttributes(source, target, error);

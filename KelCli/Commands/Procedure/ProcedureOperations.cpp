@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
-#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Procedures/ProHeaderTable.h"
@@ -86,7 +85,6 @@ void ProcedureOperations::Export(const std::wstring& name, const std::wstring& p
 std::int32_t ProcedureOperations::ImportFile(const std::wstring& path, bool force, std::optional<ProcedureType> type,
                                              const std::optional<std::wstring>& name)
 {
-    RequireExistingFile(path);
     Report(L"Importing procedure file '" + path + L"'");
     return Import(path, force, type, name);
 }

@@ -95,7 +95,7 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
     LoadSuppliedVersion();
     ValidateState state;
     if (!options.InputFile.empty()) {
-        state = ValidateState::Load(options.InputFile);
+        state = ValidateState::Load(options.InputFile, m_cancelFlag);
         ReadRepositoryVersion();
         RequireAcceptableRepository();
     } else {

@@ -25,7 +25,7 @@ bool IsElementNamed(const xmlNode* node, const char* name)
 
 class ValidateStateDocument : public ProductXmlDocument {
 public:
-    bool Read(const std::string& path) { return ReadFile(path); }
+    bool Read(const std::string& path, const std::atomic<bool>& cancelFlag) { return ReadFile(path, &cancelFlag); }
     void Save(const std::wstring& path) const { SaveIndented(path); }
 
     void Build(const ValidateState& state)
@@ -255,11 +255,11 @@ void ValidateState::Save(const std::wstring& path) const
     }
 }
 
-ValidateState ValidateState::Load(const std::wstring& path)
+ValidateState ValidateState::Load(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
     try {
         const auto document = NewValidateStateDocument();
-        if (!document->Read(Utf16ToUtf8(path)))
+        if (!document->Read(Utf16ToUtf8(path), cancelFlag))
             throw std::runtime_error("Unable to load the XML file " + Utf16ToUtf8(path));
         return document->Parse();
     } catch (const XmlDomError& error) {

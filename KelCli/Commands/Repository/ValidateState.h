@@ -2,6 +2,7 @@
 // What a validation of a repository found, and everything an upgrade has to
 // do about it. "repository validate" prints it and may save it as an XML
 // file; "repository upgrade" applies it, fresh or read back from that file.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -56,8 +57,9 @@ struct ValidateState {
     // any file of that path.
     void Save(const std::wstring& path) const;
     // Reads a file written by Save (or by an earlier version of it); the
-    // state comes back whole or not at all.
-    static ValidateState Load(const std::wstring& path);
+    // state comes back whole or not at all. The read ends at a set cancel
+    // flag.
+    static ValidateState Load(const std::wstring& path, const std::atomic<bool>& cancelFlag);
 };
 
 }  // namespace Orvalin::KelCli

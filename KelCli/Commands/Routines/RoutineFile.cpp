@@ -2,9 +2,10 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <array>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
@@ -63,6 +64,7 @@ const HeaderForm& FormOf(RoutineFileKind kind)
 
 // The white space of the default locale's classification.
 constexpr const wchar_t* WhiteSpace = L" \t\n\v\f\r";
+constexpr const char* WhiteSpaceBytes = " \t\n\v\f\r";
 
 std::wstring Trimmed(const std::wstring& text)
 {
@@ -72,6 +74,30 @@ std::wstring Trimmed(const std::wstring& text)
     }
     return text.substr(first, text.find_last_not_of(WhiteSpace) - first + 1);
 }
+
+// A line of UTF-8 trimmed as its wide text would be: the white space is
+// ASCII, which no longer character's bytes hold.
+std::string_view Trimmed(std::string_view line)
+{
+    const auto first = line.find_first_not_of(WhiteSpaceBytes);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return line.substr(first, line.find_last_not_of(WhiteSpaceBytes) - first + 1);
+}
+
+// Each kind's tag names six values, each after its label's colon: a line
+// with fewer colons is no header line of any kind, and the pattern need not
+// be tried on it (most lines of a large file).
+constexpr std::ptrdiff_t HeaderLabelCount = 6;
+
+bool MayBeHeaderLine(std::string_view line)
+{
+    return std::count(line.begin(), line.end(), ':') >= HeaderLabelCount;
+}
+
+// How often the reading of a large file reports how far it has come.
+constexpr std::size_t LinesPerReport = 4096;
 
 // A digit gives its value, any other character 0.
 std::uint64_t DigitValue(wchar_t character)
@@ -107,38 +133,51 @@ void RoutineFile::ParseHeaderLine(RoutineFileKind kind, const std::wstring& line
     }
 }
 
+RoutineLineSource RoutineFile::Lines() const
+{
+    return [text = std::string_view(Text), at = std::size_t{0}]() mutable -> std::optional<std::wstring> {
+        if (at >= text.size()) {
+            return std::nullopt;
+        }
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::wstring line = Utf8ToUtf16(text.substr(at, end - at));
+        line.push_back(L'\n');
+        at = end + 1;
+        return line;
+    };
+}
+
 RoutineFile ReadRoutineFile(RoutineFileKind kind, const std::wstring& path, const std::atomic<bool>& cancelFlag,
                             ProgressSequence* progress)
 {
-    CancellationCheck cancellation(cancelFlag);
     RoutineFile file;
-    std::ifstream stream(PathFromText(path), std::ios::binary);
-    // An unreadable file must not pass for an empty one: a forced import
-    // would replace the stored routine with nothing.
-    if (!stream) {
-        throw std::runtime_error("Unable to open the file " + Utf16ToUtf8Lossy(path) + " for reading");
-    }
-    std::string bytes;
-    std::int32_t count = 0;
-    // Where the line begins in the file, for naming a byte that is no UTF-8.
-    std::size_t offset = 0;
-    while (std::getline(stream, bytes)) {
+    // Read as they are: a byte-order mark stays part of the first line.
+    file.Text = ReadCheckedFileBytes(PathFromText(path), PlainFileReadTexts(path), cancelFlag);
+    CancellationCheck cancellation(cancelFlag);
+    const std::string_view text = file.Text;
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
         ++count;
-        if (progress != nullptr) {
-            progress->ReportIfDue(L"Read " + std::to_wstring(count) + L" lines from the file '" + path + L"'");
+        if (count % LinesPerReport == 0) {
+            ReportIfDue(progress, L"Read " + std::to_wstring(count) + L" lines from the file '" + path + L"'");
         }
         cancellation.Check();
-        if (const std::size_t invalid = FirstInvalidUtf8(bytes); invalid != std::string::npos) {
-            throw std::runtime_error(NotUtf8FileText(static_cast<std::size_t>(count), offset + invalid, path));
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        // The place named is counted in the file's bytes.
+        if (const std::size_t invalid = FirstInvalidUtf8(line); invalid != std::string_view::npos) {
+            throw std::runtime_error(NotUtf8FileText(count, at + invalid, path));
         }
-        offset += bytes.size() + 1;
-        std::wstring line = Utf8ToUtf16(bytes);
         // The lines reach statements as inline text, which a NUL would cut.
-        RefuseNulCharacter(line, "line " + std::to_string(count) + " of the file " + Utf16ToUtf8Lossy(path));
-        line.push_back(L'\n');
-        file.ParseHeaderLine(kind, Trimmed(line));
-        file.Lines.push_back(std::move(line));
+        if (line.find('\0') != std::string_view::npos) {
+            RefuseNulCharacter(line, "line " + std::to_string(count) + " of the file " + Utf16ToUtf8Lossy(path));
+        }
+        if (MayBeHeaderLine(line)) {
+            file.ParseHeaderLine(kind, Utf8ToUtf16(Trimmed(line)));
+        }
+        at = end + 1;
     }
+    file.LineCount = count;
     return file;
 }
 

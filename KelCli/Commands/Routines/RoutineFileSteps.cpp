@@ -170,15 +170,16 @@ std::int32_t WriteImportedRoutine(IMetadataRepository& repository, const Routine
     }
 
     const std::wstring saving = L"Saving " + write.Kind + L" file data (Currently ";
-    const std::wstring total = L"/" + std::to_wstring(file.Lines.size()) + L" lines)";
+    const std::wstring total = L"/" + std::to_wstring(file.LineCount) + L" lines)";
     std::int32_t written = 0;
-    for (const std::wstring& line : file.Lines) {
+    const RoutineLineSource lines = file.Lines();
+    while (const auto line = lines()) {
         cancellation.Check();
         ++written;
-        write.InsertLine(key, written, line);
+        write.InsertLine(key, written, *line);
         ReportIfDue(progress, saving + std::to_wstring(written) + total);
     }
-    if (file.Lines.empty()) {
+    if (file.LineCount == 0) {
         cancellation.Check();
         write.InsertLine(key, 1, L"");
         written = 1;

@@ -16,13 +16,13 @@
 #include "CommonLib/RetentionDate.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/ColumnTypes.h"
+#include "KelCli/Commands/Routines/RoutineFile.h"
 
 namespace Orvalin::KelCli {
 
 class IDataAccessLayer;
 class IMetadataRepository;
 class ProgressSequence;
-struct RoutineFile;
 
 // Signs what the imports create.
 inline constexpr const wchar_t* RoutineCreatorText = L"Orvalin KEL CLI";
@@ -50,10 +50,7 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
                                  const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
                                  const std::function<void(const std::wstring&)>& importOne);
 
-// The stored lines of one routine, one at a time in line-number order;
-// none at the end.
-using RoutineLineSource = std::function<std::optional<std::wstring>()>;
-
+// The stored lines of one routine, in line-number order.
 template <typename Row>
 RoutineLineSource LinesOf(std::shared_ptr<Dao::IRowSet<Row>> rows, Dao::TextColumn Row::*line)
 {

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
-#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -97,7 +96,6 @@ void ScriptOperations::Export(const std::wstring& name, const std::wstring& path
 std::int32_t ScriptOperations::ImportFile(const std::wstring& path, bool force, const std::optional<std::wstring>& type,
                                           const std::optional<std::wstring>& name)
 {
-    RequireExistingFile(path);
     Report(L"Importing script file '" + path + L"'");
     return Import(path, force, type, name);
 }

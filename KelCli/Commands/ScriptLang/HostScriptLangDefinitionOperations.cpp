@@ -61,7 +61,7 @@ std::vector<HostScriptLangDefinition> ReadHostLanguageFile(const std::wstring& f
                                                            const std::atomic<bool>& cancelFlag)
 {
     CancellationCheck cancellation(cancelFlag);
-    const hjson::value document = LoadJsonFile(fileName);
+    const hjson::value document = LoadJsonFile(fileName, cancelFlag);
     RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
     const JsonPlace root =
         JsonPlace::Document(document, "the file " + QuotedForMessage(fileName), DefinitionFileExpected);
@@ -213,7 +213,7 @@ TransferResultCode HostScriptLangDefinitionOperations::Import(const std::wstring
         m_repository.GetDataAccessLayer().GetScriptLanguageTable(m_repository.GetConnection()->CreateStatement());
     HostScriptLang::TransferMetadataWriter writer(*table, m_cancelFlag,
                                                   [answer](const std::wstring&) { return answer; });
-    FileReader file(fileName);
+    FileReader file(fileName, m_cancelFlag);
     TransferFileReader<HostScriptLang::TransferredDefinition> reader(file, m_cancelFlag);
     ReportIfDue(m_progress, L"Importing host script language definition");
     KEL_LOG(debug) << "Beginning the import...";

@@ -2,7 +2,6 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
-#include "CommonLib/FileAccess.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -150,7 +149,6 @@ std::int32_t TemplateOperations::ImportFile(const std::wstring& path, bool overw
                                             const std::optional<std::wstring>& databaseType,
                                             const std::optional<std::wstring>& name)
 {
-    RequireExistingFile(path);
     Report(L"Importing template file '" + path + L"'");
     return Import(path, overwriteExisting, overwriteReadOnly, type, databaseType, name);
 }

@@ -160,6 +160,8 @@ public:
         }
     }
 
+    // The program's process, for a look at it under /proc.
+    pid_t Pid() const { return m_pid; }
     // The signal that ended the program; 0 when it ended by itself.
     int TermSignal() const { return m_termSignal; }
     const std::string& Seen() const { return m_seen; }

@@ -8,11 +8,17 @@
 // failure path writes a row.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,6 +70,84 @@ std::string Truncated(const std::string& text)
     return text.substr(0, text.size() / 2);
 }
 
+// What stands at a file's name in place of a regular file.
+enum class StandIn {
+    // A named pipe that nothing writes: a read waits for ever.
+    Pipe,
+    // A link to /dev/zero: a read never ends, its memory growing.
+    DeviceLink,
+    // A link that leads nowhere.
+    DanglingLink,
+    Folder,
+};
+
+void MakeStandIn(StandIn kind, const fs::path& at)
+{
+    switch (kind) {
+        case StandIn::Pipe:
+            if (::mkfifo(at.c_str(), 0600) != 0)
+                throw std::runtime_error("mkfifo failed: " + at.string());
+            return;
+        case StandIn::DeviceLink:
+            fs::create_symlink("/dev/zero", at);
+            return;
+        case StandIn::DanglingLink:
+            fs::create_symlink(at.string() + ".nowhere", at);
+            return;
+        case StandIn::Folder:
+            fs::create_directory(at);
+            return;
+    }
+}
+
+const char* StandInName(StandIn kind)
+{
+    switch (kind) {
+        case StandIn::Pipe:
+            return "a pipe";
+        case StandIn::DeviceLink:
+            return "a link to /dev/zero";
+        case StandIn::DanglingLink:
+            return "a link that leads nowhere";
+        case StandIn::Folder:
+            return "a folder";
+    }
+    return "";
+}
+
+// A program that reads a pipe or a device at a file's name, as it must not,
+// waits there for ever or grows without end. One that has not answered by
+// this time, or has grown past this much memory, is stuck in such a read:
+// the test ends it so as to fail rather than hang or take the machine's
+// memory. A refusal that names the file comes before anything is read, in
+// a small part of a second even on a busy machine.
+constexpr auto StuckAfter = std::chrono::seconds(5);
+constexpr long StuckAboveKiB = 1L << 20;
+
+// The resident memory of the process in KiB; 0 once it has gone.
+long ResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// Waits for the text as WaitFor does, but false as soon as the program is
+// stuck (see StuckAfter) or has ended.
+bool AnsweredUnstuck(KelCommandTest::TypedSession& session, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + StuckAfter;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (session.WaitFor(text, 100))
+            return true;
+        if (session.HasEnded() || ResidentKiB(session.Pid()) > StuckAboveKiB)
+            return false;
+    }
+    return false;
+}
+
 // One malformed file given to one command.
 struct BadInputCase {
     // The command line; {file} stands for the file's path, {folder} for the
@@ -88,6 +172,9 @@ struct BadInputCase {
     std::string outputMode = {};
     // Further files of the case, beside the first: name and bytes.
     std::vector<std::pair<std::string, std::string>> beside = {};
+    // What stands at the file's name in place of a regular file, if not the
+    // file of `content`.
+    std::optional<StandIn> standIn = {};
 };
 
 // The row count of every table of the repository's schema, by table name:
@@ -163,7 +250,9 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
         const fs::path caseFolder = folder.path / ("case" + std::to_string(++number));
         fs::create_directories(caseFolder);
         const fs::path file = caseFolder / c.name;
-        if (c.name.back() == '/')
+        if (c.standIn)
+            MakeStandIn(*c.standIn, file);
+        else if (c.name.back() == '/')
             fs::create_directories(file);
         else
             std::ofstream(file, std::ios::binary) << ReplacedAll(c.content, "{login}", loginText);
@@ -173,12 +262,14 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             return ReplacedAll(ReplacedAll(ReplacedAll(text, "{file}", file.string()), "{folder}", caseFolder.string()),
                                "{file}", file.filename().string());
         };
-        SCOPED_TRACE(c.command.at(0) + " " + c.command.at(1) + ": " + c.fault);
+        const std::string trace = c.command.at(0) + " " + c.command.at(1) + ": " + c.fault +
+                                  (c.standIn ? std::string(" (") + StandInName(*c.standIn) + ")" : "");
+        SCOPED_TRACE(trace);
         std::vector<std::string> command;
         for (const std::string& argument : c.command)
             command.push_back(placed(argument));
         const std::string error = placed(c.error);
-        failures.emplace_back(c.command.at(0) + " " + c.command.at(1) + ": " + c.fault, error);
+        failures.emplace_back(trace, error);
 
         const std::vector<Stand::Row> before = RowCounts(check);
         std::string answer;
@@ -192,6 +283,8 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             const fs::path ownData = caseFolder / "data";
             run.environment["KEL_PROGRAM_DATA"] = ownData.string();
             run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+            if (c.standIn)
+                run.timeoutMs = static_cast<int>(std::chrono::milliseconds(StuckAfter).count());
             const KelTest::ProgramResult result = KelTest::RunProgram(run);
             EXPECT_TRUE(result.exited && result.exitCode == 0) << "exit " << result.exitCode << "\n" << result.err;
             answer = result.out;
@@ -201,7 +294,14 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
         } else {
             const std::size_t mark = session.Seen().size();
             session.Type(Typed(command));
-            EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
+            if (c.standIn) {
+                // The session ends with the test, killed, when stuck.
+                ASSERT_TRUE(AnsweredUnstuck(session, prompt))
+                    << "stuck in the read, at " << ResidentKiB(session.Pid()) << " KiB\n"
+                    << session.Seen().substr(mark);
+            } else {
+                EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
+            }
             answer = session.Seen().substr(mark);
             // The session's failure path: the line's failure reported.
             EXPECT_THAT(answer,
@@ -789,7 +889,155 @@ TEST(BadInputFileStandProgram, XmlApplicationsWithElementsLeftOpen)
              " is never closed: the document ends with 1000000 elements left open",
          1, failed},
     });
-}
+    // ------------------------------------------------ what is no regular file
+
+    // Every command that reads a file, given a pipe, a link to /dev/zero, a link
+    // that leads nowhere or a folder at the file's name: each refuses it at once,
+    // naming the file, before it waits on it, reads it without end or copies it,
+    // and writes nothing but the audit row of its failure path.
+    TEST(BadInputFileStandProgram, WhatIsNoRegularFileIsRefusedAtOnce)
+    {
+        const std::string admin = KEL_DEFINITION_FILES_FOLDER;
+        const std::string notAFile = "The file system item {file} is not a file";
+        const std::string missing = "The file {file} does not exist";
+        const std::string jsonNotAFile = "The item named \"{file}\" is not a file";
+        const std::string jsonMissing = "No file exists named \"{file}\"";
+        const std::string unloadable = "Unable to load the XML file {file}";
+        const std::string invalid = "Deployment error: Invalid import file: ";
+        const std::string failed = "Deploying the application failed: ";
+        const std::string application = Utf16ToUtf8(Testing::SampleMartXml());
+        struct Verb {
+            std::vector<std::string> command;
+            std::string name;
+            std::string notAFile;
+            std::string missing;
+            int auditRows = 0;
+            std::string failedLine = {};
+        };
+        const std::vector<std::string> fileSet{"--app-directory", "{folder}", "--app-number", "BAD",
+                                               "--app-version",   "1"};
+        const auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
+            words.insert(words.end(), more.begin(), more.end());
+            return words;
+        };
+        std::vector<Verb> verbs;
+        for (const char* group : {"script-lang-definition", "ext-prop-definition"})
+            for (const char* verb : {"add", "modify", "import"})
+                verbs.push_back({{group, verb, "-f", "{file}"}, "f.json", jsonNotAFile, jsonMissing});
+        verbs.push_back({{"batch", "execute", "-f", "{file}"}, "f.json", jsonNotAFile, jsonMissing});
+        verbs.push_back({{"ui-config", "import-file", "-f", "{file}"}, "f.json", notAFile, missing});
+        verbs.push_back(
+            {{"dtm", "import", "-f", "{file}", "-d", admin + "/Data Type Mappings"}, "f.xml", notAFile, missing});
+        verbs.push_back(
+            {{"dtm", "modify", "-f", "{file}"}, "f.xml", notAFile, "Unable to load the XML file \"{file}\""});
+        verbs.push_back(
+            {{"dfs", "import", "-f", "{file}", "-d", admin + "/Function Sets"}, "f.xml", notAFile, missing});
+        verbs.push_back({{"dfs", "modify", "-f", "{file}"}, "f.xml", notAFile, unloadable});
+        verbs.push_back({{"options", "import", "-f", "{file}"}, "f.xml", notAFile, missing});
+        verbs.push_back({{"repository", "upgrade", "--input-file", "{file}"}, "f.xml", notAFile, missing});
+        for (const char* verb : {"deploy", "show"}) {
+            const int auditRows = std::string(verb) == "deploy" ? 1 : 0;
+            const std::string failedLine = auditRows ? failed : "";
+            verbs.push_back({{"deployment", verb, "--xml-file-name", "{file}"},
+                             "f.xml",
+                             notAFile,
+                             invalid +
+                                 "The specified XML file is an invalid deployment application: Unable to open the "
+                                 "file [{file}] for reading",
+                             auditRows,
+                             failedLine});
+            verbs.push_back({with({"deployment", verb}, fileSet), "app_id_BAD_1.vqt", notAFile,
+                             "Deployment error: File IO error: Unable to open the file \"{file}\"", auditRows,
+                             failedLine});
+        }
+        verbs.push_back({{"deployment", "deploy", "--xml-file-name", application, "--options-location", "xml",
+                          "--options-file-name", "{file}"},
+                         "o.xml",
+                         notAFile,
+                         "Unable to load the file \"{file}\"",
+                         1,
+                         failed});
+        for (const char* group : {"procedure", "script", "template"})
+            verbs.push_back({{group, "import-file", "-f", "{file}"}, "r.txt", notAFile, missing});
+        verbs.push_back({{"parameter", "add", "--name", "BadInput", "--value", "1", "-c", "{file}"},
+                         "c.ini",
+                         "The object {file} is not a file",
+                         missing});
+        verbs.push_back({{"powershell", "install-module", "--file-name", "{file}"}, "m.psm1", notAFile, missing});
+
+        std::vector<BadInputCase> cases;
+        for (const Verb& verb : verbs)
+            for (const StandIn kind : {StandIn::Pipe, StandIn::DeviceLink, StandIn::DanglingLink, StandIn::Folder}) {
+                BadInputCase c{verb.command,
+                               "no regular file",
+                               verb.name,
+                               "",
+                               kind == StandIn::DanglingLink ? verb.missing : verb.notAFile,
+                               verb.auditRows,
+                               verb.failedLine};
+                c.standIn = kind;
+                cases.push_back(std::move(c));
+            }
+        RunBadInputCases(cases);
+    }
+
+    // How far the program has read the file: the position of its descriptor of
+    // it; nothing while it has the file not open.
+    std::optional<long long> ReadPosition(pid_t pid, const fs::path& file)
+    {
+        const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+            std::error_code unread;
+            if (fs::read_symlink(entry.path(), unread) != file)
+                continue;
+            std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+            for (std::string line; std::getline(info, line);)
+                if (line.rfind("pos:", 0) == 0)
+                    return std::stoll(line.substr(4));
+        }
+        return std::nullopt;
+    }
+
+    // A read in progress ends at the first Ctrl-C as a cancel, at the read's next
+    // block: here that of a batch file of 256 MiB of zeros, which read whole
+    // would be refused as no JSON. The program is stopped in the middle of the
+    // read, sent SIGINT and let go on.
+    TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
+    {
+        KelCommandTest::BatchFolder folder;
+        const fs::path file = folder.path / "large.json";
+        std::ofstream(file).close();
+        const long long size = 256LL << 20;
+        fs::resize_file(file, static_cast<std::uintmax_t>(size));
+        // The read takes a small part of a second: a run that is not caught in
+        // it, however rare, is run again.
+        for (int attempt = 1;; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            KelCommandTest::TypedSession session({"batch", "execute", "-f", file.string()},
+                                                 {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+            const pid_t pid = session.Pid();
+            std::optional<long long> position;
+            const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+            while (!(position = ReadPosition(pid, file)) && !session.HasEnded() &&
+                   std::chrono::steady_clock::now() < deadline)
+                ::usleep(200);
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+            position = ReadPosition(pid, file);
+            if (!position || *position >= size) {
+                ::kill(pid, SIGCONT);
+                ASSERT_LT(attempt, 5) << "the program was never caught in the read";
+                continue;
+            }
+            // Taken when the program goes on.
+            ASSERT_EQ(::kill(pid, SIGINT), 0);
+            ASSERT_EQ(::kill(pid, SIGCONT), 0);
+            EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+            EXPECT_THAT(session.Seen(), ::testing::HasSubstr("Operation has been cancelled"));
+            EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
+            return;
+        }
+    }
 
 }  // namespace
 }  // namespace Orvalin::KelCli

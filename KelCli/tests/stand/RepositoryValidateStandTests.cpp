@@ -222,7 +222,7 @@ TEST(RepositoryValidateStand, EachDamageIsFoundAndRepaired)
         EXPECT_THAT(result.out, testing::EndsWith("Completed successfully.\nValidating an existing metadata repository "
                                                   "succeeded\n"))
             << result.err;
-        const ValidateState damaged = ValidateState::Load(stateFile);
+        const ValidateState damaged = ValidateState::Load(stateFile, ValidateNeverCancelled);
         EXPECT_EQ(damaged.Result, ValidateResult::RequiresUpgrade) << Describe(damaged);
         EXPECT_EQ(damaged.InformationalMessages.back(),
                   verdict +

@@ -3,6 +3,7 @@
 #include <cpprest/json.h>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/Commands/Batch/BatchFileLines.h"
 #include "KelCli/Files/JsonFile.h"
@@ -11,6 +12,7 @@
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
 using KelFrameworkTest::TempFolder;
+using Orvalin::Testing::NotCancelled;
 
 namespace {
 
@@ -40,7 +42,7 @@ TEST(BatchJsonFile, LoadsUtf8WithByteOrderMarkAndCrLf)
     TempFolder folder;
     const std::string path =
         folder.Write("b\xC3\xBC.json", "\xEF\xBB\xBF{\r\n\"Name\": \"Z\xC3\xBCrich\",\r\n\"N\": 4\r\n}\r\n");
-    const web::json::value value = LoadJsonFile(Wide(path));
+    const web::json::value value = LoadJsonFile(Wide(path), NotCancelled);
     EXPECT_EQ(utility::conversions::to_utf8string(value.at(U("Name")).as_string()), "Z\xC3\xBCrich");
     EXPECT_EQ(value.at(U("N")).as_integer(), 4);
 }
@@ -68,7 +70,7 @@ TEST(BatchJsonFile, FileErrorsNameTheQuotedPath)
     };
     for (const auto& c : cases) {
         try {
-            LoadJsonFile(Wide(c.path));
+            LoadJsonFile(Wide(c.path), NotCancelled);
             ADD_FAILURE() << "no exception for " << c.path;
         } catch (const std::exception& error) {
             if (!c.text.empty()) {

@@ -71,7 +71,7 @@ template <typename T>
 std::pair<TransferResultCode, std::vector<T>> ImportFrom(const std::string& path)
 {
     const std::atomic<bool> cancel{false};
-    FileReader file(Wide(path));
+    FileReader file(Wide(path), cancel);
     TransferFileReader<T> reader(file, cancel);
     ListWriter<T> writer;
     const TransferResultCode code = RunTransfer(reader, writer);
@@ -235,13 +235,7 @@ TEST(TransferFile, FilesThatAreNotTransferFilesFailWithTheirFault)
     EXPECT_EQ(accepted.second, (std::vector<ExtDefinition>{{L"v", L"d", L"", true, {-1}}}));
 
     const std::string missing = folder.File("missing.json");
-    try {
-        ImportFrom<HostDefinition>(missing);
-        ADD_FAILURE() << "no failure";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), ENOENT);
-        EXPECT_EQ(std::string(error.what()).rfind("Error opening file '" + missing + "': ", 0), 0u) << error.what();
-    }
+    EXPECT_EQ(ImportError<HostDefinition>(missing), "No file exists named \"" + missing + "\"");
 }
 
 TEST(ReadInt32, IntegersWithinTheSigned32BitRangeOnly)

@@ -12,6 +12,8 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
+#include "CommonLib/tests/PipeRescue.h"
 #include "KelCli/SetFiles/ImportCopies.h"
 
 namespace Orvalin::KelCli {
@@ -19,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Orvalin::Testing::ErrorOf;
+using Orvalin::Testing::NotCancelled;
 
 fs::path PrivateFolder()
 {
@@ -60,7 +63,7 @@ TEST_F(ImportCopiesTest, CopiesLieSideBySideInAPrivateFolderAndGoWithTheImport)
     const fs::path schema = Source("Data Type Mapping.xsd", "<schema/>");
     fs::path folder;
     {
-        ImportCopies copies;
+        ImportCopies copies(NotCancelled);
         folder = copies.Folder();
         EXPECT_EQ(folder.parent_path(), PrivateFolder());
         EXPECT_EQ(ModeOf(PrivateFolder()), 0700u);
@@ -73,7 +76,7 @@ TEST_F(ImportCopiesTest, CopiesLieSideBySideInAPrivateFolderAndGoWithTheImport)
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "<set/>");
 
         // A second import of the same user never shares the copies.
-        ImportCopies other;
+        ImportCopies other(NotCancelled);
         EXPECT_NE(other.Folder(), folder);
     }
     EXPECT_FALSE(fs::exists(folder));
@@ -84,13 +87,24 @@ TEST_F(ImportCopiesTest, CopiesLieSideBySideInAPrivateFolderAndGoWithTheImport)
 TEST_F(ImportCopiesTest, AFailedImportLeavesNothingBehind)
 {
     const fs::path schema = Source("Data Type Mapping.xsd", "<schema/>");
-    try {
-        ImportCopies copies;
-        copies.Copy(Utf8ToUtf16(schema.string()), L"Data Type Mapping.xsd");
-        copies.Copy(Utf8ToUtf16((m_source / "missing.xml").string()));
-        ADD_FAILURE() << "a missing file cannot be copied";
-    } catch (const fs::filesystem_error& error) {
-        EXPECT_NE(std::string(error.what()).find("missing.xml"), std::string::npos) << error.what();
+    EXPECT_EQ(ErrorOf([&] {
+                  ImportCopies copies(NotCancelled);
+                  copies.Copy(Utf8ToUtf16(schema.string()), L"Data Type Mapping.xsd");
+                  copies.Copy(Utf8ToUtf16((m_source / "missing.xml").string()));
+              }),
+              "The file " + (m_source / "missing.xml").string() + " does not exist");
+    EXPECT_TRUE(fs::is_empty(PrivateFolder()));
+
+    // Refused by name before anything is copied or waited on.
+    const fs::path pipe = m_source / "pipe.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", m_source / "null.xml");
+    for (const fs::path& item : {pipe, m_source / "null.xml", m_source}) {
+        const Orvalin::Testing::PipeRescue rescue(pipe);
+        ImportCopies copies(NotCancelled);
+        EXPECT_EQ(ErrorOf([&] { copies.Copy(Utf8ToUtf16(item.string())); }),
+                  "The file system item " + item.string() + " is not a file");
+        EXPECT_TRUE(fs::is_empty(copies.Folder())) << item;
     }
     EXPECT_TRUE(fs::is_empty(PrivateFolder()));
 }
@@ -103,17 +117,17 @@ TEST_F(ImportCopiesTest, APrivateFolderOthersCouldReachIsRefused)
     const fs::path elsewhere = Source("target.txt", "x").parent_path();
 
     fs::create_directory_symlink(elsewhere, PrivateFolder());
-    EXPECT_EQ(ErrorOf([] { ImportCopies copies; }), refused);
+    EXPECT_EQ(ErrorOf([] { ImportCopies copies(NotCancelled); }), refused);
     EXPECT_TRUE(fs::is_symlink(PrivateFolder()));
     fs::remove(PrivateFolder());
 
     fs::create_directory(PrivateFolder());
     fs::permissions(PrivateFolder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    EXPECT_EQ(ErrorOf([] { ImportCopies copies; }), refused);
+    EXPECT_EQ(ErrorOf([] { ImportCopies copies(NotCancelled); }), refused);
     fs::remove(PrivateFolder());
 
     std::ofstream(PrivateFolder()) << "a file";
-    EXPECT_EQ(ErrorOf([] { ImportCopies copies; }), refused);
+    EXPECT_EQ(ErrorOf([] { ImportCopies copies(NotCancelled); }), refused);
 }
 
 }  // namespace

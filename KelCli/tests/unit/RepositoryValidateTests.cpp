@@ -12,12 +12,14 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "CommonLib/tests/NotCancelled.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "KelCli/Commands/Repository/ValidateRules.h"
 #include "KelCli/Commands/Repository/ValidateState.h"
 
 using namespace Orvalin::KelCli;
 using Orvalin::Testing::ErrorOf;
+using Orvalin::Testing::NotCancelled;
 
 namespace {
 
@@ -284,7 +286,7 @@ TEST(ValidateStateFile, RoundTripKeepsEveryMember)
     state.ApplyCubeFix = true;
     const std::wstring path = ValidateTempPath("state.xml");
     state.Save(path);
-    EXPECT_EQ(ValidateState::Load(path), state);
+    EXPECT_EQ(ValidateState::Load(path, NotCancelled), state);
 
     std::ifstream file(Orvalin::Utf16ToUtf8(path));
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -295,7 +297,7 @@ TEST(ValidateStateFile, RoundTripKeepsEveryMember)
 
     // An empty state writes an empty Result, which the reader refuses.
     ValidateState().Save(path);
-    EXPECT_EQ(ErrorOf([&] { ValidateState::Load(path); }),
+    EXPECT_EQ(ErrorOf([&] { ValidateState::Load(path, NotCancelled); }),
               "XML is malformed. The Result element contains an unrecognised value.");
 }
 
@@ -356,9 +358,9 @@ TEST(ValidateStateFile, ReaderFailuresAndLeniencies)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteValidateFile(Orvalin::Utf8ToUtf16(path), c.text);
-        EXPECT_EQ(ErrorOf([&] { ValidateState::Load(Orvalin::Utf8ToUtf16(path)); }), c.error);
+        EXPECT_EQ(ErrorOf([&] { ValidateState::Load(Orvalin::Utf8ToUtf16(path), NotCancelled); }), c.error);
     }
-    EXPECT_EQ(ErrorOf([&] { ValidateState::Load(ValidateTempPath("none.xml")); }),
+    EXPECT_EQ(ErrorOf([&] { ValidateState::Load(ValidateTempPath("none.xml"), NotCancelled); }),
               "Unable to load the XML file " + Orvalin::Utf16ToUtf8(ValidateTempPath("none.xml")));
 
     // An older version is read; missing lists are empty; the views list
@@ -372,7 +374,7 @@ TEST(ValidateStateFile, ReaderFailuresAndLeniencies)
                           "<Table><Name>t</Name><Column><Name>a</Name><DataType>int</DataType></Column></Table>"
                           "<Table><Name>t</Name><Column><Name>b</Name><DataType>int</DataType></Column></Table>"
                           "</Columns_Added></Column_Results></ValidateState>");
-    const ValidateState read = ValidateState::Load(Orvalin::Utf8ToUtf16(path));
+    const ValidateState read = ValidateState::Load(Orvalin::Utf8ToUtf16(path), NotCancelled);
     EXPECT_EQ(read.Result, ValidateResult::UpToDate);
     EXPECT_TRUE(read.ResetProcedureTargets);
     EXPECT_FALSE(read.DropTableJoins);

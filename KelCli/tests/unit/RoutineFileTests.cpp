@@ -27,6 +27,17 @@ using Orvalin::Testing::WriteBytes;
 
 using Orvalin::Testing::NotCancelled;
 
+// The lines a file gives, as the import writes them.
+std::vector<std::wstring> LinesOf(const RoutineFile& file)
+{
+    std::vector<std::wstring> lines;
+    const RoutineLineSource source = file.Lines();
+    while (auto line = source())
+        lines.push_back(std::move(*line));
+    EXPECT_EQ(lines.size(), file.LineCount);
+    return lines;
+}
+
 struct HeaderCase {
     const char* what;
     RoutineFileKind kind;
@@ -105,7 +116,7 @@ TEST(RoutineFile, ReadsLinesWithTheirEndsAndTheLastHeader)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteBytes(folder / "p.sql", c.bytes);
-        EXPECT_EQ(ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "p.sql"), NotCancelled, nullptr).Lines,
+        EXPECT_EQ(LinesOf(ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "p.sql"), NotCancelled, nullptr)),
                   c.lines);
     }
 
@@ -117,16 +128,20 @@ TEST(RoutineFile, ReadsLinesWithTheirEndsAndTheLastHeader)
                "-- ProcedureVersion:2 MinVersion:86 MaxVersion:9 TargetType:A ModelType:B ProcedureType: Macro \n");
     const RoutineFile two =
         ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "two.sql"), NotCancelled, nullptr);
-    EXPECT_EQ(two.Lines.size(), 3u);
+    EXPECT_EQ(LinesOf(two).size(), 3u);
     EXPECT_EQ(two.Header.at(L"ProcedureType:"), L"Macro");
     EXPECT_EQ(two.Header.at(L"ProcedureVersion:"), L"2");
     EXPECT_EQ(two.MinVersion, Version(8, 6, 0, 0));
 
-    // Read as empty, an unreadable file would let a forced import store an
-    // empty routine in place of the stored one.
+    // Read as empty, a file that cannot be read would let a forced import
+    // store an empty routine in place of the stored one.
     EXPECT_EQ(
         ErrorOf([&] { ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "none.sql"), NotCancelled, nullptr); }),
-        "Unable to open the file " + (folder / "none.sql").string() + " for reading");
+        "The file " + (folder / "none.sql").string() + " does not exist");
+    std::filesystem::create_symlink("/dev/null", folder / "null.sql");
+    EXPECT_EQ(
+        ErrorOf([&] { ReadRoutineFile(RoutineFileKind::Procedure, Wide(folder / "null.sql"), NotCancelled, nullptr); }),
+        "The file system item " + (folder / "null.sql").string() + " is not a file");
 
     // The place named is counted in the file's bytes.
     WriteBytes(folder / "utf16.sql", std::string("\xFF\xFE-\0-\0\n\0", 8));

@@ -87,7 +87,7 @@ std::string Serialised(const json::value& value)
 
 std::vector<std::wstring> Validate(const std::string& text)
 {
-    return ValidateUIConfigJson(Utf8ToUtf16(text));
+    return ValidateUIConfigJson(text);
 }
 
 TEST(UIConfigDocument, TheThreeKindsOfDocumentPass)
@@ -538,7 +538,7 @@ TEST(UIConfigDocument, SplitIntoTheStoredFormAndBuiltBack)
     const std::string text = R"({ "uiConfigType" : "ColumnProperties", "zeta": 1,
         "uiConfigFields": [ {"b": 1, "a": "it's \"x\""} ], "uiConfigName": "Col",
         "uiConfigDescription": "Grid \u00e4" })";
-    const UIConfigImportRecord record = SplitUIConfigDocument(Utf8ToUtf16(text));
+    const UIConfigImportRecord record = SplitUIConfigDocument(text);
     EXPECT_EQ(record.name, L"Col");
     EXPECT_EQ(record.type, L"ColumnProperties");
     EXPECT_EQ(record.description, L"Grid \u00e4");
@@ -567,7 +567,7 @@ TEST(UIConfigDocument, SplitIntoTheStoredFormAndBuiltBack)
 
     // Every valid document survives the round trip, members in name order.
     for (const std::string* valid : {&ConnectionText, &LoadTableText, &ColumnText}) {
-        const UIConfigImportRecord split = SplitUIConfigDocument(Utf8ToUtf16(*valid));
+        const UIConfigImportRecord split = SplitUIConfigDocument(*valid);
         Dao::UIConfigurationsJsonTableRow stored;
         stored.uc_name = Dao::TextColumn(split.name);
         stored.uc_type = Dao::TextColumn(split.type);
