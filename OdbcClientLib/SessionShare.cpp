@@ -1,11 +1,19 @@
 #include "OdbcClientLib/SessionShare.h"
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin::VqOdbc {
 namespace {
@@ -17,8 +25,10 @@ struct ShareState {
     std::wstring user;
     SessionShare::Step take;
     SessionShare::Step giveBack;
-    // The connections that hold the share, or are taking it.
+    SessionShare::Form form;
+    // The connections that hold the share (held by the session).
     std::vector<SQLHDBC> holders;
+    std::optional<std::string> refusal;
 };
 
 ShareState& State()
@@ -29,13 +39,60 @@ ShareState& State()
 
 std::atomic<bool> g_alive{false};
 
+// While above zero, the statements of this thread are the share's own.
+thread_local int t_ownStatements = 0;
+
+class OwnStatements {
+public:
+    OwnStatements() { ++t_ownStatements; }
+    ~OwnStatements() { --t_ownStatements; }
+    OwnStatements(const OwnStatements&) = delete;
+    OwnStatements& operator=(const OwnStatements&) = delete;
+};
+
 void RunQuietly(const SessionShare::Step& step, SQLHDBC connection) noexcept
 {
     try {
+        const OwnStatements own;
         step(connection);
     } catch (...) {
-        // The step says itself what went wrong; the caller's statement goes on.
+        // The session ends or the share goes all the same.
     }
+}
+
+// The first refusal stays: it is why the share's statements stop.
+std::wstring Refuse(ShareState& state, const std::string& reason)
+{
+    const std::lock_guard lock(state.mutex);
+    if (!state.refusal)
+        state.refusal = reason;
+    return WideFromExceptionText(state.refusal->c_str());
+}
+
+// A text of the driver's, up to its zero or `max` units.
+std::string DriverText(const SQLWCHAR* units, std::size_t max)
+{
+    std::size_t count = 0;
+    while (count < max && units[count] != 0)
+        ++count;
+    try {
+        return Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(units), count));
+    } catch (const std::exception&) {
+        return "(a text that is not UTF-16)";
+    }
+}
+
+// The first diagnostic record of a statement, as "<message> (<state>)".
+std::string Diagnostic(SQLHSTMT statement)
+{
+    SQLWCHAR sqlState[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    constexpr auto capacity = static_cast<SQLSMALLINT>(sizeof message / sizeof message[0]);
+    if (!Succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, sqlState, &native, message, capacity, &length)))
+        return "no diagnostic";
+    return DriverText(message, capacity) + " (" + DriverText(sqlState, 5) + ")";
 }
 
 }  // namespace
@@ -50,7 +107,26 @@ SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take
     state.user = std::move(user);
     state.take = std::move(take);
     state.giveBack = std::move(giveBack);
+    state.form = nullptr;
     state.holders.clear();
+    state.refusal.reset();
+    state.alive = true;
+    g_alive.store(true);
+}
+
+SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Form form)
+{
+    ShareState& state = State();
+    const std::lock_guard lock(state.mutex);
+    if (state.alive)
+        throw std::logic_error("Only one session share may be alive at a time");
+    state.dataSource = std::move(dataSource);
+    state.user = std::move(user);
+    state.take = nullptr;
+    state.giveBack = nullptr;
+    state.form = std::move(form);
+    state.holders.clear();
+    state.refusal.reset();
     state.alive = true;
     g_alive.store(true);
 }
@@ -67,9 +143,18 @@ SessionShare::~SessionShare()
         holders.swap(state.holders);
         giveBack = std::move(state.giveBack);
         state.take = nullptr;
+        state.form = nullptr;
     }
-    for (SQLHDBC connection : holders)
-        RunQuietly(giveBack, connection);
+    if (giveBack)
+        for (SQLHDBC connection : holders)
+            RunQuietly(giveBack, connection);
+}
+
+std::optional<std::string> SessionShare::Refusal() const
+{
+    ShareState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.refusal;
 }
 
 bool SessionShareAlive()
@@ -77,25 +162,72 @@ bool SessionShareAlive()
     return g_alive.load(std::memory_order_relaxed);
 }
 
-void TakeSessionShareBefore(SQLHDBC connection, const std::wstring& dataSource, const std::wstring& user)
+ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, const std::wstring& user,
+                        const SQLWCHAR* text, SQLINTEGER length)
 {
+    if (t_ownStatements > 0)
+        return {};
     ShareState& state = State();
     SessionShare::Step take;
+    SessionShare::Form form;
     {
         const std::lock_guard lock(state.mutex);
-        if (!state.alive || dataSource != state.dataSource || user != state.user ||
-            std::find(state.holders.begin(), state.holders.end(), connection) != state.holders.end())
-            return;
-        // Listed before it runs: the step's own statements pass.
-        state.holders.push_back(connection);
-        take = state.take;
+        if (!state.alive || dataSource != state.dataSource || user != state.user)
+            return {};
+        if (state.refusal)
+            return {std::nullopt, WideFromExceptionText(state.refusal->c_str()), false};
+        if (state.form) {
+            form = state.form;
+        } else {
+            if (std::find(state.holders.begin(), state.holders.end(), connection) != state.holders.end())
+                return {};
+            // Listed while it takes: a disconnect meanwhile gives back.
+            state.holders.push_back(connection);
+            take = state.take;
+        }
+    }
+    if (form) {
+        const auto* units = reinterpret_cast<const char16_t*>(text);
+        const std::size_t count = text == nullptr     ? 0
+                                  : length == SQL_NTS ? std::char_traits<char16_t>::length(units)
+                                                      : static_cast<std::size_t>(std::max<SQLINTEGER>(length, 0));
+        return {form(FromUtf16Units(units, count)), std::nullopt, false};
     }
     try {
+        const OwnStatements own;
         take(connection);
-    } catch (...) {
-        const std::lock_guard lock(state.mutex);
-        std::erase(state.holders, connection);
+        return {};
+    } catch (const std::exception& error) {
+        {
+            const std::lock_guard lock(state.mutex);
+            std::erase(state.holders, connection);
+        }
+        // A cancel ended the step: the statement does not run, and the next
+        // one asks again.
+        if (IsCancellation(error) || LastCallCancelled())
+            return {std::nullopt, std::nullopt, true};
+        return {std::nullopt, Refuse(state, error.what()), false};
     }
+}
+
+std::optional<std::wstring> TakeRequestLock(SQLHDBC connection, const std::wstring& lock, bool& cancelled)
+{
+    cancelled = false;
+    const OwnStatements own;
+    SQLHSTMT statement = nullptr;
+    if (!Succeeded(SQLAllocStmt(connection, &statement)))
+        return Refuse(State(), "no statement could be made for the lock " + Utf16ToUtf8(lock));
+    std::u16string units = ToUtf16Units(lock);
+    const SQLRETURN code = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
+    std::optional<std::wstring> refusal;
+    if (!Succeeded(code)) {
+        if (LastCallCancelled())
+            cancelled = true;
+        else
+            refusal = Refuse(State(), "the lock " + Utf16ToUtf8(lock) + " failed: " + Diagnostic(statement));
+    }
+    SQLFreeStmt(statement, SQL_DROP);
+    return refusal;
 }
 
 void GiveBackSessionShareBefore(SQLHDBC connection)
@@ -108,7 +240,6 @@ void GiveBackSessionShareBefore(SQLHDBC connection)
             return;
         giveBack = state.giveBack;
     }
-    // Still listed while it runs: its statements take nothing again.
     RunQuietly(giveBack, connection);
     const std::lock_guard lock(state.mutex);
     std::erase(state.holders, connection);
