@@ -95,9 +95,9 @@ std::string Diagnostic(SQLHSTMT statement)
     return DriverText(message, capacity) + " (" + DriverText(sqlState, 5) + ")";
 }
 
-}  // namespace
-
-SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take, Step giveBack)
+// The share begins: one at a time in a process.
+void Begin(std::wstring dataSource, std::wstring user, SessionShare::Step take, SessionShare::Step giveBack,
+           SessionShare::Form form)
 {
     ShareState& state = State();
     const std::lock_guard lock(state.mutex);
@@ -107,28 +107,23 @@ SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take
     state.user = std::move(user);
     state.take = std::move(take);
     state.giveBack = std::move(giveBack);
-    state.form = nullptr;
+    state.form = std::move(form);
     state.holders.clear();
     state.refusal.reset();
     state.alive = true;
     g_alive.store(true);
 }
 
+}  // namespace
+
+SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take, Step giveBack)
+{
+    Begin(std::move(dataSource), std::move(user), std::move(take), std::move(giveBack), nullptr);
+}
+
 SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Form form)
 {
-    ShareState& state = State();
-    const std::lock_guard lock(state.mutex);
-    if (state.alive)
-        throw std::logic_error("Only one session share may be alive at a time");
-    state.dataSource = std::move(dataSource);
-    state.user = std::move(user);
-    state.take = nullptr;
-    state.giveBack = nullptr;
-    state.form = std::move(form);
-    state.holders.clear();
-    state.refusal.reset();
-    state.alive = true;
-    g_alive.store(true);
+    Begin(std::move(dataSource), std::move(user), nullptr, nullptr, std::move(form));
 }
 
 SessionShare::~SessionShare()
@@ -210,24 +205,47 @@ ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, cons
     }
 }
 
-std::optional<std::wstring> TakeRequestLock(SQLHDBC connection, const std::wstring& lock, bool& cancelled)
+SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
+                                     const SessionShare::Request& request)
 {
-    cancelled = false;
-    const OwnStatements own;
-    SQLHSTMT statement = nullptr;
-    if (!Succeeded(SQLAllocStmt(connection, &statement)))
-        return Refuse(State(), "no statement could be made for the lock " + Utf16ToUtf8(lock));
-    std::u16string units = ToUtf16Units(lock);
-    const SQLRETURN code = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
-    std::optional<std::wstring> refusal;
-    if (!Succeeded(code)) {
-        if (LastCallCancelled())
-            cancelled = true;
-        else
-            refusal = Refuse(State(), "the lock " + Utf16ToUtf8(lock) + " failed: " + Diagnostic(statement));
+    const std::string lock = Utf16ToUtf8(request.lockFirst);
+    SQLULEN commitMode = SQL_AUTOCOMMIT_ON;
+    const bool own = !Succeeded(dispatcher.GetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, &commitMode, 0, nullptr)) ||
+                     commitMode == SQL_AUTOCOMMIT_ON;
+    if (own && !Succeeded(dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        return dispatcher.FailWithoutRunning(statement,
+                                             Refuse(State(), "no transaction could be begun for the lock " + lock));
+    SQLRETURN code = SQL_ERROR;
+    {
+        const OwnStatements ownStatements;
+        SQLHSTMT lockStatement = nullptr;
+        if (!Succeeded(SQLAllocStmt(connection, &lockStatement))) {
+            code = dispatcher.FailWithoutRunning(statement,
+                                                 Refuse(State(), "no statement could be made for the lock " + lock));
+        } else {
+            std::u16string units = ToUtf16Units(request.lockFirst);
+            const SQLRETURN locked = SQLExecDirectW(lockStatement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
+            if (!Succeeded(locked)) {
+                // A cancel ends the statement as cancelled; any other failure
+                // refuses the share.
+                std::optional<std::wstring> refusal;
+                if (!LastCallCancelled())
+                    refusal = Refuse(State(), "the lock " + lock + " failed: " + Diagnostic(lockStatement));
+                code = dispatcher.FailWithoutRunning(statement, refusal);
+            }
+            SQLFreeStmt(lockStatement, SQL_DROP);
+            if (Succeeded(locked))
+                code = SQL_SUCCESS;
+        }
     }
-    SQLFreeStmt(statement, SQL_DROP);
-    return refusal;
+    if (code == SQL_SUCCESS) {
+        std::u16string units = ToUtf16Units(request.text);
+        code = dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
+    }
+    if (own)
+        dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return code;
 }
 
 void GiveBackSessionShareBefore(SQLHDBC connection)

@@ -32,6 +32,10 @@
 #include <optional>
 #include <string>
 
+namespace Orvalin {
+class VqOdbcDispatcher;
+}
+
 namespace Orvalin::VqOdbc {
 
 class SessionShare {
@@ -74,12 +78,15 @@ struct ShareAnswer {
 };
 ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, const std::wstring& user,
                         const SQLWCHAR* text, SQLINTEGER length);
-// Runs a request's lock taken first (a statement of the share's own) on the
-// connection, in the transaction of the statement that follows; a failure
-// that no cancel caused refuses the share from now on. Returns the refusal's
-// text, or nothing when the lock is held or a cancel ended it (then
-// `cancelled`).
-std::optional<std::wstring> TakeRequestLock(SQLHDBC connection, const std::wstring& lock, bool& cancelled);
+// Sends a request whose share's lock goes first in one transaction with it
+// (`request.lockFirst` not empty), on the statement of `connection`: in a
+// transaction of its own where the connection commits each statement
+// (switching the commit mode back commits it, and keeps the statement's
+// results readable), else in the caller's, which then holds the lock until
+// the caller ends it. A lock that fails for another reason than a cancel
+// refuses the share from then on; the statement then does not run.
+SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
+                                     const SessionShare::Request& request);
 // Before `connection` disconnects.
 void GiveBackSessionShareBefore(SQLHDBC connection);
 // Whether a share is alive: the dispatcher looks no further otherwise.

@@ -948,39 +948,6 @@ SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
     return VqOdbcDispatcher::Instance().AllocStmt(connection, statement);
 }
 
-namespace {
-
-// Sends a request that takes its share's lock first in one transaction with
-// it (SessionShare.h): in a transaction of its own where the connection
-// commits each statement (switching the commit mode back commits it, and
-// keeps the statement's results readable), else in the caller's, which
-// then holds the lock until the caller ends it.
-SQLRETURN ExecDirectAfterLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
-                              const SessionShare::Request& request)
-{
-    SQLULEN commitMode = SQL_AUTOCOMMIT_ON;
-    const bool own = !Succeeded(dispatcher.GetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, &commitMode, 0, nullptr)) ||
-                     commitMode == SQL_AUTOCOMMIT_ON;
-    if (own && !Succeeded(dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
-                                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        return dispatcher.FailWithoutRunning(
-            statement, L"The transaction that holds the lock " + request.lockFirst + L" could not be begun");
-    bool cancelled = false;
-    const std::optional<std::wstring> refusal = TakeRequestLock(connection, request.lockFirst, cancelled);
-    SQLRETURN code = SQL_ERROR;
-    if (refusal || cancelled) {
-        code = dispatcher.FailWithoutRunning(statement, refusal);
-    } else {
-        std::u16string units = ToUtf16Units(request.text);
-        code = dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
-    }
-    if (own)
-        dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    return code;
-}
-
-}  // namespace
-
 SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
     VqOdbcDispatcher& dispatcher = VqOdbcDispatcher::Instance();
@@ -1003,7 +970,7 @@ SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLeng
     if (!shared)
         return dispatcher.ExecDirect(statement, text, textLength);
     if (!shared->lockFirst.empty())
-        return ExecDirectAfterLock(dispatcher, statement, connection, *shared);
+        return ExecDirectAfterRequestLock(dispatcher, statement, connection, *shared);
     std::u16string units = ToUtf16Units(shared->text);
     return dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
 }

@@ -457,10 +457,12 @@ std::optional<WritersShareRequest> DeploymentWritersShare::Request(const std::ws
     switch (m_rdbmsType) {
         case Rdbms::RdbmsTypeOracle: {
             const std::wstring lock = L"LOCK TABLE " + m_table + L" IN ROW SHARE MODE";
-            if (statements.front().front() != L"BEGIN" || !BeginsABlock(statements.front()))
-                return WritersShareRequest{sql, lock};
-            // The block's first statement takes it, in the block's transaction.
+            // A block that begins with its BEGIN takes it as its first
+            // statement, in the block's transaction.
             const std::size_t begin = sql.find_first_not_of(L" \t\r\n");
+            if (!BeginsABlock(statements.front()) || statements.front().front() != L"BEGIN" ||
+                !BeginsWithWords(sql.substr(begin), L"BEGIN"))
+                return WritersShareRequest{sql, lock};
             const std::size_t body = begin + 5;
             if (BeginsWithWords(sql.substr(body), L" " + lock + L";"))
                 return std::nullopt;

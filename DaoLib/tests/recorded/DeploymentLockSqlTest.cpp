@@ -390,6 +390,9 @@ TEST(DeploymentLockSql, EveryStatementThatCanChangeRowsHoldsTheWritersShareInIts
          first(L"{CALL DBMS_SESSION.set_identifier('kel')}", db2Lock)},
         {L"call DW.VqWrkTask(1, 2)", first(L"call DW.VqWrkTask(1, 2)", oracleLock),
          first(L"call DW.VqWrkTask(1, 2)", teradataFirst), first(L"call DW.VqWrkTask(1, 2)", db2Lock)},
+        {L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", first(L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", oracleLock),
+         first(L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", teradataFirst),
+         first(L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", db2Lock)},
         // Held already by the request.
         {L"BEGIN\n" + oracleLock + L";\n" + insert + L";\nEND;", std::nullopt,
          first(L"BEGIN\n" + oracleLock + L";\n" + insert + L";\nEND;", teradataFirst),

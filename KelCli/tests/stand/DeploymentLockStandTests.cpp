@@ -436,30 +436,46 @@ TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncom
     }
 }
 
+// Two connections of this process to a repository the real `repository
+// create` made, the first holding the deployment's turn, the second to wait
+// for it.
+struct HeldTurn {
+    explicit HeldTurn(const StandForm& form)
+        : created(form.dsn),
+          holding(Connect(form)),
+          waiting(Connect(form)),
+          held(TakeDeploymentTurn(*holding, L"Holder", cancel, nullptr))
+    {}
+
+    static std::unique_ptr<MetadataRepository> Connect(const StandForm& form)
+    {
+        const Stand::StandInfo& stand = Stand::Stand();
+        return ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
+    }
+
+    const Stand::CreatedRepository created;
+    const std::atomic<bool> cancel{false};
+    const std::unique_ptr<MetadataRepository> holding;
+    const std::unique_ptr<MetadataRepository> waiting;
+    std::unique_ptr<DeploymentLock> held;
+};
+
 // In the program itself: a wait ends with the refusal once its limit has
 // passed, and the lock is taken as soon as its holder gives it back.
 TEST(DeploymentLockStand, AWaitIsRefusedAfterItsLimitAndTheLockFollowsItsHolder)
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        const Stand::CreatedRepository created(form.dsn);
-        const Stand::StandInfo& stand = Stand::Stand();
-        const auto connect = [&] {
-            return ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
-        };
-        const auto holding = connect();
-        const auto waiting = connect();
-        const std::atomic<bool> cancel{false};
-        auto held = TakeDeploymentTurn(*holding, L"Holder", cancel, nullptr);
-        ASSERT_TRUE(held && held->Held());
+        HeldTurn turn(form);
+        ASSERT_TRUE(turn.held && turn.held->Held());
         const DeploymentTurnWait briefly{std::chrono::seconds(1), std::chrono::milliseconds(100)};
         EXPECT_EQ(Orvalin::Testing::ErrorOf(
-                      [&] { TakeDeploymentTurn(*waiting, L"Waiter (64bit)", cancel, nullptr, briefly); }),
+                      [&] { TakeDeploymentTurn(*turn.waiting, L"Waiter (64bit)", turn.cancel, nullptr, briefly); }),
                   "The metadata repository at the DSN Waiter (64bit) is still taken by another deployment after 1 "
                   "second: this deployment did not start and changed nothing. Deploy again when the other one has "
                   "ended.");
-        held.reset();
-        const auto taken = TakeDeploymentTurn(*waiting, L"Waiter (64bit)", cancel, nullptr, briefly);
+        turn.held.reset();
+        const auto taken = TakeDeploymentTurn(*turn.waiting, L"Waiter (64bit)", turn.cancel, nullptr, briefly);
         EXPECT_TRUE(taken && taken->Held());
     }
 }
@@ -569,16 +585,8 @@ TEST(DeploymentLockStand, TheWaitsForTheRepositoryShareOneLimit)
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        const Stand::CreatedRepository created(form.dsn);
-        const Stand::StandInfo& stand = Stand::Stand();
-        const auto connect = [&] {
-            return ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
-        };
-        const auto holding = connect();
-        const auto waiting = connect();
-        const std::atomic<bool> cancel{false};
-        auto held = TakeDeploymentTurn(*holding, L"Holder", cancel, nullptr);
-        ASSERT_TRUE(held && held->Held());
+        HeldTurn turn(form);
+        ASSERT_TRUE(turn.held && turn.held->Held());
         const WritersHeld writers(form, false);
         const auto start = std::chrono::steady_clock::time_point{};
         auto now = start;
@@ -586,17 +594,17 @@ TEST(DeploymentLockStand, TheWaitsForTheRepositoryShareOneLimit)
         const DeploymentTurnWait wait{std::chrono::minutes(10), std::chrono::milliseconds(1), [&] {
                                           now += std::chrono::seconds(30);
                                           // The other deployment ends after 9 minutes.
-                                          if (held && now - start >= std::chrono::minutes(9)) {
-                                              held.reset();
+                                          if (turn.held && now - start >= std::chrono::minutes(9)) {
+                                              turn.held.reset();
                                               lockWait = now - start;
                                           }
                                           return now;
                                       }};
-        EXPECT_EQ(
-            Orvalin::Testing::ErrorOf([&] { TakeDeploymentTurn(*waiting, L"Waiter (64bit)", cancel, nullptr, wait); }),
-            "The metadata repository at the DSN Waiter (64bit) still runs requests of a deployment that has "
-            "ended after 10 minutes: this deployment did not start and changed nothing. Deploy again when the "
-            "other one has ended.");
+        EXPECT_EQ(Orvalin::Testing::ErrorOf(
+                      [&] { TakeDeploymentTurn(*turn.waiting, L"Waiter (64bit)", turn.cancel, nullptr, wait); }),
+                  "The metadata repository at the DSN Waiter (64bit) still runs requests of a deployment that has "
+                  "ended after 10 minutes: this deployment did not start and changed nothing. Deploy again when the "
+                  "other one has ended.");
         EXPECT_EQ(lockWait, std::chrono::minutes(9));
         EXPECT_LE(now - start, std::chrono::minutes(10) + std::chrono::seconds(30)) << "one limit, not two";
     }

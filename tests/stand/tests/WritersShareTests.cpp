@@ -22,16 +22,14 @@ TEST(WritersShare, TheDeploymentsLocksAndTheRowWritesWithoutTheShareAreTold)
     };
     const Case cases[] = {
         {Dialect::Oracle, "LOCK TABLE kel.vq_deploy_lock IN EXCLUSIVE MODE NOWAIT", DeploymentLockStep::Lock, false},
-        {Dialect::Oracle, "LOCK TABLE kel.vq_deploy_writers IN EXCLUSIVE MODE NOWAIT", DeploymentLockStep::None,
-         false},
+        {Dialect::Oracle, "LOCK TABLE kel.vq_deploy_writers IN EXCLUSIVE MODE NOWAIT", DeploymentLockStep::None, false},
         {Dialect::Oracle, "lock table VQ_DEPLOY_WRITERS in row share mode", DeploymentLockStep::Share, false},
         {Dialect::Oracle, "INSERT INTO t (a) VALUES (1)", DeploymentLockStep::None, true},
         {Dialect::Oracle, "  update t set a = 'LOCK TABLE vq_deploy_writers IN ROW SHARE MODE'",
          DeploymentLockStep::None, true},
         {Dialect::Oracle, "MERGE INTO t USING s ON (t.a = s.a) WHEN MATCHED THEN UPDATE SET b = 1",
          DeploymentLockStep::None, true},
-        {Dialect::Oracle, "BEGIN\nINSERT INTO t (a) VALUES (1);\nDELETE FROM t;\nEND;", DeploymentLockStep::None,
-         true},
+        {Dialect::Oracle, "BEGIN\nINSERT INTO t (a) VALUES (1);\nDELETE FROM t;\nEND;", DeploymentLockStep::None, true},
         {Dialect::Oracle,
          "BEGIN\nLOCK TABLE kel.vq_deploy_writers IN ROW SHARE MODE;\nINSERT INTO t (a) VALUES (1);\nEND;",
          DeploymentLockStep::None, false},
@@ -41,8 +39,9 @@ TEST(WritersShare, TheDeploymentsLocksAndTheRowWritesWithoutTheShareAreTold)
          DeploymentLockStep::Lock, false},
         {Dialect::Teradata, "LOCKING TABLE kelrepo.vq_deploy_writers FOR ACCESS\nSELECT COUNT(*) FROM x;",
          DeploymentLockStep::Share, false},
-        {Dialect::Teradata, "LOCKING TABLE kelrepo.vq_deploy_writers FOR ACCESS\nINSERT INTO t (a) VALUES (1);\nDEL "
-                            "FROM t",
+        {Dialect::Teradata,
+         "LOCKING TABLE kelrepo.vq_deploy_writers FOR ACCESS\nINSERT INTO t (a) VALUES (1);\nDEL "
+         "FROM t",
          DeploymentLockStep::Share, false},
         {Dialect::Teradata, "INS t (1);\nUPD t SET a = 2", DeploymentLockStep::None, true},
         {Dialect::Teradata, "SEL a FROM t;\nDELETE FROM t WHERE a = 1", DeploymentLockStep::None, true},
