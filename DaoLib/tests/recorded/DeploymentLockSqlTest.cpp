@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@
 #include "tests/stand/RecordedSql.h"
 
 namespace Orvalin {
+namespace KelCli {
+
+// A failed comparison shows the texts.
+void PrintTo(const WritersShareRequest& request, std::ostream* out)
+{
+    *out << "{text: \"" << Utf16ToUtf8(request.Text) << "\", lock first: \"" << Utf16ToUtf8(request.LockFirst) << "\"}";
+}
+
+}  // namespace KelCli
+
 namespace {
 
 using Dao::Testing::RdbmsForm;
