@@ -1,11 +1,19 @@
 #include "OdbcClientLib/SessionShare.h"
 
+#include <sqlext.h>
+
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "OdbcBridgeCommonLib/OdbcResult.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
 namespace Orvalin::VqOdbc {
 namespace {
@@ -17,8 +25,10 @@ struct ShareState {
     std::wstring user;
     SessionShare::Step take;
     SessionShare::Step giveBack;
-    // The connections that hold the share, or are taking it.
+    SessionShare::Form form;
+    // The connections that hold the share (held by the session).
     std::vector<SQLHDBC> holders;
+    std::optional<std::string> refusal;
 };
 
 ShareState& State()
@@ -29,18 +39,65 @@ ShareState& State()
 
 std::atomic<bool> g_alive{false};
 
+// While above zero, the statements of this thread are the share's own.
+thread_local int t_ownStatements = 0;
+
+class OwnStatements {
+public:
+    OwnStatements() { ++t_ownStatements; }
+    ~OwnStatements() { --t_ownStatements; }
+    OwnStatements(const OwnStatements&) = delete;
+    OwnStatements& operator=(const OwnStatements&) = delete;
+};
+
 void RunQuietly(const SessionShare::Step& step, SQLHDBC connection) noexcept
 {
     try {
+        const OwnStatements own;
         step(connection);
     } catch (...) {
-        // The step says itself what went wrong; the caller's statement goes on.
+        // The session ends or the share goes all the same.
     }
 }
 
-}  // namespace
+// The first refusal stays: it is why the share's statements stop.
+std::wstring Refuse(ShareState& state, const std::string& reason)
+{
+    const std::lock_guard lock(state.mutex);
+    if (!state.refusal)
+        state.refusal = reason;
+    return WideFromExceptionText(state.refusal->c_str());
+}
 
-SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take, Step giveBack)
+// A text of the driver's, up to its zero or `max` units.
+std::string DriverText(const SQLWCHAR* units, std::size_t max)
+{
+    std::size_t count = 0;
+    while (count < max && units[count] != 0)
+        ++count;
+    try {
+        return Utf16ToUtf8(FromUtf16Units(reinterpret_cast<const char16_t*>(units), count));
+    } catch (const std::exception&) {
+        return "(a text that is not UTF-16)";
+    }
+}
+
+// The first diagnostic record of a statement, as "<message> (<state>)".
+std::string Diagnostic(SQLHSTMT statement)
+{
+    SQLWCHAR sqlState[6] = {};
+    SQLINTEGER native = 0;
+    SQLWCHAR message[1024] = {};
+    SQLSMALLINT length = 0;
+    constexpr auto capacity = static_cast<SQLSMALLINT>(sizeof message / sizeof message[0]);
+    if (!Succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, sqlState, &native, message, capacity, &length)))
+        return "no diagnostic";
+    return DriverText(message, capacity) + " (" + DriverText(sqlState, 5) + ")";
+}
+
+// The share begins: one at a time in a process.
+void Begin(std::wstring dataSource, std::wstring user, SessionShare::Step take, SessionShare::Step giveBack,
+           SessionShare::Form form)
 {
     ShareState& state = State();
     const std::lock_guard lock(state.mutex);
@@ -50,9 +107,23 @@ SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take
     state.user = std::move(user);
     state.take = std::move(take);
     state.giveBack = std::move(giveBack);
+    state.form = std::move(form);
     state.holders.clear();
+    state.refusal.reset();
     state.alive = true;
     g_alive.store(true);
+}
+
+}  // namespace
+
+SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take, Step giveBack)
+{
+    Begin(std::move(dataSource), std::move(user), std::move(take), std::move(giveBack), nullptr);
+}
+
+SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Form form)
+{
+    Begin(std::move(dataSource), std::move(user), nullptr, nullptr, std::move(form));
 }
 
 SessionShare::~SessionShare()
@@ -67,9 +138,18 @@ SessionShare::~SessionShare()
         holders.swap(state.holders);
         giveBack = std::move(state.giveBack);
         state.take = nullptr;
+        state.form = nullptr;
     }
-    for (SQLHDBC connection : holders)
-        RunQuietly(giveBack, connection);
+    if (giveBack)
+        for (SQLHDBC connection : holders)
+            RunQuietly(giveBack, connection);
+}
+
+std::optional<std::string> SessionShare::Refusal() const
+{
+    ShareState& state = State();
+    const std::lock_guard lock(state.mutex);
+    return state.refusal;
 }
 
 bool SessionShareAlive()
@@ -77,25 +157,95 @@ bool SessionShareAlive()
     return g_alive.load(std::memory_order_relaxed);
 }
 
-void TakeSessionShareBefore(SQLHDBC connection, const std::wstring& dataSource, const std::wstring& user)
+ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, const std::wstring& user,
+                        const SQLWCHAR* text, SQLINTEGER length)
 {
+    if (t_ownStatements > 0)
+        return {};
     ShareState& state = State();
     SessionShare::Step take;
+    SessionShare::Form form;
     {
         const std::lock_guard lock(state.mutex);
-        if (!state.alive || dataSource != state.dataSource || user != state.user ||
-            std::find(state.holders.begin(), state.holders.end(), connection) != state.holders.end())
-            return;
-        // Listed before it runs: the step's own statements pass.
-        state.holders.push_back(connection);
-        take = state.take;
+        if (!state.alive || dataSource != state.dataSource || user != state.user)
+            return {};
+        if (state.refusal)
+            return {std::nullopt, WideFromExceptionText(state.refusal->c_str()), false};
+        if (state.form) {
+            form = state.form;
+        } else {
+            if (std::find(state.holders.begin(), state.holders.end(), connection) != state.holders.end())
+                return {};
+            // Listed while it takes: a disconnect meanwhile gives back.
+            state.holders.push_back(connection);
+            take = state.take;
+        }
+    }
+    if (form) {
+        const auto* units = reinterpret_cast<const char16_t*>(text);
+        const std::size_t count = text == nullptr     ? 0
+                                  : length == SQL_NTS ? std::char_traits<char16_t>::length(units)
+                                                      : static_cast<std::size_t>(std::max<SQLINTEGER>(length, 0));
+        return {form(FromUtf16Units(units, count)), std::nullopt, false};
     }
     try {
+        const OwnStatements own;
         take(connection);
-    } catch (...) {
-        const std::lock_guard lock(state.mutex);
-        std::erase(state.holders, connection);
+        return {};
+    } catch (const std::exception& error) {
+        {
+            const std::lock_guard lock(state.mutex);
+            std::erase(state.holders, connection);
+        }
+        // A cancel ended the step: the statement does not run, and the next
+        // one asks again.
+        if (IsCancellation(error) || LastCallCancelled())
+            return {std::nullopt, std::nullopt, true};
+        return {std::nullopt, Refuse(state, error.what()), false};
     }
+}
+
+SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
+                                     const SessionShare::Request& request)
+{
+    const std::string lock = Utf16ToUtf8(request.lockFirst);
+    SQLULEN commitMode = SQL_AUTOCOMMIT_ON;
+    const bool own = !Succeeded(dispatcher.GetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, &commitMode, 0, nullptr)) ||
+                     commitMode == SQL_AUTOCOMMIT_ON;
+    if (own && !Succeeded(dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+        return dispatcher.FailWithoutRunning(statement,
+                                             Refuse(State(), "no transaction could be begun for the lock " + lock));
+    SQLRETURN code = SQL_ERROR;
+    {
+        const OwnStatements ownStatements;
+        SQLHSTMT lockStatement = nullptr;
+        if (!Succeeded(SQLAllocStmt(connection, &lockStatement))) {
+            code = dispatcher.FailWithoutRunning(statement,
+                                                 Refuse(State(), "no statement could be made for the lock " + lock));
+        } else {
+            std::u16string units = ToUtf16Units(request.lockFirst);
+            const SQLRETURN locked = SQLExecDirectW(lockStatement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
+            if (!Succeeded(locked)) {
+                // A cancel ends the statement as cancelled; any other failure
+                // refuses the share.
+                std::optional<std::wstring> refusal;
+                if (!LastCallCancelled())
+                    refusal = Refuse(State(), "the lock " + lock + " failed: " + Diagnostic(lockStatement));
+                code = dispatcher.FailWithoutRunning(statement, refusal);
+            }
+            SQLFreeStmt(lockStatement, SQL_DROP);
+            if (Succeeded(locked))
+                code = SQL_SUCCESS;
+        }
+    }
+    if (code == SQL_SUCCESS) {
+        std::u16string units = ToUtf16Units(request.text);
+        code = dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
+    }
+    if (own)
+        dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return code;
 }
 
 void GiveBackSessionShareBefore(SQLHDBC connection)
@@ -108,7 +258,6 @@ void GiveBackSessionShareBefore(SQLHDBC connection)
             return;
         giveBack = state.giveBack;
     }
-    // Still listed while it runs: its statements take nothing again.
     RunQuietly(giveBack, connection);
     const std::lock_guard lock(state.mutex);
     std::erase(state.holders, connection);

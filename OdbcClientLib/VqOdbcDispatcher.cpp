@@ -119,6 +119,30 @@ std::wstring WideFromNarrow(const char* text)
     }
 }
 
+// The diagnostic record of a statement that failed without running: its
+// reason, as a general error of the program's own.
+SQLRETURN UnrunRecord(const std::wstring& reason, SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
+                      SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+{
+    if (sqlState != nullptr) {
+        const std::u16string state = u"HY000";
+        std::copy(state.begin(), state.end(), reinterpret_cast<char16_t*>(sqlState));
+        sqlState[state.size()] = 0;
+    }
+    if (nativeError != nullptr)
+        *nativeError = 0;
+    const std::u16string units = ToUtf16Units(reason);
+    if (messageLength != nullptr)
+        *messageLength = static_cast<SQLSMALLINT>(std::min<std::size_t>(units.size(), 0x7fff));
+    if (message == nullptr || messageMax <= 0)
+        return SQL_SUCCESS_WITH_INFO;
+    const std::size_t room = static_cast<std::size_t>(messageMax) - 1;
+    const std::size_t count = std::min(room, units.size());
+    std::copy_n(units.begin(), count, reinterpret_cast<char16_t*>(message));
+    message[count] = 0;
+    return count < units.size() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
+}
+
 }  // namespace
 
 VqOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT handleType, std::uint64_t handle)
@@ -343,6 +367,19 @@ std::optional<VqOdbcDispatcher::StatementLogin> VqOdbcDispatcher::LoginOfStateme
     if (connection == m_connections.end())
         return std::nullopt;
     return StatementLogin{AsHandle(found->connection), connection->second.dataSource, connection->second.user};
+}
+
+SQLRETURN VqOdbcDispatcher::FailWithoutRunning(SQLHSTMT statement, const std::optional<std::wstring>& reason)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (reason)
+            m_unrun[Number(statement)] = *reason;
+        else
+            m_unrun.erase(Number(statement));
+    }
+    t_lastCallCancelled = true;
+    return SQL_ERROR;
 }
 
 VqOdbcDispatcher::HandleCounts VqOdbcDispatcher::OpenHandles()
@@ -570,6 +607,10 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 
 SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_unrun.erase(Number(statement));
+    }
     VQ_WAITING_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
 }
 
@@ -642,6 +683,7 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
         const SQLRETURN code = backEnd->FreeStmt(handle, option);
         if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
             std::lock_guard lock(m_mutex);
+            m_unrun.erase(number);
             auto it = std::find_if(m_statements.begin(), m_statements.end(),
                                    [number](const StatementEntry& entry) { return entry.statement == number; });
             if (it != m_statements.end())
@@ -762,6 +804,19 @@ SQLRETURN VqOdbcDispatcher::ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t
                                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
     auto [backEnd, handle] = FindHandle(handleType, number);
+    if (handleType == SQL_HANDLE_STMT) {
+        std::unique_lock lock(m_mutex);
+        if (const auto unrun = m_unrun.find(number); unrun != m_unrun.end()) {
+            // Its one record; SQLError reads it once.
+            if (recordNumber > 1)
+                return SQLRETURN{SQL_NO_DATA};
+            const std::wstring reason = unrun->second;
+            if (recordNumber == -1)
+                m_unrun.erase(unrun);
+            lock.unlock();
+            return UnrunRecord(reason, sqlState, nativeError, message, messageMax, messageLength);
+        }
+    }
     if (backEnd == nullptr)
         return SQLRETURN{SQL_NO_DATA};
     if (recordNumber == -1) {
@@ -798,6 +853,16 @@ SQLRETURN VqOdbcDispatcher::GetDiagField(SQLSMALLINT handleType, SQLHANDLE handl
 {
     return Worker([&] {
         auto [backEnd, real] = FindHandle(handleType, Number(handle));
+        if (handleType == SQL_HANDLE_STMT && diagIdentifier == SQL_DIAG_NUMBER) {
+            std::lock_guard lock(m_mutex);
+            if (m_unrun.contains(Number(handle))) {
+                if (diagInfo != nullptr) {
+                    const SQLINTEGER one = 1;
+                    std::memcpy(diagInfo, &one, sizeof one);
+                }
+                return SQLRETURN{SQL_SUCCESS};
+            }
+        }
         if (backEnd != nullptr)
             return backEnd->GetDiagFieldW(handleType, real, recordNumber, diagIdentifier, diagInfo, bufferLength,
                                           stringLength);
@@ -885,15 +950,29 @@ SQLRETURN SQLAllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 
 SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
-    // The session's share of a lock comes before anything it runs.
+    VqOdbcDispatcher& dispatcher = VqOdbcDispatcher::Instance();
+    // A share of a lock that the statement must hold comes before anything
+    // it runs (SessionShare.h).
+    std::optional<SessionShare::Request> shared;
+    SQLHDBC connection = nullptr;
     if (SessionShareAlive())
-        if (const auto login = VqOdbcDispatcher::Instance().LoginOfStatement(statement))
-            TakeSessionShareBefore(login->connection, login->dataSource, login->user);
+        if (const auto login = dispatcher.LoginOfStatement(statement)) {
+            ShareAnswer answer = ShareBefore(login->connection, login->dataSource, login->user, text, textLength);
+            if (answer.refusal || answer.cancelled)
+                return dispatcher.FailWithoutRunning(statement, answer.refusal);
+            shared = std::move(answer.request);
+            connection = login->connection;
+        }
     // The writes held back go first when the statement may read them.
     SendHeldWritesBefore(text, textLength);
     // Noted before it runs: a statement that fails may still have written.
     NoteStatement(text, textLength);
-    return VqOdbcDispatcher::Instance().ExecDirect(statement, text, textLength);
+    if (!shared)
+        return dispatcher.ExecDirect(statement, text, textLength);
+    if (!shared->lockFirst.empty())
+        return ExecDirectAfterRequestLock(dispatcher, statement, connection, *shared);
+    std::u16string units = ToUtf16Units(shared->text);
+    return dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
 }
 
 SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, SQLPOINTER targetValue,

@@ -120,6 +120,11 @@ public:
     };
     std::optional<StatementLogin> LoginOfStatement(SQLHSTMT statement);
 
+    // A statement that must not run (SessionShare.h): it fails as a
+    // cancelled call does, and its diagnostic record, until its next
+    // execute, is `reason` where one is given.
+    SQLRETURN FailWithoutRunning(SQLHSTMT statement, const std::optional<std::wstring>& reason);
+
     // A command's cancel reaches the statements it waits on: every call that
     // waits on a server (an execute, a fetch, a next result, a catalog call),
     // of any thread, that has run for CancelGrace since `cancelled` (since it
@@ -225,6 +230,8 @@ private:
     std::unordered_map<std::uint64_t, EnvironmentEntry> m_environments;
     std::unordered_map<std::uint64_t, ConnectionEntry> m_connections;
     std::list<StatementEntry> m_statements;
+    // The reasons of the statements that failed without running, by number.
+    std::unordered_map<std::uint64_t, std::wstring> m_unrun;
     std::mutex m_mutex;
     // Held while a call is cancelled, so that the call cannot end (and its
     // statement go) meanwhile.

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "CommonLib/MetaBatchRequest.h"
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "OdbcClientLib/SessionShare.h"
@@ -82,6 +82,24 @@ std::optional<std::int32_t> CallApplicationLockProcedure(SQLHDBC connection, con
     return CallApplicationLockProcedure(*Rdbms::Statement::FromHandle(handle), procedure, resource, arguments);
 }
 
+// Why sp_getapplock did not grant a session its share of the writers'
+// resource, from its answer.
+std::string ShareAnswerText(std::int32_t answer, const std::wstring& limit)
+{
+    switch (answer) {
+        case ApplicationLockTimedOut:
+            return "another session held it exclusively" +
+                   (limit.empty() ? std::string()
+                                  : " for the whole of the deployment's limit of " + Utf16ToUtf8(limit));
+        case -2:
+            return "sp_getapplock answered -2: the request was cancelled";
+        case -3:
+            return "sp_getapplock answered -3: the session was chosen as a deadlock victim";
+        default:
+            return "sp_getapplock answered " + std::to_string(answer) + ": a parameter or call error";
+    }
+}
+
 // What an answer of sp_getapplock says: true granted, false held by another
 // session; any other answer is a failure.
 bool ApplicationLockGranted(const std::optional<std::int32_t>& answer, const char* what)
@@ -96,39 +114,133 @@ bool ApplicationLockGranted(const std::optional<std::int32_t>& answer, const cha
                              std::to_string(*answer));
 }
 
-// Whether the statement writes rows: what a deployment's share must cover.
-bool WritesRows(const std::wstring& sql)
+// The first words of each statement of a request, upper-cased: the text cut
+// at semicolons outside literals, quoted names and comments. A statement
+// keeps at most its first few words, enough to tell what it does.
+std::vector<std::vector<std::wstring>> StatementWords(const std::wstring& sql)
 {
-    const std::size_t start = sql.find_first_not_of(L" \t\r\n(");
-    if (start == std::wstring::npos)
-        return false;
+    constexpr std::size_t KeptWords = 12;
+    std::vector<std::vector<std::wstring>> statements(1);
     std::wstring word;
-    for (std::size_t at = start; at < sql.size() && std::iswalpha(static_cast<wint_t>(sql[at])); ++at)
-        word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
-    return word == L"INSERT" || word == L"UPDATE" || word == L"DELETE" || word == L"MERGE";
+    const auto endWord = [&] {
+        if (!word.empty() && statements.back().size() < KeptWords)
+            statements.back().push_back(word);
+        word.clear();
+    };
+    for (std::size_t at = 0; at < sql.size(); ++at) {
+        const wchar_t c = sql[at];
+        if (c == L'\'' || c == L'"') {
+            endWord();
+            const std::size_t close = sql.find(c, at + 1);
+            at = close == std::wstring::npos ? sql.size() : close;
+            if (statements.back().size() < KeptWords)
+                statements.back().push_back(L"?");
+        } else if (c == L'-' && at + 1 < sql.size() && sql[at + 1] == L'-') {
+            endWord();
+            const std::size_t end = sql.find(L'\n', at);
+            at = end == std::wstring::npos ? sql.size() : end;
+        } else if (c == L'/' && at + 1 < sql.size() && sql[at + 1] == L'*') {
+            endWord();
+            const std::size_t end = sql.find(L"*/", at + 2);
+            at = end == std::wstring::npos ? sql.size() : end + 1;
+        } else if (c == L';') {
+            endWord();
+            statements.emplace_back();
+        } else if (std::iswalnum(static_cast<wint_t>(c)) || c == L'_' || c == L'$' || c == L'#' || c == L'.' ||
+                   c == L'{') {
+            // An ODBC escape's brace stands as a word of its own.
+            if (c == L'{') {
+                endWord();
+                word = L"{";
+                endWord();
+                continue;
+            }
+            word += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+        } else {
+            endWord();
+        }
+    }
+    endWord();
+    std::erase_if(statements, [](const std::vector<std::wstring>& words) { return words.empty(); });
+    return statements;
 }
 
-// Whether the statement, without its terminator, reads the same as a
-// statement of an Oracle block: outside its literals and quoted names it
-// holds no line comment (the block ends its line with a terminator), no
-// colon or question mark (bind variables of the block) and no semicolon.
-bool SameInABlock(const std::wstring& sql)
+bool IsOneOf(const std::wstring& word, std::initializer_list<const wchar_t*> words)
 {
-    const std::wstring body = WithoutStatementTerminator(sql);
-    wchar_t quote = 0;
-    for (std::size_t at = 0; at < body.size(); ++at) {
-        const wchar_t c = body[at];
-        if (quote != 0) {
-            if (c == quote)
-                quote = 0;
+    return std::any_of(words.begin(), words.end(), [&](const wchar_t* w) { return word == w; });
+}
+
+bool IsRowWriteWord(const std::wstring& word)
+{
+    return IsOneOf(word, {L"INSERT", L"INS", L"UPDATE", L"UPD", L"DELETE", L"DEL", L"MERGE", L"UPSERT"});
+}
+
+// What one statement of a request does, as far as the writers' share goes.
+enum class StatementKind {
+    // Reads, controls a transaction or a session, or locks.
+    Unchanging,
+    // Defines data (a routine's body holds statements of its own).
+    Definition,
+    // Writes rows with INSERT, UPDATE, DELETE or MERGE.
+    RowWrite,
+    // Anything else: a block, a call, a statement of a kind not known here.
+    Other,
+};
+
+StatementKind KindOf(const std::vector<std::wstring>& words)
+{
+    const std::wstring& first = words.front();
+    if (IsRowWriteWord(first))
+        return StatementKind::RowWrite;
+    // A lock, or a Teradata lock modifier before the statement it is for.
+    if (first == L"LOCK" || first == L"LOCKING") {
+        for (std::size_t at = 1; at < words.size(); ++at) {
+            if (IsRowWriteWord(words[at]))
+                return StatementKind::RowWrite;
+            if (IsOneOf(words[at], {L"SELECT", L"SEL"}))
+                break;
+        }
+        return StatementKind::Unchanging;
+    }
+    if (IsOneOf(first, {L"SELECT", L"SEL", L"WITH", L"HELP", L"SHOW", L"EXPLAIN", L"VALUES", L"COMMIT", L"ROLLBACK",
+                        L"BT", L"ET", L"ABORT", L"SET", L"SAVEPOINT", L"RELEASE", L"DATABASE", L"USE"}))
+        return StatementKind::Unchanging;
+    if (first == L"ALTER" && words.size() > 1 && words[1] == L"SESSION")
+        return StatementKind::Unchanging;
+    if (IsOneOf(first, {L"CREATE", L"ALTER", L"DROP", L"RENAME", L"TRUNCATE", L"COMMENT", L"GRANT", L"REVOKE",
+                        L"REPLACE", L"COLLECT", L"MODIFY"}))
+        return StatementKind::Definition;
+    return StatementKind::Other;
+}
+
+// Whether the words begin an anonymous block (not SQL Server's BEGIN
+// TRANSACTION).
+bool BeginsABlock(const std::vector<std::wstring>& words)
+{
+    if (words.front() == L"DECLARE")
+        return true;
+    return words.front() == L"BEGIN" &&
+           (words.size() < 2 || !IsOneOf(words[1], {L"TRANSACTION", L"TRAN", L"WORK", L"ATOMIC"}));
+}
+
+// Whether the text begins with the words given, in any case and spacing.
+bool BeginsWithWords(const std::wstring& sql, const std::wstring& words)
+{
+    std::size_t at = 0;
+    for (std::size_t w = 0; w < words.size();) {
+        if (words[w] == L' ') {
+            while (at < sql.size() && std::iswspace(static_cast<wint_t>(sql[at])))
+                ++at;
+            ++w;
             continue;
         }
-        if (c == L'\'' || c == L'"')
-            quote = c;
-        else if (c == L':' || c == L'?' || c == L';' || (c == L'-' && at + 1 < body.size() && body[at + 1] == L'-'))
+        if (at >= sql.size() ||
+            std::towupper(static_cast<wint_t>(sql[at])) != std::towupper(static_cast<wint_t>(words[w])))
             return false;
+        ++at;
+        ++w;
     }
-    return quote == 0;
+    return true;
 }
 
 }  // namespace
@@ -201,31 +313,66 @@ bool DeploymentLock::EarlierWritersEnded(const std::shared_ptr<Rdbms::IConnectio
     return ended;
 }
 
-void DeploymentLock::ShareWithSessions(const std::wstring& dataSource, const std::wstring& user)
+void DeploymentLock::ShareWithSessions(const std::wstring& dataSource, const std::wstring& user,
+                                       const WritersShareWait& wait)
 {
-    if (NeedsTable() || m_sessionShare)
+    if (m_sessionShare)
         return;
-    // A session that cannot take its share says so in the log and tries
-    // again at its next statement: only a deployment that has the lock takes
-    // the resource exclusively, so neither should happen.
-    const auto take = [](SQLHDBC connection) {
+    if (NeedsTable()) {
+        const DeploymentWritersShare share(m_rdbmsType, m_prefix, m_terminator);
+        m_sessionShare = std::make_unique<VqOdbc::SessionShare>(
+            dataSource, user, [share](const std::wstring& text) -> std::optional<VqOdbc::SessionShare::Request> {
+                const std::optional<WritersShareRequest> request = share.Request(text);
+                if (!request)
+                    return std::nullopt;
+                return VqOdbc::SessionShare::Request{request->Text, request->LockFirst};
+            });
+        return;
+    }
+    // Only a deployment that holds the lock takes the resource exclusively,
+    // and only for a moment: a session that finds it held waits in the
+    // server, as long as the deployment's limit leaves.
+    const auto take = [wait](SQLHDBC connection) {
         try {
-            if (!ApplicationLockGranted(CallApplicationLockProcedure(connection, L"sp_getapplock",
-                                                                     DeploymentWritersTable, L"'Shared', 'Session', 0"),
-                                        "deployment writers' lock"))
-                throw std::runtime_error("another session holds it exclusively");
+            std::optional<std::int32_t> answer = CallApplicationLockProcedure(
+                connection, L"sp_getapplock", DeploymentWritersTable, L"'Shared', 'Session', 0");
+            if (answer == ApplicationLockTimedOut) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(wait.deadline - wait.now()).count();
+                if (left > 0) {
+                    if (wait.waiting)
+                        wait.waiting();
+                    answer = CallApplicationLockProcedure(
+                        connection, L"sp_getapplock", DeploymentWritersTable,
+                        L"'Shared', 'Session', " + std::to_wstring(std::min<long long>(left, 0x7fffffff)));
+                }
+            }
+            if (!answer)
+                throw std::runtime_error("sp_getapplock gave no answer");
+            if (*answer < 0)
+                throw std::runtime_error(ShareAnswerText(*answer, wait.limit));
         } catch (const std::exception& error) {
-            RepositoryLog(RepositoryLogLevel::Error,
-                          std::string("A session of the deployment could not take its share of the deployment "
-                                      "writers' lock: ") +
-                              error.what());
-            throw;
+            if (IsCancellation(error))
+                throw;
+            const std::string reason =
+                std::string(
+                    "A session of the deployment could not take its share of vq_deploy_writers, which "
+                    "keeps a request that outlives this deployment from landing amid the rows of the next "
+                    "one: ") +
+                error.what() + ". Nothing more was sent to the repository.";
+            RepositoryLog(RepositoryLogLevel::Error, reason);
+            throw std::runtime_error(reason);
         }
     };
     const auto giveBack = [](SQLHDBC connection) {
         CallApplicationLockProcedure(connection, L"sp_releaseapplock", DeploymentWritersTable, L"'Session'");
     };
     m_sessionShare = std::make_unique<VqOdbc::SessionShare>(dataSource, user, take, giveBack);
+}
+
+std::optional<std::string> DeploymentLock::Refusal() const
+{
+    return m_sessionShare ? m_sessionShare->Refusal() : std::nullopt;
 }
 
 void DeploymentLock::LockExclusivelyOrFail(Rdbms::IStatement& statement, const std::wstring& table) const
@@ -290,47 +437,47 @@ DeploymentWritersShare::DeploymentWritersShare(std::int32_t rdbmsType, std::wstr
     : m_rdbmsType(rdbmsType), m_table(std::move(prefix) + DeploymentWritersTable), m_terminator(std::move(terminator))
 {}
 
-std::optional<WritersShareRequest> DeploymentWritersShare::Statement(const std::wstring& sql) const
+std::optional<WritersShareRequest> DeploymentWritersShare::Request(const std::wstring& sql) const
 {
-    if (!WritesRows(sql))
+    if (m_rdbmsType != Rdbms::RdbmsTypeOracle && m_rdbmsType != Rdbms::RdbmsTypeTeradata &&
+        m_rdbmsType != Rdbms::RdbmsTypeDb2)
         return std::nullopt;
-    switch (m_rdbmsType) {
-        case Rdbms::RdbmsTypeOracle:
-            // A statement that would read otherwise in a block takes the lock
-            // first in a transaction of its own.
-            if (!SameInABlock(sql))
-                return WritersShareRequest{sql, L"LOCK TABLE " + m_table + L" IN ROW SHARE MODE"};
-            return Batch({WithoutStatementTerminator(sql)});
-        case Rdbms::RdbmsTypeTeradata:
-            return Batch({WithoutStatementTerminator(sql)});
-        case Rdbms::RdbmsTypeDb2:
-            return WritersShareRequest{sql, L"LOCK TABLE " + m_table + L" IN SHARE MODE" + m_terminator};
-        default:
-            return std::nullopt;
+    const std::vector<std::vector<std::wstring>> statements = StatementWords(sql);
+    if (statements.empty() || KindOf(statements.front()) == StatementKind::Definition)
+        return std::nullopt;
+    bool changes = false;
+    bool onlyRowWrites = true;
+    for (const std::vector<std::wstring>& words : statements) {
+        const StatementKind kind = KindOf(words);
+        changes = changes || kind == StatementKind::RowWrite || kind == StatementKind::Other;
+        onlyRowWrites = onlyRowWrites && kind != StatementKind::Other && kind != StatementKind::Definition;
     }
-}
-
-std::optional<WritersShareRequest> DeploymentWritersShare::Batch(const std::vector<std::wstring>& statements) const
-{
-    if (statements.empty())
+    if (!changes)
         return std::nullopt;
     switch (m_rdbmsType) {
         case Rdbms::RdbmsTypeOracle: {
-            std::vector<CString> block{L"LOCK TABLE " + m_table + L" IN ROW SHARE MODE"};
-            block.insert(block.end(), statements.begin(), statements.end());
-            return WritersShareRequest{MakeMetaBatchRequest(RdbmsType::Oracle, block)->Text, L""};
+            const std::wstring lock = L"LOCK TABLE " + m_table + L" IN ROW SHARE MODE";
+            // A block that begins with its BEGIN takes it as its first
+            // statement, in the block's transaction.
+            const std::size_t begin = sql.find_first_not_of(L" \t\r\n");
+            if (!BeginsABlock(statements.front()) || statements.front().front() != L"BEGIN" ||
+                !BeginsWithWords(sql.substr(begin), L"BEGIN"))
+                return WritersShareRequest{sql, lock};
+            const std::size_t body = begin + 5;
+            if (BeginsWithWords(sql.substr(body), L" " + lock + L";"))
+                return std::nullopt;
+            return WritersShareRequest{sql.substr(0, body) + L"\n" + lock + L";" + sql.substr(body), L""};
         }
-        case Rdbms::RdbmsTypeTeradata:
-            return WritersShareRequest{
-                L"LOCKING TABLE " + m_table + L" FOR ACCESS\n" +
-                    MakeMetaBatchRequest(RdbmsType::Teradata, {statements.begin(), statements.end()})->Text,
-                L""};
-        case Rdbms::RdbmsTypeDb2:
-            return WritersShareRequest{
-                MakeMetaBatchRequest(RdbmsType::Db2, {statements.begin(), statements.end()})->Text,
-                L"LOCK TABLE " + m_table + L" IN SHARE MODE" + m_terminator};
+        case Rdbms::RdbmsTypeTeradata: {
+            const std::wstring modifier = L"LOCKING TABLE " + m_table + L" FOR ACCESS";
+            if (!onlyRowWrites)
+                return WritersShareRequest{sql, modifier + L"\nSELECT COUNT(*) FROM " + m_table + m_terminator};
+            if (BeginsWithWords(sql, L" " + modifier + L" "))
+                return std::nullopt;
+            return WritersShareRequest{modifier + L"\n" + sql, L""};
+        }
         default:
-            return std::nullopt;
+            return WritersShareRequest{sql, L"LOCK TABLE " + m_table + L" IN SHARE MODE" + m_terminator};
     }
 }
 

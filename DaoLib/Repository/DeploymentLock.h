@@ -30,39 +30,56 @@
 // The lock's session ends with its program, but a request that a writing
 // session of the deployment had sent may run on in the server after that,
 // blocked behind another session's lock, and land once that session lets
-// go: under the keys of whichever deployment runs by then. So the sessions
-// that write for a deployment each hold a share of a second resource,
-// vq_deploy_writers, for as long as one of their requests can land, and a
-// deployment that has taken the lock takes that resource exclusively, and
-// gives it back at once, before it writes anything: it waits for every
-// request of an earlier deployment to end.
+// go: under the keys of whichever deployment runs by then. So every
+// statement of the deployment's login that can change the repository holds
+// a share of a second resource, vq_deploy_writers, for as long as it can
+// land, and a deployment that has taken the lock takes that resource
+// exclusively, and gives it back at once, before it writes anything: it
+// waits for every request of an earlier deployment to end. The share is
+// held where every statement of the process goes to its database, the
+// dispatcher's ExecDirect (OdbcClientLib/SessionShare.h), from the moment
+// the deployment has checked for earlier requests until it gives the lock
+// back (DeploymentLock::ShareWithSessions):
 //
 //   SQL Server  each session of the repository's login, before its first
 //               statement, takes an application lock of the session
 //                 {? = call sp_getapplock(N'vq_deploy_writers', 'Shared', 'Session', 0)}
 //               (the session's requests hold it until the session ends in
 //               the server) and gives it back with sp_releaseapplock when
-//               the deployment ends or the session disconnects
-//               (DeploymentLock::ShareWithSessions); the check asks for
+//               the deployment ends or the session disconnects. Refused
+//               because another session holds it, it is waited for within
+//               the deployment's limit, in the server; the check asks for
 //               'Exclusive' and gives it back.
-//   Oracle      each request of the application's rows is a block that
-//               takes the table lock in its own transaction:
-//                 BEGIN LOCK TABLE <prefix>vq_deploy_writers IN ROW SHARE MODE; ...; END;
-//               the check: LOCK TABLE ... IN EXCLUSIVE MODE NOWAIT, rolled back.
-//   Teradata    each such request begins with the modifier
+//   Oracle      a statement that can change rows takes the table lock in its
+//               own transaction: a block begins with
+//                 LOCK TABLE <prefix>vq_deploy_writers IN ROW SHARE MODE;
+//               any other statement takes that lock first in one transaction
+//               with it (a block would answer another row count); the check:
+//               LOCK TABLE ... IN EXCLUSIVE MODE NOWAIT, rolled back.
+//   Teradata    a request of row writes begins with the modifier
 //                 LOCKING TABLE <prefix>vq_deploy_writers FOR ACCESS
-//               the check: LOCKING ... FOR EXCLUSIVE NOWAIT SELECT COUNT(*) ...
+//               any other that can change rows takes that lock first, in a
+//               request of its own, in one transaction with it; the check:
+//               LOCKING ... FOR EXCLUSIVE NOWAIT SELECT COUNT(*) ...
 //   Db2         LOCK TABLE ... IN SHARE MODE before the request, in one
 //               transaction (an atomic block takes no LOCK TABLE); the
 //               check: LOCK TABLE ... IN EXCLUSIVE MODE, not waiting.
 //
+// What needs no share: a statement that only reads (it changes nothing
+// when it lands late), a definition (Oracle commits before one, so no
+// transaction can hold a lock over it; a deployment's definitions are its
+// targets'), the control of a transaction or a session, and a lock. A share
+// that cannot be held stops the deployment's statements: none runs without
+// it (Refusal says why).
+//
 // The check runs on a session other than the lock's: its transaction would
 // otherwise hold the table for the whole deployment.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace Orvalin::Rdbms {
 class IConnection;
@@ -78,6 +95,17 @@ namespace Orvalin::KelCli {
 
 inline constexpr const wchar_t* DeploymentLockTable = L"vq_deploy_lock";
 inline constexpr const wchar_t* DeploymentWritersTable = L"vq_deploy_writers";
+
+// How long a session waits for its share of vq_deploy_writers while another
+// session holds the resource exclusively (SQL Server): until `deadline` as
+// `now` tells the time, `limit` named in the refusal after it. `waiting` is
+// told when a session begins to wait.
+struct WritersShareWait {
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+    std::wstring limit;
+    std::function<void()> waiting;
+};
 
 class DeploymentLock {
 public:
@@ -110,11 +138,14 @@ public:
     // as the database's error.
     bool EarlierWritersEnded(const std::shared_ptr<Rdbms::IConnection>& session);
 
-    // SQL Server: from now until the lock is given back, every session of
-    // the login to the data source holds its share of vq_deploy_writers
-    // (VqOdbc::SessionShare). The other forms hold theirs in each request
-    // (DeploymentWritersShare): nothing to do.
-    void ShareWithSessions(const std::wstring& dataSource, const std::wstring& user);
+    // From now until the lock is given back, every statement of the login to
+    // the data source that can change the repository holds its share of
+    // vq_deploy_writers (see above). A SQL Server session that finds the
+    // resource held waits for it as `wait` says.
+    void ShareWithSessions(const std::wstring& dataSource, const std::wstring& user, const WritersShareWait& wait = {});
+    // Why the share could not be held, which stopped the deployment's
+    // statements; nothing while it has been held.
+    std::optional<std::string> Refusal() const;
 
 private:
     bool TryTakeApplicationLock();
@@ -136,8 +167,8 @@ private:
     bool m_held = false;
 };
 
-// A request that holds the writers' share while it runs: its text, and in
-// Db2 the lock statement to run before it in one transaction with it.
+// How a request holds the writers' share in the forms that lock tables (see
+// above): its text, and the lock to take first in one transaction with it.
 struct WritersShareRequest {
     std::wstring Text;
     std::wstring LockFirst;
@@ -145,19 +176,14 @@ struct WritersShareRequest {
     bool operator==(const WritersShareRequest&) const = default;
 };
 
-// How a request of a deployment's rows holds the writers' share in the forms
-// that lock tables (see above): the form's text of the request.
 class DeploymentWritersShare {
 public:
     DeploymentWritersShare(std::int32_t rdbmsType, std::wstring prefix, std::wstring terminator);
 
-    // A statement sent by itself. Nothing where the session holds the share
-    // (SQL Server) and for a statement that writes no rows.
-    std::optional<WritersShareRequest> Statement(const std::wstring& sql) const;
-    // A request of several row writes, each without its terminator, in the
-    // form of CommonLib's MakeMetaBatchRequest. Nothing where the session
-    // holds the share, and for no statement.
-    std::optional<WritersShareRequest> Batch(const std::vector<std::wstring>& statements) const;
+    // The request as it holds the share, for any text the repository's
+    // login sends; nothing for a statement that needs none, and in SQL
+    // Server, whose sessions hold it.
+    std::optional<WritersShareRequest> Request(const std::wstring& sql) const;
 
 private:
     std::int32_t m_rdbmsType;

@@ -1,9 +1,15 @@
 // A session share, through the dispatcher and the SQLite driver: each
 // connection of the share's data source and user takes it once, before its
 // first statement, and gives it back before it disconnects or when the share
-// goes; the steps' own statements pass; other data sources are left alone.
+// goes, or each request holds it as the share's form says; the share's own
+// statements pass; other data sources are left alone; a share that cannot
+// be held stops the statements of the login.
 #include "OdbcClientLib/SessionShare.h"
 
+#include <sqlext.h>
+
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
 #include "OdbcClientLib/tests/WideCallChecks.h"
@@ -32,6 +38,23 @@ SQLRETURN Run(SQLHDBC connection, const std::string& sql)
     const SQLRETURN code = SQLExecDirectW(statement, W(text), SQL_NTS);
     SQLFreeStmt(statement, SQL_DROP);
     return code;
+}
+
+// The one integer a query answers.
+int Count(SQLHDBC connection, const std::string& sql)
+{
+    SQLHSTMT statement = nullptr;
+    if (SQLAllocStmt(connection, &statement) != SQL_SUCCESS)
+        return -1;
+    std::u16string text = U(sql);
+    SQLINTEGER value = -1;
+    SQLLEN indicator = 0;
+    if (SQLExecDirectW(statement, W(text), SQL_NTS) == SQL_SUCCESS) {
+        SQLBindCol(statement, 1, SQL_C_SLONG, &value, 0, &indicator);
+        SQLFetch(statement);
+    }
+    SQLFreeStmt(statement, SQL_DROP);
+    return value;
 }
 
 // One connection of the process's environment to a data source.
@@ -71,6 +94,8 @@ struct Steps {
     std::vector<const Session*> sessions;
     std::vector<std::string> done;
     int refusals = 0;
+    int cancels = 0;
+    int takes = 0;
 
     std::string Place(SQLHDBC connection) const
     {
@@ -84,10 +109,15 @@ struct Steps {
         return std::make_unique<SessionShare>(
             Utf8ToUtf16(dsn), L"",
             [this](SQLHDBC connection) {
+                ++takes;
                 EXPECT_EQ(Run(connection, "SELECT 1"), SQL_SUCCESS);
                 if (refusals > 0) {
                     --refusals;
                     throw std::runtime_error("refused");
+                }
+                if (cancels > 0) {
+                    --cancels;
+                    throw std::runtime_error(OperationCancelledText);
                 }
                 done.push_back("take " + Place(connection));
             },
@@ -123,19 +153,118 @@ TEST(SessionShare, EachSessionOfTheDataSourceHoldsItFromItsFirstStatementUntilIt
     EXPECT_EQ(steps.done.size(), 6u);
 }
 
-TEST(SessionShare, ASessionThatCouldNotTakeItRunsItsStatementAndTriesAgainAtItsNext)
+// A session that cannot take the share runs nothing: its statement fails as
+// a cancelled one, with the reason as its diagnostic, and from then on every
+// statement of the share's sessions fails so without asking again; the share
+// tells why. A cancel while a session takes it is no refusal.
+TEST(SessionShare, ASessionThatCannotTakeItStopsTheStatementsOfTheLogin)
 {
     TestDataSources::Get();
     const Session session(TestDataSources::SqliteDsn);
+    const Session other(TestDataSources::SqliteOtherDsn);
+    EXPECT_EQ(session.Run("CREATE TABLE refused_rows (a integer)"), SQL_SUCCESS);
     Steps steps;
     steps.sessions = {&session};
     steps.refusals = 1;
     auto share = steps.Share(TestDataSources::SqliteDsn);
-    EXPECT_EQ(session.Run("SELECT 3"), SQL_SUCCESS);
-    EXPECT_TRUE(steps.done.empty());
-    EXPECT_EQ(session.Run("SELECT 3"), SQL_SUCCESS);
+    SQLHSTMT statement = nullptr;
+    ASSERT_EQ(SQLAllocStmt(session.Handle(), &statement), SQL_SUCCESS);
+    std::u16string text = U("INSERT INTO refused_rows (a) VALUES (1)");
+    EXPECT_EQ(SQLExecDirectW(statement, W(text), SQL_NTS), SQL_ERROR);
+    EXPECT_TRUE(LastCallCancelled());
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = -1;
+    SQLWCHAR message[256] = {};
+    SQLSMALLINT length = 0;
+    ASSERT_EQ(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &native, message, 256, &length), SQL_SUCCESS);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(state)), u"HY000");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(message)), u"refused");
+    EXPECT_EQ(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 2, state, &native, message, 256, &length), SQL_NO_DATA);
+    SQLFreeStmt(statement, SQL_DROP);
+    EXPECT_EQ(session.Run("INSERT INTO refused_rows (a) VALUES (2)"), SQL_ERROR);
+    EXPECT_EQ(share->Refusal(), "refused");
+    EXPECT_EQ(other.Run("SELECT 1"), SQL_SUCCESS) << "another data source goes on";
+    EXPECT_EQ(steps.takes, 1) << "asked once";
     share.reset();
-    EXPECT_EQ(steps.done, (std::vector<std::string>{"take 0", "give 0"}));
+    EXPECT_TRUE(steps.done.empty());
+    EXPECT_EQ(Count(session.Handle(), "SELECT COUNT(*) FROM refused_rows"), 0);
+
+    Steps cancelled;
+    cancelled.sessions = {&session};
+    cancelled.cancels = 1;
+    share = cancelled.Share(TestDataSources::SqliteDsn);
+    EXPECT_EQ(session.Run("INSERT INTO refused_rows (a) VALUES (3)"), SQL_ERROR);
+    EXPECT_TRUE(LastCallCancelled());
+    EXPECT_EQ(share->Refusal(), std::nullopt);
+    EXPECT_EQ(session.Run("INSERT INTO refused_rows (a) VALUES (4)"), SQL_SUCCESS) << "asked again";
+    share.reset();
+    EXPECT_EQ(Count(session.Handle(), "SELECT COUNT(*) FROM refused_rows"), 1);
+}
+
+// Held by each request: the form's text goes in the statement's place, and
+// a lock the form takes first goes before it in one transaction with it, of
+// its own where the session commits each statement, else the caller's. A
+// lock that fails stops the statements of the login as a refusal does.
+TEST(SessionShare, EachRequestHoldsItAsTheFormSays)
+{
+    TestDataSources::Get();
+    const Session session(TestDataSources::SqliteDsn);
+    EXPECT_EQ(session.Run("CREATE TABLE shared_rows (step varchar(20))"), SQL_SUCCESS);
+    const std::wstring lock = L"INSERT INTO shared_rows (step) VALUES ('lock')";
+    auto share = std::make_unique<
+        SessionShare>(Utf8ToUtf16(TestDataSources::SqliteDsn), L"", [&](const std::wstring& text) {
+        if (text.starts_with(L"INSERT"))
+            return std::optional<SessionShare::Request>({text, lock});
+        if (text.starts_with(L"UPDATE"))
+            return std::optional<SessionShare::Request>({L"INSERT INTO shared_rows (step) VALUES ('instead')", L""});
+        return std::optional<SessionShare::Request>();
+    });
+    const auto steps = [&] {
+        std::vector<std::string> rows;
+        SQLHSTMT statement = nullptr;
+        EXPECT_EQ(SQLAllocStmt(session.Handle(), &statement), SQL_SUCCESS);
+        std::u16string text = U("SELECT step FROM shared_rows ORDER BY rowid");
+        SQLCHAR value[32] = {};
+        SQLLEN indicator = 0;
+        EXPECT_EQ(SQLExecDirectW(statement, W(text), SQL_NTS), SQL_SUCCESS);
+        SQLBindCol(statement, 1, SQL_C_CHAR, value, sizeof value, &indicator);
+        while (SQLFetch(statement) == SQL_SUCCESS)
+            rows.emplace_back(reinterpret_cast<const char*>(value));
+        SQLFreeStmt(statement, SQL_DROP);
+        return rows;
+    };
+    const auto autocommit = [&] {
+        SQLULEN mode = 0;
+        SQLGetConnectAttrW(session.Handle(), SQL_ATTR_AUTOCOMMIT, &mode, 0, nullptr);
+        return mode;
+    };
+    EXPECT_EQ(session.Run("INSERT INTO shared_rows (step) VALUES ('alone')"), SQL_SUCCESS);
+    EXPECT_EQ(session.Run("UPDATE shared_rows SET step = 'x'"), SQL_SUCCESS);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"lock", "alone", "instead"}));
+    EXPECT_EQ(autocommit(), SQL_AUTOCOMMIT_ON);
+
+    // In the caller's transaction, which it then ends.
+    SQLSetConnectAttrW(session.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    EXPECT_EQ(session.Run("INSERT INTO shared_rows (step) VALUES ('undone')"), SQL_SUCCESS);
+    EXPECT_EQ(autocommit(), SQL_AUTOCOMMIT_OFF);
+    SQLEndTran(SQL_HANDLE_DBC, session.Handle(), SQL_ROLLBACK);
+    SQLSetConnectAttrW(session.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    EXPECT_EQ(steps(), (std::vector<std::string>{"lock", "alone", "instead"}));
+    share.reset();
+
+    // A lock that fails.
+    share = std::make_unique<SessionShare>(Utf8ToUtf16(TestDataSources::SqliteDsn), L"", [](const std::wstring& text) {
+        return std::optional<SessionShare::Request>({text, L"INSERT INTO no_such_table (a) VALUES (1)"});
+    });
+    EXPECT_EQ(session.Run("INSERT INTO shared_rows (step) VALUES ('refused')"), SQL_ERROR);
+    EXPECT_TRUE(LastCallCancelled());
+    ASSERT_TRUE(share->Refusal().has_value());
+    EXPECT_TRUE(share->Refusal()->starts_with("the lock INSERT INTO no_such_table (a) VALUES (1) failed: "))
+        << *share->Refusal();
+    EXPECT_EQ(session.Run("SELECT 1"), SQL_ERROR) << "nothing more goes";
+    EXPECT_EQ(autocommit(), SQL_AUTOCOMMIT_ON);
+    share.reset();
+    EXPECT_EQ(steps(), (std::vector<std::string>{"lock", "alone", "instead"}));
 }
 
 }  // namespace

@@ -275,27 +275,45 @@ CREATE VIEW public.sysfilegroups AS SELECT CAST('PRIMARY' AS varchar(128)) AS gr
 -- PostgreSQL's advisory locks of the session, which end with it (a backend
 -- whose client has gone keeps them while it still runs a statement), keyed
 -- by the resource name. Exclusive and Shared locks of the session only; a
--- timeout of 0 asks once (-1: another session holds it), a negative one
+-- timeout of 0 asks once (-1: another session holds it), a positive one
+-- waits that many milliseconds at most (-1 when it ran out), a negative one
 -- waits. A release gives back the session's exclusive lock, else its shared
 -- one.
 CREATE FUNCTION public.sp_getapplock(resource text, lock_mode text, lock_owner text DEFAULT 'Transaction',
                                      lock_timeout integer DEFAULT -1) RETURNS integer LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  shared boolean := lower(lock_mode) = 'shared';
+  previous text;
 BEGIN
-  IF lower(lock_mode) NOT IN ('exclusive', 'shared') OR lower(lock_owner) <> 'session' OR lock_timeout > 0 THEN
-    RAISE EXCEPTION 'sp_getapplock: the stand emulates Exclusive and Shared locks of the Session, asked once or waited for';
+  IF lower(lock_mode) NOT IN ('exclusive', 'shared') OR lower(lock_owner) <> 'session' THEN
+    RAISE EXCEPTION 'sp_getapplock: the stand emulates Exclusive and Shared locks of the Session';
   END IF;
-  IF lower(lock_mode) = 'shared' THEN
-    IF lock_timeout < 0 THEN
-      PERFORM pg_advisory_lock_shared(hashtext(resource));
-      RETURN 0;
+  IF lock_timeout = 0 THEN
+    IF shared THEN
+      RETURN CASE WHEN pg_try_advisory_lock_shared(hashtext(resource)) THEN 0 ELSE -1 END;
     END IF;
-    RETURN CASE WHEN pg_try_advisory_lock_shared(hashtext(resource)) THEN 0 ELSE -1 END;
+    RETURN CASE WHEN pg_try_advisory_lock(hashtext(resource)) THEN 0 ELSE -1 END;
   END IF;
-  IF lock_timeout < 0 THEN
-    PERFORM pg_advisory_lock(hashtext(resource));
-    RETURN 0;
+  IF lock_timeout > 0 THEN
+    previous := current_setting('lock_timeout');
+    PERFORM set_config('lock_timeout', lock_timeout || 'ms', true);
   END IF;
-  RETURN CASE WHEN pg_try_advisory_lock(hashtext(resource)) THEN 0 ELSE -1 END;
+  BEGIN
+    IF shared THEN
+      PERFORM pg_advisory_lock_shared(hashtext(resource));
+    ELSE
+      PERFORM pg_advisory_lock(hashtext(resource));
+    END IF;
+  EXCEPTION WHEN lock_not_available THEN
+    IF lock_timeout > 0 THEN
+      PERFORM set_config('lock_timeout', previous, true);
+    END IF;
+    RETURN -1;
+  END;
+  IF lock_timeout > 0 THEN
+    PERFORM set_config('lock_timeout', previous, true);
+  END IF;
+  RETURN 0;
 END $$;
 CREATE FUNCTION public.sp_releaseapplock(resource text, lock_owner text DEFAULT 'Transaction') RETURNS integer
   LANGUAGE sql VOLATILE SET client_min_messages = error AS

@@ -4,11 +4,14 @@
 // given back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/DeploymentLock.h"
 #include "DaoLib/tests/recorded/RecordedFactory.h"
 #include "RdbmsLib/Environment.h"
@@ -16,6 +19,16 @@
 #include "tests/stand/RecordedSql.h"
 
 namespace Orvalin {
+namespace KelCli {
+
+// A failed comparison shows the texts.
+void PrintTo(const WritersShareRequest& request, std::ostream* out)
+{
+    *out << "{text: \"" << Utf16ToUtf8(request.Text) << "\", lock first: \"" << Utf16ToUtf8(request.LockFirst) << "\"}";
+}
+
+}  // namespace KelCli
+
 namespace {
 
 using Dao::Testing::RdbmsForm;
@@ -191,11 +204,13 @@ TEST(DeploymentLockSql, TheWritersOfAnEarlierDeploymentAreAskedForOnAnotherSessi
     }
 }
 
-// In SQL Server each session of the repository's login takes its share of
-// the writers' lock before its first statement while the deployment lock is
-// held, and gives it back before the lock goes; a session of another login
-// takes none, nor do the other forms, whose requests hold it themselves.
-TEST(DeploymentLockSql, SqlServerSessionsOfTheLoginHoldAShareOfTheWritersLockWhileTheLockIsHeld)
+// While the deployment shares the writers' resource with its sessions, each
+// SQL Server session of the repository's login takes its share once, before
+// its first statement, and gives it back before the lock goes; in the forms
+// that lock tables each statement that can change rows holds the share in
+// its request (the statement after it, the lock taken first). A session of
+// another login takes none.
+TEST(DeploymentLockSql, TheStatementsOfTheLoginHoldAShareOfTheWritersResourceWhileTheLockIsHeld)
 {
     LockSession session(Dao::Testing::SqlServerForm);
     session.sql.When(L"sp_getapplock").Column(L"result", "integer").Row({L"0"});
@@ -208,6 +223,7 @@ TEST(DeploymentLockSql, SqlServerSessionsOfTheLoginHoldAShareOfTheWritersLockWhi
     writer->CreateStatement()->ExecDirect(L"INSERT INTO dbo.t (a) VALUES (1)");
     writer->CreateStatement()->ExecDirect(L"INSERT INTO dbo.t (a) VALUES (2)");
     reader->CreateStatement()->ExecDirect(L"SELECT a FROM dbo.t");
+    EXPECT_EQ(session.lock->Refusal(), std::nullopt);
     session.lock.reset();
     EXPECT_EQ(
         session.Sent(),
@@ -217,60 +233,208 @@ TEST(DeploymentLockSql, SqlServerSessionsOfTheLoginHoldAShareOfTheWritersLockWhi
             L"exec SELECT a FROM dbo.t", L"exec {? = call sp_releaseapplock(N'vq_deploy_writers', 'Session')}",
             L"param 1 NULL", L"exec {? = call sp_releaseapplock(N'vq_deploy_lock', 'Session')}", L"param 1 NULL"}));
 
-    for (const RdbmsForm* form : {&Dao::Testing::OracleForm, &Dao::Testing::TeradataForm, &Dao::Testing::Db2Form}) {
-        LockSession table(*form);
-        ASSERT_TRUE(table.lock->TryTake());
-        table.lock->ShareWithSessions(table.sql.Dsn(), L"u");
-        const auto other = table.environment->Connect(table.sql.Dsn(), L"u", L"p", 1);
-        table.sql.ClearLog();
-        other->CreateStatement()->ExecDirect(L"SELECT 1");
-        EXPECT_EQ(table.sql.Statements(), (std::vector<std::wstring>{L"SELECT 1"})) << form->name;
-    }
-}
-
-// The request of a deployment's rows, sent by itself or several in one, in
-// the forms that hold the writers' share in each request.
-TEST(DeploymentLockSql, EachFormsRequestOfRowsHoldsTheWritersShareInItsOwnTransaction)
-{
-    const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
-    const std::wstring remove = L"DELETE FROM t WHERE a = 2";
     struct Case {
         const RdbmsForm& form;
-        std::optional<KelCli::WritersShareRequest> alone;
-        std::optional<KelCli::WritersShareRequest> batch;
+        std::vector<std::wstring> sent;
     };
+    const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
     const Case cases[] = {
-        {Dao::Testing::SqlServerForm, std::nullopt, std::nullopt},
         {Dao::Testing::OracleForm,
-         KelCli::WritersShareRequest{
-             L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE;\n" + insert + L";\nEND;", L""},
-         KelCli::WritersShareRequest{
-             L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE;\n" + insert + L";\n" + remove + L";\nEND;",
-             L""}},
+         {L"autocommit off", L"exec LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE", L"exec " + insert,
+          L"autocommit on", L"exec SELECT 1"}},
         {Dao::Testing::TeradataForm,
-         KelCli::WritersShareRequest{L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert, L""},
-         KelCli::WritersShareRequest{L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert + L";\n" + remove,
-                                     L""}},
+         {L"exec LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert, L"exec SELECT 1"}},
         {Dao::Testing::Db2Form,
-         KelCli::WritersShareRequest{insert + L";", L"LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;"},
-         KelCli::WritersShareRequest{L"BEGIN ATOMIC\n" + insert + L";\n" + remove + L";\nEND",
-                                     L"LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;"}},
+         {L"autocommit off", L"exec LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;", L"exec " + insert,
+          L"autocommit on", L"exec SELECT 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form.name);
-        const KelCli::DeploymentWritersShare share(c.form.rdbmsType, c.form.prefix, c.form.terminator);
-        EXPECT_EQ(share.Statement(insert + c.form.terminator), c.alone);
-        EXPECT_EQ(share.Batch({insert, remove}), c.batch);
-        // A statement that writes no rows goes as it is.
-        EXPECT_EQ(share.Statement(L"SELECT a FROM t"), std::nullopt);
+        LockSession table(c.form);
+        ASSERT_TRUE(table.lock->TryTake());
+        table.lock->ShareWithSessions(table.sql.Dsn(), L"u");
+        const auto other = table.environment->Connect(table.sql.Dsn(), L"u", L"p", 1);
+        const auto stranger = table.environment->Connect(table.sql.Dsn(), L"v", L"p", 1);
+        table.sql.ClearLog();
+        other->CreateStatement()->ExecDirect(insert);
+        other->CreateStatement()->ExecDirect(L"SELECT 1");
+        stranger->CreateStatement()->ExecDirect(insert);
+        std::vector<std::wstring> expected = c.sent;
+        expected.push_back(L"exec " + insert);
+        EXPECT_EQ(table.Sent(), expected);
     }
-    // An Oracle statement that would read otherwise in a block (its line
-    // comment would hide the block's terminator; a colon would be a bind
-    // variable) takes the lock first, in one transaction with it.
+}
+
+// A SQL Server session that finds the writers' resource held asks again
+// once, waiting in the server for what is left of the deployment's limit,
+// and says that it waits; a share it cannot have refuses its statement and
+// every later statement of the login, unsent, with the reason the
+// deployment fails with.
+TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLimitOrStopsTheStatements)
+{
+    const std::wstring ask = L"exec {? = call sp_getapplock(N'vq_deploy_writers', 'Shared', 'Session', 0)}";
+    const std::wstring wait = L"exec {? = call sp_getapplock(N'vq_deploy_writers', 'Shared', 'Session', 90000)}";
+    const std::wstring insert = L"INSERT INTO dbo.t (a) VALUES (1)";
+    const std::string head =
+        "A session of the deployment could not take its share of vq_deploy_writers, which keeps a request that "
+        "outlives this deployment from landing amid the rows of the next one: ";
+    const std::string tail = ". Nothing more was sent to the repository.";
+    struct Case {
+        std::vector<const wchar_t*> answers;
+        std::chrono::seconds left;
+        std::vector<std::wstring> asked;
+        int waits;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {{L"-1", L"1"}, std::chrono::seconds(90), {ask, wait}, 1, std::nullopt},
+        {{L"-1", L"-1"},
+         std::chrono::seconds(90),
+         {ask, wait},
+         1,
+         head + "another session held it exclusively for the whole of the deployment's limit of 10 minutes" + tail},
+        {{L"-1"},
+         std::chrono::seconds(0),
+         {ask},
+         0,
+         head + "another session held it exclusively for the whole of the deployment's limit of 10 minutes" + tail},
+        {{L"-3"},
+         std::chrono::seconds(90),
+         {ask},
+         0,
+         head + "sp_getapplock answered -3: the session was chosen as a deadlock victim" + tail},
+        {{L"-999"},
+         std::chrono::seconds(90),
+         {ask},
+         0,
+         head + "sp_getapplock answered -999: a parameter or call error" + tail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.answers.back()));
+        LockSession session(Dao::Testing::SqlServerForm);
+        session.sql.When(L"vq_deploy_lock").Column(L"result", "integer").Row({L"0"});
+        for (const wchar_t* answer : c.answers)
+            session.sql.When(L"vq_deploy_writers").Times(1).Column(L"result", "integer").Row({answer});
+        ASSERT_TRUE(session.lock->TryTake());
+        const auto now = std::chrono::steady_clock::now();
+        int waits = 0;
+        session.lock->ShareWithSessions(session.sql.Dsn(), L"u",
+                                        {now + c.left, [now] { return now; }, L"10 minutes", [&waits] { ++waits; }});
+        const auto writer = session.environment->Connect(session.sql.Dsn(), L"u", L"p", 1);
+        session.sql.ClearLog();
+        const auto first = writer->CreateStatement();
+        const std::string error = Dao::Testing::ErrorOf([&] { first->ExecDirect(insert); });
+        const std::string again = Dao::Testing::ErrorOf([&] { writer->CreateStatement()->ExecDirect(insert); });
+        std::vector<std::wstring> expected;
+        for (const std::wstring& asked : c.asked)
+            expected.insert(expected.end(), {asked, L"param 1 NULL"});
+        if (!c.refusal)
+            expected.insert(expected.end(), {L"exec " + insert, L"exec " + insert});
+        EXPECT_EQ(session.Sent(), expected);
+        EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(session.lock->Refusal(), c.refusal);
+        if (!c.refusal)
+            continue;
+        // The statement fails as a cancelled one, and its diagnostic is the reason.
+        EXPECT_EQ(error, "Operation has been cancelled");
+        EXPECT_EQ(again, "Operation has been cancelled");
+        ASSERT_FALSE(first->Diagnostics().empty());
+        EXPECT_EQ(Utf16ToUtf8(first->Diagnostics().front().Message), *c.refusal);
+    }
+}
+
+// How a request holds the writers' share in the forms that lock tables:
+// anything that can change rows holds it; what reads, defines, controls a
+// transaction or a session, or locks, goes as it is. An Oracle block takes
+// the lock as its first statement; any other Oracle statement takes it first
+// in one transaction with it (a block would answer another row count). A
+// Teradata request of row writes is led by the lock modifier; a call takes
+// it first. Db2 takes it first in one transaction. SQL Server's sessions
+// hold theirs.
+TEST(DeploymentLockSql, EveryStatementThatCanChangeRowsHoldsTheWritersShareInItsForm)
+{
+    using KelCli::WritersShareRequest;
+    const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
+    const std::wstring block = L"BEGIN\nINSERT INTO t (a) VALUES (1);\nDELETE FROM t WHERE a = 2;\nEND;";
+    const std::wstring oracleLock = L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE";
+    const std::wstring teradataLock = L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS";
+    const std::wstring teradataFirst = teradataLock + L"\nSELECT COUNT(*) FROM DW.vq_deploy_writers;";
+    const std::wstring db2Lock = L"LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;";
+    struct Case {
+        std::wstring text;
+        std::optional<WritersShareRequest> oracle;
+        std::optional<WritersShareRequest> teradata;
+        std::optional<WritersShareRequest> db2;
+    };
+    const auto first = [](const std::wstring& text, const std::wstring& lock) {
+        return std::optional<WritersShareRequest>(WritersShareRequest{text, lock});
+    };
+    const auto led = [&](const std::wstring& text) {
+        return std::optional<WritersShareRequest>(WritersShareRequest{teradataLock + L"\n" + text, L""});
+    };
+    const std::vector<Case> cases = {
+        {insert, first(insert, oracleLock), led(insert), first(insert, db2Lock)},
+        {L"  update t set a = 1 -- the first", first(L"  update t set a = 1 -- the first", oracleLock),
+         led(L"  update t set a = 1 -- the first"), first(L"  update t set a = 1 -- the first", db2Lock)},
+        {L"/* c */ DELETE FROM t WHERE b = :b", first(L"/* c */ DELETE FROM t WHERE b = :b", oracleLock),
+         led(L"/* c */ DELETE FROM t WHERE b = :b"), first(L"/* c */ DELETE FROM t WHERE b = :b", db2Lock)},
+        {L"MERGE INTO t USING s ON (t.a = s.a) WHEN MATCHED THEN UPDATE SET b = 1",
+         first(L"MERGE INTO t USING s ON (t.a = s.a) WHEN MATCHED THEN UPDATE SET b = 1", oracleLock),
+         led(L"MERGE INTO t USING s ON (t.a = s.a) WHEN MATCHED THEN UPDATE SET b = 1"),
+         first(L"MERGE INTO t USING s ON (t.a = s.a) WHEN MATCHED THEN UPDATE SET b = 1", db2Lock)},
+        {block,
+         WritersShareRequest{L"BEGIN\n" + oracleLock +
+                                 L";\nINSERT INTO t (a) VALUES (1);\nDELETE FROM t WHERE a = "
+                                 L"2;\nEND;",
+                             L""},
+         first(block, teradataFirst), first(block, db2Lock)},
+        {L"INS t (1);\nSEL a FROM t;\nDEL FROM t WHERE a = 2",
+         first(L"INS t (1);\nSEL a FROM t;\nDEL FROM t WHERE a = 2", oracleLock),
+         led(L"INS t (1);\nSEL a FROM t;\nDEL FROM t WHERE a = 2"),
+         first(L"INS t (1);\nSEL a FROM t;\nDEL FROM t WHERE a = 2", db2Lock)},
+        {L"BEGIN ATOMIC\nINSERT INTO t (a) VALUES (1);\nEND",
+         first(L"BEGIN ATOMIC\nINSERT INTO t (a) VALUES (1);\nEND", oracleLock),
+         first(L"BEGIN ATOMIC\nINSERT INTO t (a) VALUES (1);\nEND", teradataFirst),
+         first(L"BEGIN ATOMIC\nINSERT INTO t (a) VALUES (1);\nEND", db2Lock)},
+        {L"{CALL DBMS_SESSION.set_identifier('kel')}", first(L"{CALL DBMS_SESSION.set_identifier('kel')}", oracleLock),
+         first(L"{CALL DBMS_SESSION.set_identifier('kel')}", teradataFirst),
+         first(L"{CALL DBMS_SESSION.set_identifier('kel')}", db2Lock)},
+        {L"call DW.VqWrkTask(1, 2)", first(L"call DW.VqWrkTask(1, 2)", oracleLock),
+         first(L"call DW.VqWrkTask(1, 2)", teradataFirst), first(L"call DW.VqWrkTask(1, 2)", db2Lock)},
+        {L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", first(L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", oracleLock),
+         first(L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", teradataFirst),
+         first(L"/* c */ BEGIN\nUPDATE t SET a = 1;\nEND;", db2Lock)},
+        // Held already by the request.
+        {L"BEGIN\n" + oracleLock + L";\n" + insert + L";\nEND;", std::nullopt,
+         first(L"BEGIN\n" + oracleLock + L";\n" + insert + L";\nEND;", teradataFirst),
+         first(L"BEGIN\n" + oracleLock + L";\n" + insert + L";\nEND;", db2Lock)},
+        {teradataLock + L"\n" + insert, first(teradataLock + L"\n" + insert, oracleLock), std::nullopt,
+         first(teradataLock + L"\n" + insert, db2Lock)},
+        // Nothing to hold.
+        {L"SELECT a FROM t WHERE b = 'INSERT'", std::nullopt, std::nullopt, std::nullopt},
+        {L"  with x as (select 1 a from dual) select a from x", std::nullopt, std::nullopt, std::nullopt},
+        {L"LOCKING ROW FOR ACCESS SELECT a FROM t", std::nullopt, std::nullopt, std::nullopt},
+        {L"CREATE TABLE t (a INTEGER)", std::nullopt, std::nullopt, std::nullopt},
+        {L"CREATE OR REPLACE PROCEDURE p AS BEGIN INSERT INTO t VALUES (1); END;", std::nullopt, std::nullopt,
+         std::nullopt},
+        {L"REPLACE VIEW v AS LOCKING ROW FOR ACCESS SELECT a FROM t;", std::nullopt, std::nullopt, std::nullopt},
+        {L"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY'", std::nullopt, std::nullopt, std::nullopt},
+        {L"SET CURRENT LOCK TIMEOUT NULL;", std::nullopt, std::nullopt, std::nullopt},
+        {L"COMMIT", std::nullopt, std::nullopt, std::nullopt},
+        {L"LOCK TABLE t IN EXCLUSIVE MODE NOWAIT", std::nullopt, std::nullopt, std::nullopt},
+        {L"", std::nullopt, std::nullopt, std::nullopt},
+    };
+    const KelCli::DeploymentWritersShare sqlServer(Dao::Testing::SqlServerForm.rdbmsType, L"dbo.", L";");
     const KelCli::DeploymentWritersShare oracle(Dao::Testing::OracleForm.rdbmsType, L"Scott.", L"");
-    for (const std::wstring& statement : {insert + L" -- the first", std::wstring(L"UPDATE t SET a = 1 WHERE b = :b")})
-        EXPECT_EQ(oracle.Statement(statement),
-                  (KelCli::WritersShareRequest{statement, L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE"}));
+    const KelCli::DeploymentWritersShare teradata(Dao::Testing::TeradataForm.rdbmsType, L"DW.", L";");
+    const KelCli::DeploymentWritersShare db2(Dao::Testing::Db2Form.rdbmsType, L"DB2ADMIN.", L";");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        EXPECT_EQ(sqlServer.Request(c.text), std::nullopt);
+        EXPECT_EQ(oracle.Request(c.text), c.oracle);
+        EXPECT_EQ(teradata.Request(c.text), c.teradata);
+        EXPECT_EQ(db2.Request(c.text), c.db2);
+    }
 }
 
 }  // namespace

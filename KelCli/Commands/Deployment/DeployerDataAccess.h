@@ -21,7 +21,6 @@
 
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaBatchRequest.h"
-#include "DaoLib/Repository/DeploymentLock.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "TargetAccess/EmptyViewBase.h"
 
@@ -177,10 +176,7 @@ public:
     std::vector<Deployment::UnitMarker> ListUnitMarkers() override;
 
     // The deployment holds the repository to itself from now on
-    // (DeploymentTurn.h): its statements and requests of rows hold the
-    // writers' share where the form holds it in each request
-    // (DaoLib/Repository/DeploymentLock.h), and it keeps the markers of the
-    // units it sends part of.
+    // (DeploymentTurn.h): it keeps the markers of the units it sends part of.
     void BeginTurn();
     int NextJobSequenceDb2() override;
     int CurrentJobSequenceSqlServer() override;
@@ -320,11 +316,6 @@ private:
     int ReadSingleInteger(const std::wstring& sql);
     // Runs a statement on a new repository statement without reading it.
     void RunRepositoryStatement(const std::wstring& sql);
-    // Sends a request of rows on a new repository statement, as `shared`
-    // says where it holds the writers' share itself (else as it is); `read`,
-    // when given, then reads what the request returned.
-    void SendRows(const std::wstring& text, const std::optional<WritersShareRequest>& shared,
-                  const std::function<void(Rdbms::IStatement&)>& read);
 
     IMetadataRepository* Repository;
     const std::atomic<bool>* CancelFlag;
@@ -335,9 +326,8 @@ private:
     std::vector<CString> InsertedConnections;
     // While HoldCatalogColumns holds them, the column lists read so far.
     std::shared_ptr<Dao::ISysColumnsTable> HeldColumns;
-    // Set by BeginTurn; the share's form of the requests.
+    // Set by BeginTurn.
     bool InTurn = false;
-    std::optional<DeploymentWritersShare> WritersShare;
 };
 
 // The target a deployment maps an application target onto: among the

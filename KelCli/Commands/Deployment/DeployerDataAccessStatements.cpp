@@ -74,29 +74,10 @@ int DeployerDataAccess::InsertObject(const CString& objectName, int objectTypeKe
     return GetObjObjectTable()->Insert(objectName, objectTypeKey, 0, 0, L"", active ? L"Y" : L"N", 0);
 }
 
-void DeployerDataAccess::SendRows(const std::wstring& text, const std::optional<WritersShareRequest>& shared,
-                                  const std::function<void(Rdbms::IStatement&)>& read)
-{
-    const std::shared_ptr<Rdbms::IConnection> connection = Repository->GetConnection();
-    const auto statement = connection->CreateStatement();
-    if (!shared || shared->LockFirst.empty()) {
-        statement->ExecDirect(shared ? shared->Text : text);
-        if (read)
-            read(*statement);
-        return;
-    }
-    Rdbms::Transaction transaction(connection);
-    connection->CreateStatement()->ExecDirect(shared->LockFirst);
-    statement->ExecDirect(shared->Text);
-    if (read)
-        read(*statement);
-    transaction.Commit();
-}
-
 Deployment::MetaSqlResult DeployerDataAccess::ExecuteMetaSql(const CString& sql)
 {
     try {
-        SendRows(sql, WritersShare ? WritersShare->Statement(sql) : std::nullopt, nullptr);
+        RunRepositoryStatement(sql);
     } catch (const Rdbms::ExceptionBase& error) {
         return {false, WideFromExceptionText(error.what())};
     }
@@ -125,13 +106,12 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
         }
     };
     try {
-        SendRows(request->Text, WritersShare ? WritersShare->Batch(statements) : std::nullopt,
-                 [](Rdbms::IStatement& statement) {
-                     // A statement of the request that fails after the first
-                     // reports its error with the result it would have given.
-                     while (statement.MoreResults() != Rdbms::SqlResult::NoData) {
-                     }
-                 });
+        const auto statement = Repository->GetConnection()->CreateStatement();
+        statement->ExecDirect(request->Text);
+        // A statement of the request that fails after the first reports its
+        // error with the result it would have given.
+        while (statement->MoreResults() != Rdbms::SqlResult::NoData) {
+        }
     } catch (const Rdbms::ExceptionBase& failure) {
         if (error)
             *error = WideFromExceptionText(failure.what());
@@ -150,8 +130,6 @@ bool DeployerDataAccess::ExecuteMetaBatch(const std::vector<CString>& statements
 
 void DeployerDataAccess::BeginTurn()
 {
-    const auto [prefix, terminator] = GetStatementAffixes();
-    WritersShare.emplace(GetRdbmsType(), prefix, terminator);
     InTurn = true;
 }
 

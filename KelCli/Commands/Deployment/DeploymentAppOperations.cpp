@@ -160,20 +160,27 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
         else
             controller.DeployFileSetApplication(options.AppNumber, options.AppVersion, source);
     } catch (const std::exception& error) {
-        // A cancel keeps its own ending. Any other error, whether the
-        // application was refused before the run or the run stopped part-way,
-        // is the deployment's failure: reported with what the run had done.
-        if (IsCancellation(error) || m_cancelFlag.load())
+        // A share of the writers' resource that could not be held stopped
+        // the run as a cancel would: the deployment failed for it. A cancel
+        // keeps its own ending. Any other error, whether the application was
+        // refused before the run or the run stopped part-way, is the
+        // deployment's failure: reported with what the run had done.
+        const std::optional<std::string> refused = turn ? turn->Refusal() : std::nullopt;
+        if (!refused && (IsCancellation(error) || m_cancelFlag.load()))
             throw;
-        KEL_LOG(error) << "The deployment stopped: " << error.what();
-        stoppedBy = WideFromExceptionText(error.what());
+        KEL_LOG(error) << "The deployment stopped: " << (refused ? *refused : std::string(error.what()));
+        stoppedBy = WideFromExceptionText(refused ? refused->c_str() : error.what());
     }
+    // A refusal the run passed over fails the deployment all the same.
+    if (stoppedBy.empty() && turn)
+        if (const std::optional<std::string> refused = turn->Refusal())
+            stoppedBy = WideFromExceptionText(refused->c_str());
 
     // What deployments that ended part-way, this one among them, have left
     // incomplete, as the repository's markers say once this one has done
-    // what it could.
+    // what it could (nothing is read once the share was refused).
     std::vector<Deployment::UnitMarker> leftIncomplete;
-    if (turn) {
+    if (turn && !turn->Refusal()) {
         try {
             leftIncomplete = dataAccess.ListUnitMarkers();
         } catch (const std::exception& error) {

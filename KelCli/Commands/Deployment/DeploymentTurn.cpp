@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "CommonLib/Cancellation.h"
@@ -45,6 +46,15 @@ bool LacksTable(IMetadataRepository& repository, const wchar_t* table)
     return repository.GetDataAccessLayer().GetSysColumnsTable()->GetByTableNameAndDatabaseName(table, schema).empty();
 }
 
+// What each table of the lock keeps, for the refusal of a repository
+// without it.
+std::string PurposeOf(const wchar_t* table)
+{
+    if (std::wstring_view(table) == DeploymentWritersTable)
+        return "which keeps a request that a deployment left running from landing amid the rows of the next one";
+    return "which keeps deployments into it one at a time";
+}
+
 // A repository made by an earlier release lacks a table of the lock (the
 // request for it then fails, and the catalogue tells which).
 template <typename Ask>
@@ -58,26 +68,26 @@ bool AskWithTables(DeploymentLock& lock, IMetadataRepository& repository, const 
             for (const wchar_t* table : {DeploymentLockTable, DeploymentWritersTable})
                 if (LacksTable(repository, table))
                     throw std::runtime_error(RepositoryAt(repositoryDescription) + " has no table " +
-                                             Utf16ToUtf8(table) +
-                                             ", which keeps deployments into it one at a time. Run \"repository "
-                                             "upgrade\" to add it, then deploy again.");
+                                             Utf16ToUtf8(table) + ", " + PurposeOf(table) +
+                                             ". Run \"repository upgrade\" to add it, then deploy again.");
         throw;
     }
 }
 
 // Asks until the answer is yes, every interval, saying that it waits and for
 // what, the cancel flag looked at in between; refused, with `refusal` after
-// the repository's name and the limit, once the limit has passed.
+// the repository's name and the limit, once the deadline has passed.
 template <typename Ask>
 void AskUntilGranted(const Ask& ask, const std::wstring& repositoryDescription, const std::atomic<bool>& cancelFlag,
-                     ProgressSequence* progress, const DeploymentTurnWait& wait, const std::string& logged,
+                     ProgressSequence* progress, const DeploymentTurnWait& wait,
+                     std::chrono::steady_clock::time_point started, const std::string& logged,
                      const std::wstring& waiting, const std::string& refusal)
 {
-    const auto started = std::chrono::steady_clock::now();
+    const auto asked = wait.now();
     bool said = false;
     while (!ask()) {
-        const auto waited = std::chrono::steady_clock::now() - started;
-        if (waited >= wait.limit) {
+        const auto now = wait.now();
+        if (now - started >= wait.limit) {
             const std::string text = RepositoryAt(repositoryDescription) + refusal +
                                      Utf16ToUtf8(DurationText(wait.limit)) +
                                      ": this deployment did not start and changed nothing. Deploy again when "
@@ -88,11 +98,11 @@ void AskUntilGranted(const Ask& ask, const std::wstring& repositoryDescription, 
         if (!said)
             KEL_LOG(info) << logged;
         said = true;
-        ReportIfDue(progress, waiting + L": " + DurationText(waited) + L" so far");
+        ReportIfDue(progress, waiting + L": " + DurationText(now - asked) + L" so far");
         const auto next = std::chrono::steady_clock::now() + wait.interval;
-        for (auto now = std::chrono::steady_clock::now(); now < next; now = std::chrono::steady_clock::now()) {
+        for (auto real = std::chrono::steady_clock::now(); real < next; real = std::chrono::steady_clock::now()) {
             ThrowIfCancelled(cancelFlag);
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(CancelLook, next - now));
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(CancelLook, next - real));
         }
         ThrowIfCancelled(cancelFlag);
     }
@@ -112,9 +122,11 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
         settings.Dsn(), settings.UserName(), settings.Password(), settings.Architecture());
     auto lock = std::make_unique<DeploymentLock>(std::move(session), repository.GetRdbmsType(), settings.TablePrefix(),
                                                  settings.StatementTerminator());
+    // One limit for every wait of the deployment for its repository.
+    const auto started = wait.now();
     AskUntilGranted(
         [&] { return AskWithTables(*lock, repository, repositoryDescription, [&] { return lock->TryTake(); }); },
-        repositoryDescription, cancelFlag, progress, wait,
+        repositoryDescription, cancelFlag, progress, wait, started,
         "Another deployment into " + ToLogText(repositoryDescription) + " is running: waiting for it to end",
         L"Waiting for another deployment into the metadata repository to end",
         " is still taken by another deployment after ");
@@ -128,12 +140,24 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
             return AskWithTables(*lock, repository, repositoryDescription,
                                  [&] { return lock->EarlierWritersEnded(own); });
         },
-        repositoryDescription, cancelFlag, progress, wait,
+        repositoryDescription, cancelFlag, progress, wait, started,
         "A deployment into " + ToLogText(repositoryDescription) +
             " that has ended still has requests running there: waiting for them to end",
         L"Waiting for the metadata repository to finish the requests of a deployment that has ended",
         " still runs requests of a deployment that has ended after ");
-    lock->ShareWithSessions(settings.Dsn(), settings.UserName());
+    // A session that finds its share held waits in the server, within what
+    // the limit leaves; the progress is the turn's thread's to report.
+    WritersShareWait shareWait{started + wait.limit, wait.now, DurationText(wait.limit), nullptr};
+    const std::thread::id turnThread = std::this_thread::get_id();
+    shareWait.waiting = [progress, turnThread, description = repositoryDescription] {
+        KEL_LOG(info) << "A session of the deployment into " << ToLogText(description)
+                      << " waits for its share of vq_deploy_writers, which another session holds";
+        if (std::this_thread::get_id() == turnThread)
+            ReportIfDue(progress,
+                        L"Waiting for another session of the metadata repository to let go of "
+                        L"vq_deploy_writers");
+    };
+    lock->ShareWithSessions(settings.Dsn(), settings.UserName(), shareWait);
     return lock;
 }
 

@@ -6,6 +6,7 @@
 // commands for the applications they install.
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,11 +16,14 @@ class DeploymentLock;
 class IMetadataRepository;
 class ProgressSequence;
 
-// How long a deployment waits for another one into its repository, and how
-// often it asks in the meantime.
+// How long a deployment waits for its repository, in all (for another
+// deployment to end, then for the requests an ended one left running, then
+// for a share its sessions find held), how often it asks in the meantime,
+// and the clock it tells the time by.
 struct DeploymentTurnWait {
     std::chrono::steady_clock::duration limit = std::chrono::minutes(10);
     std::chrono::steady_clock::duration interval = std::chrono::seconds(1);
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 };
 
 // Opens the lock's session to the repository and takes the lock, waiting
@@ -30,12 +34,14 @@ struct DeploymentTurnWait {
 // way, until every request that a deployment which has ended left running
 // in the server has ended ("Waiting for the metadata repository to finish
 // the requests of a deployment that has ended"), and from there on the
-// sessions that write for this deployment hold their share of the writers'
-// resource (DeploymentLock.h). Refused, with nothing written, when the other
-// deployment or those requests have not ended within the limit, or when the
-// repository lacks a table of the lock. `repositoryDescription` names the
-// repository in those refusals (LoginArguments::Describe). The lock is held
-// until the returned object goes; the progress may be null.
+// statements of this deployment hold their share of the writers' resource
+// (DeploymentLock.h); a session that finds it held waits for it. The waits
+// share one limit, counted from the first request for the lock. Refused,
+// with nothing written, when the other deployment or those requests have
+// not ended within the limit, or when the repository lacks a table of the
+// lock. `repositoryDescription` names the repository in those refusals
+// (LoginArguments::Describe). The lock is held until the returned object
+// goes; the progress may be null.
 std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& repository,
                                                    const std::wstring& repositoryDescription,
                                                    const std::atomic<bool>& cancelFlag, ProgressSequence* progress,

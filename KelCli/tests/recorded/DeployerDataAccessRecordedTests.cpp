@@ -202,10 +202,10 @@ TEST(DeployerDataAccessRecorded, TheApplicationRecordIsUpdatedOnceAfterItsInsert
     }
 }
 
-// Once the deployment holds its turn, a statement or request of rows holds
-// the writers' share where the form holds it in each request (SQL Server's
-// sessions hold theirs), and the markers of units sent in part are read and
-// carry the application record's key; before, nothing of it.
+// Once the deployment holds its turn, its statements and requests of rows
+// hold the writers' share as the form holds it (SQL Server's sessions hold
+// theirs; a read needs none), and the markers of units sent in part are
+// read and carry the application record's key; before, nothing of it.
 TEST(DeployerDataAccessRecorded, InItsTurnRequestsOfRowsHoldTheWritersShareAndUnitMarkersAreKept)
 {
     const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
@@ -217,13 +217,13 @@ TEST(DeployerDataAccessRecorded, InItsTurnRequestsOfRowsHoldTheWritersShareAndUn
     };
     const Case cases[] = {
         {SqlServerForm,
-         {insert, read,
+         {DeployerRecording::SqlServerShareTaken, insert, read,
           L"SET XACT_ABORT ON;\nBEGIN TRANSACTION;\n" + insert + L";\n" + remove +
               L";\nCOMMIT TRANSACTION;\nSET XACT_ABORT OFF;",
           L"SELECT ao_app_key, ao_object, ao_action\nFROM dbo.vq_app_obj\nWHERE ao_action LIKE 'Incomplete %'\nORDER "
           L"BY ao_object, ao_action;"}},
         {OracleForm,
-         {L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE;\n" + insert + L";\nEND;", read,
+         {L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE", insert, read,
           L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE;\n" + insert + L";\n" + remove + L";\nEND;",
           L"SELECT ao_app_key, ao_object, ao_action\nFROM Scott.vq_app_obj\nWHERE ao_action LIKE 'Incomplete "
           L"%'\nORDER BY ao_object, ao_action"}},
@@ -251,6 +251,7 @@ TEST(DeployerDataAccessRecorded, InItsTurnRequestsOfRowsHoldTheWritersShareAndUn
         EXPECT_TRUE(d.access.ExecuteMetaSql(insert).Succeeded);
         EXPECT_EQ(d.sql().Statements(), std::vector<std::wstring>{insert}) << "before its turn, as it is";
 
+        const DeployerRecording::Turn turn(d.repository);
         d.access.BeginTurn();
         d.sql().ClearLog();
         EXPECT_TRUE(d.access.ExecuteMetaSql(insert).Succeeded);

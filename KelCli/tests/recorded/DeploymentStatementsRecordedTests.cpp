@@ -21,6 +21,7 @@
 #include "Deployment/DeployerModel.h"
 #include "Deployment/tests/unit/ScriptedDeployment.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
+#include "KelCli/tests/recorded/RecordedDeployer.h"
 #include "KelCli/tests/recorded/RecordedRepository.h"
 
 namespace Orvalin::KelCli {
@@ -348,13 +349,17 @@ TEST(DeploymentStatementsRecorded, AReplacedParameterGoesInOneRequestWithItsInse
 
 // The form's requests of the statements while the deployment holds its
 // turn, each holding the writers' share where the form holds it in the
-// request: in Db2, two statements of one transaction.
+// request: a statement alone in Oracle and Db2 after its lock, in one
+// transaction with it.
 std::vector<std::wstring> SharedRequests(const RdbmsForm& form, const std::vector<std::wstring>& statements)
 {
     const std::wstring table = std::wstring(form.prefix) + L"vq_deploy_writers";
     switch (form.rdbms) {
         case Stand::RecordedRdbms::Oracle: {
-            std::vector<std::wstring> block{L"LOCK TABLE " + table + L" IN ROW SHARE MODE"};
+            const std::wstring lock = L"LOCK TABLE " + table + L" IN ROW SHARE MODE";
+            if (statements.size() == 1)
+                return {lock, statements.front()};
+            std::vector<std::wstring> block{lock};
             block.insert(block.end(), statements.begin(), statements.end());
             return {FormRequest(form, block)};
         }
@@ -423,6 +428,7 @@ TEST(DeploymentStatementsRecorded, AUnitSentInPartsIsMarkedFromItsFirstPartToIts
             r.Answer<Dao::DssParameterTableRow>(L"SELECT", {});
             r.ChangesTouchARow();
             run.access.InsertAppRecord(L"SMPL", L"1", L"Sample", L"");
+            const DeployerRecording::Turn turn(run.repository);
             run.access.BeginTurn();
             const std::optional<std::int32_t> key = run.access.UnitMarkerKey();
             ASSERT_TRUE(key.has_value());
@@ -440,7 +446,11 @@ TEST(DeploymentStatementsRecorded, AUnitSentInPartsIsMarkedFromItsFirstPartToIts
                                       std::to_wstring(*key) + L", 'smpl_region', 'Incomplete parameter')";
             const std::wstring clear = L"DELETE FROM " + appObjects +
                                        L" WHERE ao_action = 'Incomplete parameter' AND ao_object = 'smpl_region'";
-            std::vector<std::wstring> expected = SharedRequests(form, {insert, mark});
+            std::vector<std::wstring> expected;
+            if (form.rdbms == Stand::RecordedRdbms::SqlServer)
+                expected.push_back(DeployerRecording::SqlServerShareTaken);
+            const std::vector<std::wstring> first = SharedRequests(form, {insert, mark});
+            expected.insert(expected.end(), first.begin(), first.end());
             for (std::vector<std::wstring> request : c.requests) {
                 std::replace(request.begin(), request.end(), std::wstring(L"clear"), clear);
                 const std::vector<std::wstring> sent = SharedRequests(form, request);

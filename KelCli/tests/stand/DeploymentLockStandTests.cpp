@@ -566,30 +566,46 @@ TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncom
     }
 }
 
+// Two connections of this process to a repository the real `repository
+// create` made, the first holding the deployment's turn, the second to wait
+// for it.
+struct HeldTurn {
+    explicit HeldTurn(const StandForm& form)
+        : created(form.dsn),
+          holding(Connect(form)),
+          waiting(Connect(form)),
+          held(TakeDeploymentTurn(*holding, L"Holder", cancel, nullptr))
+    {}
+
+    static std::unique_ptr<MetadataRepository> Connect(const StandForm& form)
+    {
+        const Stand::StandInfo& stand = Stand::Stand();
+        return ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
+    }
+
+    const Stand::CreatedRepository created;
+    const std::atomic<bool> cancel{false};
+    const std::unique_ptr<MetadataRepository> holding;
+    const std::unique_ptr<MetadataRepository> waiting;
+    std::unique_ptr<DeploymentLock> held;
+};
+
 // In the program itself: a wait ends with the refusal once its limit has
 // passed, and the lock is taken as soon as its holder gives it back.
 TEST(DeploymentLockStand, AWaitIsRefusedAfterItsLimitAndTheLockFollowsItsHolder)
 {
     for (const StandForm& form : StandForms()) {
         SCOPED_TRACE(form.name);
-        const Stand::CreatedRepository created(form.dsn);
-        const Stand::StandInfo& stand = Stand::Stand();
-        const auto connect = [&] {
-            return ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
-        };
-        const auto holding = connect();
-        const auto waiting = connect();
-        const std::atomic<bool> cancel{false};
-        auto held = TakeDeploymentTurn(*holding, L"Holder", cancel, nullptr);
-        ASSERT_TRUE(held && held->Held());
+        HeldTurn turn(form);
+        ASSERT_TRUE(turn.held && turn.held->Held());
         const DeploymentTurnWait briefly{std::chrono::seconds(1), std::chrono::milliseconds(100)};
         EXPECT_EQ(Orvalin::Testing::ErrorOf(
-                      [&] { TakeDeploymentTurn(*waiting, L"Waiter (64bit)", cancel, nullptr, briefly); }),
+                      [&] { TakeDeploymentTurn(*turn.waiting, L"Waiter (64bit)", turn.cancel, nullptr, briefly); }),
                   "The metadata repository at the DSN Waiter (64bit) is still taken by another deployment after 1 "
                   "second: this deployment did not start and changed nothing. Deploy again when the other one has "
                   "ended.");
-        held.reset();
-        const auto taken = TakeDeploymentTurn(*waiting, L"Waiter (64bit)", cancel, nullptr, briefly);
+        turn.held.reset();
+        const auto taken = TakeDeploymentTurn(*turn.waiting, L"Waiter (64bit)", turn.cancel, nullptr, briefly);
         EXPECT_TRUE(taken && taken->Held());
     }
 }
@@ -615,10 +631,14 @@ TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
             EXPECT_THAT(refused.Seen(), HasSubstr("\nDeploying the application succeeded\n"));
             continue;
         }
+        // The refusal says what the missing table is for.
+        const std::string purpose =
+            dropped == "vq_deploy_writers"
+                ? "which keeps a request that a deployment left running from landing amid the rows of the next one"
+                : "which keeps deployments into it one at a time";
         const std::string refusal = "The metadata repository at the DSN " + KelCommandTest::StandDescription(form) +
-                                    " has no table " + dropped +
-                                    ", which keeps deployments into it one at a time. "
-                                    "Run \"repository upgrade\" to add it, then deploy again.";
+                                    " has no table " + dropped + ", " + purpose +
+                                    ". Run \"repository upgrade\" to add it, then deploy again.";
         EXPECT_THAT(refused.Seen(), HasSubstr("An error occurred. Deploying the application failed: " + refusal));
         std::vector<std::wstring> audited = before;
         audited.push_back(L"DeploymentAppDeployCommand|1|Deploying the application failed: " + Utf8ToUtf16(refusal) +
@@ -634,6 +654,180 @@ TEST(DeploymentLockStand, ARepositoryWithoutTheLockTableIsRefusedUntilUpgraded)
         TypedSession deployed(application.Arguments(form));
         ExpectSucceeded(deployed);
     }
+}
+
+// Another session's share of the writers' resource, held as a deployment's
+// writing session holds it: SQL Server's application lock of the session,
+// the other forms' lock of the table vq_deploy_writers in an open
+// transaction. Held exclusively, it stands for a session that takes the
+// resource while this deployment's sessions ask for their shares.
+class WritersHeld {
+public:
+    WritersHeld(const StandForm& form, bool exclusive) : m_sqlServer(!form.teradata && form.name != "Oracle")
+    {
+        if (m_sqlServer) {
+            EXPECT_EQ(m_holder.Scalar(std::wstring(L"SELECT public.sp_getapplock('vq_deploy_writers', '") +
+                                      (exclusive ? L"Exclusive" : L"Shared") + L"', 'Session', 0)"),
+                      L"0");
+            return;
+        }
+        SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        m_holder.Execute(L"LOCK TABLE " + SchemaOf(form) + L".vq_deploy_writers IN " +
+                         (exclusive ? L"EXCLUSIVE" : L"SHARE") + L" MODE");
+    }
+    ~WritersHeld() { Release(); }
+
+    void Release()
+    {
+        if (m_released)
+            return;
+        m_released = true;
+        if (m_sqlServer) {
+            m_holder.Scalar(L"SELECT public.sp_releaseapplock('vq_deploy_writers', 'Session')");
+            return;
+        }
+        SQLEndTran(SQL_HANDLE_DBC, m_holder.Handle(), SQL_ROLLBACK);
+        SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    }
+
+    // How many sessions of the repository's database wait for an application
+    // lock.
+    int SessionsWaiting() const
+    {
+        return std::stoi(m_watch
+                             .Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND "
+                                     L"database = (SELECT oid FROM pg_database WHERE datname = current_database())")
+                             .value_or(L"0"));
+    }
+
+private:
+    bool m_sqlServer;
+    bool m_released = false;
+    Stand::OdbcConnection m_holder{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    Stand::OdbcConnection m_watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+};
+
+// The wait for another deployment and the wait for the requests an ended one
+// left running share one limit, counted from the first request for the lock:
+// after 9 minutes of the first, the second has only the minute that is left.
+// The clock is the test's: each reading is 30 seconds later.
+TEST(DeploymentLockStand, TheWaitsForTheRepositoryShareOneLimit)
+{
+    for (const StandForm& form : StandForms()) {
+        SCOPED_TRACE(form.name);
+        HeldTurn turn(form);
+        ASSERT_TRUE(turn.held && turn.held->Held());
+        const WritersHeld writers(form, false);
+        const auto start = std::chrono::steady_clock::time_point{};
+        auto now = start;
+        std::chrono::steady_clock::duration lockWait{};
+        const DeploymentTurnWait wait{std::chrono::minutes(10), std::chrono::milliseconds(1), [&] {
+                                          now += std::chrono::seconds(30);
+                                          // The other deployment ends after 9 minutes.
+                                          if (turn.held && now - start >= std::chrono::minutes(9)) {
+                                              turn.held.reset();
+                                              lockWait = now - start;
+                                          }
+                                          return now;
+                                      }};
+        EXPECT_EQ(Orvalin::Testing::ErrorOf(
+                      [&] { TakeDeploymentTurn(*turn.waiting, L"Waiter (64bit)", turn.cancel, nullptr, wait); }),
+                  "The metadata repository at the DSN Waiter (64bit) still runs requests of a deployment that has "
+                  "ended after 10 minutes: this deployment did not start and changed nothing. Deploy again when the "
+                  "other one has ended.");
+        EXPECT_EQ(lockWait, std::chrono::minutes(9));
+        EXPECT_LE(now - start, std::chrono::minutes(10) + std::chrono::seconds(30)) << "one limit, not two";
+    }
+}
+
+// SQL Server: a session of the deployment that finds the writers' resource
+// held by another session waits for it, in the server, within what the
+// deployment's limit leaves, and then writes; held past the limit, its
+// statement is not sent, nor any later one of the deployment, and the
+// deployment learns why.
+TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsStop)
+{
+    const StandForm form = StandForms().front();
+    ASSERT_EQ(form.name, "SQL Server");
+    const Stand::StandInfo& stand = Stand::Stand();
+    const std::atomic<bool> cancel{false};
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go" : "held");
+        const Stand::CreatedRepository created(form.dsn);
+        const auto repository = ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
+        const DeploymentTurnWait wait{letGo ? std::chrono::minutes(10) : std::chrono::seconds(2),
+                                      std::chrono::milliseconds(100)};
+        const auto turn = TakeDeploymentTurn(*repository, L"Waiter (64bit)", cancel, nullptr, wait);
+        WritersHeld other(form, true);
+        std::string error = "no error";
+        std::thread writer([&] {
+            error = Orvalin::Testing::ErrorOf([&] {
+                repository->GetConnection()->CreateStatement()->ExecDirect(
+                    L"INSERT INTO dbo.dss_parameter (dss_parameter_name) VALUES ('written')");
+            });
+        });
+        if (letGo) {
+            EXPECT_TRUE(WaitUntil([&] { return other.SessionsWaiting() > 0; }));
+            other.Release();
+        }
+        writer.join();
+        Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+        const auto written = [&] {
+            return check.Scalar(L"SELECT COUNT(*) FROM dbo.dss_parameter WHERE dss_parameter_name = 'written'");
+        };
+        if (letGo) {
+            EXPECT_EQ(error, "no error");
+            EXPECT_EQ(turn->Refusal(), std::nullopt);
+            EXPECT_EQ(written(), L"1");
+            continue;
+        }
+        EXPECT_EQ(error, "Operation has been cancelled");
+        EXPECT_EQ(turn->Refusal(),
+                  "A session of the deployment could not take its share of vq_deploy_writers, which keeps a request "
+                  "that outlives this deployment from landing amid the rows of the next one: another session held it "
+                  "exclusively for the whole of the deployment's limit of 2 seconds. Nothing more was sent to the "
+                  "repository.");
+        other.Release();
+        EXPECT_EQ(Orvalin::Testing::ErrorOf([&] {
+                      repository->GetConnection()->CreateStatement()->ExecDirect(
+                          L"INSERT INTO dbo.dss_parameter (dss_parameter_name) VALUES ('after')");
+                  }),
+                  "Operation has been cancelled")
+            << "nothing more is sent";
+        EXPECT_EQ(written(), L"0");
+    }
+}
+
+// SQL Server: where the server refuses a session its share of the writers'
+// resource for another reason than another session's hold (here it chooses
+// the session as a deadlock victim), the deployment stops there and fails,
+// naming the cause, having written nothing but its audit row.
+TEST(DeploymentLockStand, ADeploymentWhoseShareIsRefusedFailsAndSaysWhy)
+{
+    const StandForm form = StandForms().front();
+    ASSERT_EQ(form.name, "SQL Server");
+    const LockApplication application(form, "lkr", 900, false);
+    const Stand::CreatedRepository created(form.dsn);
+    Stand::OdbcConnection server(Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password);
+    server.Execute(L"ALTER FUNCTION public.sp_getapplock(text, text, text, integer) RENAME TO kel_test_getapplock");
+    server.Execute(
+        L"CREATE FUNCTION public.sp_getapplock(resource text, lock_mode text, lock_owner text DEFAULT "
+        L"'Transaction', lock_timeout integer DEFAULT -1) RETURNS integer LANGUAGE sql VOLATILE AS $$ SELECT CASE WHEN "
+        L"resource = 'vq_deploy_writers' AND lower(lock_mode) = 'shared' THEN -3 ELSE "
+        L"public.kel_test_getapplock(resource, lock_mode, lock_owner, lock_timeout) END $$");
+    const std::vector<std::wstring> before = RepositoryRows(form);
+    TypedSession refused(application.Arguments(form));
+    EXPECT_EQ(refused.WaitForEnd(), 0) << refused.Seen();
+    const std::string failure =
+        "Deploying the application failed: A session of the deployment could not take its share of "
+        "vq_deploy_writers, which keeps a request that outlives this deployment from landing amid the rows of the "
+        "next one: sp_getapplock answered -3: the session was chosen as a deadlock victim. Nothing more was sent to "
+        "the repository.";
+    EXPECT_THAT(refused.Seen(), HasSubstr("An error occurred. " + failure));
+    EXPECT_THAT(refused.Seen(), Not(HasSubstr("Deploying the application succeeded")));
+    std::vector<std::wstring> audited = before;
+    audited.push_back(L"DeploymentAppDeployCommand|1|" + Utf8ToUtf16(failure) + L"|");
+    EXPECT_EQ(RepositoryRows(form), audited);
 }
 
 }  // namespace

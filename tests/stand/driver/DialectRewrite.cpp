@@ -411,32 +411,6 @@ private:
     mutable std::vector<std::string_view> m_drawn;
 };
 
-// The statement texts of a text, cut at the semicolons outside literals,
-// quoted identifiers, comments and parentheses, each trimmed; empty pieces
-// left out.
-std::vector<std::string_view> TopLevelStatements(std::string_view sql)
-{
-    std::vector<std::string_view> pieces;
-    size_t begin = 0;
-    int depth = 0;
-    for (size_t at = 0; at <= sql.size();) {
-        if (at == sql.size() || (sql[at] == ';' && depth == 0)) {
-            const std::string_view piece = Trim(sql.substr(begin, at - begin));
-            if (!piece.empty())
-                pieces.push_back(piece);
-            begin = ++at;
-            continue;
-        }
-        if (const size_t opaque = OpaqueLength(sql, at)) {
-            at += opaque;
-            continue;
-        }
-        depth += sql[at] == '(' ? 1 : sql[at] == ')' ? -1 : 0;
-        ++at;
-    }
-    return pieces;
-}
-
 bool IsRowWrite(std::string_view statement)
 {
     return IsOneOf(FirstPlainWord(statement), {"INSERT", "UPDATE", "DELETE"});

@@ -14,6 +14,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "tests/stand/driver/ProductRules.h"
 #include "tests/stand/driver/RoutineRecord.h"
 #include "tests/stand/driver/SqlServerRules.h"
+#include "tests/stand/driver/WritersShare.h"
 
 // The build gives the psqlODBC driver it found (tests/stand/CMakeLists.txt).
 #ifndef KEL_STAND_DEFAULT_TARGET
@@ -147,6 +149,9 @@ struct OutputParameter {
 struct TransactionState {
     bool manualCommit = false;
     bool afterDefinition = false;
+    // Whether the open transaction holds a share of vq_deploy_writers
+    // (WritersShare.h).
+    bool writersShared = false;
 };
 
 // An input parameter the application bound, as it bound it.
@@ -175,6 +180,18 @@ struct Registry {
     std::unordered_map<SQLHDBC, IdentityInsertOn> identityInserts;
     std::unordered_set<SQLHDBC> testsSessions;
     std::unordered_map<SQLHSTMT, std::map<SQLUSMALLINT, InputParameter>> inputs;
+    // The connections whose open transaction holds a deployment lock, with
+    // their data source (WritersShare.h).
+    std::unordered_map<SQLHDBC, std::string> deploymentLocks;
+
+    // What a transaction of the connection held ends with it. Under the mutex.
+    void TransactionEnded(SQLHDBC dbc)
+    {
+        TransactionState& state = transactions[dbc];
+        state.afterDefinition = false;
+        state.writersShared = false;
+        deploymentLocks.erase(dbc);
+    }
 
     DataSourceConfig ConfigOfConnection(SQLHDBC dbc)
     {
@@ -539,7 +556,8 @@ SQLRETURN UnderTransactionRules(SQLHSTMT stmt, bool definition, Run run)
     };
     const auto endTransaction = [&](SQLSMALLINT completion) {
         Target<EndTranFn>("SQLEndTran")(SQL_HANDLE_DBC, dbc, completion);
-        afterDefinition(false);
+        std::lock_guard lock(Known().mutex);
+        Known().TransactionEnded(dbc);
     };
     if (dialect == Dialect::Oracle) {
         if (definition)
@@ -562,6 +580,55 @@ SQLRETURN UnderTransactionRules(SQLHSTMT stmt, bool definition, Run run)
     else if (definition)
         afterDefinition(true);
     return rc;
+}
+
+// The refusal of a row write without its share of vq_deploy_writers while a
+// connection of the process holds a deployment lock on the same data source
+// (WritersShare.h), or nothing.
+std::optional<std::u16string> RefusalWithoutWritersShare(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    const SQLHDBC dbc = Known().ConnectionOfStatement(stmt);
+    const DataSourceConfig config = Known().ConfigOfConnection(dbc);
+    if (config.dialect != Dialect::Oracle && config.dialect != Dialect::Teradata)
+        return std::nullopt;
+    {
+        std::lock_guard lock(Known().mutex);
+        if (Known().transactions[dbc].writersShared)
+            return std::nullopt;
+        const auto& locks = Known().deploymentLocks;
+        if (std::none_of(locks.begin(), locks.end(),
+                         [&](const auto& held) { return held.first != dbc && held.second == config.dsn; }))
+            return std::nullopt;
+    }
+    try {
+        if (WritesRowsWithoutShare(config.dialect, FromSqlWide(text, length)))
+            return ToSqlWide(RefusalStatement(WriteWithoutWritersShare()));
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+// Notes the deployment lock or the writers' share that a statement that ran
+// took in the open transaction of its connection.
+void NoteDeploymentLockStep(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+{
+    const SQLHDBC dbc = Known().ConnectionOfStatement(stmt);
+    const DataSourceConfig config = Known().ConfigOfConnection(dbc);
+    DeploymentLockStep step = DeploymentLockStep::None;
+    try {
+        step = DeploymentLockStepOf(config.dialect, FromSqlWide(text, length));
+    } catch (const std::exception&) {
+    }
+    if (step == DeploymentLockStep::None)
+        return;
+    std::lock_guard lock(Known().mutex);
+    TransactionState& state = Known().transactions[dbc];
+    if (!state.manualCommit)
+        return;
+    if (step == DeploymentLockStep::Lock)
+        Known().deploymentLocks[dbc] = config.dsn;
+    else
+        state.writersShared = true;
 }
 
 using GetDiagRecWFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT, SQLWCHAR*, SQLINTEGER*, SQLWCHAR*,
@@ -631,8 +698,10 @@ SQLRETURN SetConnectAttribute(const char* name, SQLHDBC dbc, SQLINTEGER attribut
     if (Orvalin::Succeeded(rc) && attribute == SQL_ATTR_AUTOCOMMIT) {
         std::lock_guard lock(Known().mutex);
         TransactionState& state = Known().transactions[dbc];
-        state.manualCommit = reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
-        state.afterDefinition = state.afterDefinition && state.manualCommit;
+        const bool manual = reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
+        if (!manual)
+            Known().TransactionEnded(dbc);
+        state.manualCommit = manual;
     }
     return rc;
 }
@@ -687,6 +756,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
             Known().transactions.erase(handle);
             Known().identityInserts.erase(handle);
             Known().testsSessions.erase(handle);
+            Known().deploymentLocks.erase(handle);
         }
     }
     return rc;
@@ -788,6 +858,8 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     return UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
         if (auto refused = RefusalOfForm(stmt, text, length))
             return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
+        if (auto refused = RefusalWithoutWritersShare(stmt, text, length))
+            return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
         if (const auto answered = AnswerCall(stmt, text, length))
             return *answered;
         if (const auto switched = SwitchIdentityInsert(stmt, text, length))
@@ -800,6 +872,8 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
             if (!Orvalin::Succeeded(rc) && rc != SQL_NO_DATA)
                 break;
         }
+        if (Orvalin::Succeeded(rc))
+            NoteDeploymentLockStep(stmt, text, length);
         return rc;
     });
 }
@@ -842,7 +916,7 @@ SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT com
     for (auto& [dbc, state] : Known().transactions) {
         if ((type == SQL_HANDLE_DBC && dbc == handle) ||
             (type == SQL_HANDLE_ENV && Known().environments[dbc] == handle))
-            state.afterDefinition = false;
+            Known().TransactionEnded(dbc);
     }
     return rc;
 }

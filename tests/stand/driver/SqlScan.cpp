@@ -201,6 +201,29 @@ std::string_view FirstPlainWord(std::string_view sql)
     return word.find('.') == std::string_view::npos ? word : std::string_view();
 }
 
+std::vector<std::string_view> TopLevelStatements(std::string_view sql)
+{
+    std::vector<std::string_view> pieces;
+    size_t begin = 0;
+    int depth = 0;
+    for (size_t at = 0; at <= sql.size();) {
+        if (at == sql.size() || (sql[at] == ';' && depth == 0)) {
+            const std::string_view piece = Trim(sql.substr(begin, at - begin));
+            if (!piece.empty())
+                pieces.push_back(piece);
+            begin = ++at;
+            continue;
+        }
+        if (const size_t opaque = OpaqueLength(sql, at)) {
+            at += opaque;
+            continue;
+        }
+        depth += sql[at] == '(' ? 1 : sql[at] == ')' ? -1 : 0;
+        ++at;
+    }
+    return pieces;
+}
+
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words)
 {
     for (const std::string_view candidate : words) {

@@ -69,6 +69,10 @@ std::vector<Token> TopLevelTokens(std::string_view sql);
 // number), else empty: most statements a driver sees are told apart by it
 // without reading the rest.
 std::string_view FirstPlainWord(std::string_view sql);
+// The statement texts of a text, cut at the semicolons outside literals,
+// quoted identifiers, comments and parentheses, each trimmed; empty pieces
+// left out.
+std::vector<std::string_view> TopLevelStatements(std::string_view sql);
 // Whether the word is one of the words, in any letter case.
 bool IsOneOf(std::string_view word, std::initializer_list<std::string_view> words);
 

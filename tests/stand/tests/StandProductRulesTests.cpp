@@ -217,4 +217,67 @@ TEST_F(StandProductRules, ADefinitionInATransactionActsAsOnTheProduct)
     }
 }
 
+// While a connection of the process holds the deployment lock in a form that
+// locks tables, a row write of the process to that data source must hold its
+// share of vq_deploy_writers (driver/WritersShare.h): in its request, or in
+// its connection's open transaction. Without it, it is refused before it
+// runs; once the lock has gone, it is taken. SQL Server's sessions hold
+// theirs by application locks, which the stand does not judge here.
+TEST_F(StandProductRules, ARowWriteBesideADeploymentLockHoldsTheWritersShareOrIsRefused)
+{
+    struct Case {
+        const wchar_t* dsn;
+        std::wstring lock;
+        std::wstring shareFirst;
+        std::wstring shared;  // the insert, holding the share in its request
+    };
+    const std::wstring o = Schema(kOracleDsn);
+    const std::wstring t = Schema(kTeradataDsn);
+    const Case cases[] = {
+        {kOracleDsn, L"LOCK TABLE " + o + L"vq_deploy_lock IN EXCLUSIVE MODE NOWAIT",
+         L"LOCK TABLE " + o + L"vq_deploy_writers IN ROW SHARE MODE",
+         L"BEGIN\nLOCK TABLE " + o + L"vq_deploy_writers IN ROW SHARE MODE;\nINSERT INTO " + o +
+             L"dss_parameter (dss_parameter_name) VALUES ('p2');\nEND;"},
+        {kTeradataDsn,
+         L"LOCKING TABLE " + t + L"vq_deploy_lock FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM " + t + L"vq_deploy_lock;",
+         L"LOCKING TABLE " + t + L"vq_deploy_writers FOR ACCESS\nSELECT COUNT(*) FROM " + t + L"vq_deploy_writers;",
+         L"LOCKING TABLE " + t + L"vq_deploy_writers FOR ACCESS\nINSERT INTO " + t +
+             L"dss_parameter (dss_parameter_name) VALUES ('p2')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.dsn));
+        const std::wstring s = Schema(c.dsn);
+        const auto insert = [&](const wchar_t* name) {
+            return L"INSERT INTO " + s + L"dss_parameter (dss_parameter_name) VALUES ('" + name + L"')";
+        };
+        const auto lockSession = Connect(c.dsn);
+        const auto writer = Connect(c.dsn);
+        // The SQLSTATE of the writer's statement's refusal, empty when it runs.
+        const auto refusal = [&](const std::wstring& sql) {
+            try {
+                writer->CreateStatement()->ExecDirect(sql);
+            } catch (const Orvalin::Rdbms::ExceptionBase& e) {
+                return e.Records().empty() ? std::wstring(L"?") : e.Records().front().SqlState;
+            }
+            return std::wstring();
+        };
+        lockSession->SetAutoCommit(false);
+        ASSERT_EQ(NativeErrorOf(*lockSession, c.lock), 0);
+        EXPECT_EQ(refusal(insert(L"p1")), L"KS001");
+        EXPECT_EQ(refusal(L"SELECT COUNT(*) FROM " + s + L"dss_parameter"), L"") << "a read needs none";
+        EXPECT_EQ(refusal(c.shared), L"");
+        writer->SetAutoCommit(false);
+        EXPECT_EQ(refusal(c.shareFirst), L"");
+        EXPECT_EQ(refusal(insert(L"p3")), L"") << "its transaction holds the share";
+        writer->EndTransaction(true);
+        EXPECT_EQ(refusal(insert(L"p4")), L"KS001") << "the next transaction holds none";
+        writer->EndTransaction(false);
+        writer->SetAutoCommit(true);
+        lockSession->EndTransaction(false);
+        lockSession->SetAutoCommit(true);
+        EXPECT_EQ(refusal(insert(L"p5")), L"") << "the lock has gone";
+        EXPECT_EQ(Seen(c.dsn, L"SELECT COUNT(*) FROM " + s + L"dss_parameter"), L"3");
+    }
+}
+
 }  // namespace

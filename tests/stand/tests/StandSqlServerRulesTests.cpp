@@ -178,3 +178,25 @@ TEST_F(SqlServerRules, DateTextsAreReadAsADayFirstLoginReadsThem)
 }
 
 }  // namespace
+
+namespace {
+
+// An application lock of the session is asked for once (timeout 0), or
+// waited for up to a timeout in milliseconds, as sp_getapplock does: -1 when
+// another session holds it throughout, 0 once it is granted.
+TEST_F(SqlServerRules, AnApplicationLockIsWaitedForUpToItsTimeout)
+{
+    const OdbcConnection holder{kSqlServerDsn, Stand().user, Stand().password};
+    const OdbcConnection asker{kSqlServerDsn, Stand().user, Stand().password};
+    const auto ask = [](const OdbcConnection& session, const std::wstring& arguments) {
+        return session.Scalar(L"SELECT public.sp_getapplock('kel_stand_wait', " + arguments + L")");
+    };
+    EXPECT_EQ(ask(holder, L"'Exclusive', 'Session', 0"), L"0");
+    EXPECT_EQ(ask(asker, L"'Shared', 'Session', 0"), L"-1");
+    EXPECT_EQ(ask(asker, L"'Shared', 'Session', 200"), L"-1");
+    EXPECT_EQ(holder.Scalar(L"SELECT public.sp_releaseapplock('kel_stand_wait', 'Session')"), L"0");
+    EXPECT_EQ(ask(asker, L"'Shared', 'Session', 200"), L"0");
+    EXPECT_EQ(asker.Scalar(L"SHOW lock_timeout"), L"0") << "the session's own setting is left as it was";
+}
+
+}  // namespace
