@@ -889,155 +889,152 @@ TEST(BadInputFileStandProgram, XmlApplicationsWithElementsLeftOpen)
              " is never closed: the document ends with 1000000 elements left open",
          1, failed},
     });
-    // ------------------------------------------------ what is no regular file
+}
 
-    // Every command that reads a file, given a pipe, a link to /dev/zero, a link
-    // that leads nowhere or a folder at the file's name: each refuses it at once,
-    // naming the file, before it waits on it, reads it without end or copies it,
-    // and writes nothing but the audit row of its failure path.
-    TEST(BadInputFileStandProgram, WhatIsNoRegularFileIsRefusedAtOnce)
-    {
-        const std::string admin = KEL_DEFINITION_FILES_FOLDER;
-        const std::string notAFile = "The file system item {file} is not a file";
-        const std::string missing = "The file {file} does not exist";
-        const std::string jsonNotAFile = "The item named \"{file}\" is not a file";
-        const std::string jsonMissing = "No file exists named \"{file}\"";
-        const std::string unloadable = "Unable to load the XML file {file}";
-        const std::string invalid = "Deployment error: Invalid import file: ";
-        const std::string failed = "Deploying the application failed: ";
-        const std::string application = Utf16ToUtf8(Testing::SampleMartXml());
-        struct Verb {
-            std::vector<std::string> command;
-            std::string name;
-            std::string notAFile;
-            std::string missing;
-            int auditRows = 0;
-            std::string failedLine = {};
-        };
-        const std::vector<std::string> fileSet{"--app-directory", "{folder}", "--app-number", "BAD",
-                                               "--app-version",   "1"};
-        const auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
-            words.insert(words.end(), more.begin(), more.end());
-            return words;
-        };
-        std::vector<Verb> verbs;
-        for (const char* group : {"script-lang-definition", "ext-prop-definition"})
-            for (const char* verb : {"add", "modify", "import"})
-                verbs.push_back({{group, verb, "-f", "{file}"}, "f.json", jsonNotAFile, jsonMissing});
-        verbs.push_back({{"batch", "execute", "-f", "{file}"}, "f.json", jsonNotAFile, jsonMissing});
-        verbs.push_back({{"ui-config", "import-file", "-f", "{file}"}, "f.json", notAFile, missing});
-        verbs.push_back(
-            {{"dtm", "import", "-f", "{file}", "-d", admin + "/Data Type Mappings"}, "f.xml", notAFile, missing});
-        verbs.push_back(
-            {{"dtm", "modify", "-f", "{file}"}, "f.xml", notAFile, "Unable to load the XML file \"{file}\""});
-        verbs.push_back(
-            {{"dfs", "import", "-f", "{file}", "-d", admin + "/Function Sets"}, "f.xml", notAFile, missing});
-        verbs.push_back({{"dfs", "modify", "-f", "{file}"}, "f.xml", notAFile, unloadable});
-        verbs.push_back({{"options", "import", "-f", "{file}"}, "f.xml", notAFile, missing});
-        verbs.push_back({{"repository", "upgrade", "--input-file", "{file}"}, "f.xml", notAFile, missing});
-        for (const char* verb : {"deploy", "show"}) {
-            const int auditRows = std::string(verb) == "deploy" ? 1 : 0;
-            const std::string failedLine = auditRows ? failed : "";
-            verbs.push_back({{"deployment", verb, "--xml-file-name", "{file}"},
-                             "f.xml",
-                             notAFile,
-                             invalid +
-                                 "The specified XML file is an invalid deployment application: Unable to open the "
-                                 "file [{file}] for reading",
-                             auditRows,
-                             failedLine});
-            verbs.push_back({with({"deployment", verb}, fileSet), "app_id_BAD_1.vqt", notAFile,
-                             "Deployment error: File IO error: Unable to open the file \"{file}\"", auditRows,
-                             failedLine});
-        }
-        verbs.push_back({{"deployment", "deploy", "--xml-file-name", application, "--options-location", "xml",
-                          "--options-file-name", "{file}"},
-                         "o.xml",
+// ------------------------------------------------ what is no regular file
+
+// Every command that reads a file, given a pipe, a link to /dev/zero, a link
+// that leads nowhere or a folder at the file's name: each refuses it at once,
+// naming the file, before it waits on it, reads it without end or copies it,
+// and writes nothing but the audit row of its failure path.
+TEST(BadInputFileStandProgram, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    const std::string admin = KEL_DEFINITION_FILES_FOLDER;
+    const std::string notAFile = "The file system item {file} is not a file";
+    const std::string missing = "The file {file} does not exist";
+    const std::string jsonNotAFile = "The item named \"{file}\" is not a file";
+    const std::string jsonMissing = "No file exists named \"{file}\"";
+    const std::string unloadable = "Unable to load the XML file {file}";
+    const std::string invalid = "Deployment error: Invalid import file: ";
+    const std::string failed = "Deploying the application failed: ";
+    const std::string application = Utf16ToUtf8(Testing::SampleMartXml());
+    struct Verb {
+        std::vector<std::string> command;
+        std::string name;
+        std::string notAFile;
+        std::string missing;
+        int auditRows = 0;
+        std::string failedLine = {};
+    };
+    const std::vector<std::string> fileSet{"--app-directory", "{folder}", "--app-number", "BAD", "--app-version", "1"};
+    const auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
+    std::vector<Verb> verbs;
+    for (const char* group : {"script-lang-definition", "ext-prop-definition"})
+        for (const char* verb : {"add", "modify", "import"})
+            verbs.push_back({{group, verb, "-f", "{file}"}, "f.json", jsonNotAFile, jsonMissing});
+    verbs.push_back({{"batch", "execute", "-f", "{file}"}, "f.json", jsonNotAFile, jsonMissing});
+    verbs.push_back({{"ui-config", "import-file", "-f", "{file}"}, "f.json", notAFile, missing});
+    verbs.push_back(
+        {{"dtm", "import", "-f", "{file}", "-d", admin + "/Data Type Mappings"}, "f.xml", notAFile, missing});
+    verbs.push_back({{"dtm", "modify", "-f", "{file}"}, "f.xml", notAFile, "Unable to load the XML file \"{file}\""});
+    verbs.push_back({{"dfs", "import", "-f", "{file}", "-d", admin + "/Function Sets"}, "f.xml", notAFile, missing});
+    verbs.push_back({{"dfs", "modify", "-f", "{file}"}, "f.xml", notAFile, unloadable});
+    verbs.push_back({{"options", "import", "-f", "{file}"}, "f.xml", notAFile, missing});
+    verbs.push_back({{"repository", "upgrade", "--input-file", "{file}"}, "f.xml", notAFile, missing});
+    for (const char* verb : {"deploy", "show"}) {
+        const int auditRows = std::string(verb) == "deploy" ? 1 : 0;
+        const std::string failedLine = auditRows ? failed : "";
+        verbs.push_back({{"deployment", verb, "--xml-file-name", "{file}"},
+                         "f.xml",
                          notAFile,
-                         "Unable to load the file \"{file}\"",
-                         1,
-                         failed});
-        for (const char* group : {"procedure", "script", "template"})
-            verbs.push_back({{group, "import-file", "-f", "{file}"}, "r.txt", notAFile, missing});
-        verbs.push_back({{"parameter", "add", "--name", "BadInput", "--value", "1", "-c", "{file}"},
-                         "c.ini",
-                         "The object {file} is not a file",
-                         missing});
-        verbs.push_back({{"powershell", "install-module", "--file-name", "{file}"}, "m.psm1", notAFile, missing});
-
-        std::vector<BadInputCase> cases;
-        for (const Verb& verb : verbs)
-            for (const StandIn kind : {StandIn::Pipe, StandIn::DeviceLink, StandIn::DanglingLink, StandIn::Folder}) {
-                BadInputCase c{verb.command,
-                               "no regular file",
-                               verb.name,
-                               "",
-                               kind == StandIn::DanglingLink ? verb.missing : verb.notAFile,
-                               verb.auditRows,
-                               verb.failedLine};
-                c.standIn = kind;
-                cases.push_back(std::move(c));
-            }
-        RunBadInputCases(cases);
+                         invalid + "The specified XML file is an invalid deployment application: Unable to open the "
+                                   "file [{file}] for reading",
+                         auditRows,
+                         failedLine});
+        verbs.push_back({with({"deployment", verb}, fileSet), "app_id_BAD_1.vqt", notAFile,
+                         "Deployment error: File IO error: Unable to open the file \"{file}\"", auditRows, failedLine});
     }
+    verbs.push_back({{"deployment", "deploy", "--xml-file-name", application, "--options-location", "xml",
+                      "--options-file-name", "{file}"},
+                     "o.xml",
+                     notAFile,
+                     "Unable to load the file \"{file}\"",
+                     1,
+                     failed});
+    for (const char* group : {"procedure", "script", "template"})
+        verbs.push_back({{group, "import-file", "-f", "{file}"}, "r.txt", notAFile, missing});
+    verbs.push_back({{"parameter", "add", "--name", "BadInput", "--value", "1", "-c", "{file}"},
+                     "c.ini",
+                     "The object {file} is not a file",
+                     missing});
+    verbs.push_back({{"powershell", "install-module", "--file-name", "{file}"}, "m.psm1", notAFile, missing});
 
-    // How far the program has read the file: the position of its descriptor of
-    // it; nothing while it has the file not open.
-    std::optional<long long> ReadPosition(pid_t pid, const fs::path& file)
-    {
-        const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(descriptors, error)) {
-            std::error_code unread;
-            if (fs::read_symlink(entry.path(), unread) != file)
-                continue;
-            std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
-            for (std::string line; std::getline(info, line);)
-                if (line.rfind("pos:", 0) == 0)
-                    return std::stoll(line.substr(4));
+    std::vector<BadInputCase> cases;
+    for (const Verb& verb : verbs)
+        for (const StandIn kind : {StandIn::Pipe, StandIn::DeviceLink, StandIn::DanglingLink, StandIn::Folder}) {
+            BadInputCase c{verb.command,
+                           "no regular file",
+                           verb.name,
+                           "",
+                           kind == StandIn::DanglingLink ? verb.missing : verb.notAFile,
+                           verb.auditRows,
+                           verb.failedLine};
+            c.standIn = kind;
+            cases.push_back(std::move(c));
         }
-        return std::nullopt;
-    }
+    RunBadInputCases(cases);
+}
 
-    // A read in progress ends at the first Ctrl-C as a cancel, at the read's next
-    // block: here that of a batch file of 256 MiB of zeros, which read whole
-    // would be refused as no JSON. The program is stopped in the middle of the
-    // read, sent SIGINT and let go on.
-    TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
-    {
-        KelCommandTest::BatchFolder folder;
-        const fs::path file = folder.path / "large.json";
-        std::ofstream(file).close();
-        const long long size = 256LL << 20;
-        fs::resize_file(file, static_cast<std::uintmax_t>(size));
-        // The read takes a small part of a second: a run that is not caught in
-        // it, however rare, is run again.
-        for (int attempt = 1;; ++attempt) {
-            SCOPED_TRACE("attempt " + std::to_string(attempt));
-            KelCommandTest::TypedSession session({"batch", "execute", "-f", file.string()},
-                                                 {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
-            const pid_t pid = session.Pid();
-            std::optional<long long> position;
-            const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-            while (!(position = ReadPosition(pid, file)) && !session.HasEnded() &&
-                   std::chrono::steady_clock::now() < deadline)
-                ::usleep(200);
-            ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-            position = ReadPosition(pid, file);
-            if (!position || *position >= size) {
-                ::kill(pid, SIGCONT);
-                ASSERT_LT(attempt, 5) << "the program was never caught in the read";
-                continue;
-            }
-            // Taken when the program goes on.
-            ASSERT_EQ(::kill(pid, SIGINT), 0);
-            ASSERT_EQ(::kill(pid, SIGCONT), 0);
-            EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
-            EXPECT_THAT(session.Seen(), ::testing::HasSubstr("Operation has been cancelled"));
-            EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
-            return;
-        }
+// How far the program has read the file: the position of its descriptor of
+// it; nothing while it has the file not open.
+std::optional<long long> ReadPosition(pid_t pid, const fs::path& file)
+{
+    const fs::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+        std::error_code unread;
+        if (fs::read_symlink(entry.path(), unread) != file)
+            continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+        for (std::string line; std::getline(info, line);)
+            if (line.rfind("pos:", 0) == 0)
+                return std::stoll(line.substr(4));
     }
+    return std::nullopt;
+}
+
+// A read in progress ends at the first Ctrl-C as a cancel, at the read's next
+// block: here that of a batch file of 256 MiB of zeros, which read whole
+// would be refused as no JSON. The program is stopped in the middle of the
+// read, sent SIGINT and let go on.
+TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
+{
+    KelCommandTest::BatchFolder folder;
+    const fs::path file = folder.path / "large.json";
+    std::ofstream(file).close();
+    const long long size = 256LL << 20;
+    fs::resize_file(file, static_cast<std::uintmax_t>(size));
+    // The read takes a small part of a second: a run that is not caught in
+    // it, however rare, is run again.
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        KelCommandTest::TypedSession session({"batch", "execute", "-f", file.string()},
+                                             {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+        const pid_t pid = session.Pid();
+        std::optional<long long> position;
+        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+        while (!(position = ReadPosition(pid, file)) && !session.HasEnded() &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(200);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        position = ReadPosition(pid, file);
+        if (!position || *position >= size) {
+            ::kill(pid, SIGCONT);
+            ASSERT_LT(attempt, 5) << "the program was never caught in the read";
+            continue;
+        }
+        // Taken when the program goes on.
+        ASSERT_EQ(::kill(pid, SIGINT), 0);
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_THAT(session.Seen(), ::testing::HasSubstr("Operation has been cancelled"));
+        EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
+        return;
+    }
+}
 
 }  // namespace
 }  // namespace Orvalin::KelCli
