@@ -176,7 +176,7 @@ UnsignedInt32Option ThresholdOption(std::wstring name, const StatisticsOrigin& o
 {
     std::optional<std::uint32_t> current;
     if (!origin.row) {
-        current = UnsignedInt32Option::SelectCurrentValue(SelectChildElement(origin.section, name));
+        current = UnsignedInt32Option::SelectCurrentValue(SelectChildElement(origin.section, name), name);
     } else if (*origin.row) {
         if (const std::optional<std::int32_t> value = ((**origin.row).*column).ToOptional())
             current = static_cast<std::uint32_t>(*value);
