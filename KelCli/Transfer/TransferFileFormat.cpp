@@ -1,5 +1,6 @@
 #include <cpprest/json.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -53,7 +54,13 @@ void DefinitionFromJson(const JsonPlace& object, ExtendedProperty::TransferredDe
     definition.displayName = object.Member("displayName").Text();
     definition.masked = object.Member("masked").Boolean();
     for (const JsonPlace& scope : object.Member("scopes").Elements("scope")) {
-        definition.scopes.push_back(scope.WholeInt32());
+        const std::int32_t id = scope.WholeInt32();
+        // The repository keeps a definition's scope once: a second would be
+        // refused after the definition's rows had changed.
+        if (std::find(definition.scopes.begin(), definition.scopes.end(), id) != definition.scopes.end()) {
+            scope.Fail("repeats the scope id " + std::to_string(id));
+        }
+        definition.scopes.push_back(id);
     }
     definition.variableName = object.Member("variableName").Text();
     using Width = Dao::ExtPropDefTableRow::Width;

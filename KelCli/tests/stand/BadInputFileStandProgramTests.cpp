@@ -318,14 +318,16 @@ TEST(BadInputFileStandProgram, DefinitionFilesOfAddAndModify)
                           {R"("Key":1)", R"("Key":"1")", "The member \"Key\" of the " + second + " is not a number"},
                           {R"("Name":"Zig")", R"("Name":"\udc00")",
                            "The member \"Name\" of the " + second + " holds a lone surrogate, which is no character"},
-                          {R"("Command":"zig $SCRIPT_NAME$")", R"("Command":"")", "Command must not be empty"}}),
-         definitionCases("ext-prop-definition", "Extended Property Definitions", ExtProperty, ExtTransfer,
-                         {{R"(,"Scopes":["Windows"])", "", "The " + second + " has no member \"Scopes\""},
-                          {R"("Is Masked":false)", R"("Is Masked":"no")",
-                           "The member \"Is Masked\" of the " + second + " is not true or false"},
-                          {R"("Order":1)", R"("Order":1e10)",
-                           "The member \"Order\" of the " + second + " is not a number from -2147483648 to 2147483647"},
-                          {R"(["Windows"])", R"(["Nowhere"])", "Unrecognised scope string \"Nowhere\""}})});
+                          {R"("Command":"zig $SCRIPT_NAME$")", R"("Command":"")",
+                           "Command must not be empty (the " + second + ")"}}),
+         definitionCases(
+             "ext-prop-definition", "Extended Property Definitions", ExtProperty, ExtTransfer,
+             {{R"(,"Scopes":["Windows"])", "", "The " + second + " has no member \"Scopes\""},
+              {R"("Is Masked":false)", R"("Is Masked":"no")",
+               "The member \"Is Masked\" of the " + second + " is not true or false"},
+              {R"("Order":1)", R"("Order":1e10)",
+               "The member \"Order\" of the " + second + " is not a number from -2147483648 to 2147483647"},
+              {R"(["Windows"])", R"(["Nowhere"])", "Unrecognised scope string \"Nowhere\" (the " + second + ")"}})});
     // The first refusal again as a command of its own.
     cases.push_back(cases.front());
     cases.back().alone = true;
@@ -395,24 +397,26 @@ TEST(BadInputFileStandProgram, BatchFiles)
     RunBadInputCases(cases);
 }
 
-// The UI configuration has its own words for what is wrong with it.
+// The UI configuration has its own words for what is wrong with it, and
+// names the file.
 TEST(BadInputFileStandProgram, UiConfigurationFiles)
 {
     const std::vector<std::string> command{"ui-config", "import-file", "-f", "{file}"};
     const std::string sound =
         R"({"uiConfigType":"ColumnProperties","uiConfigName":"Probe","uiConfigDescription":"d","uiConfigFields":[]})";
     const std::string invalid = "The UIConfig has an invalid json.";
+    const std::string file = " (the file \"{file}\")";
     RunBadInputCases({
-        {command, "an empty file", "f.json", "", invalid + "Invalid Json Structure"},
-        {command, "an empty object", "f.json", "{}", invalid + "uiConfigType not found"},
-        {command, "an array", "f.json", "[]", invalid + "uiConfigType not found"},
-        {command, "a string", "f.json", "\"x\"", invalid + "uiConfigType not found"},
-        {command, "a file cut short", "f.json", Truncated(sound), invalid + "Invalid Json Structure"},
+        {command, "an empty file", "f.json", "", invalid + "Invalid Json Structure" + file},
+        {command, "an empty object", "f.json", "{}", invalid + "uiConfigType not found" + file},
+        {command, "an array", "f.json", "[]", invalid + "uiConfigType not found" + file},
+        {command, "a string", "f.json", "\"x\"", invalid + "uiConfigType not found" + file},
+        {command, "a file cut short", "f.json", Truncated(sound), invalid + "Invalid Json Structure" + file},
         NotUtf8JsonCase(command, sound),
         {command, "a member missing", "f.json", ReplacedAll(sound, R"("uiConfigName":"Probe",)", ""),
-         invalid + "uiConfigName not found"},
+         invalid + "uiConfigName not found" + file},
         {command, "a member of another type", "f.json", ReplacedAll(sound, R"("Probe")", "7"),
-         invalid + "uiConfigName should be string"},
+         invalid + "uiConfigName should be string" + file},
     });
 }
 
@@ -749,6 +753,10 @@ TEST(BadInputFileStandProgram, TransferFilesRefusedWithTheirPlace)
                     ReplacedAll(ReplacedAll(ext, "\"Area\"", "\"Zone\""), "\"description\":\"d\"",
                                 "\"description\":\"" + std::string(4001, 'd') + "\"")),
            "Description is too long " + second},
+          {extImport, "a scope twice", "f.json",
+           transfer(ext + "," +
+                    ReplacedAll(ReplacedAll(ext, "\"Area\"", "\"Zone\""), "\"scopes\":[]", "\"scopes\":[3,3]")),
+           "The scope 2 in the definition 2 in the file \"{file}\" repeats the scope id 3"},
           {extImport, "a scope with a fraction", "f.json",
            transfer(ext + "," +
                     ReplacedAll(ReplacedAll(ext, "\"Area\"", "\"Zone\""), "\"scopes\":[]", "\"scopes\":[1.5]")),
@@ -833,6 +841,21 @@ TEST(BadInputFileStandProgram, ValuesTooLongAndContentsRefusedNamingTheirFile)
         {dfsImport, "a set name too long", "f.xml", ReplacedAll(dfs, "Long Values Set", std::string(129, 'n')),
          "The name of the database function set is too long " + file},
         {dfsModify, "a syntax too long", "f.xml", longSyntax, "The syntax is too long " + inFunction},
+        {{"procedure", "import-file", "-f", "{file}"},
+         "a name too long",
+         std::string(65, 'p') + ".sql",
+         "select 1\n",
+         "The procedure name is too long (taken from the name of the file \"{file}\")"},
+        {{"script", "import-file", "-f", "{file}"},
+         "a line too long",
+         "s.txt",
+         "echo 1\necho " + std::string(4000, 's') + "\n",
+         "Line 2 of the file \"{file}\" is longer than the 4000 characters the repository takes in a line"},
+        {{"template", "import-file", "-f", "{file}"},
+         "a name too long",
+         std::string(65, 't') + ".txt",
+         "x\n",
+         "The template name is too long (taken from the name of the file \"{file}\")"},
         {upgrade, "an element missing", "f.xml", ReplacedAll(state, "<Result>RequiresUpgrade</Result>", ""),
          "XML is malformed. The element \"/abc:ValidateState/abc:Validate_Results/abc:Summary/abc:Result\" was not "
          "found " +
@@ -880,14 +903,18 @@ TEST(BadInputFileStandProgram, OptionsNumbersRefusedWithFileOptionAndValue)
     const std::string options = ReadBytes(exported);
     const std::vector<Stand::Row> before = TableDigests(check);
 
-    // The file as exported with one option's current value replaced; a
-    // second option changed as well, which a partial import would store.
-    const auto withValue = [&](const std::string& type, const std::string& value) {
+    // The file as exported with the current value of the first option
+    // whose element holds `attributes` replaced; a second option changed as
+    // well, which a partial import would store.
+    const auto withText = [&](const std::string& attributes, const std::string& value) {
         std::string text = options;
-        const std::size_t at = text.find("Type=\"" + type + "\" Name=\"");
+        const std::size_t at = text.find(attributes);
         const std::size_t start = text.find("<CurrentValue>", at) + std::string("<CurrentValue>").size();
         text.replace(start, text.find("</CurrentValue>", start) - start, value);
         return ReplacedAll(text, "<CurrentValue>Test</CurrentValue>", "<CurrentValue>Production</CurrentValue>");
+    };
+    const auto withValue = [&](const std::string& type, const std::string& value) {
+        return withText("Type=\"" + type + "\" Name=\"", value);
     };
     const std::string unsignedName = AttributeAfter(options, "Type=\"UnsignedInt32\" Name=\"");
     const std::string signedName = AttributeAfter(options, "Type=\"SignedInt32\" Name=\"");
@@ -914,6 +941,22 @@ TEST(BadInputFileStandProgram, OptionsNumbersRefusedWithFileOptionAndValue)
                                          "\" in the file \"" + file + "\" is not a number from " + c.range));
         EXPECT_THAT(answer, ::testing::Not(::testing::HasSubstr("Completed successfully.")));
     }
+    // Texts longer than the repository takes: one its option's own limit
+    // refuses as the file is read, one that only overflows the settings it
+    // joins, refused as they are saved, the save then undone.
+    const std::string endOfStatement = folder.Write(
+        "end-of-statement.xml", withText("Name=\"&quot;End Of Statement&quot; Indicator\"", std::string(4001, 'e')));
+    EXPECT_THAT(run("options import -f \"" + endOfStatement + "\""),
+                ::testing::HasSubstr("An error occurred. The option \"\"End Of Statement\" Indicator\" in the file \"" +
+                                     endOfStatement +
+                                     "\": String length is outside of the acceptable range. Maximum is 4000."));
+    const std::string iconName = AttributeAfter(options, "_Icon Type=\"WideString\" Name=\"");
+    const std::string icon = folder.Write("icon.xml", withText("Name=\"" + iconName + "\"", std::string(4000, 'i')));
+    EXPECT_THAT(run("options import -f \"" + icon + "\""),
+                ::testing::HasSubstr("An error occurred. The settings of the object type \"" +
+                                     iconName.substr(0, iconName.size() - std::string(" Icon").size()) +
+                                     "\" come to more than the 4000 characters the repository takes (the file \"" +
+                                     icon + "\")"));
     session.Type("exit");
     EXPECT_EQ(session.WaitForEnd(), 0);
     EXPECT_EQ(TableDigests(check), before);

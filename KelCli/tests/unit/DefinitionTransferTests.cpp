@@ -214,6 +214,8 @@ TEST(TransferFile, FilesThatAreNotTransferFilesFailWithTheirFault)
          "The scope 1 in the definition 1 in the file {} is not a number from -2147483648 to 2147483647 written "
          "without "
          "a fraction or an exponent"},
+        {definition + "\"masked\":false,\"scopes\":[3,1,3]}]}",
+         "The scope 3 in the definition 1 in the file {} repeats the scope id 3"},
         // Text that is not UTF-8 (ISO-8859-1 here) is refused where it is.
         {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"caf\xE9\"}]}",
          "Line 1 of the file {} is not valid UTF-8 (byte offset 51)."},
