@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
+#include <stdexcept>
 #include <utility>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "DaoLib/Rows/ObjectRows.h"
 
@@ -219,6 +221,17 @@ void ObjectTypeConfig::Save(const std::shared_ptr<Dao::IObjTypeTable>& table)
     columns.ot_flags = Flags;
     columns.ot_index_options = FormatIndexOptions();
     columns.ot_options = FormatOptions();
+    // Each text gathers several settings (an icon file's name among them), so
+    // only the whole can be held to its column: refused here, naming the
+    // object type, rather than by the repository.
+    const auto requireFits = [&](const std::wstring& text, std::size_t width) {
+        if (Utf16Length(text) > width)
+            throw std::runtime_error(Utf16ToUtf8(L"The settings of the object type \"" + Description.value_or(L"") +
+                                                 L"\" come to more than the " + std::to_wstring(width) +
+                                                 L" characters the repository takes"));
+    };
+    requireFits(*columns.ot_index_options, Dao::ObjTypeTableRow::Width::ot_index_options);
+    requireFits(*columns.ot_options, Dao::ObjTypeTableRow::Width::ot_options);
 
     if (exists)
         table->UpdateByTypeKey(TypeKey, columns);

@@ -48,6 +48,12 @@ OptionException::OptionException(OptionType type, std::wstring name, const std::
     : std::runtime_error(Utf16ToUtf8(message)), m_type(type), m_name(std::move(name))
 {}
 
+OptionValueException::OptionValueException(OptionType type, std::wstring name, std::wstring value, std::wstring fault)
+    : OptionException(type, name, L"The value \"" + value + L"\" of the option \"" + name + L"\" " + fault),
+      m_value(std::move(value)),
+      m_fault(std::move(fault))
+{}
+
 namespace Detail {
 
 void ThrowForbidden(OptionType type, const std::wstring& name, ForbiddenBy reason)

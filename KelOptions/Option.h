@@ -56,6 +56,22 @@ private:
     std::wstring m_name;
 };
 
+// A value an options file gives that its option cannot take. what(): "The
+// value "<value>" of the option "<name>" <fault>", the fault in the middle of
+// a sentence ("is not a number from 0 to 4294967295"); the reader of the file
+// names the file with the parts.
+class OptionValueException : public OptionException {
+public:
+    OptionValueException(OptionType type, std::wstring name, std::wstring value, std::wstring fault);
+
+    const std::wstring& Value() const { return m_value; }
+    const std::wstring& Fault() const { return m_fault; }
+
+private:
+    std::wstring m_value;
+    std::wstring m_fault;
+};
+
 // An option whatever its value type.
 class IOption {
 public:

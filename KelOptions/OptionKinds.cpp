@@ -213,37 +213,60 @@ UnsignedInt32Option::UnsignedInt32Option(std::wstring name, std::wstring descrip
 UnsignedInt32Option::UnsignedInt32Option(std::wstring name, std::wstring description, std::uint32_t defaultValue,
                                          FromElement element, std::optional<std::uint32_t> minimum,
                                          std::optional<std::uint32_t> maximum, ForbiddenBy forbiddenBy)
-    : UnsignedInt32Option(std::move(name), std::move(description), defaultValue, SelectCurrentValue(element.element),
+    // The name is copied, not moved: the value's refusal names the option too.
+    : UnsignedInt32Option(name, std::move(description), defaultValue, SelectCurrentValue(element.element, name),
                           minimum, maximum, forbiddenBy)
 {}
 
-void UnsignedInt32Option::SetCurrentValueText(const std::wstring& text)
+namespace {
+
+// Decimal, an optional "+", trailing text ignored; nothing for a minus sign,
+// no digits or more than 4294967295.
+std::optional<std::uint32_t> ReadUnsigned(const std::wstring& text)
 {
-    const auto invalid = [&] {
-        return OptionException(GetType(), GetName(), L"Invalid unsigned 32 bit integer value");
-    };
     const std::size_t first = text.find_first_not_of(L" \t\n\v\f\r");
     if (first != std::wstring::npos && text[first] == L'-')
-        throw invalid();
+        return std::nullopt;
     const std::optional<Decimal> number = ReadDecimal(text);
-    const std::optional<std::uint32_t> value = number ? ToUnsigned(*number) : std::nullopt;
+    return number ? ToUnsigned(*number) : std::nullopt;
+}
+
+std::optional<std::int32_t> ReadSigned(const std::wstring& text)
+{
+    const std::optional<Decimal> number = ReadDecimal(text);
+    return number ? ToSigned(*number) : std::nullopt;
+}
+
+// The element's current value through `read`; a text it cannot read is
+// refused with the option and the text, never taken modulo or in part.
+template <typename T, typename Read>
+std::optional<T> SelectNumber(XmlElement optionElement, OptionType type, const std::wstring& name, Read read,
+                              const wchar_t* range)
+{
+    const std::optional<std::wstring> text = Detail::SelectCurrentValueText(optionElement);
+    if (!text)
+        return std::nullopt;
+    const std::optional<T> value = read(*text);
     if (!value)
-        throw invalid();
+        throw OptionValueException(type, name, *text, std::wstring(L"is not a number from ") + range);
+    return value;
+}
+
+}  // namespace
+
+void UnsignedInt32Option::SetCurrentValueText(const std::wstring& text)
+{
+    const std::optional<std::uint32_t> value = ReadUnsigned(text);
+    if (!value)
+        throw OptionException(GetType(), GetName(), L"Invalid unsigned 32 bit integer value");
     Validate(*value);
     SetCurrentValue(*value);
 }
 
-std::optional<std::uint32_t> UnsignedInt32Option::SelectCurrentValue(XmlElement optionElement)
+std::optional<std::uint32_t> UnsignedInt32Option::SelectCurrentValue(XmlElement optionElement, const std::wstring& name)
 {
-    return SelectConvertedCurrentValue(optionElement, [](const std::wstring& text) {
-        const std::optional<Decimal> number = ReadDecimal(text);
-        if (!number)
-            throw std::invalid_argument("stoul");
-        const std::optional<std::uint32_t> value = ToUnsigned(*number);
-        if (!value)
-            throw std::out_of_range("stoul");
-        return *value;
-    });
+    return SelectNumber<std::uint32_t>(optionElement, OptionType::UnsignedInt32, name, ReadUnsigned,
+                                       L"0 to 4294967295");
 }
 
 // ------------------------------------------------------------- SignedInt32
@@ -258,31 +281,24 @@ SignedInt32Option::SignedInt32Option(std::wstring name, std::wstring description
 SignedInt32Option::SignedInt32Option(std::wstring name, std::wstring description, std::int32_t defaultValue,
                                      FromElement element, std::optional<std::int32_t> minimum,
                                      std::optional<std::int32_t> maximum, ForbiddenBy forbiddenBy)
-    : SignedInt32Option(std::move(name), std::move(description), defaultValue, SelectCurrentValue(element.element),
-                        minimum, maximum, forbiddenBy)
+    // The name is copied, not moved: the value's refusal names the option too.
+    : SignedInt32Option(name, std::move(description), defaultValue, SelectCurrentValue(element.element, name), minimum,
+                        maximum, forbiddenBy)
 {}
 
 void SignedInt32Option::SetCurrentValueText(const std::wstring& text)
 {
-    const std::optional<Decimal> number = ReadDecimal(text);
-    const std::optional<std::int32_t> value = number ? ToSigned(*number) : std::nullopt;
+    const std::optional<std::int32_t> value = ReadSigned(text);
     if (!value)
         throw OptionException(GetType(), GetName(), L"Invalid signed 32 bit integer value");
     Validate(*value);
     SetCurrentValue(*value);
 }
 
-std::optional<std::int32_t> SignedInt32Option::SelectCurrentValue(XmlElement optionElement)
+std::optional<std::int32_t> SignedInt32Option::SelectCurrentValue(XmlElement optionElement, const std::wstring& name)
 {
-    return SelectConvertedCurrentValue(optionElement, [](const std::wstring& text) {
-        const std::optional<Decimal> number = ReadDecimal(text);
-        if (!number)
-            throw std::invalid_argument("stol");
-        const std::optional<std::int32_t> value = ToSigned(*number);
-        if (!value)
-            throw std::out_of_range("stol");
-        return *value;
-    });
+    return SelectNumber<std::int32_t>(optionElement, OptionType::SignedInt32, name, ReadSigned,
+                                      L"-2147483648 to 2147483647");
 }
 
 // -------------------------------------------------------------- WideString

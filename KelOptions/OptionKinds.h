@@ -71,9 +71,10 @@ public:
     // digits or more than 4294967295: "Invalid unsigned 32 bit integer value".
     void SetCurrentValueText(const std::wstring& text) override;
 
-    // As SetCurrentValueText, but "-" negates modulo 2^32; std::invalid_argument
-    // without digits, std::out_of_range above 4294967295.
-    static std::optional<std::uint32_t> SelectCurrentValue(XmlElement optionElement);
+    // Read as SetCurrentValueText reads; a text it refuses fails with an
+    // OptionValueException naming the option `name`: "The value "-1" of the
+    // option "<name>" is not a number from 0 to 4294967295".
+    static std::optional<std::uint32_t> SelectCurrentValue(XmlElement optionElement, const std::wstring& name);
 };
 
 class SignedInt32Option : public NumberOption<std::int32_t> {
@@ -89,8 +90,9 @@ public:
     // outside the 32-bit range: "Invalid signed 32 bit integer value".
     void SetCurrentValueText(const std::wstring& text) override;
 
-    // std::invalid_argument without digits, std::out_of_range outside the range.
-    static std::optional<std::int32_t> SelectCurrentValue(XmlElement optionElement);
+    // Read as SetCurrentValueText reads; a text it refuses fails with an
+    // OptionValueException naming the option `name`.
+    static std::optional<std::int32_t> SelectCurrentValue(XmlElement optionElement, const std::wstring& name);
 };
 
 // Lengths count UTF-16 code units.

@@ -184,7 +184,17 @@ std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(
     if (!loaded)
         throw std::runtime_error("Unable to load the XML file " + Utf16ToUtf8(fileName));
     ThrowIfCancelled(cancelFlag);
-    return ParseOptionsXml(*document, settings, dataAccess, querier, cancelFlag, std::move(progress));
+    // An option's refusal of its value names the option; the file is named
+    // here, where it is known.
+    const std::wstring file = L" in the file \"" + fileName + L"\"";
+    try {
+        return ParseOptionsXml(*document, settings, dataAccess, querier, cancelFlag, std::move(progress));
+    } catch (const OptionValueException& error) {
+        throw std::runtime_error(Utf16ToUtf8(L"The value \"" + error.Value() + L"\" of the option \"" + error.Name() +
+                                             L"\"" + file + L" " + error.Fault()));
+    } catch (const OptionException& error) {
+        throw std::runtime_error(Utf16ToUtf8(L"The option \"" + error.Name() + L"\"" + file + L": ") + error.what());
+    }
 }
 
 std::unique_ptr<InternalOptionsContext> ParseOptionsXml(const OptionsXmlDocument& document,

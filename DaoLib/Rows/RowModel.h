@@ -95,6 +95,12 @@ private:
 #define KEL_ROW_MEMBER_PfxOr(member, kind, extra) KEL_ROW_TYPE_##kind member;
 #define KEL_ROW_MEMBER_Arr(member, kind, extra) KEL_ROW_TYPE_##kind member[extra];
 
+// A row of KEL_ROW has Width::<member> for each entry: the characters a text
+// member holds (0 for the others), the width of the repository column it
+// reads, so that a value from outside is checked against it before it is
+// written rather than refused by the repository part-way.
+#define KEL_ROW_WIDTH(form, member, kind, width, extra) static constexpr std::size_t member = width;
+
 #define KEL_ROW_ENTRIES(form, member, kind, width, extra) +KEL_ROW_ENTRIES_##form(extra)
 #define KEL_ROW_ENTRIES_Col(extra) 1
 #define KEL_ROW_ENTRIES_As(extra) 1
@@ -136,6 +142,9 @@ private:
     struct Name { \
         LIST(KEL_ROW_MEMBER) \
         static constexpr std::size_t ColumnCount = 0 LIST(KEL_ROW_ENTRIES); \
+        struct Width { \
+            LIST(KEL_ROW_WIDTH) \
+        }; \
         static ::Orvalin::Dao::ColumnBindings GetColumnBindings(Name& row); \
         KEL_ROW_SPECIAL_MEMBERS(Name) \
     };

@@ -14,6 +14,7 @@
 #include "DataTypeMappingLib/ProductXml.h"
 #include "DataTypeMappingLib/StandardDtmSets.h"
 #include "KelCli/DataTypeMappings/DtmSetRepository.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/SetFiles/ImportCopies.h"
@@ -49,6 +50,18 @@ auto ReportingXmlErrors(Work work)
         KEL_LOG(trace) << "Caught an exception: " << error.what();
         throw XmlParserError(error);
     }
+}
+
+// What the file gives is checked against the columns before anything is
+// written; a name given instead of the file's is no fault of the file.
+void RequireDtmSetFits(const DtmSetReadOnly& set, const std::wstring& newName, const std::wstring& fileName)
+{
+    const std::string place = "the file " + QuotedForMessage(fileName);
+    if (newName.empty())
+        CheckingAt(place, [&] { RequireDtmSetNameFitsRepository(set.Name()); });
+    else
+        RequireDtmSetNameFitsRepository(newName);
+    RequireDtmSetFitsRepository(set, place);
 }
 
 bool HasStandardPrefix(const std::wstring& name)
@@ -124,6 +137,7 @@ void DataTypeMappingOperations::Import(const std::wstring& newName, const std::w
             throw std::runtime_error("When importing a default set, a new name must be supplied");
         if (!newName.empty())
             set.SetName(newName);
+        RequireDtmSetFits(set, newName, fileName);
         if (FindDtmSetKeyByName(*m_sets, set.Name()))
             throw std::runtime_error("A data type mapping set already exists with that name.");
 
@@ -163,6 +177,7 @@ void DataTypeMappingOperations::Modify(const std::wstring& newName, const std::w
         if (HasStandardPrefix(newName))
             throw std::runtime_error("The name " + QuotedForMessage(newName) + " is using the reserved prefix " +
                                      QuotedForMessage(std::wstring(StandardSetNamePrefix)));
+        RequireDtmSetFits(set, newName, fileName);
         UpdateDtmSetInRepository(m_repository.GetConnection(), *m_sets, *m_types, newName, set, m_cancelFlag);
     });
 }

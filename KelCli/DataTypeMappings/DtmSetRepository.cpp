@@ -1,5 +1,6 @@
 #include "KelCli/DataTypeMappings/DtmSetRepository.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "DaoLib/Connections/DbcConnectTable.h"
 #include "DaoLib/DataTypeMappings/MetaWizardSetTable.h"
 #include "DaoLib/DataTypeMappings/MetaWizardTypeTable.h"
+#include "DaoLib/Rows/IndexAndMappingRows.h"
 #include "DataTypeMappingLib/StandardDtmSets.h"
+#include "KelCli/Files/FileValues.h"
 #include "RdbmsLib/DataTypes.h"
 #include "RdbmsLib/Transaction.h"
 
@@ -134,6 +137,32 @@ DtmSetReadOnly LoadDtmSetByName(Dao::IMetaWizardSetTable& sets, Dao::IMetaWizard
     if (!key)
         return EmptySet();
     return LoadDtmSetByKey(sets, types, reader, standardFolder, *key, cancelFlag);
+}
+
+void RequireDtmSetFitsRepository(const DtmSetReadOnly& set, const std::string& place)
+{
+    using SetWidth = Dao::MetaWizardSetTableRow::Width;
+    using TypeWidth = Dao::MetaWizardTypeTableRow::Width;
+    CheckingAt(place,
+               [&] { RequireFitsColumn(set.Description(), SetWidth::mws_description, "The mapping_set_description"); });
+    std::size_t number = 0;
+    for (const DtmEntry& entry : set.Entries()) {
+        CheckingAt("the data_type_mapping " + std::to_string(++number) + " in " + place, [&] {
+            RequireFitsColumn(entry.matchDataType, TypeWidth::mwt_data_type_in, "The match_data_type");
+            RequireFitsColumn(entry.outputDataType, TypeWidth::mwt_data_type_out, "The output_data_type");
+            // The model column takes the code as well.
+            RequireFitsColumn(entry.transformCode,
+                              std::min(TypeWidth::mwt_transform_code, TypeWidth::mwt_transform_model),
+                              "The transform_code");
+            RequireFitsColumn(entry.GetAttributes(), TypeWidth::mwt_attributes,
+                              "The match_parameters, format_value, default_value and charset_value together");
+        });
+    }
+}
+
+void RequireDtmSetNameFitsRepository(const std::wstring& name)
+{
+    RequireFitsColumn(name, Dao::MetaWizardSetTableRow::Width::mws_name, "The name of the data type mapping set");
 }
 
 std::int32_t SaveDtmSetToRepository(const std::shared_ptr<Rdbms::IConnection>& connection,

@@ -60,6 +60,17 @@ DataTypeMapping::DtmSetReadOnly LoadDtmSetByName(Dao::IMetaWizardSetTable& sets,
                                                  const std::wstring& standardFolder, const std::wstring& name,
                                                  const std::atomic<bool>& cancelFlag);
 
+// Refuses a set read from a file whose description or conversions hold a
+// text longer than the column that takes it, naming the conversion by its
+// number in the file and `place` (the file "x.xml"): "The output_data_type is
+// too long (the data_type_mapping 3 in the file "x.xml")". The name is the
+// caller's to check: it may come from elsewhere.
+void RequireDtmSetFitsRepository(const DataTypeMapping::DtmSetReadOnly& set, const std::string& place);
+
+// "The name of the data type mapping set is too long" for a name longer than
+// its column.
+void RequireDtmSetNameFitsRepository(const std::wstring& name);
+
 // Stores the set as a new set (key 0 or less) or over the set of its key;
 // returns the key. "That name is already in use" when another set has the
 // name.

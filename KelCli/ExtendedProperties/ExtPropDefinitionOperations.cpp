@@ -17,6 +17,7 @@
 #include "DaoLib/ExtendedProperties/ExtPropValueTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Files/JsonFile.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -70,10 +71,12 @@ std::vector<ExtPropDefinitionToWrite> ReadExtPropDefinitionFile(const std::wstri
     for (const JsonPlace& object : root.Member(ExtPropDefinitionsMember).Elements("definition")) {
         cancellation.Check();
         ExtPropDefinitionToWrite read{ParseExtPropDefinition(object), {}};
-        read.definition.Validate();
-        for (const ExtPropScopeString& scope : read.definition.scopes) {
-            read.scopeIds.push_back(FindScopeId(scopeRows, scope));
-        }
+        CheckingAt(object.Where(), [&] {
+            read.definition.Validate();
+            for (const ExtPropScopeString& scope : read.definition.scopes) {
+                read.scopeIds.push_back(FindScopeId(scopeRows, scope));
+            }
+        });
         definitions.push_back(std::move(read));
     }
     return definitions;

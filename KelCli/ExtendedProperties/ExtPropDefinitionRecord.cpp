@@ -15,8 +15,9 @@ namespace Orvalin::KelCli {
 
 namespace {
 
-constexpr std::size_t NameLimit = 64;
-constexpr std::size_t DescriptionLimit = 4000;
+// The variable name's column; display names and renames are held to it too.
+constexpr std::size_t NameLimit = Dao::ExtPropDefTableRow::Width::epd_variable_name;
+constexpr std::size_t DescriptionLimit = Dao::ExtPropDefTableRow::Width::epd_desc;
 constexpr std::int32_t ConnectionObjectTypeKey = 11;
 
 [[noreturn]] void FailDefinition(const std::wstring& text)

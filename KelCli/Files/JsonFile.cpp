@@ -17,16 +17,73 @@ namespace Orvalin::KelCli {
 namespace fs = std::filesystem;
 namespace json = web::json;
 
+namespace {
+
+// The offset of the first control character inside a string of a JSON text,
+// which the parser refuses without saying where; npos when there is none.
+// Strings are found by their quotation marks, so the place is exact for a
+// text that is JSON up to it.
+std::size_t FirstControlInJsonString(std::string_view text)
+{
+    bool inString = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '\\') {
+            // What an escape escapes is no control character either.
+            if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0x20) {
+                return at + 1;
+            }
+            ++at;
+        } else if (c == '"') {
+            inString = false;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+void RefuseControlInJsonString(std::string_view text, const std::wstring& path)
+{
+    if (FirstControlInJsonString(text) == std::string_view::npos) {
+        return;
+    }
+    // Counted from the start of the file itself, its byte-order mark included.
+    const std::optional<std::string> whole = ReadWholeFile(PathFromText(path));
+    std::string_view bytes = whole ? std::string_view(*whole) : text;
+    std::size_t at = FirstControlInJsonString(bytes);
+    if (at == std::string_view::npos) {
+        // Changed since it was read: the place in the text read.
+        bytes = text;
+        at = FirstControlInJsonString(bytes);
+    }
+    const auto line = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    const unsigned char c = static_cast<unsigned char>(bytes[at]);
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const std::string what = c == '\n' || c == '\r'
+                                 ? std::string("a line break")
+                                 : std::string("the control character U+00") + Hex[c >> 4] + Hex[c & 0xF];
+    throw std::runtime_error("Line " + std::to_string(line) + " of the file " + QuotedForMessage(path) + " holds " +
+                             what + " inside a string, which JSON writes only as an escape (byte offset " +
+                             std::to_string(at) + ").");
+}
+
+}  // namespace
+
 std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
     KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
     // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
     // not check the encoding itself.
-    return ReadCheckedUtf8File(PathFromText(path),
-                               {"No file exists named " + QuotedForMessage(path),
-                                "The item named " + QuotedForMessage(path) + " is not a file",
-                                "Unable to open the file " + QuotedForMessage(path)},
-                               path, cancelFlag);
+    std::string content = ReadCheckedUtf8File(PathFromText(path),
+                                              {"No file exists named " + QuotedForMessage(path),
+                                               "The item named " + QuotedForMessage(path) + " is not a file",
+                                               "Unable to open the file " + QuotedForMessage(path)},
+                                              path, cancelFlag);
+    RefuseControlInJsonString(content, path);
+    return content;
 }
 
 json::value LoadJsonFile(const std::wstring& path, const std::atomic<bool>& cancelFlag)
@@ -161,6 +218,15 @@ const json::number& JsonPlace::Number() const
 {
     RequireType(m_value->is_number(), "a number");
     return m_value->as_number();
+}
+
+std::int32_t JsonPlace::WholeInt32() const
+{
+    const json::number& number = Number();
+    if (!number.is_int32()) {
+        Fail("is not a number from -2147483648 to 2147483647 written without a fraction or an exponent");
+    }
+    return number.to_int32();
 }
 
 std::int32_t JsonPlace::Int32() const

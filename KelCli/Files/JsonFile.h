@@ -31,7 +31,8 @@ void RefuseNulInJson(const web::json::value& document, const std::string& where)
 // module's one checked read (CommonLib/FileAccess.h): only a regular file,
 // in memory of its size, ended by a set cancel flag. A file that is not
 // UTF-8 is refused with the line and byte offset of the first byte that is
-// not.
+// not, and one with a control character inside a string (a line break, say,
+// which JSON writes as \n) with the line and byte offset of that character.
 std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& cancelFlag);
 // Writes the document compactly as UTF-8 with one line end, over a regular
 // file of that name; "A non-file object already exists in the file system
@@ -75,6 +76,9 @@ public:
     bool Boolean() const;
     // A number within the signed 32-bit range, a fraction cut toward zero.
     std::int32_t Int32() const;
+    // A number within the signed 32-bit range written without a fraction or
+    // an exponent: 2.0 is refused as 2.5 is.
+    std::int32_t WholeInt32() const;
     const web::json::number& Number() const;
 
     // Fails with "<Where> <fault>", the first letter a capital.

@@ -14,7 +14,9 @@
 #include "CommonLib/TextHelpers.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
+#include "DaoLib/Rows/IndexAndMappingRows.h"
 #include "DataTypeMappingLib/ProductXml.h"
+#include "KelCli/Files/FileValues.h"
 #include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {
@@ -254,6 +256,27 @@ void DatabaseFunctionSet::InsertIntoRepository(Dao::IMetaDbFunctionsTable& table
     transaction.Commit();
 }
 
+void DatabaseFunctionSet::RequireFitsRepository(const std::string& place) const
+{
+    using Width = Dao::MetaDbFunctionsTableRow::Width;
+    CheckingAt(place, [&] {
+        RequireFitsColumn(name, Width::mdf_set_name, "The name of the database function set");
+        RequireFitsColumn(database, Width::mdf_db_name, "The database");
+    });
+    for (const auto& group : groups) {
+        const std::string groupPlace = "the functional_group " + QuotedForMessage(group.name) + " in " + place;
+        CheckingAt(groupPlace, [&] { RequireFitsColumn(group.name, Width::mdf_group, "The name"); });
+        for (const auto& function : group.functions) {
+            CheckingAt("the function " + QuotedForMessage(function.name) + " of " + groupPlace, [&] {
+                RequireFitsColumn(function.name, Width::mdf_name, "The name");
+                RequireFitsColumn(function.description, Width::mdf_description, "The description");
+                RequireFitsColumn(function.syntax, Width::mdf_syntax, "The syntax");
+                RequireFitsColumn(function.model, Width::mdf_model, "The model");
+            });
+        }
+    }
+}
+
 void RenameDatabaseFunctionSet(const std::wstring& oldName, const std::wstring& newName,
                                Dao::IMetaDbFunctionsTable& table)
 {
@@ -268,6 +291,7 @@ void InsertDatabaseFunctionSetFromFile(const std::wstring& path, Dao::IMetaDbFun
                                        const std::atomic<bool>& cancelFlag)
 {
     const DatabaseFunctionSet set = DatabaseFunctionSet::LoadFromFile(path, cancelFlag);
+    set.RequireFitsRepository("the file " + QuotedForMessage(path));
     if (!table.GetBySetName(set.name)->AtEnd())
         throw SetExists(set.name);
     set.InsertIntoRepository(table);

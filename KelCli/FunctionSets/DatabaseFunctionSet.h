@@ -88,6 +88,12 @@ public:
     // row, and neither does the meta version.
     void InsertIntoRepository(Dao::IMetaDbFunctionsTable& table) const;
 
+    // Refuses a set read from a file whose texts would not fit the columns
+    // that take them, naming the group or function and `place` (the file
+    // "x.xml"): "The syntax is too long (the function "f" of the
+    // functional_group "g" in the file "x.xml")".
+    void RequireFitsRepository(const std::string& place) const;
+
     const std::atomic<bool>& CancelFlag() const { return *m_cancelFlag; }
 
     bool operator==(const DatabaseFunctionSet& other) const

@@ -10,6 +10,8 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Rows/IndexAndMappingRows.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/SetFiles/ImportCopies.h"
 #include "RdbmsLib/DataTypes.h"
@@ -91,6 +93,10 @@ void DatabaseFunctionSetOperations::Import(const std::wstring& fileName, const s
 void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const std::wstring& fileName)
 {
     DatabaseFunctionSet set = DatabaseFunctionSet::LoadFromFile(fileName, m_cancelFlag);
+    set.RequireFitsRepository("the file " + QuotedForMessage(fileName));
+    if (!newName.empty())
+        RequireFitsColumn(newName, Dao::MetaDbFunctionsTableRow::Width::mdf_set_name,
+                          "The name of the database function set");
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
     if (table->GetBySetName(set.name)->AtEnd())
         throw NoFunctionSetNamed(set.name);

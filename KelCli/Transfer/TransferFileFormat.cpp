@@ -1,10 +1,14 @@
 #include <cpprest/json.h>
 
-#include <chrono>
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Rows/AdminRows.h"
+#include "DaoLib/Rows/ScriptRows.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Files/JsonFile.h"
 #include "KelCli/Transfer/TransferSupport.h"
 #include "KelCli/Transfer/TransferredDefinitions.h"
@@ -42,15 +46,29 @@ tjson::value DefinitionToJson(const HostScriptLang::TransferredDefinition& defin
     return object;
 }
 
+// Each definition is checked against the columns that take it as it is read,
+// so that the whole file is checked before the first row is written.
 void DefinitionFromJson(const JsonPlace& object, ExtendedProperty::TransferredDefinition& definition)
 {
     definition.description = object.Member("description").Text();
     definition.displayName = object.Member("displayName").Text();
     definition.masked = object.Member("masked").Boolean();
     for (const JsonPlace& scope : object.Member("scopes").Elements("scope")) {
-        definition.scopes.push_back(ReadInt32(scope.Number()));
+        const std::int32_t id = scope.WholeInt32();
+        // The repository keeps a definition's scope once: a second would be
+        // refused after the definition's rows had changed.
+        if (std::find(definition.scopes.begin(), definition.scopes.end(), id) != definition.scopes.end()) {
+            scope.Fail("repeats the scope id " + std::to_string(id));
+        }
+        definition.scopes.push_back(id);
     }
     definition.variableName = object.Member("variableName").Text();
+    using Width = Dao::ExtPropDefTableRow::Width;
+    CheckingAt(object.Where(), [&] {
+        RequireFitsColumn(definition.variableName, Width::epd_variable_name, "Variable Name");
+        RequireFitsColumn(definition.displayName, Width::epd_display_name, "Display Name");
+        RequireFitsColumn(definition.description, Width::epd_desc, "Description");
+    });
 }
 
 void DefinitionFromJson(const JsonPlace& object, HostScriptLang::TransferredDefinition& definition)
@@ -59,53 +77,38 @@ void DefinitionFromJson(const JsonPlace& object, HostScriptLang::TransferredDefi
     definition.description = object.Member("description").Text();
     definition.fileExtension = object.Member("fileExtension").Text();
     definition.name = object.Member("name").Text();
+    using Width = Dao::ScriptLanguageTableRow::Width;
+    CheckingAt(object.Where(), [&] {
+        RequireFitsColumn(definition.name, Width::sl_name, "Language Name");
+        RequireFitsColumn(definition.description, Width::sl_description, "Description");
+        RequireFitsColumn(definition.fileExtension, Width::sl_file_extension, "File Extension");
+        RequireFitsColumn(definition.command, Width::sl_command, "Command");
+    });
 }
 
 constexpr std::int32_t TransferFileFormat = 1;
 
 }  // namespace
 
-std::int32_t ReadInt32(const web::json::number& number)
-{
-    if (number.is_int32()) {
-        return number.to_int32();
-    }
-    std::int64_t shown = 0;
-    if (number.is_integral()) {
-        shown = number.is_int64() ? number.to_int64() : static_cast<std::int64_t>(number.to_uint64());
-    } else {
-        shown = static_cast<std::int64_t>(number.to_double());
-    }
-    throw std::out_of_range("Number too large: " + std::to_string(shown));
-}
-
 template <typename T>
 TransferResult<T> TransferFileReader<T>::Read()
 {
     CancellationCheck sinceStart(m_cancelFlag);
-    TransferResult<std::wstring> lines = m_file.Read();
-    if (lines.code != TransferResultCode::Success) {
-        return EmptyTransfer<T>(lines.code);
-    }
-    if (lines.rows->WasEmpty()) {
+    const std::string text = m_file.Read();
+    if (text.empty()) {
         return EmptyTransfer<T>(TransferResultCode::Empty);
     }
     sinceStart.Check();
 
     CancellationCheck cancellation(m_cancelFlag);
-    std::wstring text;
-    for (; !lines.rows->AtEnd(); lines.rows->MoveNext()) {
-        text += lines.rows->Current();
-    }
-    const std::wstring fileName = m_file.FileName();
-    const std::string subject =
-        fileName.empty() ? std::string("the definitions file") : "the file " + QuotedForMessage(fileName);
-    const tjson::value document = ParseJsonText(Utf16ToUtf8(text), subject);
-    RefuseNulInJson(document, "the definitions file");
+    const std::string subject = "the file " + QuotedForMessage(m_file.FileName());
+    const tjson::value document = ParseJsonText(text, subject);
+    RefuseNulInJson(document, subject);
     const JsonPlace root = JsonPlace::Document(document, subject, TransferFileExpected);
-    const std::int32_t format = ReadInt32(root.Member("fileFormat").Number());
+    const JsonPlace formatPlace = root.Member("fileFormat");
+    const std::int32_t format = formatPlace.WholeInt32();
     if (format != TransferFileFormat) {
-        throw std::runtime_error("Unhandled file format: " + std::to_string(format));
+        throw std::runtime_error(WithPlace("Unhandled file format: " + std::to_string(format), formatPlace.Where()));
     }
     std::vector<T> definitions;
     for (const JsonPlace& object : root.Member("definitions").Elements("definition")) {
@@ -129,8 +132,7 @@ bool TransferFileWriter<T>::Write(const std::shared_ptr<Dao::IRowSet<T>>& rows)
     tjson::value document = tjson::value::object(false);
     document[U("fileFormat")] = tjson::value::number(TransferFileFormat);
     document[U("definitions")] = tjson::value::array(std::move(definitions));
-    std::vector<std::wstring> lines{Utf8ToUtf16(utility::conversions::to_utf8string(document.serialize()))};
-    return m_file.Write(MakeContainerRowSet(std::move(lines)));
+    return m_file.Write(utility::conversions::to_utf8string(document.serialize()));
 }
 
 template class TransferFileReader<ExtendedProperty::TransferredDefinition>;

@@ -12,10 +12,6 @@
 
 #include "DaoLib/Common/RowSet.h"
 
-namespace web::json {
-class number;
-}
-
 namespace Orvalin::KelCli {
 
 enum class TransferResultCode : std::int32_t {
@@ -55,20 +51,22 @@ public:
     virtual bool Write(const std::shared_ptr<Dao::IRowSet<T>>& rows) = 0;
 };
 
-// A file as a row set of text lines, one character per byte.
+// A transfer file on disk: UTF-8 text, as export writes it.
 class IFileReader {
 public:
     virtual ~IFileReader() = default;
-    virtual TransferResult<std::wstring> Read() = 0;
-    // The name a fault of the file's contents names it by; empty when it has
-    // none.
-    virtual std::wstring FileName() const { return {}; }
+    // The file's text without a byte-order mark, checked to be UTF-8; empty
+    // for a file that holds nothing.
+    virtual std::string Read() = 0;
+    // The name a fault of the file's contents names it by.
+    virtual std::wstring FileName() const = 0;
 };
 
 class IFileWriter {
 public:
     virtual ~IFileWriter() = default;
-    virtual bool Write(std::shared_ptr<Dao::IRowSet<std::wstring>> lines) = 0;
+    // Writes the UTF-8 text as the whole file.
+    virtual bool Write(const std::string& text) = 0;
 };
 
 // Owns its elements; positioned on the first from the start.
@@ -126,9 +124,5 @@ TransferResultCode RunTransfer(ITransferReader<T>& reader, ITransferWriter<T>& w
         return TransferResultCode::Empty;
     return writer.Write(result.rows) ? TransferResultCode::Success : TransferResultCode::Failure;
 }
-
-// A JSON integer within the signed 32-bit range. A fraction, an exponent or a
-// value out of range: std::out_of_range "Number too large: <value>".
-std::int32_t ReadInt32(const web::json::number& number);
 
 }  // namespace Orvalin::KelCli

@@ -1,7 +1,7 @@
 #pragma once
 // The definitions a transfer file holds, and the file's JSON form: one
-// document {"definitions":[...],"fileFormat":1} on one line, members of every
-// object in ascending order of name.
+// document {"definitions":[...],"fileFormat":1} on one line of UTF-8, members
+// of every object in ascending order of name.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -39,11 +39,13 @@ struct TransferredDefinition {
 
 namespace Orvalin::KelCli {
 
-// The definitions of a transfer file. Empty when the file has no line or no
-// definition. A document that is not JSON, lacks a member ("Key not found")
-// or holds a value of the wrong type fails with the JSON library's text as a
-// std::runtime_error; a "fileFormat" other than 1 with "Unhandled file
-// format: <n>".
+// The definitions of a transfer file, all of them read and checked before
+// Read returns: nothing of a refused file reaches the repository. Empty when
+// the file holds nothing or no definition. Every refusal names the file, and
+// the member or definition where the fault lies: a document that is not JSON
+// or not of this shape, a "fileFormat" other than 1 ("Unhandled file format:
+// <n> (the member "fileFormat" of the file "<path>")"), a scope that is no
+// integer of 32 bits, a text longer than its repository column.
 template <typename T>
 class TransferFileReader : public ITransferReader<T> {
 public:

@@ -9,6 +9,8 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Rows/AdminRows.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/UiConfigs/UIConfigDocument.h"
 #include "RdbmsLib/Transaction.h"
@@ -69,18 +71,27 @@ void UIConfigOperations::ImportFile(const std::wstring& path, bool force)
 {
     m_progress.ReportIfDue(L"Importing UIConfig file '" + path + L"'");
     const std::string text = ReadCheckedUtf8File(PathFromText(path), PlainFileReadTexts(path), path, m_cancelFlag);
-    const std::vector<std::wstring> messages = ValidateUIConfigJson(text);
-    if (!messages.empty()) {
-        Fail(L"The UIConfig has an invalid json." + messages.front());
-    }
-    const UIConfigImportRecord record = SplitUIConfigDocument(text);
+    // Everything the file gives is checked, before the first write, and a
+    // refusal names the file.
+    UIConfigImportRecord record;
+    CheckingAt("the file " + QuotedForMessage(path), [&] {
+        const std::vector<std::wstring> messages = ValidateUIConfigJson(text);
+        if (!messages.empty()) {
+            Fail(L"The UIConfig has an invalid json." + messages.front());
+        }
+        record = SplitUIConfigDocument(text);
+        using Width = Dao::UIConfigurationsTableRow::Width;
+        RequireFitsColumn(record.name, Width::uc_name, "uiConfigName");
+        RequireFitsColumn(record.type, Width::uc_type, "uiConfigType");
+        RequireFitsColumn(record.description, Width::uc_description, "uiConfigDescription");
+        const std::optional<std::size_t> limit = StoredUIConfigLimit(m_repository);
+        if (limit && Utf16Length(record.storedForm) > *limit) {
+            Fail(L"Config length should be less than " + std::to_wstring(*limit) + L" characters");
+        }
+    });
 
     const auto table = m_repository.GetDataAccessLayer().GetUIConfigurationsTable();
     const auto existing = table->GetByName(record.name);
-    const std::optional<std::size_t> limit = StoredUIConfigLimit(m_repository);
-    if (limit && Utf16Length(record.storedForm) > *limit) {
-        Fail(L"Config length should be less than " + std::to_wstring(*limit) + L" characters");
-    }
     if (existing && !force) {
         Fail(L"The UIConfig  already exists. Use --force to overwrite it.");
     }

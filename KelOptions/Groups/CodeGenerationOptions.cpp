@@ -38,6 +38,9 @@ constexpr const wchar_t* EndOfStatementDescription =
     L"Indicates the end of a statement in a SQL block. Default is <EOS>. For instance, the SQL block \"select .... "
     L"<EOS> select ... \" contains two seperate statements.";
 constexpr const wchar_t* EndOfStatementDefault = L"<EOS>";
+// The column that keeps it: a longer text would be refused part-way through
+// a save.
+constexpr std::uint32_t EndOfStatementMaximum = Dao::TableAttributesTableRow::Width::ta_text_3;
 
 constexpr const wchar_t* SsisEnabledTitle = L"Enable SSIS load/export";
 constexpr const wchar_t* SsisEnabledDescription =
@@ -176,7 +179,7 @@ UnsignedInt32Option ThresholdOption(std::wstring name, const StatisticsOrigin& o
 {
     std::optional<std::uint32_t> current;
     if (!origin.row) {
-        current = UnsignedInt32Option::SelectCurrentValue(SelectChildElement(origin.section, name));
+        current = UnsignedInt32Option::SelectCurrentValue(SelectChildElement(origin.section, name), name);
     } else if (*origin.row) {
         if (const std::optional<std::int32_t> value = ((**origin.row).*column).ToOptional())
             current = static_cast<std::uint32_t>(*value);
@@ -215,7 +218,7 @@ CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptions
       m_defaultFileLoader(FileLoaderTitle, FileLoaderTitle, TeradataFileLoader::FastLoad, StoredLoader(row),
                           LoaderToText(), LoaderFromText(), ForbiddenUnlessTeradata(context)),
       m_endOfStatement(EndOfStatementTitle, EndOfStatementDescription, EndOfStatementDefault,
-                       TextOf(row.ta_text_3).value_or(EndOfStatementDefault), std::nullopt, std::nullopt)
+                       TextOf(row.ta_text_3).value_or(EndOfStatementDefault), std::nullopt, EndOfStatementMaximum)
 {}
 
 CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptionsContext& context, XmlElement element)
@@ -231,7 +234,8 @@ CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptions
                           FromElement{SelectChildElement(element, FileLoaderTitle)}, LoaderToText(), LoaderFromText(),
                           ForbiddenUnlessTeradata(context)),
       m_endOfStatement(EndOfStatementTitle, EndOfStatementDescription, EndOfStatementDefault,
-                       FromElement{SelectChildElement(element, EndOfStatementTitle)}, std::nullopt, std::nullopt)
+                       FromElement{SelectChildElement(element, EndOfStatementTitle)}, std::nullopt,
+                       EndOfStatementMaximum)
 {}
 
 void CodeGenerationGeneralSection::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

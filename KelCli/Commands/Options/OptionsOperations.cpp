@@ -12,10 +12,12 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Objects/ObjCheckoutTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "KelOptions/OptionsModel.h"
+#include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -137,7 +139,17 @@ void OptionsOperations::Import(const std::wstring& fileName)
     const std::unique_ptr<KelOptions::InternalOptionsContext> context =
         KelOptions::LoadOptionsFromXmlFile(m_settings, fileName, *this, *this, m_cancelFlag, Progress());
     m_progress.ReportIfDue(L"Saving options to the metadata repository");
-    context->Model()->SaveToRepository(*this);
+    // The groups go together or not at all: a value the repository refuses
+    // part-way must not leave the groups before it saved.
+    Rdbms::Transaction transaction(m_repository.GetConnection());
+    try {
+        context->Model()->SaveToRepository(*this);
+    } catch (const std::exception& error) {
+        if (IsCancellation(error))
+            throw;
+        throw std::runtime_error(WithPlace(error.what(), "the file " + QuotedForMessage(fileName)));
+    }
+    transaction.Commit();
 }
 
 std::vector<OptionsOperations::Option> OptionsOperations::ListAll()

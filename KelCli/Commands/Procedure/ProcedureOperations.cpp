@@ -8,6 +8,7 @@
 #include "DaoLib/Procedures/ProHeaderTable.h"
 #include "DaoLib/Procedures/ProLineTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Rows/ScriptRows.h"
 #include "KelCli/Commands/Routines/RoutineFile.h"
 #include "KelCli/Commands/Routines/RoutineFileSteps.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -102,6 +103,8 @@ std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, s
 {
     const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
     const RoutineFile file = ReadRoutineFile(RoutineFileKind::Procedure, path, m_cancelFlag, m_progress);
+    RequireRoutineFits(L"procedure", name, givenName.has_value(), file, path, Dao::ProHeaderTableRow::Width::ph_name,
+                       Dao::ProLineTableRow::Width::pl_line);
     const ProcedureType type = ImportType(givenType, file);
     const wchar_t code = ProcedureTypeCode(type);
 

@@ -8,6 +8,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/Version.h"
 #include "DataTypeMappingLib/ProductXml.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -257,13 +258,23 @@ void ValidateState::Save(const std::wstring& path) const
 
 ValidateState ValidateState::Load(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
+    std::unique_ptr<ValidateStateDocument> document;
+    bool loaded = false;
     try {
-        const auto document = NewValidateStateDocument();
-        if (!document->Read(Utf16ToUtf8(path), cancelFlag))
-            throw std::runtime_error("Unable to load the XML file " + Utf16ToUtf8(path));
+        document = NewValidateStateDocument();
+        loaded = document->Read(Utf16ToUtf8(path), cancelFlag);
+    } catch (const XmlDomError& error) {
+        throw XmlParserError(error);
+    }
+    if (!loaded)
+        throw std::runtime_error("Unable to load the XML file " + Utf16ToUtf8(path));
+    try {
         return document->Parse();
     } catch (const XmlDomError& error) {
         throw XmlParserError(error);
+    } catch (const std::runtime_error& error) {
+        // The contents' own refusals say what is wrong, not where.
+        throw std::runtime_error(WithPlace(error.what(), "the file " + QuotedForMessage(path)));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -13,9 +14,11 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Rows/ObjectRows.h"
 #include "DaoLib/Versions/ObjVersionsTable.h"
 #include "DaoLib/Versions/VersionSequenceTable.h"
 #include "KelCli/Commands/Routines/RoutineFile.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/Transaction.h"
 
@@ -41,6 +44,28 @@ std::wstring RoutineNameFromPath(const std::wstring& path)
         return leaf;
     }
     return leaf.substr(0, dot);
+}
+
+void RequireRoutineFits(const std::wstring& kind, const std::wstring& name, bool nameGiven, const RoutineFile& file,
+                        const std::wstring& path, std::size_t nameWidth, std::size_t lineWidth)
+{
+    const std::string label = "The " + Utf16ToUtf8(kind) + " name";
+    const std::size_t width = std::min(nameWidth, Dao::ObjObjectTableRow::Width::oo_name);
+    if (nameGiven) {
+        RequireFitsColumn(name, width, label);
+    } else {
+        CheckingAt("taken from the name of the file " + QuotedForMessage(path),
+                   [&] { RequireFitsColumn(name, width, label); });
+    }
+    std::size_t number = 0;
+    for (const std::wstring& line : file.Lines) {
+        ++number;
+        if (Utf16Length(line) > lineWidth) {
+            throw std::runtime_error("Line " + std::to_string(number) + " of the file " + QuotedForMessage(path) +
+                                     " is longer than the " + std::to_string(lineWidth) +
+                                     " characters the repository takes in a line");
+        }
+    }
 }
 
 void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, const std::wstring& path)

@@ -40,6 +40,15 @@ std::wstring RoutineNameFromPath(const std::wstring& path);
 // file demands a product version newer than the supported one.
 void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, const std::wstring& path);
 
+// Refuses, before anything is written, a routine whose name or one of whose
+// lines is longer than the column that takes it (the object's name too):
+// "The procedure name is too long (taken from the name of the file
+// "x.sql")", "Line 3 of the file "x.sql" is longer than the 4000 characters
+// the repository takes in a line". `nameGiven`: the name is the user's, not
+// the file's.
+void RequireRoutineFits(const std::wstring& kind, const std::wstring& name, bool nameGiven, const RoutineFile& file,
+                        const std::wstring& path, std::size_t nameWidth, std::size_t lineWidth);
+
 // Calls `importOne` with the full path of every regular file directly inside
 // the folder whose whole name matches the pattern (ECMAScript, case
 // sensitive; empty: `defaultPattern`), in the order the listing gives them,

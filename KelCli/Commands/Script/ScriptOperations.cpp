@@ -8,6 +8,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Rows/ScriptRows.h"
 #include "DaoLib/Scripts/ScrHeaderTable.h"
 #include "DaoLib/Scripts/ScrLineTable.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
@@ -114,6 +115,8 @@ std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,
 {
     const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
     const RoutineFile file = ReadRoutineFile(RoutineFileKind::Script, path, m_cancelFlag, m_progress);
+    RequireRoutineFits(L"script", name, givenName.has_value(), file, path, Dao::ScrHeaderTableRow::Width::sh_name,
+                       Dao::ScrLineTableRow::Width::sl_line);
     std::wstring typeText = ScriptLanguage::Windows().DisplayName;
     if (givenType) {
         typeText = *givenType;

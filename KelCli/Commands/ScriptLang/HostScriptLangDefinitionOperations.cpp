@@ -10,6 +10,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
+#include "KelCli/Files/FileValues.h"
 #include "KelCli/Files/JsonFile.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -28,13 +29,6 @@ constexpr const char* HostLanguagesMember = "Host Script Language Definitions";
 [[noreturn]] void FailNoHostLanguage(const std::wstring& name)
 {
     throw std::runtime_error("No Host Script Language Definition exists named " + QuotedForMessage(name));
-}
-
-void CheckHostLanguageLength(const std::wstring& text, std::size_t limit, const std::string& label)
-{
-    if (Utf16Length(text) > limit) {
-        throw std::runtime_error(label + " is too long");
-    }
 }
 
 void CheckHostLanguageNotEmpty(const std::wstring& text, const std::string& label)
@@ -69,7 +63,7 @@ std::vector<HostScriptLangDefinition> ReadHostLanguageFile(const std::wstring& f
     for (const JsonPlace& object : root.Member(HostLanguagesMember).Elements("definition")) {
         cancellation.Check();
         HostScriptLangDefinition definition = ReadHostScriptLangDefinition(object);
-        ValidateHostScriptLangDefinition(definition);
+        CheckingAt(object.Where(), [&] { ValidateHostScriptLangDefinition(definition); });
         definitions.push_back(std::move(definition));
     }
     return definitions;
@@ -91,13 +85,14 @@ HostScriptLangDefinition ReadHostScriptLangDefinition(const JsonPlace& object)
 
 void ValidateHostScriptLangDefinition(const HostScriptLangDefinition& definition)
 {
-    CheckHostLanguageLength(definition.rename, 64, "Language Rename");
+    using Width = Dao::ScriptLanguageTableRow::Width;
+    RequireFitsColumn(definition.rename, Width::sl_name, "Language Rename");
     CheckHostLanguageNotEmpty(definition.name, "Language Name");
-    CheckHostLanguageLength(definition.name, 64, "Language Name");
-    CheckHostLanguageLength(definition.description, 4000, "Description");
-    CheckHostLanguageLength(definition.fileExtension, 64, "File Extension");
+    RequireFitsColumn(definition.name, Width::sl_name, "Language Name");
+    RequireFitsColumn(definition.description, Width::sl_description, "Description");
+    RequireFitsColumn(definition.fileExtension, Width::sl_file_extension, "File Extension");
     CheckHostLanguageNotEmpty(definition.command, "Command");
-    CheckHostLanguageLength(definition.command, 256, "Command");
+    RequireFitsColumn(definition.command, Width::sl_command, "Command");
 }
 
 hjson::value ExampleHostScriptLangDocument()

@@ -5,6 +5,7 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Rows/ScriptRows.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 #include "DaoLib/Templates/TemHeaderTable.h"
 #include "DaoLib/Templates/TemLineTable.h"
@@ -173,6 +174,8 @@ std::int32_t TemplateOperations::Import(const std::wstring& path, bool overwrite
     const std::int32_t databaseType = ParseTemplateDatabaseType(givenDatabaseType.value_or(CommonDatabaseType));
     const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
     const RoutineFile file = ReadRoutineFile(RoutineFileKind::Template, path, m_cancelFlag, m_progress);
+    RequireRoutineFits(L"template", name, givenName.has_value(), file, path, Dao::TemHeaderTableRow::Width::th_name,
+                       Dao::TemLineTableRow::Width::tl_line);
     CheckRoutineVersion(file, L"template", path);
 
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();

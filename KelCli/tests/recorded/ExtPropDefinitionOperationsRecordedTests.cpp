@@ -160,7 +160,8 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
             r.ChangesTouchARow();
             DefinitionOperations o(r, c);
             EXPECT_EQ(ErrorOf([&] { o.operations.Add(Testing::Wide(folder / "add.json")); }),
-                      "Unable to retrieve a scope ID for the string \"Hive\"");
+                      "Unable to retrieve a scope ID for the string \"Hive\" (the definition 1 in the file \"" +
+                          (folder / "add.json").string() + "\")");
             EXPECT_EQ(r.sql.Statements(), Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{ScopeSelect}));
         }
         {

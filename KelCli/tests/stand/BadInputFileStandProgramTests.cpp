@@ -419,14 +419,16 @@ TEST(BadInputFileStandProgram, DefinitionFilesOfAddAndModify)
                           {R"("Key":1)", R"("Key":"1")", "The member \"Key\" of the " + second + " is not a number"},
                           {R"("Name":"Zig")", R"("Name":"\udc00")",
                            "The member \"Name\" of the " + second + " holds a lone surrogate, which is no character"},
-                          {R"("Command":"zig $SCRIPT_NAME$")", R"("Command":"")", "Command must not be empty"}}),
-         definitionCases("ext-prop-definition", "Extended Property Definitions", ExtProperty, ExtTransfer,
-                         {{R"(,"Scopes":["Windows"])", "", "The " + second + " has no member \"Scopes\""},
-                          {R"("Is Masked":false)", R"("Is Masked":"no")",
-                           "The member \"Is Masked\" of the " + second + " is not true or false"},
-                          {R"("Order":1)", R"("Order":1e10)",
-                           "The member \"Order\" of the " + second + " is not a number from -2147483648 to 2147483647"},
-                          {R"(["Windows"])", R"(["Nowhere"])", "Unrecognised scope string \"Nowhere\""}})});
+                          {R"("Command":"zig $SCRIPT_NAME$")", R"("Command":"")",
+                           "Command must not be empty (the " + second + ")"}}),
+         definitionCases(
+             "ext-prop-definition", "Extended Property Definitions", ExtProperty, ExtTransfer,
+             {{R"(,"Scopes":["Windows"])", "", "The " + second + " has no member \"Scopes\""},
+              {R"("Is Masked":false)", R"("Is Masked":"no")",
+               "The member \"Is Masked\" of the " + second + " is not true or false"},
+              {R"("Order":1)", R"("Order":1e10)",
+               "The member \"Order\" of the " + second + " is not a number from -2147483648 to 2147483647"},
+              {R"(["Windows"])", R"(["Nowhere"])", "Unrecognised scope string \"Nowhere\" (the " + second + ")"}})});
     // The first refusal again as a command of its own.
     cases.push_back(cases.front());
     cases.back().alone = true;
@@ -434,8 +436,7 @@ TEST(BadInputFileStandProgram, DefinitionFilesOfAddAndModify)
                              {{"ext-prop-definition", "add", "-f", "{file}"}, ExtProperties}});
 }
 
-// An empty transfer file is an empty transfer, and a transfer file holds one
-// character per byte, so neither is a fault of "import".
+// An empty transfer file is an empty transfer, no fault of "import".
 TEST(BadInputFileStandProgram, TransferFilesOfImport)
 {
     const std::string hint =
@@ -497,24 +498,26 @@ TEST(BadInputFileStandProgram, BatchFiles)
     RunBadInputCases(cases);
 }
 
-// The UI configuration has its own words for what is wrong with it.
+// The UI configuration has its own words for what is wrong with it, and
+// names the file.
 TEST(BadInputFileStandProgram, UiConfigurationFiles)
 {
     const std::vector<std::string> command{"ui-config", "import-file", "-f", "{file}"};
     const std::string sound =
         R"({"uiConfigType":"ColumnProperties","uiConfigName":"Probe","uiConfigDescription":"d","uiConfigFields":[]})";
     const std::string invalid = "The UIConfig has an invalid json.";
+    const std::string file = " (the file \"{file}\")";
     RunBadInputCases({
-        {command, "an empty file", "f.json", "", invalid + "Invalid Json Structure"},
-        {command, "an empty object", "f.json", "{}", invalid + "uiConfigType not found"},
-        {command, "an array", "f.json", "[]", invalid + "uiConfigType not found"},
-        {command, "a string", "f.json", "\"x\"", invalid + "uiConfigType not found"},
-        {command, "a file cut short", "f.json", Truncated(sound), invalid + "Invalid Json Structure"},
+        {command, "an empty file", "f.json", "", invalid + "Invalid Json Structure" + file},
+        {command, "an empty object", "f.json", "{}", invalid + "uiConfigType not found" + file},
+        {command, "an array", "f.json", "[]", invalid + "uiConfigType not found" + file},
+        {command, "a string", "f.json", "\"x\"", invalid + "uiConfigType not found" + file},
+        {command, "a file cut short", "f.json", Truncated(sound), invalid + "Invalid Json Structure" + file},
         NotUtf8JsonCase(command, sound),
         {command, "a member missing", "f.json", ReplacedAll(sound, R"("uiConfigName":"Probe",)", ""),
-         invalid + "uiConfigName not found"},
+         invalid + "uiConfigName not found" + file},
         {command, "a member of another type", "f.json", ReplacedAll(sound, R"("Probe")", "7"),
-         invalid + "uiConfigName should be string"},
+         invalid + "uiConfigName should be string" + file},
     });
 }
 
@@ -604,7 +607,7 @@ TEST(BadInputFileStandProgram, XmlFiles)
           {upgrade, "another root", "f.xml", wrongRoot, rootError("ValidateState")},
           {upgrade, "an element missing", "f.xml", ReplacedAll(state, "<Result>RequiresUpgrade</Result>", ""),
            "XML is malformed. The element \"/abc:ValidateState/abc:Validate_Results/abc:Summary/abc:Result\" was not "
-           "found."}}});
+           "found (the file \"{file}\")."}}});
 
     // An application refused: the deployment's failure, with its audit row.
     const std::string invalid =
@@ -1034,6 +1037,336 @@ TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
         EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
         return;
     }
+}
+
+// ------------------------------------------- transfer files, long values
+
+// A transfer file is UTF-8, as export writes it: text beyond ASCII is stored
+// as it stands, listed as it stands and exported again byte for byte.
+TEST(BadInputFileStandProgram, TransferFilesCarryTextBeyondAsciiWhole)
+{
+    const StandForm form = SqlServerForm();
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::CreatedRepository created(form.dsn);
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    KelCommandTest::BatchFolder folder;
+    // "café 漢 😀": two, three and four bytes a character.
+    const std::string text = "caf\xC3\xA9 \xE6\xBC\xA2 \xF0\x9F\x98\x80";
+    const std::wstring wide = L"caf\u00e9 \u6f22 \U0001F600";
+    const std::string host = R"({"command":"run $SCRIPT_NAME$","description":")" + text +
+                             R"(","fileExtension":"kf","name":"Kaf)" + "\xC3\xA9" + R"("})";
+    const std::string ext = R"({"description":")" + text + R"(","displayName":"Zon)" + "\xC3\xA9" +
+                            R"(","masked":false,"scopes":[],"variableName":"Zone_Wide"})";
+    const std::string hostFile = folder.Write("host.json", R"({"definitions":[)" + host + R"(],"fileFormat":1})");
+    const std::string extFile = folder.Write("ext.json", R"({"definitions":[)" + ext + R"(],"fileFormat":1})");
+
+    const std::string prompt = "\nKelCli>";
+    KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form),
+                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+    ASSERT_TRUE(session.WaitFor(prompt)) << session.Seen();
+    const auto run = [&](const std::string& line) {
+        const std::size_t mark = session.Seen().size();
+        session.Type(line);
+        EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
+        const std::string answer = session.Seen().substr(mark);
+        EXPECT_THAT(answer, ::testing::HasSubstr("Completed successfully.")) << line;
+        return answer;
+    };
+    run("script-lang-definition import -f \"" + hostFile + "\"");
+    run("ext-prop-definition import -f \"" + extFile + "\"");
+    EXPECT_THAT(run("script-lang-definition list-all"),
+                ::testing::HasSubstr("Field \"Description\" -> [" + text + "]"));
+    EXPECT_THAT(run("ext-prop-definition list-all"), ::testing::HasSubstr("Field \"Description\" -> [" + text + "]"));
+    const std::string hostOut = (folder.path / "host-out.json").string();
+    const std::string extOut = (folder.path / "ext-out.json").string();
+    run("script-lang-definition export -f \"" + hostOut + "\"");
+    run("ext-prop-definition export -f \"" + extOut + "\"");
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0);
+
+    // The rows hold the characters, not the file's bytes taken one by one.
+    EXPECT_EQ(check.Query(L"SELECT sl_name, sl_description FROM dbo.vq_script_language WHERE sl_file_extension = 'kf'"),
+              (std::vector<Stand::Row>{{L"Kaf\u00e9", wide}}));
+    EXPECT_EQ(check.Query(L"SELECT epd_display_name, epd_desc FROM dbo.vq_ext_prop_def WHERE epd_variable_name = "
+                          L"'Zone_Wide'"),
+              (std::vector<Stand::Row>{{L"Zon\u00e9", wide}}));
+    EXPECT_THAT(ReadBytes(hostOut), ::testing::HasSubstr(host));
+    EXPECT_THAT(ReadBytes(extOut), ::testing::HasSubstr(ext));
+}
+
+// A transfer file that is not UTF-8 or not JSON, or whose values the
+// repository cannot take, is refused whole, naming the file and the place.
+TEST(BadInputFileStandProgram, TransferFilesRefusedWithTheirPlace)
+{
+    const auto transfer = [](const std::string& definitions) {
+        return R"({"definitions":[)" + definitions + R"(],"fileFormat":1})";
+    };
+    const std::string host = R"({"command":"zig","description":"d","fileExtension":"zig","name":"Zag"})";
+    const std::string ext =
+        R"({"description":"d","displayName":"Area","masked":false,"scopes":[],"variableName":"Area"})";
+    const std::string second = "(the definition 2 in the file \"{file}\")";
+    std::vector<BadInputCase> cases;
+    struct Kind {
+        const char* group;
+        std::string sound;
+        // A text member of the sound definition and its value.
+        std::string member;
+        std::string value;
+    };
+    for (const Kind& kind : {Kind{"script-lang-definition", host, "name", "Zag"},
+                             Kind{"ext-prop-definition", ext, "variableName", "Area"}}) {
+        const std::vector<std::string> command{kind.group, "import", "-f", "{file}"};
+        // The file with the member's value in JSON as given.
+        const auto with = [&](const std::string& json) {
+            return transfer(ReplacedAll(kind.sound, "\"" + kind.member + "\":\"" + kind.value + "\"",
+                                        "\"" + kind.member + "\":\"" + json + "\""));
+        };
+        cases = Joined(
+            {cases,
+             {{command, "ISO-8859-1", "f.json", with("Caf\xE9"),
+               "Line 1 of the file \"{file}\" is not valid UTF-8 (byte offset "},
+              {command, "a line break inside a string", "f.json", with("Hf\r\nJoined"),
+               "Line 1 of the file \"{file}\" holds a line break inside a string, which JSON writes only as an escape "
+               "(byte offset "},
+              {command, "a tab inside a string", "f.json", with("a\tb"),
+               "Line 1 of the file \"{file}\" holds the control character U+0009 inside a string, which JSON writes "
+               "only as an escape (byte offset "},
+              {command, "a NUL character", "f.json", with("a\\u0000b"),
+               "The value of \"" + kind.member + "\" in the file \"{file}\" holds a NUL character"},
+              {command, "another format", "f.json",
+               ReplacedAll(with(kind.value), "\"fileFormat\":1", "\"fileFormat\":2"),
+               "Unhandled file format: 2 (the member \"fileFormat\" of the file \"{file}\")"},
+              {command, "a format with a fraction", "f.json",
+               ReplacedAll(with(kind.value), "\"fileFormat\":1", "\"fileFormat\":1.5"),
+               "The member \"fileFormat\" of the file \"{file}\" is not a number from -2147483648 to 2147483647 "
+               "written without a fraction or an exponent"}}});
+    }
+    // The first definition sound, the second too long for its column: the
+    // first is not written either.
+    const std::vector<std::string> hostImport{"script-lang-definition", "import", "-f", "{file}"};
+    const std::vector<std::string> extImport{"ext-prop-definition", "import", "-f", "{file}"};
+    const std::string longName(65, 'n');
+    cases = Joined(
+        {cases,
+         {{hostImport, "a name too long", "f.json",
+           transfer(host + "," + ReplacedAll(host, "\"name\":\"Zag\"", "\"name\":\"" + longName + "\"")),
+           "Language Name is too long " + second},
+          {hostImport, "a command too long", "f.json",
+           transfer(host + "," +
+                    ReplacedAll(host, "\"command\":\"zig\"", "\"command\":\"" + std::string(257, 'c') + "\"")),
+           "Command is too long " + second},
+          {extImport, "a description too long", "f.json",
+           transfer(ext + "," +
+                    ReplacedAll(ReplacedAll(ext, "\"Area\"", "\"Zone\""), "\"description\":\"d\"",
+                                "\"description\":\"" + std::string(4001, 'd') + "\"")),
+           "Description is too long " + second},
+          {extImport, "a scope twice", "f.json",
+           transfer(ext + "," +
+                    ReplacedAll(ReplacedAll(ext, "\"Area\"", "\"Zone\""), "\"scopes\":[]", "\"scopes\":[3,3]")),
+           "The scope 2 in the definition 2 in the file \"{file}\" repeats the scope id 3"},
+          {extImport, "a scope with a fraction", "f.json",
+           transfer(ext + "," +
+                    ReplacedAll(ReplacedAll(ext, "\"Area\"", "\"Zone\""), "\"scopes\":[]", "\"scopes\":[1.5]")),
+           "The scope 1 in the definition 2 in the file \"{file}\" is not a number from -2147483648 to 2147483647 "
+           "written without a fraction or an exponent"}}});
+    RunBadInputCases(cases);
+}
+
+// The text between the first `before` and the next quotation mark.
+std::string AttributeAfter(const std::string& text, const std::string& before)
+{
+    const std::size_t at = text.find(before);
+    if (at == std::string::npos)
+        throw std::logic_error("No " + before);
+    const std::size_t start = at + before.size();
+    return text.substr(start, text.find('"', start) - start);
+}
+
+// What every other file gives: a value longer than its column is refused
+// before the first write, naming the file and where in it, as is every
+// refusal of a UI configuration or a validation state file.
+TEST(BadInputFileStandProgram, ValuesTooLongAndContentsRefusedNamingTheirFile)
+{
+    const std::string admin = KEL_DEFINITION_FILES_FOLDER;
+    const std::string dtm = RenamedStandardSet("Data Type Mappings/Standard SQL Server to Oracle.xml",
+                                               "Standard SQL Server to Oracle", "Long Values Set");
+    const std::string dfs =
+        RenamedStandardSet("Function Sets/DAX Standard Functions.xml", "Default DAX Functions", "Long Values Set");
+    const std::string firstGroup = AttributeAfter(dfs, "<functional_group name=\"");
+    const std::string firstFunction = AttributeAfter(dfs, "<function name=\"");
+    const auto first = [](const std::string& text, const std::string& from, const std::string& to) {
+        std::string changed = text;
+        changed.replace(changed.find(from), from.size(), to);
+        return changed;
+    };
+    const std::string longOutput = first(dtm, "output_data_type=\"", "output_data_type=\"" + std::string(257, 't'));
+    const std::string longSyntax = first(dfs, "<syntax>", "<syntax>" + std::string(257, 's'));
+    const std::string inFunction = "(the function \"" + firstFunction + "\" of the functional_group \"" + firstGroup +
+                                   "\" in the file \"{file}\")";
+
+    const std::vector<std::string> addHost{"script-lang-definition", "add", "-f", "{file}"};
+    const std::string hostDefinition = R"({"Key":1,"Name":"Zig","Rename":"","Description":"d","File Extension":"zig",)"
+                                       R"("Command":"zig $SCRIPT_NAME$"})";
+    const std::vector<std::string> uiImport{"ui-config", "import-file", "-f", "{file}"};
+    const std::string ui =
+        R"({"uiConfigType":"ColumnProperties","uiConfigName":"Probe","uiConfigDescription":"d","uiConfigFields":[]})";
+    const std::vector<std::string> dtmImport{"dtm", "import", "-f", "{file}", "-d", admin + "/Data Type Mappings"};
+    const std::vector<std::string> dtmModify{"dtm", "modify", "-f", "{file}"};
+    const std::vector<std::string> dfsImport{"dfs", "import", "-f", "{file}", "-d", admin + "/Function Sets"};
+    const std::vector<std::string> dfsModify{"dfs", "modify", "-f", "{file}"};
+    const std::vector<std::string> upgrade{"repository", "upgrade", "--input-file", "{file}"};
+    const std::string state =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ValidateState xmlns=\"urn:orvalin:kel:files\">"
+        "<ValidateStateVersion>1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>RequiresUpgrade"
+        "</Result><Reset_Procedure_Targets>false</Reset_Procedure_Targets><Drop_Table_Joins>false</Drop_Table_Joins>"
+        "<Apply_Cube_Fix>false</Apply_Cube_Fix></Summary></Validate_Results></ValidateState>";
+    const std::string invalid = "The UIConfig has an invalid json.";
+    const std::string file = "(the file \"{file}\")";
+    const std::vector<BadInputCase> cases{
+        {addHost, "a name too long in the second definition", "f.json",
+         "{\"Host Script Language Definitions\":[" + hostDefinition + "," +
+             ReplacedAll(hostDefinition, "\"Name\":\"Zig\"", "\"Name\":\"" + std::string(65, 'n') + "\"") + "]}",
+         "Language Name is too long (the definition 2 in the file \"{file}\")"},
+        {uiImport, "a member missing", "f.json", ReplacedAll(ui, R"("uiConfigName":"Probe",)", ""),
+         invalid + "uiConfigName not found " + file},
+        {uiImport, "not JSON", "f.json", Truncated(ui), invalid + "Invalid Json Structure " + file},
+        {uiImport, "a field of another type", "f.json", ReplacedAll(ui, "[]", "[7]"),
+         invalid + "uiConfigFields contains invalid data. All elements should be json objects " + file},
+        {uiImport, "a name too long", "f.json", ReplacedAll(ui, "Probe", std::string(65, 'p')),
+         "uiConfigName is too long " + file},
+        {uiImport, "a description too long", "f.json",
+         ReplacedAll(ui, R"("uiConfigDescription":"d")", "\"uiConfigDescription\":\"" + std::string(257, 'd') + "\""),
+         "uiConfigDescription is too long " + file},
+        {dtmImport, "an output data type too long", "f.xml", longOutput,
+         "The output_data_type is too long (the data_type_mapping 1 in the file \"{file}\")"},
+        {dtmImport, "a description too long", "f.xml",
+         first(dtm, "<mapping_set_description>", "<mapping_set_description>" + std::string(4001, 'd')),
+         "The mapping_set_description is too long " + file},
+        {dtmModify, "an output data type too long", "f.xml", longOutput,
+         "The output_data_type is too long (the data_type_mapping 1 in the file \"{file}\")"},
+        {dfsImport, "a syntax too long", "f.xml", longSyntax, "The syntax is too long " + inFunction},
+        {dfsImport, "a set name too long", "f.xml", ReplacedAll(dfs, "Long Values Set", std::string(129, 'n')),
+         "The name of the database function set is too long " + file},
+        {dfsModify, "a syntax too long", "f.xml", longSyntax, "The syntax is too long " + inFunction},
+        {{"procedure", "import-file", "-f", "{file}"},
+         "a name too long",
+         std::string(65, 'p') + ".sql",
+         "select 1\n",
+         "The procedure name is too long (taken from the name of the file \"{file}\")"},
+        {{"script", "import-file", "-f", "{file}"},
+         "a line too long",
+         "s.txt",
+         "echo 1\necho " + std::string(4000, 's') + "\n",
+         "Line 2 of the file \"{file}\" is longer than the 4000 characters the repository takes in a line"},
+        {{"template", "import-file", "-f", "{file}"},
+         "a name too long",
+         std::string(65, 't') + ".txt",
+         "x\n",
+         "The template name is too long (taken from the name of the file \"{file}\")"},
+        {upgrade, "an element missing", "f.xml", ReplacedAll(state, "<Result>RequiresUpgrade</Result>", ""),
+         "XML is malformed. The element \"/abc:ValidateState/abc:Validate_Results/abc:Summary/abc:Result\" was not "
+         "found " +
+             file + "."},
+        {upgrade, "a result not known", "f.xml", ReplacedAll(state, "RequiresUpgrade", "Maybe"),
+         "XML is malformed. The Result element contains an unrecognised value " + file + "."},
+    };
+    // Modify's sets are in the repository, so that a modify would write.
+    RunBadInputCases(cases, {{dtmImport, dtm}, {dfsImport, dfs}});
+}
+
+// Every table's contents as one digest each, the API audit log's left out:
+// an update in place shows where a row count would not.
+std::vector<Stand::Row> TableDigests(const Stand::OdbcConnection& check)
+{
+    return check.Query(
+        L"SELECT table_name, (xpath('/row/c/text()', query_to_xml('SELECT md5(coalesce(string_agg(t::text, chr(10) "
+        L"ORDER BY t::text), '''')) AS c FROM dbo.' || table_name || ' t', false, true, '')))[1]::text FROM "
+        L"information_schema.tables WHERE table_schema = 'dbo' AND table_type = 'BASE TABLE' AND table_name <> "
+        L"'vq_kel_api_audit_log' ORDER BY table_name");
+}
+
+// A number option of an options file holding what its kind cannot take is
+// refused naming the file, the option and the value; nothing is stored, not
+// even the file's other options.
+TEST(BadInputFileStandProgram, OptionsNumbersRefusedWithFileOptionAndValue)
+{
+    const StandForm form = SqlServerForm();
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::CreatedRepository created(form.dsn);
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    KelCommandTest::BatchFolder folder;
+    const std::string prompt = "\nKelCli>";
+    KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form),
+                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+    ASSERT_TRUE(session.WaitFor(prompt)) << session.Seen();
+    const auto run = [&](const std::string& line) {
+        const std::size_t mark = session.Seen().size();
+        session.Type(line);
+        EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
+        return session.Seen().substr(mark);
+    };
+    const std::string exported = (folder.path / "exported.xml").string();
+    ASSERT_THAT(run("options export -f \"" + exported + "\""), ::testing::HasSubstr("Completed successfully."));
+    const std::string options = ReadBytes(exported);
+    const std::vector<Stand::Row> before = TableDigests(check);
+
+    // The file as exported with the current value of the first option
+    // whose element holds `attributes` replaced; a second option changed as
+    // well, which a partial import would store.
+    const auto withText = [&](const std::string& attributes, const std::string& value) {
+        std::string text = options;
+        const std::size_t at = text.find(attributes);
+        const std::size_t start = text.find("<CurrentValue>", at) + std::string("<CurrentValue>").size();
+        text.replace(start, text.find("</CurrentValue>", start) - start, value);
+        return ReplacedAll(text, "<CurrentValue>Test</CurrentValue>", "<CurrentValue>Production</CurrentValue>");
+    };
+    const auto withValue = [&](const std::string& type, const std::string& value) {
+        return withText("Type=\"" + type + "\" Name=\"", value);
+    };
+    const std::string unsignedName = AttributeAfter(options, "Type=\"UnsignedInt32\" Name=\"");
+    const std::string signedName = AttributeAfter(options, "Type=\"SignedInt32\" Name=\"");
+    struct Case {
+        std::string type;
+        std::string name;
+        std::string value;
+        std::string range;
+    };
+    const std::string unsignedRange = "0 to 4294967295";
+    const std::string signedRange = "-2147483648 to 2147483647";
+    int number = 0;
+    for (const Case& c : {Case{"UnsignedInt32", unsignedName, "-1", unsignedRange},
+                          Case{"UnsignedInt32", unsignedName, "many", unsignedRange},
+                          Case{"UnsignedInt32", unsignedName, "4294967296", unsignedRange},
+                          Case{"SignedInt32", signedName, "2147483648", signedRange},
+                          Case{"SignedInt32", signedName, "-", signedRange}}) {
+        SCOPED_TRACE(c.type + " " + c.value);
+        const std::string file =
+            folder.Write("options" + std::to_string(++number) + ".xml", withValue(c.type, c.value));
+        const std::string answer = run("options import -f \"" + file + "\"");
+        EXPECT_THAT(answer,
+                    ::testing::HasSubstr("An error occurred. The value \"" + c.value + "\" of the option \"" + c.name +
+                                         "\" in the file \"" + file + "\" is not a number from " + c.range));
+        EXPECT_THAT(answer, ::testing::Not(::testing::HasSubstr("Completed successfully.")));
+    }
+    // Texts longer than the repository takes: one its option's own limit
+    // refuses as the file is read, one that only overflows the settings it
+    // joins, refused as they are saved, the save then undone.
+    const std::string endOfStatement = folder.Write(
+        "end-of-statement.xml", withText("Name=\"&quot;End Of Statement&quot; Indicator\"", std::string(4001, 'e')));
+    EXPECT_THAT(run("options import -f \"" + endOfStatement + "\""),
+                ::testing::HasSubstr("An error occurred. The option \"\"End Of Statement\" Indicator\" in the file \"" +
+                                     endOfStatement +
+                                     "\": String length is outside of the acceptable range. Maximum is 4000."));
+    const std::string iconName = AttributeAfter(options, "_Icon Type=\"WideString\" Name=\"");
+    const std::string icon = folder.Write("icon.xml", withText("Name=\"" + iconName + "\"", std::string(4000, 'i')));
+    EXPECT_THAT(run("options import -f \"" + icon + "\""),
+                ::testing::HasSubstr("An error occurred. The settings of the object type \"" +
+                                     iconName.substr(0, iconName.size() - std::string(" Icon").size()) +
+                                     "\" come to more than the 4000 characters the repository takes (the file \"" +
+                                     icon + "\")"));
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0);
+    EXPECT_EQ(TableDigests(check), before);
 }
 
 }  // namespace

@@ -263,10 +263,11 @@ TEST(ProcedureStandProgram, RefusalsComeOutAndWriteNothing)
              "The file system item " + dir + " already exists and is not a file"},
             {{"export", "-n", "nope", "-f", missing}, "No procedure exists named \"nope\""},
             {{"show", "-n", "nope"}, "No procedure exists named \"nope\""},
-            // The database refuses the long line (Oracle already its literal):
-            // the old lines stay.
+            // A line longer than the repository's is refused before anything
+            // is written: the old lines stay.
             {{"import-file", "-f", tooLong, "-n", "f", "--force", "--type", "function"},
-             form.name == "Oracle" ? "ORA-01704" : "4000"},
+             "Line 2 of the file \"" + tooLong +
+                 "\" is longer than the 4000 characters the repository takes in a line"},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.arguments[0] + " " + c.arguments[2] + " " + c.failure);

@@ -166,8 +166,10 @@ TEST(UIConfigStandProgram, ConfigurationsThroughTheirLife)
              "An error occurred. The UIConfig  already exists. Use --force to overwrite it.\n",
              imported + gridAgain + "\" was read and inserted into " + repository + "\n",
              imported + columns + "\" was read and inserted into " + repository + "\n",
-             "An error occurred. The UIConfig has an invalid json.Invalid Config Type\n",
-             oracle ? "An error occurred. Config length should be less than 4000 characters\n"
+             "An error occurred. The UIConfig has an invalid json.Invalid Config Type (the file " + Quoted(invalid) +
+                 ")\n",
+             oracle ? "An error occurred. Config length should be less than 4000 characters (the file " +
+                          Quoted(longer) + ")\n"
                     : imported + longer + "\" was read and inserted into " + repository + "\n",
              "Record Set: \"UIConfigurations\"\n\tRecord: \"UIConfig\"\n\t\tField \"Name\" -> [GRID]\n\t\tField "
              "\"Type\" -> [ConnectionProperties]\n\t\tField \"Description\" -> [The grid, again]\n\tRecord: "
@@ -267,7 +269,8 @@ TEST(UIConfigStand, StoredFormsUpToTheLimitOfEachRdbms)
             const std::wstring path = document(name, c.units, c.accented);
             if (!c.taken) {
                 EXPECT_EQ(ErrorOf([&] { operations.ImportFile(path, false); }),
-                          "Config length should be less than " + std::to_string(limit) + " characters");
+                          "Config length should be less than " + std::to_string(limit) + " characters (the file \"" +
+                              Utf16ToUtf8(path) + "\")");
                 continue;
             }
             operations.ImportFile(path, false);

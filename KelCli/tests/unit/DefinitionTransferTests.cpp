@@ -92,7 +92,7 @@ std::string ImportError(const std::string& path)
 
 }  // namespace
 
-TEST(TransferFile, WrittenAsOneCompactLineOfSortedMembersInOneBytePerCharacter)
+TEST(TransferFile, WrittenAsOneCompactLineOfSortedMembersInUtf8)
 {
     TempFolder folder;
     const std::string hostPath = folder.File("host.json");
@@ -100,7 +100,7 @@ TEST(TransferFile, WrittenAsOneCompactLineOfSortedMembersInOneBytePerCharacter)
               TransferResultCode::Success);
     EXPECT_EQ(TransferBytes(hostPath),
               "{\"definitions\":[{\"command\":\"run\\t$SCRIPT_NAME$\",\"description\":\"say \\\"hi\\\"\\\\n\","
-              "\"fileExtension\":\"cf\",\"name\":\"Caf\xE9\"}],\"fileFormat\":1}\r\n");
+              "\"fileExtension\":\"cf\",\"name\":\"Caf\xC3\xA9\"}],\"fileFormat\":1}\r\n");
 
     const std::string extPath = folder.File("ext.json");
     ASSERT_EQ(ExportTo<ExtDefinition>(
@@ -115,8 +115,8 @@ TEST(TransferFile, WrittenAsOneCompactLineOfSortedMembersInOneBytePerCharacter)
 TEST(TransferFile, ExportAndImportGiveBackTheSameDefinitions)
 {
     TempFolder folder;
-    const std::vector<HostDefinition> hosts{{L"\u00c9t\u00e9", L"\u00e9", L"x", L"C:\\a b\\c $SCRIPT_NAME$"},
-                                            {L"second", L"", L"", L"y"}};
+    const std::vector<HostDefinition> hosts{{L"\u00c9t\u00e9", L"caf\u00e9 \u6f22", L"x", L"C:\\a b\\c $SCRIPT_NAME$"},
+                                            {L"second \U0001F600", L"line\nbreak\ttab", L"", L"y"}};
     ASSERT_EQ(ExportTo(folder.File("h.json"), hosts), TransferResultCode::Success);
     EXPECT_EQ(ImportFrom<HostDefinition>(folder.File("h.json")), std::make_pair(TransferResultCode::Success, hosts));
 
@@ -125,25 +125,12 @@ TEST(TransferFile, ExportAndImportGiveBackTheSameDefinitions)
     EXPECT_EQ(ImportFrom<ExtDefinition>(folder.File("e.json")), std::make_pair(TransferResultCode::Success, exts));
 }
 
-TEST(TransferFile, NothingToExportWritesNoFileAndACharacterBeyondOneByteFailsTheWrite)
+TEST(TransferFile, NothingToExportWritesNoFileAndAFailedWriteLeavesNone)
 {
     TempFolder folder;
     const std::string none = folder.File("none.json");
     EXPECT_EQ(ExportTo<HostDefinition>(none, {}), TransferResultCode::Empty);
     EXPECT_FALSE(std::filesystem::exists(none));
-
-    const std::string wide = folder.File("wide.json");
-    ASSERT_EQ(ExportTo<HostDefinition>(wide, {{L"old", L"", L"", L"c"}}), TransferResultCode::Success);
-    const std::string old = TransferBytes(wide);
-    try {
-        ExportTo<HostDefinition>(wide, {{L"a\u0100b", L"", L"", L"c"}});
-        ADD_FAILURE() << "no failure";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "Suffered a write error writing to \"" + wide + "\"");
-    }
-    // The file it was to replace stays whole, and nothing else is left.
-    EXPECT_EQ(TransferBytes(wide), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 
     const std::string folderPath = folder.Path().string();
     try {
@@ -152,6 +139,7 @@ TEST(TransferFile, NothingToExportWritesNoFileAndACharacterBeyondOneByteFailsThe
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "Suffered a write error writing to \"" + folderPath + "\"");
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 0);
 }
 
 TEST(TransferFile, ReadingFilesAsOthersWriteThem)
@@ -172,11 +160,12 @@ TEST(TransferFile, ReadingFilesAsOthersWriteThem)
          "     \"fileExtension\": \"e\", \"description\": \"d\"}\n  ]\n}\n",
          TransferResultCode::Success,
          {{L"n", L"d", L"e", L"c"}}},
-        {"a string broken over two lines loses the line break; bytes are characters",
-         "{\"fileFormat\":1,\"definitions\":[{\"name\":\"ab\r\ncd\",\"command\":\"\xE9\",\"fileExtension\":\"\","
-         "\"description\":\"\xFF\"}]}",
+        {"UTF-8 with its byte-order mark, escapes and text beyond one byte",
+         "\xEF\xBB\xBF{\"fileFormat\":1,\"definitions\":[{\"name\":\"ab\\ncd\",\"command\":\"caf\xC3\xA9\","
+         "\"fileExtension\":\"\\u00e9\",\"description\":\"\xE6\xBC\xA2 \xF0\x9F\x98\x80\"}]}\r\n",
          TransferResultCode::Success,
-         {{L"abcd", L"\u00ff", L"", L"\u00e9"}}},
+         {{L"ab\ncd", L"\u6f22 \U0001F600", L"\u00e9", L"caf\u00e9"}}},
+        {"nothing but a byte-order mark", "\xEF\xBB\xBF", TransferResultCode::Empty, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,7 +187,11 @@ TEST(TransferFile, FilesThatAreNotTransferFilesFailWithTheirFault)
         "{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"v\",\"displayName\":\"d\","
         "\"description\":\"\",";
     const std::vector<Case> cases{
-        {"{\"fileFormat\":2,\"definitions\":[]}", "Unhandled file format: 2"},
+        {"{\"fileFormat\":2,\"definitions\":[]}",
+         "Unhandled file format: 2 (the member \"fileFormat\" of the file {})"},
+        {"{\"fileFormat\":1.5,\"definitions\":[]}",
+         "The member \"fileFormat\" of the file {} is not a number from -2147483648 to 2147483647 written without a "
+         "fraction or an exponent"},
         {"", "The file {} is empty"},
         {"{\"fileFormat\":1,", "The file {} is not valid JSON ("},
         {"[1]", "The file {} does not hold a JSON object" + expected},
@@ -213,8 +206,34 @@ TEST(TransferFile, FilesThatAreNotTransferFilesFailWithTheirFault)
          "The member \"masked\" of the definition 1 in the file {} is not true or false"},
         {definition + "\"masked\":false,\"scopes\":[1,\"2\"]}]}",
          "The scope 2 in the definition 1 in the file {} is not a number"},
-        {definition + "\"masked\":false,\"scopes\":[2147483648]}]}", "Number too large: 2147483648"},
-        {definition + "\"masked\":false,\"scopes\":[2.0]}]}", "Number too large: 2"},
+        {definition + "\"masked\":false,\"scopes\":[2147483648]}]}",
+         "The scope 1 in the definition 1 in the file {} is not a number from -2147483648 to 2147483647 written "
+         "without "
+         "a fraction or an exponent"},
+        {definition + "\"masked\":false,\"scopes\":[2.0]}]}",
+         "The scope 1 in the definition 1 in the file {} is not a number from -2147483648 to 2147483647 written "
+         "without "
+         "a fraction or an exponent"},
+        {definition + "\"masked\":false,\"scopes\":[3,1,3]}]}",
+         "The scope 3 in the definition 1 in the file {} repeats the scope id 3"},
+        // Text that is not UTF-8 (ISO-8859-1 here) is refused where it is.
+        {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"caf\xE9\"}]}",
+         "Line 1 of the file {} is not valid UTF-8 (byte offset 51)."},
+        // JSON writes a line break or a tab inside a string as an escape.
+        {"{\"fileFormat\":1,\n\"definitions\":[{\"variableName\":\"Hf\r\nJoined\"}]}",
+         "Line 2 of the file {} holds a line break inside a string, which JSON writes only as an escape (byte offset "
+         "51)."},
+        {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"a\tb\"}]}",
+         "Line 1 of the file {} holds the control character U+0009 inside a string, which JSON writes only as an "
+         "escape "
+         "(byte offset 49)."},
+        {definition + "\"masked\":false,\"scopes\":[],\"x\":\"\\u0000\"}]}",
+         "The value of \"x\" in the file {} holds a NUL character"},
+        // Each text is held to the column that takes it, the whole file
+        // before anything is written.
+        {"{\"fileFormat\":1,\"definitions\":[{\"variableName\":\"" + std::string(65, 'v') +
+             "\",\"displayName\":\"d\",\"description\":\"\",\"masked\":false,\"scopes\":[]}]}",
+         "Variable Name is too long (the definition 1 in the file {})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
@@ -238,35 +257,39 @@ TEST(TransferFile, FilesThatAreNotTransferFilesFailWithTheirFault)
     EXPECT_EQ(ImportError<HostDefinition>(missing), "No file exists named \"" + missing + "\"");
 }
 
-TEST(ReadInt32, IntegersWithinTheSigned32BitRangeOnly)
+TEST(JsonPlaceWholeInt32, IntegersWithinTheSigned32BitRangeOnly)
 {
     struct Case {
         const char* json;
         std::int32_t value;
-        const char* error;
     };
     const std::vector<Case> cases{
-        {"0", 0, nullptr},
-        {"-1", -1, nullptr},
-        {"2147483647", 2147483647, nullptr},
-        {"-2147483648", -2147483647 - 1, nullptr},
-        {"2147483648", 0, "Number too large: 2147483648"},
-        {"-2147483649", 0, "Number too large: -2147483649"},
-        {"2.7", 0, "Number too large: 2"},
-        {"-2.7", 0, "Number too large: -2"},
-        {"1e3", 0, "Number too large: 1000"},
+        {"0", 0},
+        {"-1", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", 0},
+        {"-2147483649", 0},
+        {"2.7", 0},
+        {"-2.7", 0},
+        {"2.0", 0},
+        {"1e3", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         const auto value = web::json::value::parse(c.json);
-        if (c.error == nullptr) {
-            EXPECT_EQ(ReadInt32(value.as_number()), c.value);
+        const JsonPlace place = JsonPlace::Document(value, "the file \"x.json\"");
+        const bool whole = c.value != 0 || std::string(c.json) == "0";
+        if (whole) {
+            EXPECT_EQ(place.WholeInt32(), c.value);
         } else {
             try {
-                ReadInt32(value.as_number());
+                place.WholeInt32();
                 ADD_FAILURE() << "no failure";
-            } catch (const std::out_of_range& error) {
-                EXPECT_STREQ(error.what(), c.error);
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(),
+                             "The file \"x.json\" is not a number from -2147483648 to 2147483647 "
+                             "written without a fraction or an exponent");
             }
         }
     }

@@ -298,7 +298,8 @@ TEST(ValidateStateFile, RoundTripKeepsEveryMember)
     // An empty state writes an empty Result, which the reader refuses.
     ValidateState().Save(path);
     EXPECT_EQ(ErrorOf([&] { ValidateState::Load(path, NotCancelled); }),
-              "XML is malformed. The Result element contains an unrecognised value.");
+              "XML is malformed. The Result element contains an unrecognised value (the file \"" +
+                  Orvalin::Utf16ToUtf8(path) + "\").");
 }
 
 TEST(ValidateStateFile, ReaderFailuresAndLeniencies)
@@ -311,6 +312,8 @@ TEST(ValidateStateFile, ReaderFailuresAndLeniencies)
         "<Drop_Table_Joins>True</Drop_Table_Joins><Apply_Cube_Fix>1</Apply_Cube_Fix></Summary>";
     const std::string path = Orvalin::Utf16ToUtf8(ValidateTempPath("input.xml"));
     const std::string flagPath = "/abc:ValidateState/abc:Validate_Results/abc:Summary/abc:Apply_Cube_Fix";
+    // What is wrong with the contents names the file.
+    const std::string file = " (the file \"" + path + "\")";
     struct Case {
         const char* what;
         std::string text;
@@ -322,38 +325,38 @@ TEST(ValidateStateFile, ReaderFailuresAndLeniencies)
          "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><ValidateState>&e;</ValidateState>",
          "Unable to load the XML file " + path},
         {"a newer version", head + "1.0.0.1</ValidateStateVersion>" + summary + "</Validate_Results></ValidateState>",
-         "Unsupported Validate State version [1.0.0.1]. This executable supports up to version [1.0.0.0]"},
+         "Unsupported Validate State version [1.0.0.1]. This executable supports up to version [1.0.0.0]" + file},
         {"no version", "<ValidateState xmlns=\"urn:orvalin:kel:files\"/>",
-         "XML is malformed. The element \"/abc:ValidateState/abc:ValidateStateVersion\" was not found."},
+         "XML is malformed. The element \"/abc:ValidateState/abc:ValidateStateVersion\" was not found" + file + "."},
         {"another root", "<Validate xmlns=\"urn:orvalin:kel:files\"/>",
          "Caught an XML parser error \"The file '" + path +
              "' has the root element 'Validate' where 'ValidateState' "
              "belongs\""},
-        {"a bad version", head + "one</ValidateStateVersion></ValidateState>", "Invalid 4 part version number"},
+        {"a bad version", head + "one</ValidateStateVersion></ValidateState>", "Invalid 4 part version number" + file},
         {"a result in another case",
          head + "1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>uptodate</Result></Summary>"
                 "</Validate_Results></ValidateState>",
-         "XML is malformed. The Result element contains an unrecognised value."},
+         "XML is malformed. The Result element contains an unrecognised value" + file + "."},
         {"a missing flag",
          head + "1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>UpToDate</Result>"
                 "<Reset_Procedure_Targets>true</Reset_Procedure_Targets><Drop_Table_Joins>x</Drop_Table_Joins>"
                 "</Summary></Validate_Results></ValidateState>",
-         "XML is malformed. The element \"" + flagPath + "\" was not found."},
+         "XML is malformed. The element \"" + flagPath + "\" was not found" + file + "."},
         {"a table without a name",
          head + "1.0.0.0</ValidateStateVersion>" + summary +
              "</Validate_Results><Column_Results><Columns_Added><Table/></Columns_Added></Column_Results>"
              "</ValidateState>",
-         "XML is malformed. A table is missing a Name child element"},
+         "XML is malformed. A table is missing a Name child element" + file},
         {"a column without a name",
          head + "1.0.0.0</ValidateStateVersion>" + summary +
              "</Validate_Results><Column_Results><Columns_Updated><Table><Name>t</Name><Column/></Table>"
              "</Columns_Updated></Column_Results></ValidateState>",
-         "XML is malformed. A column is missing a Name child element (table \"t\")"},
+         "XML is malformed. A column is missing a Name child element (table \"t\")" + file},
         {"a column without a type",
          head + "1.0.0.0</ValidateStateVersion>" + summary +
              "</Validate_Results><Column_Results><Columns_Dropped><Table><Name>t</Name><Column><Name>c</Name>"
              "</Column></Table></Columns_Dropped></Column_Results></ValidateState>",
-         "XML is malformed. A column is missing a DataType child element (table \"t\", column \"c\")"},
+         "XML is malformed. A column is missing a DataType child element (table \"t\", column \"c\")" + file},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

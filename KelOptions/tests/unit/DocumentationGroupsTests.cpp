@@ -221,7 +221,7 @@ TEST(DocumentationOptions, DocumentNamesAndLabelsAreHeldToTheirLengths)
          "String length is outside of the acceptable range. Minimum is 0. Maximum is 24."},
         {"Dimension_Documentation_1_Label", std::wstring(257, L'l'),
          "String length is outside of the acceptable range. Minimum is 0. Maximum is 256."},
-        {"Dimension_Documentation_1_Order", L"x", "stoul"},
+        {"Dimension_Documentation_1_Order", L"x", "\" is not a number from 0 to 4294967295"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);

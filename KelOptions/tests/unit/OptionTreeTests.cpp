@@ -424,14 +424,22 @@ TEST(OptionTree, CurrentValuesReadFromElements)
     EXPECT_EQ(BooleanOption(L"True", L"d", false, element(L"True")).GetCurrentValue(), true);
     EXPECT_EQ(BooleanOption(L"Empty", L"d", true, element(L"Empty")).GetCurrentValue(), true);
     EXPECT_EQ(BooleanOption(L"None", L"d", true, FromElement{}).GetCurrentValue(), true);
-    EXPECT_EQ(UnsignedInt32Option(L"M", L"d", 0, element(L"MinusOne"), std::nullopt, std::nullopt).GetCurrentValue(),
-              4294967295u);
+    // A number the option cannot take is refused with the option and the
+    // text, never taken modulo 2^32.
+    EXPECT_EQ(ErrorOf([&] { UnsignedInt32Option(L"M", L"d", 0, element(L"MinusOne"), std::nullopt, std::nullopt); }),
+              "The value \"-1\" of the option \"M\" is not a number from 0 to 4294967295");
     EXPECT_EQ(ErrorOf([&] { UnsignedInt32Option(L"M", L"d", 0, element(L"MinusOne"), std::nullopt, 10); }),
-              "Value is outside of the acceptable range. Maximum is 10.");
-    EXPECT_THROW(UnsignedInt32Option(L"H", L"d", 0, element(L"Huge"), std::nullopt, std::nullopt), std::out_of_range);
-    EXPECT_THROW(UnsignedInt32Option(L"W", L"d", 0, element(L"Word"), std::nullopt, std::nullopt),
-                 std::invalid_argument);
-    EXPECT_THROW(SignedInt32Option(L"H", L"d", 0, element(L"Huge"), std::nullopt, std::nullopt), std::out_of_range);
+              "The value \"-1\" of the option \"M\" is not a number from 0 to 4294967295");
+    EXPECT_EQ(ErrorOf([&] { UnsignedInt32Option(L"H", L"d", 0, element(L"Huge"), std::nullopt, std::nullopt); }),
+              "The value \"4294967296\" of the option \"H\" is not a number from 0 to 4294967295");
+    EXPECT_EQ(ErrorOf([&] { UnsignedInt32Option(L"W", L"d", 0, element(L"Word"), std::nullopt, std::nullopt); }),
+              "The value \"abc\" of the option \"W\" is not a number from 0 to 4294967295");
+    EXPECT_EQ(ErrorOf([&] { SignedInt32Option(L"H", L"d", 0, element(L"Huge"), std::nullopt, std::nullopt); }),
+              "The value \"4294967296\" of the option \"H\" is not a number from -2147483648 to 2147483647");
+    EXPECT_EQ(ErrorOf([&] { SignedInt32Option(L"W", L"d", 0, element(L"Word"), std::nullopt, std::nullopt); }),
+              "The value \"abc\" of the option \"W\" is not a number from -2147483648 to 2147483647");
+    EXPECT_EQ(ErrorOf([&] { SignedInt32Option(L"M", L"d", 0, element(L"MinusOne"), 0, std::nullopt); }),
+              "Value is outside of the acceptable range. Minimum is 0.");
     EXPECT_EQ(SignedInt32Option(L"M", L"d", 0, element(L"MinusOne"), std::nullopt, std::nullopt).GetCurrentValue(), -1);
     EXPECT_EQ(WideStringListOption(L"G", L"d", L"Beta", element(L"Gamma"), {L"Alpha", L"Beta"}).GetCurrentValueText(),
               L"Alpha");
