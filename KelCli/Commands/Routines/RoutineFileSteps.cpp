@@ -58,9 +58,10 @@ void RequireRoutineFits(const std::wstring& kind, const std::wstring& name, bool
                    [&] { RequireFitsColumn(name, width, label); });
     }
     std::size_t number = 0;
-    for (const std::wstring& line : file.Lines) {
+    const RoutineLineSource lines = file.Lines();
+    while (const std::optional<std::wstring> line = lines()) {
         ++number;
-        if (Utf16Length(line) > lineWidth) {
+        if (Utf16Length(*line) > lineWidth) {
             throw std::runtime_error("Line " + std::to_string(number) + " of the file " + QuotedForMessage(path) +
                                      " is longer than the " + std::to_string(lineWidth) +
                                      " characters the repository takes in a line");

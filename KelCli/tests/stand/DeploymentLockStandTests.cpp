@@ -806,7 +806,7 @@ TEST(DeploymentLockStand, ADeploymentWhoseShareIsRefusedFailsAndSaysWhy)
 {
     const StandForm form = StandForms().front();
     ASSERT_EQ(form.name, "SQL Server");
-    const LockApplication application(form, "lkr", 900, false);
+    const LockApplication application(form, "lkr", 900, GatePlace::None);
     const Stand::CreatedRepository created(form.dsn);
     Stand::OdbcConnection server(Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password);
     server.Execute(L"ALTER FUNCTION public.sp_getapplock(text, text, text, integer) RENAME TO kel_test_getapplock");
