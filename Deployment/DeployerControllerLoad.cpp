@@ -166,7 +166,8 @@ void DeployerController::InstallApplication(const CString& xmlPath, const std::a
         Progress(L"Parsing '" + xmlPath + L"'");
         switch (LoadXmlFile(*repositoryVersion, xmlPath, summary)) {
             case 1:
-                throw DeploymentError(DeploymentError::ImportCancelled, std::string("Meta version mismatch"));
+                throw DeploymentError(DeploymentError::ImportCancelled,
+                                      L"Meta version mismatch (the file " + InDoubleQuotes(xmlPath) + L")");
             case 2:
                 throw DeploymentError(DeploymentError::MetadataMissing,
                                       std::string("Failed to retrieve the meta names from the repository"));

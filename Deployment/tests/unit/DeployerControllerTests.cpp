@@ -1166,7 +1166,8 @@ TEST(DeployerControllerXmlTest, XmlFailuresEndWithTheirCodes)
     ScriptedDeployment mismatch;
     mismatch.access.versionText = L"8.6";
     EXPECT_EQ(ErrorText([&] { mismatch.controller.LoadXmlApplication(SampleMartXml()); }),
-              "Deployment error: Import cancelled: Meta version mismatch");
+              "Deployment error: Import cancelled: Meta version mismatch (the file \"" + Utf16ToUtf8(SampleMartXml()) +
+                  "\")");
 
     DeployerModel model;
     NoMetaNames access;

@@ -270,6 +270,10 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             command.push_back(placed(argument));
         const std::string error = placed(c.error);
         failures.emplace_back(trace, error);
+        // A refusal names the file it refuses, or the folder of the set
+        // whose file it is.
+        EXPECT_TRUE(c.error.find("{file}") != std::string::npos || c.error.find("{folder}") != std::string::npos)
+            << "the refusal names no file: " << c.error;
 
         const std::vector<Stand::Row> before = RowCounts(check);
         std::string answer;
@@ -943,8 +947,8 @@ TEST(BadInputFileStandProgram, WhatIsNoRegularFileIsRefusedAtOnce)
         verbs.push_back({{"deployment", verb, "--xml-file-name", "{file}"},
                          "f.xml",
                          notAFile,
-                         invalid + "The specified XML file is an invalid deployment application: Unable to open the "
-                                   "file [{file}] for reading",
+                         invalid + "The specified XML file \"{file}\" is an invalid deployment application: Unable to "
+                                   "open the file [{file}] for reading",
                          auditRows,
                          failedLine});
         verbs.push_back({with({"deployment", verb}, fileSet), "app_id_BAD_1.vqt", notAFile,

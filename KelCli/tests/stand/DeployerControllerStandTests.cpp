@@ -163,7 +163,7 @@ TEST(DeployerControllerStand, FailuresEndWithTheirCodesText)
          "on line 3 of the file \""},
         {"another meta version of an XML application", [](DeploymentStand& stand) { stand.SetMetaVersion(8700); },
          [](DeploymentStand& stand) { stand.controller.LoadXmlApplication(Testing::SampleMartXml()); },
-         "Deployment error: Import cancelled: Meta version mismatch"},
+         "Deployment error: Import cancelled: Meta version mismatch (the file \""},
         {"an object of another type", [](DeploymentStand& stand) { stand.InsertObject(L"load_product", 6); }, fileSet,
          "Deployment error: Invalid import data: These application files contain the object load_product,"},
         {"not an XML application", [](DeploymentStand&) {},

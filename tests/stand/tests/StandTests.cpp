@@ -272,9 +272,14 @@ TEST_F(StandRepository, ChangesThatTouchNoRowSucceedWithARowCountOfZero)
     for (const auto* dsn : {kSqlServerDsn, kOracleDsn, kTeradataDsn}) {
         SCOPED_TRACE(Orvalin::Utf16ToUtf8(dsn));
         auto statement = environment->Connect(dsn, m_stand.user, m_stand.password, 1)->CreateStatement();
+        // The Teradata login's session starts in its own database.
+        const std::wstring table =
+            std::wstring(dsn) == kTeradataDsn ? m_stand.teradataDatabase + L".vq_user_login" : L"vq_user_login";
         for (const auto& c : cases) {
-            SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.sql));
-            EXPECT_EQ(statement->ExecDirect(c.sql), SqlResult::Success);
+            std::wstring sql = c.sql;
+            sql.replace(sql.find(L"vq_user_login"), std::wstring(L"vq_user_login").size(), table);
+            SCOPED_TRACE(Orvalin::Utf16ToUtf8(sql));
+            EXPECT_EQ(statement->ExecDirect(sql), SqlResult::Success);
             if (c.rows) {
                 EXPECT_EQ(statement->RowCount(), c.rows);
             }
