@@ -86,6 +86,7 @@ void DtmSetXmlFileWriter::Save(const std::wstring& path)
 void DtmSetXmlFileReader::Load(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
     const std::string narrowPath = Utf16ToUtf8(path);
+    m_path = narrowPath;
     if (!ReadFile(narrowPath, &cancelFlag))
         throw std::runtime_error("Unable to load the XML file \"" + narrowPath + "\"");
     RequireRoot("data_type_mapping_set");
@@ -95,7 +96,8 @@ std::wstring DtmSetXmlFileReader::GetName()
 {
     const auto name = GetAttribute(m_root, L"name");
     if (!name || name->empty())
-        throw std::runtime_error("The data type mapping set has an absent or empty name.");
+        throw std::runtime_error("The data type mapping set has an absent or empty name (the file \"" + m_path +
+                                 "\").");
     return *name;
 }
 

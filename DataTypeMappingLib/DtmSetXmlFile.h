@@ -105,6 +105,9 @@ public:
 
 private:
     DtmFileEntry ReadEntry(_xmlNode* element) const;
+
+    // The file loaded, named in the refusals of its contents.
+    std::string m_path;
 };
 
 }  // namespace Orvalin::DataTypeMapping

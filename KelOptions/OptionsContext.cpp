@@ -45,6 +45,13 @@ auto ReportingXmlErrors(Work work)
     }
 }
 
+// The refusal of a document without its Tools element, which the loader of
+// a file names the file in.
+class MissingToolsError : public std::runtime_error {
+public:
+    MissingToolsError() : std::runtime_error("The XML data does not contain an element named 'Tools'") {}
+};
+
 }  // namespace
 
 InternalOptionsContext::InternalOptionsContext() = default;
@@ -194,6 +201,8 @@ std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(
                                              L"\"" + file + L" " + error.Fault()));
     } catch (const OptionException& error) {
         throw std::runtime_error(Utf16ToUtf8(L"The option \"" + error.Name() + L"\"" + file + L": ") + error.what());
+    } catch (const MissingToolsError& error) {
+        throw std::runtime_error(std::string(error.what()) + " (the file \"" + Utf16ToUtf8(fileName) + "\")");
     }
 }
 
@@ -212,7 +221,7 @@ std::unique_ptr<InternalOptionsContext> ParseOptionsXml(const OptionsXmlDocument
                                                  OptionsFileVersion().ToString() + L"]"));
         const XmlElement tools = document.SelectSingleNode(nullptr, "/abc:KelOptions/abc:Tools");
         if (tools == nullptr)
-            throw std::runtime_error("The XML data does not contain an element named 'Tools'");
+            throw MissingToolsError();
         auto context = std::make_unique<InternalOptionsContext>();
         ApplyOptionsXml(*context, settings, tools, dataAccess, querier, cancelFlag, std::move(progress));
         return context;

@@ -252,7 +252,8 @@ TEST(DtmSetXmlFile, ReaderFailures)
     for (const char* root : {"<data_type_mapping_set xmlns=\"urn:orvalin:kel:files\">",
                              "<data_type_mapping_set xmlns=\"urn:orvalin:kel:files\" name=\"\">"}) {
         FileOf file(std::string(root) + "</data_type_mapping_set>");
-        EXPECT_EQ(ErrorOf([&] { file.reader.GetName(); }), "The data type mapping set has an absent or empty name.");
+        EXPECT_EQ(ErrorOf([&] { file.reader.GetName(); }),
+                  "The data type mapping set has an absent or empty name (the file \"" + file.Path().string() + "\").");
     }
 
     TempDir folder;

@@ -312,7 +312,12 @@ void Command::ParseArguments(std::vector<std::wstring> arguments, const po::opti
         KEL_LOG(trace) << "The config file [" << *configPath << "] was supplied";
         std::istringstream configStream(ReadConfigFile(*configPath, m_context.CancelFlag()));
         KEL_LOG(trace) << "Running the config file parser.";
-        po::store(RefusingNulValues(ParseConfigFile(configStream, full)), m_variables, true);
+        try {
+            po::store(RefusingNulValues(ParseConfigFile(configStream, full)), m_variables, true);
+        } catch (const po::error& error) {
+            // The library says what is wrong, not in which file.
+            throw po::error(std::string(error.what()) + " (the file \"" + *configPath + "\")");
+        }
     }
 
     if (HelpRequested()) {

@@ -408,7 +408,8 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
          "Caught an XML parser error \"The file '{}' has no element '/KelOptions/KelOptionsVersion'\""},
         {"another root", "<?xml version=\"1.0\"?><Options xmlns=\"urn:orvalin:kel:files\"/>",
          "Caught an XML parser error \"The file '{}' has the root element 'Options' where 'KelOptions' belongs\""},
-        {"no Tools", OptionsFile("1.0.0.0", false), "The XML data does not contain an element named 'Tools'"},
+        {"no Tools", OptionsFile("1.0.0.0", false),
+         "The XML data does not contain an element named 'Tools' (the file \"{}\")"},
         {"not well-formed", "<KelOptions>", "Unable to load the XML file "},
     };
     RecordedFactory r(Dao::Testing::SqlServerForm);

@@ -573,7 +573,7 @@ TEST(BadInputFileStandProgram, XmlFiles)
                       ReplacedAll(dtm, "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy>", ""),
                       parserError("The file '{file}' has no element '/data_type_mapping_set/mapping_set_null_policy'")},
                      {command, "an attribute missing", "f.xml", ReplacedAll(dtm, " name=\"Bad Input Set\"", ""),
-                      "The data type mapping set has an absent or empty name."}}});
+                      "The data type mapping set has an absent or empty name (the file \"{file}\")."}}});
     }
     for (const char* verb : {"import", "modify"}) {
         std::vector<std::string> command{"dfs", verb, "-f", "{file}"};
@@ -604,7 +604,7 @@ TEST(BadInputFileStandProgram, XmlFiles)
            ReplacedAll(options, "<KelOptionsVersion>1.0.0.0</KelOptionsVersion>", ""),
            parserError("The file '{file}' has no element '/KelOptions/KelOptionsVersion'")},
           {optionsImport, "the element of the groups missing", "f.xml", ReplacedAll(options, "<Tools/>", ""),
-           "The XML data does not contain an element named 'Tools'"},
+           "The XML data does not contain an element named 'Tools' (the file \"{file}\")"},
           {upgrade, "an empty file", "f.xml", "", unloadable},
           {upgrade, "not well-formed", "f.xml", Truncated(state), unloadable},
           {upgrade, "not UTF-8", "f.xml", notUtf8, unloadable},
@@ -680,10 +680,11 @@ TEST(BadInputFileStandProgram, ConfigurationFiles)
         {command, "not UTF-8", "c.ini", "log-level = 3\noutput-mode = h\xFFman\n",
          "Line 2 of the file \"{file}\" is not valid UTF-8 (byte offset 29)."},
         {command, "a line without a value", "c.ini", "log-level = 3\nno value here\n",
-         "the options configuration file contains an invalid line 'no value here'"},
-        {command, "an option of no command", "c.ini", "no-such-option = 1\n", "unrecognised option 'no-such-option'"},
+         "the options configuration file contains an invalid line 'no value here' (the file \"{file}\")"},
+        {command, "an option of no command", "c.ini", "no-such-option = 1\n",
+         "unrecognised option 'no-such-option' (the file \"{file}\")"},
         {command, "a value of another type", "c.ini", "log-level = loud\n",
-         "the argument ('loud') for option 'log-level' is invalid"},
+         "the argument ('loud') for option 'log-level' is invalid (the file \"{file}\")"},
         {command, "a folder", "c.ini/", "", "The object {file} is not a file"},
     });
 }

@@ -277,7 +277,9 @@ TEST_F(StandRepository, ChangesThatTouchNoRowSucceedWithARowCountOfZero)
             std::wstring(dsn) == kTeradataDsn ? m_stand.teradataDatabase + L".vq_user_login" : L"vq_user_login";
         for (const auto& c : cases) {
             std::wstring sql = c.sql;
-            sql.replace(sql.find(L"vq_user_login"), std::wstring(L"vq_user_login").size(), table);
+            for (std::size_t at = sql.find(L"vq_user_login"); at != std::wstring::npos;
+                 at = sql.find(L"vq_user_login", at + table.size()))
+                sql.replace(at, std::wstring(L"vq_user_login").size(), table);
             SCOPED_TRACE(Orvalin::Utf16ToUtf8(sql));
             EXPECT_EQ(statement->ExecDirect(sql), SqlResult::Success);
             if (c.rows) {
