@@ -1046,15 +1046,41 @@ TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
 
 // ------------------------------------------- transfer files, long values
 
+// A fresh SQL Server repository and an interactive session of the program
+// on it, whose lines are typed one at a time.
+struct InteractiveStand {
+    const StandForm form = SqlServerForm();
+    Stand::CreatedRepository created{form.dsn};
+    Stand::OdbcConnection check{form.dsn, Stand::Stand().user, Stand::Stand().password};
+    KelCommandTest::BatchFolder folder;
+    KelCommandTest::TypedSession session{KelCommandTest::InteractiveOnStand(form),
+                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}}};
+    static constexpr const char* Prompt = "\nKelCli>";
+
+    InteractiveStand() { EXPECT_TRUE(session.WaitFor(Prompt)) << session.Seen(); }
+
+    // What the program wrote for the line, up to its next prompt.
+    std::string Run(const std::string& line)
+    {
+        const std::size_t mark = session.Seen().size();
+        session.Type(line);
+        EXPECT_TRUE(session.WaitFor(Prompt)) << session.Seen().substr(mark);
+        return session.Seen().substr(mark);
+    }
+
+    void End()
+    {
+        session.Type("exit");
+        EXPECT_EQ(session.WaitForEnd(), 0);
+    }
+};
+
 // A transfer file is UTF-8, as export writes it: text beyond ASCII is stored
 // as it stands, listed as it stands and exported again byte for byte.
 TEST(BadInputFileStandProgram, TransferFilesCarryTextBeyondAsciiWhole)
 {
-    const StandForm form = SqlServerForm();
-    const Stand::StandInfo& stand = Stand::Stand();
-    Stand::CreatedRepository created(form.dsn);
-    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
-    KelCommandTest::BatchFolder folder;
+    InteractiveStand program;
+    const KelCommandTest::BatchFolder& folder = program.folder;
     // "café 漢 😀": two, three and four bytes a character.
     const std::string text = "caf\xC3\xA9 \xE6\xBC\xA2 \xF0\x9F\x98\x80";
     const std::wstring wide = L"caf\u00e9 \u6f22 \U0001F600";
@@ -1065,15 +1091,8 @@ TEST(BadInputFileStandProgram, TransferFilesCarryTextBeyondAsciiWhole)
     const std::string hostFile = folder.Write("host.json", R"({"definitions":[)" + host + R"(],"fileFormat":1})");
     const std::string extFile = folder.Write("ext.json", R"({"definitions":[)" + ext + R"(],"fileFormat":1})");
 
-    const std::string prompt = "\nKelCli>";
-    KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form),
-                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
-    ASSERT_TRUE(session.WaitFor(prompt)) << session.Seen();
     const auto run = [&](const std::string& line) {
-        const std::size_t mark = session.Seen().size();
-        session.Type(line);
-        EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
-        const std::string answer = session.Seen().substr(mark);
+        const std::string answer = program.Run(line);
         EXPECT_THAT(answer, ::testing::HasSubstr("Completed successfully.")) << line;
         return answer;
     };
@@ -1086,15 +1105,16 @@ TEST(BadInputFileStandProgram, TransferFilesCarryTextBeyondAsciiWhole)
     const std::string extOut = (folder.path / "ext-out.json").string();
     run("script-lang-definition export -f \"" + hostOut + "\"");
     run("ext-prop-definition export -f \"" + extOut + "\"");
-    session.Type("exit");
-    EXPECT_EQ(session.WaitForEnd(), 0);
+    program.End();
 
     // The rows hold the characters, not the file's bytes taken one by one.
-    EXPECT_EQ(check.Query(L"SELECT sl_name, sl_description FROM dbo.vq_script_language WHERE sl_file_extension = 'kf'"),
+    EXPECT_EQ(program.check.Query(
+                  L"SELECT sl_name, sl_description FROM dbo.vq_script_language WHERE sl_file_extension = 'kf'"),
               (std::vector<Stand::Row>{{L"Kaf\u00e9", wide}}));
-    EXPECT_EQ(check.Query(L"SELECT epd_display_name, epd_desc FROM dbo.vq_ext_prop_def WHERE epd_variable_name = "
-                          L"'Zone_Wide'"),
-              (std::vector<Stand::Row>{{L"Zon\u00e9", wide}}));
+    EXPECT_EQ(
+        program.check.Query(L"SELECT epd_display_name, epd_desc FROM dbo.vq_ext_prop_def WHERE epd_variable_name = "
+                            L"'Zone_Wide'"),
+        (std::vector<Stand::Row>{{L"Zon\u00e9", wide}}));
     EXPECT_THAT(ReadBytes(hostOut), ::testing::HasSubstr(host));
     EXPECT_THAT(ReadBytes(extOut), ::testing::HasSubstr(ext));
 }
@@ -1295,21 +1315,10 @@ std::vector<Stand::Row> TableDigests(const Stand::OdbcConnection& check)
 // even the file's other options.
 TEST(BadInputFileStandProgram, OptionsNumbersRefusedWithFileOptionAndValue)
 {
-    const StandForm form = SqlServerForm();
-    const Stand::StandInfo& stand = Stand::Stand();
-    Stand::CreatedRepository created(form.dsn);
-    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
-    KelCommandTest::BatchFolder folder;
-    const std::string prompt = "\nKelCli>";
-    KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form),
-                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
-    ASSERT_TRUE(session.WaitFor(prompt)) << session.Seen();
-    const auto run = [&](const std::string& line) {
-        const std::size_t mark = session.Seen().size();
-        session.Type(line);
-        EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
-        return session.Seen().substr(mark);
-    };
+    InteractiveStand program;
+    const KelCommandTest::BatchFolder& folder = program.folder;
+    const Stand::OdbcConnection& check = program.check;
+    const auto run = [&](const std::string& line) { return program.Run(line); };
     const std::string exported = (folder.path / "exported.xml").string();
     ASSERT_THAT(run("options export -f \"" + exported + "\""), ::testing::HasSubstr("Completed successfully."));
     const std::string options = ReadBytes(exported);
@@ -1369,8 +1378,7 @@ TEST(BadInputFileStandProgram, OptionsNumbersRefusedWithFileOptionAndValue)
                                      iconName.substr(0, iconName.size() - std::string(" Icon").size()) +
                                      "\" come to more than the 4000 characters the repository takes (the file \"" +
                                      icon + "\")"));
-    session.Type("exit");
-    EXPECT_EQ(session.WaitForEnd(), 0);
+    program.End();
     EXPECT_EQ(TableDigests(check), before);
 }
 
