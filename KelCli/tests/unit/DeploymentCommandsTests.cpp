@@ -22,6 +22,7 @@ namespace {
 namespace po = boost::program_options;
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
+using KelFrameworkTest::OptionErrorOf;
 using KelFrameworkTest::TempFolder;
 
 TEST_F(ContextTest, DeployHelpShowsItsFourGroupsAndTheLoadTypes)
@@ -140,12 +141,17 @@ TEST_F(ContextTest, AnIniFileTakesEveryNameOfADeployOption)
 
     // Both names of one option are one option there too.
     const std::string twice = folder.Write("twice.ini", "app-dir=/a\napp-directory=/b\n");
-    EXPECT_THROW(Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(twice)}),
-                 po::multiple_occurrences);
+    EXPECT_EQ(
+        OptionErrorOf([&] {
+            Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(twice)});
+        }),
+        "option 'app-directory' cannot be specified more than once (the file \"" + twice + "\")");
     const std::string unknown = folder.Write("unknown.ini", "app-folder=/a\n");
-    EXPECT_THROW(
-        Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(unknown)}),
-        po::unknown_option);
+    EXPECT_EQ(
+        OptionErrorOf([&] {
+            Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(unknown)});
+        }),
+        "unrecognised option 'app-folder' (the file \"" + unknown + "\")");
 }
 
 TEST_F(ContextTest, DeploymentOptionsRefuseWhatTheyDoNotName)

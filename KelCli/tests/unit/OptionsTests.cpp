@@ -17,6 +17,7 @@
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
+using KelFrameworkTest::OptionErrorOf;
 using KelFrameworkTest::ScopedEnvironment;
 using KelFrameworkTest::TempFolder;
 namespace po = boost::program_options;
@@ -193,10 +194,17 @@ TEST_F(ContextTest, ConfigFileErrorsNameThePathAsWritten)
             EXPECT_EQ(error.what(), c.text);
         }
     }
+    // The library's refusal of what the file holds, with the file's name.
     const std::string unknown = folder.Write("unknown.ini", "short=1\nbogus=2\n");
-    EXPECT_THROW(Make<VersionCommand>({L"--version", L"-c", Wide(unknown)}), po::unknown_option);
+    EXPECT_EQ(OptionErrorOf([&] {
+                  Make<VersionCommand>({L"--version", L"-c", Wide(unknown)});
+              }),
+              "unrecognised option 'bogus' (the file \"" + unknown + "\")");
     const std::string sectioned = folder.Write("sectioned.ini", "[main]\nshort=1\n");
-    EXPECT_THROW(Make<VersionCommand>({L"--version", L"-c", Wide(sectioned)}), po::unknown_option);
+    EXPECT_EQ(OptionErrorOf([&] {
+                  Make<VersionCommand>({L"--version", L"-c", Wide(sectioned)});
+              }),
+              "unrecognised option 'main.short' (the file \"" + sectioned + "\")");
     EXPECT_THROW(Make<VersionCommand>({L"--version", L"-c", Wide(missing), L"--config-file", Wide(missing)}),
                  po::multiple_occurrences);
 }
