@@ -742,7 +742,8 @@ TEST(DeploymentLockStand, TheWaitsForTheRepositoryShareOneLimit)
 
 // SQL Server: a session of the deployment that finds the writers' resource
 // held by another session waits for it, in the server, within what the
-// deployment's limit leaves, and then writes; held past the limit, its
+// deployment's limit leaves (the limit counted from the first request for the
+// lock, not from the session's), and then writes; held past the limit, its
 // statement is not sent, nor any later one of the deployment, and the
 // deployment learns why.
 TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsStop)
@@ -751,31 +752,64 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
     ASSERT_EQ(form.name, "SQL Server");
     const Stand::StandInfo& stand = Stand::Stand();
     const std::atomic<bool> cancel{false};
-    for (const bool letGo : {true, false}) {
-        SCOPED_TRACE(letGo ? "let go" : "held");
+    struct Case {
+        const char* name;
+        std::chrono::steady_clock::duration limit;
+        // Of the limit, taken before the session asks for its share.
+        std::chrono::steady_clock::duration spent;
+        bool letGo;
+        const char* limitText;
+    };
+    const Case cases[] = {
+        {"let go", std::chrono::minutes(10), {}, true, ""},
+        {"held", std::chrono::seconds(2), {}, false, "2 seconds"},
+        {"held past the limit's rest", std::chrono::minutes(10), std::chrono::minutes(10) - std::chrono::seconds(3),
+         false, "10 minutes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         const Stand::CreatedRepository created(form.dsn);
         const auto repository = ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
-        const DeploymentTurnWait wait{letGo ? std::chrono::minutes(10) : std::chrono::seconds(2),
-                                      std::chrono::milliseconds(100)};
+        // The turn's first look at the clock is its start; every later one
+        // comes `spent` after it.
+        bool started = false;
+        const DeploymentTurnWait wait{c.limit, std::chrono::milliseconds(100), [&] {
+                                          const auto now = std::chrono::steady_clock::now();
+                                          if (!started) {
+                                              started = true;
+                                              return now;
+                                          }
+                                          return now + c.spent;
+                                      }};
         const auto turn = TakeDeploymentTurn(*repository, L"Waiter (64bit)", cancel, nullptr, wait);
         WritersHeld other(form, true);
         std::string error = "no error";
+        std::atomic<bool> ended{false};
         std::thread writer([&] {
             error = Orvalin::Testing::ErrorOf([&] {
                 repository->GetConnection()->CreateStatement()->ExecDirect(
                     L"INSERT INTO dbo.dss_parameter (dss_parameter_name) VALUES ('written')");
             });
+            ended = true;
         });
-        if (letGo) {
+        if (c.letGo) {
             EXPECT_TRUE(WaitUntil([&] { return other.SessionsWaiting() > 0; }));
             other.Release();
+        } else {
+            // A session that waits longer than the limit leaves is let go,
+            // so that it ends and is seen to have written.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ended && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!ended)
+                other.Release();
         }
         writer.join();
         Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
         const auto written = [&] {
             return check.Scalar(L"SELECT COUNT(*) FROM dbo.dss_parameter WHERE dss_parameter_name = 'written'");
         };
-        if (letGo) {
+        if (c.letGo) {
             EXPECT_EQ(error, "no error");
             EXPECT_EQ(turn->Refusal(), std::nullopt);
             EXPECT_EQ(written(), L"1");
@@ -783,10 +817,10 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
         }
         EXPECT_EQ(error, "Operation has been cancelled");
         EXPECT_EQ(turn->Refusal(),
-                  "A session of the deployment could not take its share of vq_deploy_writers, which keeps a request "
-                  "that outlives this deployment from landing amid the rows of the next one: another session held it "
-                  "exclusively for the whole of the deployment's limit of 2 seconds. Nothing more was sent to the "
-                  "repository.");
+                  std::string("A session of the deployment could not take its share of vq_deploy_writers, which keeps "
+                              "a request that outlives this deployment from landing amid the rows of the next one: "
+                              "another session held it exclusively for the whole of the deployment's limit of ") +
+                      c.limitText + ". Nothing more was sent to the repository.");
         other.Release();
         EXPECT_EQ(Orvalin::Testing::ErrorOf([&] {
                       repository->GetConnection()->CreateStatement()->ExecDirect(
