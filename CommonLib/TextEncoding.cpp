@@ -269,20 +269,29 @@ std::optional<std::size_t> FindLoneSurrogate(std::wstring_view text)
 
 namespace {
 
+std::string NotUtf16Text(const std::wstring& path, std::size_t line, const std::string& why)
+{
+    return "The file \"" + Utf16ToUtf8Lossy(path) + "\" holds text that is not valid UTF-16 at line " +
+           std::to_string(line) + " (" + why + ")";
+}
+
 std::string LoneSurrogateText(const std::wstring& path, std::size_t line, wchar_t surrogate)
 {
     static constexpr char Digits[] = "0123456789ABCDEF";
     std::string hex;
     for (int shift = 12; shift >= 0; shift -= 4)
         hex += Digits[(static_cast<unsigned>(surrogate) >> shift) & 0xF];
-    return "The file \"" + Utf16ToUtf8Lossy(path) + "\" holds text that is not valid UTF-16 at line " +
-           std::to_string(line) + " (a lone surrogate U+" + hex + ")";
+    return NotUtf16Text(path, line, "a lone surrogate U+" + hex);
 }
 
 }  // namespace
 
 TextConversionError::TextConversionError(const std::wstring& path, std::size_t line, wchar_t surrogate)
     : std::runtime_error(LoneSurrogateText(path, line, surrogate))
+{}
+
+TextConversionError::TextConversionError(const std::wstring& path, std::size_t line)
+    : std::runtime_error(NotUtf16Text(path, line, "it ends with half a character: the file may have been cut short"))
 {}
 
 void RequireConvertibleText(std::wstring_view text, const std::wstring& path, std::size_t firstLine)

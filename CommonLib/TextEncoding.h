@@ -51,9 +51,13 @@ std::optional<std::size_t> FindLoneSurrogate(std::wstring_view text);
 // A file's text that cannot be converted, naming the file and the line
 // (counted from 1): "The file "<path>" holds text that is not valid UTF-16
 // at line <n> (a lone surrogate U+<hex>)".
+// A UTF-16 file whose bytes end with half a unit (an odd count: a file cut
+// short, say) is refused alike: "... at line <n> (it ends with half a
+// character: the file may have been cut short)".
 class TextConversionError : public std::runtime_error {
 public:
     TextConversionError(const std::wstring& path, std::size_t line, wchar_t surrogate);
+    TextConversionError(const std::wstring& path, std::size_t line);
 };
 
 // Throws TextConversionError when the text holds a lone surrogate; its line

@@ -108,7 +108,10 @@ bool ApplicationTextFile::ReadString(CString& line, std::size_t most)
                     tooLong();
             }
         }
-        // An odd last byte is no character.
+        // A lone byte at the very end is half a character: the file is cut
+        // short.
+        if (!lineFeed && low >= 0)
+            throw TextConversionError(m_path, number);
         if (lineFeed && bytes.size() >= 2 && bytes[bytes.size() - 2] == '\r' && bytes.back() == '\0')
             bytes.resize(bytes.size() - 2);
         line = DecodeUtf16LeText(bytes);

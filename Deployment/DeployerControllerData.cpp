@@ -131,9 +131,15 @@ bool FileApplicationData::More(CString& buffer)
     if (read == 0) {
         m_ended = true;
         m_carry.clear();
-        // A lone byte at the very end is no character.
+        // A lone byte at the very end is half a character: the file is cut
+        // short (a file that fails the Unicode test is refused as a whole).
+        const bool halfUnit = block.size() % 2 != 0;
+        if (halfUnit)
+            block.pop_back();
         if (!block.empty())
             AppendDecoded(buffer, block);
+        if (halfUnit && m_unicode)
+            throw TextConversionError(m_name, m_lineFeeds + 1);
         return !block.empty();
     }
     std::size_t whole = block.size() & ~std::size_t{1};

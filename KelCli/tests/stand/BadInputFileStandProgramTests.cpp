@@ -782,6 +782,10 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
         return "The file \"{file}\" holds text that is not valid UTF-16 at line " + std::to_string(line) +
                " (a lone surrogate U+D800)";
     };
+    const auto cutShort = [](int line) {
+        return "The file \"{file}\" holds text that is not valid UTF-16 at line " + std::to_string(line) +
+               " (it ends with half a character: the file may have been cut short)";
+    };
     const std::string notUnicode =
         "Deployment error: Import cancelled: The application data file \"{file}\" does not appear to be encoded "
         "as unicode.";
@@ -830,6 +834,7 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
         // puts anything into a group.
         folder("map"),
         damaged("map", "not UTF-16", FileSetUtf16(groupLine + "\r\n", loneSurrogate), notUtf16(2)),
+        damaged("map", "cut short in a character", FileSetUtf16(groupLine + "\r\n_VQ&JOBGROUP") + "P", cutShort(2)),
         damaged("map", "a group line cut short", FileSetUtf16(groupLine + "\r\n_VQ&JOBGROUPPROJECT#Sales#Marts\r\n"),
                 "Deployment error: Invalid import data: An error occurred while tokenizing a job, group, project "
                 "string. (line 2 of the file \"{file}\")"),
@@ -848,6 +853,8 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
                 FileSetUtf16("_VQ&SQL_ select 1;\r\n").substr(2) + "\n", notUnicode),
         damaged("data", "not UTF-16 after its first block",
                 FileSetUtf16(std::string(200'000, ' ') + "\r\n_VQ&SQL_ select 1;\r\n", loneSurrogate), notUtf16(3)),
+        damaged("data", "cut short in a character", FileSetUtf16("_VQ&SQL_ select 1;\r\n_VQ&SQL_ sel") + "e",
+                cutShort(2)),
         folder("data"),
         missing("data"),
         // The connection file.
