@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -117,7 +118,15 @@ std::optional<std::string> ReadOpenFile(int fd, const std::atomic<bool>* cancelF
     if (::fstat(fd, &status) != 0)
         return std::nullopt;
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
+    // A file larger than the memory the process can have is a file that
+    // cannot be read, as the caller reports it (naming the file).
+    try {
+        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    } catch (const std::length_error&) {
+        return std::nullopt;
+    }
     const std::unique_ptr<char[]> block(new char[ReadBlockBytes]);
     for (;;) {
         if (cancelFlag != nullptr)

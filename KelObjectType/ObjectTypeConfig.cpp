@@ -226,9 +226,9 @@ void ObjectTypeConfig::Save(const std::shared_ptr<Dao::IObjTypeTable>& table)
     // object type, rather than by the repository.
     const auto requireFits = [&](const std::wstring& text, std::size_t width) {
         if (Utf16Length(text) > width)
-            throw std::runtime_error(Utf16ToUtf8(L"The settings of the object type \"" + Description.value_or(L"") +
-                                                 L"\" come to more than the " + std::to_wstring(width) +
-                                                 L" characters the repository takes"));
+            throw SettingsTooLongError(Utf16ToUtf8(L"The settings of the object type \"" + Description.value_or(L"") +
+                                                   L"\" come to more than the " + std::to_wstring(width) +
+                                                   L" characters the repository takes"));
     };
     requireFits(*columns.ot_index_options, Dao::ObjTypeTableRow::Width::ot_index_options);
     requireFits(*columns.ot_options, Dao::ObjTypeTableRow::Width::ot_options);

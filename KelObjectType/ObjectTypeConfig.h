@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ struct ObjTypeTableRow;
 }  // namespace Orvalin::Dao
 
 namespace Orvalin::KelObjectType {
+
+// The refusal of an object type's settings that together come to more than
+// their column takes: a fault of the settings given, not of the repository.
+class SettingsTooLongError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct ObjectTypeConfig {
     std::int32_t TypeKey = 0;

@@ -45,11 +45,11 @@ auto ReportingXmlErrors(Work work)
     }
 }
 
-// The refusal of a document without its Tools element, which the loader of
-// a file names the file in.
-class MissingToolsError : public std::runtime_error {
+// A refusal of what an options document holds (its version, its Tools
+// element), which the loader of a file names the file in.
+class OptionsDocumentError : public std::runtime_error {
 public:
-    MissingToolsError() : std::runtime_error("The XML data does not contain an element named 'Tools'") {}
+    using std::runtime_error::runtime_error;
 };
 
 }  // namespace
@@ -201,7 +201,7 @@ std::unique_ptr<InternalOptionsContext> LoadOptionsFromXmlFile(
                                              L"\"" + file + L" " + error.Fault()));
     } catch (const OptionException& error) {
         throw std::runtime_error(Utf16ToUtf8(L"The option \"" + error.Name() + L"\"" + file + L": ") + error.what());
-    } catch (const MissingToolsError& error) {
+    } catch (const OptionsDocumentError& error) {
         throw std::runtime_error(std::string(error.what()) + " (the file \"" + Utf16ToUtf8(fileName) + "\")");
     }
 }
@@ -214,14 +214,19 @@ std::unique_ptr<InternalOptionsContext> ParseOptionsXml(const OptionsXmlDocument
     return ReportingXmlErrors([&] {
         document.RequireRoot("KelOptions");
         const XmlElement versionNode = document.RequiredNode(nullptr, "/abc:KelOptions/abc:KelOptionsVersion");
-        const Version version = ParseFourPartVersion(OptionsXmlDocument::NodeText(versionNode));
+        Version version;
+        try {
+            version = ParseFourPartVersion(OptionsXmlDocument::NodeText(versionNode));
+        } catch (const std::runtime_error& error) {
+            throw OptionsDocumentError(error.what());
+        }
         if (version > OptionsFileVersion())
-            throw std::runtime_error(Utf16ToUtf8(L"Unsupported Kel Options version [" + version.ToString() +
-                                                 L"]. This executable supports up to version [" +
-                                                 OptionsFileVersion().ToString() + L"]"));
+            throw OptionsDocumentError(Utf16ToUtf8(L"Unsupported Kel Options version [" + version.ToString() +
+                                                   L"]. This executable supports up to version [" +
+                                                   OptionsFileVersion().ToString() + L"]"));
         const XmlElement tools = document.SelectSingleNode(nullptr, "/abc:KelOptions/abc:Tools");
         if (tools == nullptr)
-            throw MissingToolsError();
+            throw OptionsDocumentError("The XML data does not contain an element named 'Tools'");
         auto context = std::make_unique<InternalOptionsContext>();
         ApplyOptionsXml(*context, settings, tools, dataAccess, querier, cancelFlag, std::move(progress));
         return context;

@@ -90,11 +90,11 @@ po::parsed_options ParseEnvironment(const po::options_description& description, 
 // An option value from an INI file or a typed line may hold a NUL, which
 // would cut it short on its way on ("--meta-dsn" "a<NUL>b" reaching the
 // driver as "a"): it is refused instead.
-po::parsed_options RefusingNulValues(po::parsed_options parsed)
+po::parsed_options RefusingNulValues(po::parsed_options parsed, const std::string& source = {})
 {
     for (const po::option& option : parsed.options) {
         for (const std::string& value : option.value) {
-            RefuseNulCharacter(value, "the option \"" + option.string_key + "\"");
+            RefuseNulCharacter(value, "the option \"" + option.string_key + "\"" + source);
         }
     }
     return parsed;
@@ -313,7 +313,8 @@ void Command::ParseArguments(std::vector<std::wstring> arguments, const po::opti
         std::istringstream configStream(ReadConfigFile(*configPath, m_context.CancelFlag()));
         KEL_LOG(trace) << "Running the config file parser.";
         try {
-            po::store(RefusingNulValues(ParseConfigFile(configStream, full)), m_variables, true);
+            po::store(RefusingNulValues(ParseConfigFile(configStream, full), " in the file \"" + *configPath + "\""),
+                      m_variables, true);
         } catch (const po::error& error) {
             // The library says what is wrong, not in which file.
             throw po::error(std::string(error.what()) + " (the file \"" + *configPath + "\")");

@@ -16,6 +16,7 @@
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
+#include "KelObjectType/ObjectTypeConfig.h"
 #include "KelOptions/OptionsModel.h"
 #include "RdbmsLib/Transaction.h"
 
@@ -144,9 +145,7 @@ void OptionsOperations::Import(const std::wstring& fileName)
     Rdbms::Transaction transaction(m_repository.GetConnection());
     try {
         context->Model()->SaveToRepository(*this);
-    } catch (const std::exception& error) {
-        if (IsCancellation(error))
-            throw;
+    } catch (const KelObjectType::SettingsTooLongError& error) {
         throw std::runtime_error(WithPlace(error.what(), "the file " + QuotedForMessage(fileName)));
     }
     transaction.Commit();

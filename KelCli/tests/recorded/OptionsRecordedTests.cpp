@@ -400,10 +400,12 @@ TEST(OptionsFile, VersionsAndElementsAFileMustHave)
         {"older", OptionsFile("0.9.9.9"), "Filed"},
         {"words around", OptionsFile("version 1.0.0.0 of the file"), "Filed"},
         {"newer", OptionsFile("1.0.0.1"),
-         "Unsupported Kel Options version [1.0.0.1]. This executable supports up to version [1.0.0.0]"},
+         "Unsupported Kel Options version [1.0.0.1]. This executable supports up to version [1.0.0.0] (the file "
+         "\"{}\")"},
         {"next major", OptionsFile("2.0.0.0"),
-         "Unsupported Kel Options version [2.0.0.0]. This executable supports up to version [1.0.0.0]"},
-        {"two parts", OptionsFile("1.0"), "Invalid 4 part version number"},
+         "Unsupported Kel Options version [2.0.0.0]. This executable supports up to version [1.0.0.0] (the file "
+         "\"{}\")"},
+        {"two parts", OptionsFile("1.0"), "Invalid 4 part version number (the file \"{}\")"},
         {"no version", OptionsFile(""),
          "Caught an XML parser error \"The file '{}' has no element '/KelOptions/KelOptionsVersion'\""},
         {"another root", "<?xml version=\"1.0\"?><Options xmlns=\"urn:orvalin:kel:files\"/>",

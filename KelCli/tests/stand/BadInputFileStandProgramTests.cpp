@@ -1022,6 +1022,8 @@ TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
     std::ofstream(file).close();
     const long long size = 256LL << 20;
     fs::resize_file(file, static_cast<std::uintmax_t>(size));
+    // As the program's descriptor names it.
+    const fs::path opened = fs::canonical(file);
     // The read takes a small part of a second: a run that is not caught in
     // it, however rare, is run again.
     for (int attempt = 1;; ++attempt) {
@@ -1031,11 +1033,17 @@ TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
         const pid_t pid = session.Pid();
         std::optional<long long> position;
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-        while (!(position = ReadPosition(pid, file)) && !session.HasEnded() &&
+        while (!(position = ReadPosition(pid, opened)) && !session.HasEnded() &&
                std::chrono::steady_clock::now() < deadline)
             ::usleep(200);
+        // A program that has read the file through and ended is no longer
+        // there to stop.
+        if (session.HasEnded()) {
+            ASSERT_LT(attempt, 5) << "the program was never caught in the read";
+            continue;
+        }
         ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-        position = ReadPosition(pid, file);
+        position = ReadPosition(pid, opened);
         if (!position || *position >= size) {
             ::kill(pid, SIGCONT);
             ASSERT_LT(attempt, 5) << "the program was never caught in the read";

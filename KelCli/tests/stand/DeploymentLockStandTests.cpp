@@ -793,7 +793,9 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
             ended = true;
         });
         if (c.letGo) {
-            EXPECT_TRUE(WaitUntil([&] { return other.SessionsWaiting() > 0; }));
+            // A session that took no share would not wait.
+            EXPECT_TRUE(WaitUntil([&] { return ended || other.SessionsWaiting() > 0; }));
+            EXPECT_FALSE(ended) << "the session wrote without waiting for its share";
             other.Release();
         } else {
             // A session that waits longer than the limit leaves is let go,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
 #include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
 #include "KelCli/Commands/Deployment/DeploymentCommands.h"
 #include "KelCli/tests/unit/FrameworkTestSupport.h"
@@ -22,7 +23,6 @@ namespace {
 namespace po = boost::program_options;
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
-using KelFrameworkTest::OptionErrorOf;
 using KelFrameworkTest::TempFolder;
 
 TEST_F(ContextTest, DeployHelpShowsItsFourGroupsAndTheLoadTypes)
@@ -142,13 +142,13 @@ TEST_F(ContextTest, AnIniFileTakesEveryNameOfADeployOption)
     // Both names of one option are one option there too.
     const std::string twice = folder.Write("twice.ini", "app-dir=/a\napp-directory=/b\n");
     EXPECT_EQ(
-        OptionErrorOf([&] {
+        Orvalin::Testing::ErrorOf([&] {
             Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(twice)});
         }),
         "option 'app-directory' cannot be specified more than once (the file \"" + twice + "\")");
     const std::string unknown = folder.Write("unknown.ini", "app-folder=/a\n");
     EXPECT_EQ(
-        OptionErrorOf([&] {
+        Orvalin::Testing::ErrorOf([&] {
             Make<DeploymentAppDeployCommand>({L"deploy", L"--meta-dsn", L"D", L"-c", Orvalin::Utf8ToUtf16(unknown)});
         }),
         "unrecognised option 'app-folder' (the file \"" + unknown + "\")");

@@ -12,7 +12,6 @@
 #include <string>
 
 #include <boost/log/core.hpp>
-#include <boost/program_options/errors.hpp>
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Commands/CommandCatalogue.h"
@@ -26,18 +25,6 @@ namespace KelFrameworkTest {
 inline std::wstring Wide(const std::string& text)
 {
     return Orvalin::Utf8ToUtf16(text);
-}
-
-// What an options error thrown by `make` says; empty when it throws none.
-template <typename Make>
-std::string OptionErrorOf(const Make& make)
-{
-    try {
-        make();
-    } catch (const boost::program_options::error& error) {
-        return error.what();
-    }
-    return {};
 }
 
 class TempFolder {

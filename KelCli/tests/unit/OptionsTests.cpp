@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/ErrorOf.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
@@ -17,7 +18,6 @@
 
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
-using KelFrameworkTest::OptionErrorOf;
 using KelFrameworkTest::ScopedEnvironment;
 using KelFrameworkTest::TempFolder;
 namespace po = boost::program_options;
@@ -196,12 +196,12 @@ TEST_F(ContextTest, ConfigFileErrorsNameThePathAsWritten)
     }
     // The library's refusal of what the file holds, with the file's name.
     const std::string unknown = folder.Write("unknown.ini", "short=1\nbogus=2\n");
-    EXPECT_EQ(OptionErrorOf([&] {
+    EXPECT_EQ(Orvalin::Testing::ErrorOf([&] {
                   Make<VersionCommand>({L"--version", L"-c", Wide(unknown)});
               }),
               "unrecognised option 'bogus' (the file \"" + unknown + "\")");
     const std::string sectioned = folder.Write("sectioned.ini", "[main]\nshort=1\n");
-    EXPECT_EQ(OptionErrorOf([&] {
+    EXPECT_EQ(Orvalin::Testing::ErrorOf([&] {
                   Make<VersionCommand>({L"--version", L"-c", Wide(sectioned)});
               }),
               "unrecognised option 'main.short' (the file \"" + sectioned + "\")");
@@ -230,17 +230,17 @@ TEST_F(ContextTest, OptionValueHoldingNulIsRefusedFromEverySource)
 {
     TempFolder folder;
     const std::string ini = folder.Write("nul.ini", std::string("meta-dsn = Sales\0Test\n", 22));
-    const std::string refused = "The value of the option \"meta-dsn\" holds a NUL character";
-    const std::vector<std::vector<std::wstring>> lines{
-        {L"connect", L"-c", Wide(ini)},
-        {L"connect", L"--meta-dsn", std::wstring(L"Sales\0Test", 10)},
+    const std::string refused = "The value of the option \"meta-dsn\"";
+    const std::vector<std::pair<std::vector<std::wstring>, std::string>> lines{
+        {{L"connect", L"-c", Wide(ini)}, refused + " in the file \"" + ini + "\" holds a NUL character"},
+        {{L"connect", L"--meta-dsn", std::wstring(L"Sales\0Test", 10)}, refused + " holds a NUL character"},
     };
-    for (const auto& line : lines) {
+    for (const auto& [line, expected] : lines) {
         try {
             Make<InteractiveConnectCommand>(line);
             ADD_FAILURE() << "a value holding NUL was taken";
         } catch (const std::runtime_error& error) {
-            EXPECT_EQ(error.what(), refused);
+            EXPECT_EQ(error.what(), expected);
         }
     }
 }
