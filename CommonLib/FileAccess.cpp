@@ -88,8 +88,6 @@ int RenameWithoutReplacing(const fs::path& from, const fs::path& to)
     return 0;
 }
 
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // Bytes read from a file at a time, with a look at the cancel flag before
 // each block.
 constexpr std::size_t ReadBlockBytes = 1 << 20;

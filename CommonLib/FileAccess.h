@@ -97,6 +97,9 @@ FileReadTexts PlainFileReadTexts(const std::wstring& path);
 std::string ReadCheckedFileBytes(const std::filesystem::path& path, const FileReadTexts& texts,
                                  const std::atomic<bool>& cancelFlag);
 
+// The byte-order mark some editors write at the start of a UTF-8 file.
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // As ReadCheckedFileBytes, for a file that must be UTF-8: one that is not is
 // refused as RefuseNotUtf8File says, `shownPath` naming it. A leading
 // byte-order mark, which editors often write, is taken away.

@@ -45,19 +45,13 @@ std::size_t FirstControlInJsonString(std::string_view text)
     return std::string_view::npos;
 }
 
-void RefuseControlInJsonString(std::string_view text, const std::wstring& path)
+// The bytes are the file's own, its byte-order mark included, so that the
+// place named is the file's.
+void RefuseControlInJsonString(std::string_view bytes, const std::wstring& path)
 {
-    if (FirstControlInJsonString(text) == std::string_view::npos) {
-        return;
-    }
-    // Counted from the start of the file itself, its byte-order mark included.
-    const std::optional<std::string> whole = ReadWholeFile(PathFromText(path));
-    std::string_view bytes = whole ? std::string_view(*whole) : text;
-    std::size_t at = FirstControlInJsonString(bytes);
+    const std::size_t at = FirstControlInJsonString(bytes);
     if (at == std::string_view::npos) {
-        // Changed since it was read: the place in the text read.
-        bytes = text;
-        at = FirstControlInJsonString(bytes);
+        return;
     }
     const auto line = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
     const unsigned char c = static_cast<unsigned char>(bytes[at]);
@@ -77,12 +71,15 @@ std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& 
     KEL_LOG(info) << "Attempting to open and load the file [" << ToLogText(path) << "]";
     // The JSON parser reads UTF-8 and accepts CR LF as white space; it does
     // not check the encoding itself.
-    std::string content = ReadCheckedUtf8File(PathFromText(path),
-                                              {"No file exists named " + QuotedForMessage(path),
-                                               "The item named " + QuotedForMessage(path) + " is not a file",
-                                               "Unable to open the file " + QuotedForMessage(path)},
-                                              path, cancelFlag);
+    std::string content = ReadCheckedFileBytes(PathFromText(path),
+                                               {"No file exists named " + QuotedForMessage(path),
+                                                "The item named " + QuotedForMessage(path) + " is not a file",
+                                                "Unable to open the file " + QuotedForMessage(path)},
+                                               cancelFlag);
+    RefuseNotUtf8File(content, path);
     RefuseControlInJsonString(content, path);
+    if (content.starts_with(Utf8ByteOrderMark))
+        content.erase(0, Utf8ByteOrderMark.size());
     return content;
 }
 
