@@ -574,6 +574,7 @@ void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<st
     KEL_LOG(info) << "Starting copy existing data across loop";
     const auto started = std::chrono::steady_clock::now();
     auto statement = m_connection.Connection()->CreateStatement();
+    std::size_t copiedTables = 0;
     for (const CopyPair& pair : pairs) {
         // The names as the repository has them, which is how the user reads
         // them too: the database in place of its token.
@@ -600,6 +601,7 @@ void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<st
             CheckCancellation();
             continue;
         }
+        ++copiedTables;
         ReportProgress(L"Dropping the old table " + old);
         ExecuteSql(statement, L"DROP TABLE " + old);
         CheckCancellation();
@@ -608,7 +610,7 @@ void MetadataRepositoryOperations::CreateTablesViaTempTable(const std::vector<st
         CheckCancellation();
     }
     KEL_LOG(info) << "Ended copy existing data across loop. " << ElapsedSince(started)
-                  << " Copied the existing data for " << pairs.size() << " tables.";
+                  << " Copied the existing data for " << copiedTables << " of " << pairs.size() << " tables.";
 }
 
 }  // namespace Orvalin::KelCli

@@ -628,6 +628,7 @@ TEST(RepositoryObjectsRecorded, TeradataCopiesKeepTheirRowsAndRestartTheIdentity
         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.warning), c.warning.empty() ? 0 : 1);
         const auto loops = LoopLines(log);
         ASSERT_FALSE(loops.empty());
-        EXPECT_EQ(loops.back(), "Ended copy existing data across loop. Copied the existing data for 2 tables.");
+        EXPECT_EQ(loops.back(), std::string("Ended copy existing data across loop. Copied the existing data for ") +
+                                    (c.warning.empty() ? "2" : "1") + " of 2 tables.");
     }
 }
