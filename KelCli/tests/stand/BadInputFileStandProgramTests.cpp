@@ -502,13 +502,22 @@ TEST(BadInputFileStandProgram, BatchFiles)
     RunBadInputCases(cases);
 }
 
+// A sound UI configuration.
+const std::string UiConfiguration =
+    R"({"uiConfigType":"ColumnProperties","uiConfigName":"Probe","uiConfigDescription":"d","uiConfigFields":[]})";
+
+// A sound validate state file, which "repository upgrade --input-file" reads.
+const std::string ValidateState =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ValidateState xmlns=\"urn:orvalin:kel:files\">"
+    "<ValidateStateVersion>1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>RequiresUpgrade"
+    "</Result><Reset_Procedure_Targets>false</Reset_Procedure_Targets><Drop_Table_Joins>false</Drop_Table_Joins>"
+    "<Apply_Cube_Fix>false</Apply_Cube_Fix></Summary></Validate_Results></ValidateState>";
+
 // The UI configuration has its own words for what is wrong with it, and
 // names the file.
 TEST(BadInputFileStandProgram, UiConfigurationFiles)
 {
     const std::vector<std::string> command{"ui-config", "import-file", "-f", "{file}"};
-    const std::string sound =
-        R"({"uiConfigType":"ColumnProperties","uiConfigName":"Probe","uiConfigDescription":"d","uiConfigFields":[]})";
     const std::string invalid = "The UIConfig has an invalid json.";
     const std::string file = " (the file \"{file}\")";
     RunBadInputCases({
@@ -516,11 +525,11 @@ TEST(BadInputFileStandProgram, UiConfigurationFiles)
         {command, "an empty object", "f.json", "{}", invalid + "uiConfigType not found" + file},
         {command, "an array", "f.json", "[]", invalid + "uiConfigType not found" + file},
         {command, "a string", "f.json", "\"x\"", invalid + "uiConfigType not found" + file},
-        {command, "a file cut short", "f.json", Truncated(sound), invalid + "Invalid Json Structure" + file},
-        NotUtf8JsonCase(command, sound),
-        {command, "a member missing", "f.json", ReplacedAll(sound, R"("uiConfigName":"Probe",)", ""),
+        {command, "a file cut short", "f.json", Truncated(UiConfiguration), invalid + "Invalid Json Structure" + file},
+        NotUtf8JsonCase(command, UiConfiguration),
+        {command, "a member missing", "f.json", ReplacedAll(UiConfiguration, R"("uiConfigName":"Probe",)", ""),
          invalid + "uiConfigName not found" + file},
-        {command, "a member of another type", "f.json", ReplacedAll(sound, R"("Probe")", "7"),
+        {command, "a member of another type", "f.json", ReplacedAll(UiConfiguration, R"("Probe")", "7"),
          invalid + "uiConfigName should be string" + file},
     });
 }
@@ -539,11 +548,6 @@ TEST(BadInputFileStandProgram, XmlFiles)
     const std::string options =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<KelOptions xmlns=\"urn:orvalin:kel:files\">"
         "<KelOptionsVersion>1.0.0.0</KelOptionsVersion><Tools/></KelOptions>";
-    const std::string state =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ValidateState xmlns=\"urn:orvalin:kel:files\">"
-        "<ValidateStateVersion>1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>RequiresUpgrade"
-        "</Result><Reset_Procedure_Targets>false</Reset_Procedure_Targets><Drop_Table_Joins>false</Drop_Table_Joins>"
-        "<Apply_Cube_Fix>false</Apply_Cube_Fix></Summary></Validate_Results></ValidateState>";
     const std::string application = ReadBytes(Utf16ToUtf8(Testing::SampleMartXml()));
     const std::string wrongRoot = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Wrong/>";
     const std::string notUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xFF</a>";
@@ -606,10 +610,10 @@ TEST(BadInputFileStandProgram, XmlFiles)
           {optionsImport, "the element of the groups missing", "f.xml", ReplacedAll(options, "<Tools/>", ""),
            "The XML data does not contain an element named 'Tools' (the file \"{file}\")"},
           {upgrade, "an empty file", "f.xml", "", unloadable},
-          {upgrade, "not well-formed", "f.xml", Truncated(state), unloadable},
+          {upgrade, "not well-formed", "f.xml", Truncated(ValidateState), unloadable},
           {upgrade, "not UTF-8", "f.xml", notUtf8, unloadable},
           {upgrade, "another root", "f.xml", wrongRoot, rootError("ValidateState")},
-          {upgrade, "an element missing", "f.xml", ReplacedAll(state, "<Result>RequiresUpgrade</Result>", ""),
+          {upgrade, "an element missing", "f.xml", ReplacedAll(ValidateState, "<Result>RequiresUpgrade</Result>", ""),
            "XML is malformed. The element \"/abc:ValidateState/abc:Validate_Results/abc:Summary/abc:Result\" was not "
            "found (the file \"{file}\")."}}});
 
@@ -1245,37 +1249,26 @@ TEST(BadInputFileStandProgram, ValuesTooLongAndContentsRefusedNamingTheirFile)
                                    "\" in the file \"{file}\")";
 
     const std::vector<std::string> addHost{"script-lang-definition", "add", "-f", "{file}"};
-    const std::string hostDefinition = R"({"Key":1,"Name":"Zig","Rename":"","Description":"d","File Extension":"zig",)"
-                                       R"("Command":"zig $SCRIPT_NAME$"})";
     const std::vector<std::string> uiImport{"ui-config", "import-file", "-f", "{file}"};
-    const std::string ui =
-        R"({"uiConfigType":"ColumnProperties","uiConfigName":"Probe","uiConfigDescription":"d","uiConfigFields":[]})";
     const std::vector<std::string> dtmImport{"dtm", "import", "-f", "{file}", "-d", admin + "/Data Type Mappings"};
     const std::vector<std::string> dtmModify{"dtm", "modify", "-f", "{file}"};
     const std::vector<std::string> dfsImport{"dfs", "import", "-f", "{file}", "-d", admin + "/Function Sets"};
     const std::vector<std::string> dfsModify{"dfs", "modify", "-f", "{file}"};
     const std::vector<std::string> upgrade{"repository", "upgrade", "--input-file", "{file}"};
-    const std::string state =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ValidateState xmlns=\"urn:orvalin:kel:files\">"
-        "<ValidateStateVersion>1.0.0.0</ValidateStateVersion><Validate_Results><Summary><Result>RequiresUpgrade"
-        "</Result><Reset_Procedure_Targets>false</Reset_Procedure_Targets><Drop_Table_Joins>false</Drop_Table_Joins>"
-        "<Apply_Cube_Fix>false</Apply_Cube_Fix></Summary></Validate_Results></ValidateState>";
     const std::string invalid = "The UIConfig has an invalid json.";
     const std::string file = "(the file \"{file}\")";
     const std::vector<BadInputCase> cases{
         {addHost, "a name too long in the second definition", "f.json",
-         "{\"Host Script Language Definitions\":[" + hostDefinition + "," +
-             ReplacedAll(hostDefinition, "\"Name\":\"Zig\"", "\"Name\":\"" + std::string(65, 'n') + "\"") + "]}",
+         "{\"Host Script Language Definitions\":[" + HostLanguage + "," +
+             ReplacedAll(HostLanguage, "\"Name\":\"Zig\"", "\"Name\":\"" + std::string(65, 'n') + "\"") + "]}",
          "Language Name is too long (the definition 2 in the file \"{file}\")"},
-        {uiImport, "a member missing", "f.json", ReplacedAll(ui, R"("uiConfigName":"Probe",)", ""),
-         invalid + "uiConfigName not found " + file},
-        {uiImport, "not JSON", "f.json", Truncated(ui), invalid + "Invalid Json Structure " + file},
-        {uiImport, "a field of another type", "f.json", ReplacedAll(ui, "[]", "[7]"),
+        {uiImport, "a field of another type", "f.json", ReplacedAll(UiConfiguration, "[]", "[7]"),
          invalid + "uiConfigFields contains invalid data. All elements should be json objects " + file},
-        {uiImport, "a name too long", "f.json", ReplacedAll(ui, "Probe", std::string(65, 'p')),
+        {uiImport, "a name too long", "f.json", ReplacedAll(UiConfiguration, "Probe", std::string(65, 'p')),
          "uiConfigName is too long " + file},
         {uiImport, "a description too long", "f.json",
-         ReplacedAll(ui, R"("uiConfigDescription":"d")", "\"uiConfigDescription\":\"" + std::string(257, 'd') + "\""),
+         ReplacedAll(UiConfiguration, R"("uiConfigDescription":"d")",
+                     "\"uiConfigDescription\":\"" + std::string(257, 'd') + "\""),
          "uiConfigDescription is too long " + file},
         {dtmImport, "an output data type too long", "f.xml", longOutput,
          "The output_data_type is too long (the data_type_mapping 1 in the file \"{file}\")"},
@@ -1303,11 +1296,7 @@ TEST(BadInputFileStandProgram, ValuesTooLongAndContentsRefusedNamingTheirFile)
          std::string(65, 't') + ".txt",
          "x\n",
          "The template name is too long (taken from the name of the file \"{file}\")"},
-        {upgrade, "an element missing", "f.xml", ReplacedAll(state, "<Result>RequiresUpgrade</Result>", ""),
-         "XML is malformed. The element \"/abc:ValidateState/abc:Validate_Results/abc:Summary/abc:Result\" was not "
-         "found " +
-             file + "."},
-        {upgrade, "a result not known", "f.xml", ReplacedAll(state, "RequiresUpgrade", "Maybe"),
+        {upgrade, "a result not known", "f.xml", ReplacedAll(ValidateState, "RequiresUpgrade", "Maybe"),
          "XML is malformed. The Result element contains an unrecognised value " + file + "."},
     };
     // Modify's sets are in the repository, so that a modify would write.
