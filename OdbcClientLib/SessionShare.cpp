@@ -82,15 +82,15 @@ std::string DriverText(const SQLWCHAR* units, std::size_t max)
     }
 }
 
-// The first diagnostic record of a statement, as "<message> (<state>)".
-std::string Diagnostic(SQLHSTMT statement)
+// The first diagnostic record of a handle, as "<message> (<state>)".
+std::string Diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
 {
     SQLWCHAR sqlState[6] = {};
     SQLINTEGER native = 0;
     SQLWCHAR message[1024] = {};
     SQLSMALLINT length = 0;
     constexpr auto capacity = static_cast<SQLSMALLINT>(sizeof message / sizeof message[0]);
-    if (!Succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, sqlState, &native, message, capacity, &length)))
+    if (!Succeeded(SQLGetDiagRecW(handleType, handle, 1, sqlState, &native, message, capacity, &length)))
         return "no diagnostic";
     return DriverText(message, capacity) + " (" + DriverText(sqlState, 5) + ")";
 }
@@ -150,6 +150,11 @@ std::optional<std::string> SessionShare::Refusal() const
     ShareState& state = State();
     const std::lock_guard lock(state.mutex);
     return state.refusal;
+}
+
+bool RunningShareStatements()
+{
+    return t_ownStatements > 0;
 }
 
 bool SessionShareAlive()
@@ -231,7 +236,8 @@ SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT stat
                 // refuses the share.
                 std::optional<std::wstring> refusal;
                 if (!LastCallCancelled())
-                    refusal = Refuse(State(), "the lock " + lock + " failed: " + Diagnostic(lockStatement));
+                    refusal =
+                        Refuse(State(), "the lock " + lock + " failed: " + Diagnostic(SQL_HANDLE_STMT, lockStatement));
                 code = dispatcher.FailWithoutRunning(statement, refusal);
             }
             SQLFreeStmt(lockStatement, SQL_DROP);
@@ -243,8 +249,24 @@ SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT stat
         std::u16string units = ToUtf16Units(request.text);
         code = dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
     }
-    if (own)
+    if (!own)
+        return code;
+    const auto commitEachStatement = [&] {
         dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    };
+    // The transaction ends with the statement. A commit that fails undoes
+    // it: a statement that ran then fails, and the share refuses from then
+    // on as when its lock fails.
+    if (!Succeeded(dispatcher.EndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT))) {
+        const std::string why = Diagnostic(SQL_HANDLE_DBC, connection);
+        dispatcher.EndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+        commitEachStatement();
+        if (Succeeded(code) || code == SQL_NO_DATA)
+            code = dispatcher.FailWithoutRunning(
+                statement, Refuse(State(), "the transaction of the lock " + lock + " could not be committed: " + why));
+        return code;
+    }
+    commitEachStatement();
     return code;
 }
 

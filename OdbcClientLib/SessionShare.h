@@ -81,14 +81,19 @@ ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, cons
 // Sends a request whose share's lock goes first in one transaction with it
 // (`request.lockFirst` not empty), on the statement of `connection`: in a
 // transaction of its own where the connection commits each statement
-// (switching the commit mode back commits it, and keeps the statement's
-// results readable), else in the caller's, which then holds the lock until
-// the caller ends it. A lock that fails for another reason than a cancel
-// refuses the share from then on; the statement then does not run.
+// (committed with it; a commit that fails rolls it back, and the statement
+// fails), else in the caller's, which then holds the lock until the caller
+// ends it. A lock that fails for another reason than a cancel, or the
+// commit of a statement that ran, refuses the share from then on; after a
+// lock that fails the statement does not run.
 SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
                                      const SessionShare::Request& request);
 // Before `connection` disconnects.
 void GiveBackSessionShareBefore(SQLHDBC connection);
+// Whether the statements of this thread are the share's own (a step, the
+// lock taken first): the dispatcher then sends no held writes and notes no
+// writes, so that the writes held go later, each with its share.
+bool RunningShareStatements();
 // Whether a share is alive: the dispatcher looks no further otherwise.
 bool SessionShareAlive();
 

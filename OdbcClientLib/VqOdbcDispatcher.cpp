@@ -963,10 +963,14 @@ SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLeng
             shared = std::move(answer.request);
             connection = login->connection;
         }
-    // The writes held back go first when the statement may read them.
-    SendHeldWritesBefore(text, textLength);
-    // Noted before it runs: a statement that fails may still have written.
-    NoteStatement(text, textLength);
+    // The share's own statements pass alone: a write held back that went
+    // among them would go without its share.
+    if (!RunningShareStatements()) {
+        // The writes held back go first when the statement may read them.
+        SendHeldWritesBefore(text, textLength);
+        // Noted before it runs: a statement that fails may still have written.
+        NoteStatement(text, textLength);
+    }
     if (!shared)
         return dispatcher.ExecDirect(statement, text, textLength);
     if (!shared->lockFirst.empty())

@@ -213,6 +213,13 @@ StatementKind KindOf(const std::vector<std::wstring>& words)
     return StatementKind::Other;
 }
 
+// Whether Teradata's lock modifier may lead the statement: a row write or a
+// query, or a statement led by modifiers of its own.
+bool ModifierMayLead(const std::vector<std::wstring>& words)
+{
+    return KindOf(words) == StatementKind::RowWrite || IsOneOf(words.front(), {L"SELECT", L"SEL", L"LOCKING", L"LOCK"});
+}
+
 // Whether the words begin an anonymous block (not SQL Server's BEGIN
 // TRANSACTION).
 bool BeginsABlock(const std::vector<std::wstring>& words)
@@ -470,7 +477,9 @@ std::optional<WritersShareRequest> DeploymentWritersShare::Request(const std::ws
         }
         case Rdbms::RdbmsTypeTeradata: {
             const std::wstring modifier = L"LOCKING TABLE " + m_table + L" FOR ACCESS";
-            if (!onlyRowWrites)
+            // A request that begins with a statement the modifier cannot
+            // lead (a transaction's BT, a SET, a DATABASE) takes it first.
+            if (!onlyRowWrites || !ModifierMayLead(statements.front()))
                 return WritersShareRequest{sql, modifier + L"\nSELECT COUNT(*) FROM " + m_table + m_terminator};
             if (BeginsWithWords(sql, L" " + modifier + L" "))
                 return std::nullopt;

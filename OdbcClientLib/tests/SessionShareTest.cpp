@@ -10,16 +10,19 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "OdbcClientLib/HeldWrites.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
 #include "OdbcClientLib/tests/WideCallChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvalin::VqOdbc {
@@ -153,6 +156,40 @@ TEST(SessionShare, EachSessionOfTheDataSourceHoldsItFromItsFirstStatementUntilIt
     EXPECT_EQ(steps.done.size(), 6u);
 }
 
+// A write held back, sent as a statement of a session.
+class HeldStatement : public WriteHolder {
+public:
+    HeldStatement(const Session& session, Steps& steps) : m_session(session), m_steps(steps) {}
+    void Hold() { NoteHeldWrite(L"held_rows"); }
+
+protected:
+    void SendHeld() override
+    {
+        EXPECT_EQ(m_session.Run("SELECT 5"), SQL_SUCCESS);
+        m_steps.done.push_back("held");
+    }
+
+private:
+    const Session& m_session;
+    Steps& m_steps;
+};
+
+// A write held back that is due while a session takes its share goes once
+// the session holds it, not among the share's own statements.
+TEST(SessionShare, AWriteHeldBackGoesOnlyOnceItsSessionHoldsTheShare)
+{
+    TestDataSources::Get();
+    const Session session(TestDataSources::SqliteDsn);
+    Steps steps;
+    steps.sessions = {&session};
+    auto share = steps.Share(TestDataSources::SqliteDsn);
+    HeldStatement held(session, steps);
+    held.Hold();
+    std::this_thread::sleep_for(WriteHolder::MostWait + std::chrono::milliseconds(20));
+    EXPECT_EQ(session.Run("SELECT 3"), SQL_SUCCESS);
+    EXPECT_EQ(steps.done, (std::vector<std::string>{"take 0", "held"}));
+}
+
 // A session that cannot take the share runs nothing: its statement fails as
 // a cancelled one, with the reason as its diagnostic, and from then on every
 // statement of the share's sessions fails so without asking again; the share
@@ -265,6 +302,25 @@ TEST(SessionShare, EachRequestHoldsItAsTheFormSays)
     EXPECT_EQ(autocommit(), SQL_AUTOCOMMIT_ON);
     share.reset();
     EXPECT_EQ(steps(), (std::vector<std::string>{"lock", "alone", "instead"}));
+
+    // A transaction of its own whose commit fails (a deferred reference to
+    // no row): the statement fails, undone, as a refusal.
+    EXPECT_EQ(session.Run("PRAGMA foreign_keys = ON"), SQL_SUCCESS);
+    EXPECT_EQ(session.Run("CREATE TABLE parent_rows (a integer PRIMARY KEY)"), SQL_SUCCESS);
+    EXPECT_EQ(session.Run("CREATE TABLE child_rows (a integer REFERENCES parent_rows (a) DEFERRABLE INITIALLY "
+                          "DEFERRED)"),
+              SQL_SUCCESS);
+    share = std::make_unique<SessionShare>(Utf8ToUtf16(TestDataSources::SqliteDsn), L"", [](const std::wstring& text) {
+        return std::optional<SessionShare::Request>({text, L"SELECT 1"});
+    });
+    EXPECT_EQ(session.Run("INSERT INTO child_rows (a) VALUES (1)"), SQL_ERROR);
+    EXPECT_TRUE(LastCallCancelled());
+    ASSERT_TRUE(share->Refusal().has_value());
+    EXPECT_TRUE(share->Refusal()->starts_with("the transaction of the lock SELECT 1 could not be committed: "))
+        << *share->Refusal();
+    EXPECT_EQ(autocommit(), SQL_AUTOCOMMIT_ON);
+    share.reset();
+    EXPECT_EQ(Count(session.Handle(), "SELECT COUNT(*) FROM child_rows"), 0);
 }
 
 }  // namespace

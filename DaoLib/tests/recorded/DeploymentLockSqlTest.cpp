@@ -240,12 +240,12 @@ TEST(DeploymentLockSql, TheStatementsOfTheLoginHoldAShareOfTheWritersResourceWhi
     const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
     const Case cases[] = {
         {Dao::Testing::OracleForm,
-         {L"autocommit off", L"exec LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE", L"exec " + insert,
+         {L"autocommit off", L"exec LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE", L"exec " + insert, L"commit",
           L"autocommit on", L"exec SELECT 1"}},
         {Dao::Testing::TeradataForm,
          {L"exec LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert, L"exec SELECT 1"}},
         {Dao::Testing::Db2Form,
-         {L"autocommit off", L"exec LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;", L"exec " + insert,
+         {L"autocommit off", L"exec LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;", L"exec " + insert, L"commit",
           L"autocommit on", L"exec SELECT 1"}},
     };
     for (const Case& c : cases) {
@@ -348,8 +348,9 @@ TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLim
 // transaction or a session, or locks, goes as it is. An Oracle block takes
 // the lock as its first statement; any other Oracle statement takes it first
 // in one transaction with it (a block would answer another row count). A
-// Teradata request of row writes is led by the lock modifier; a call takes
-// it first. Db2 takes it first in one transaction. SQL Server's sessions
+// Teradata request of row writes is led by the lock modifier; a call, or a
+// request that begins with a statement the modifier cannot lead, takes it
+// first. Db2 takes it first in one transaction. SQL Server's sessions
 // hold theirs.
 TEST(DeploymentLockSql, EveryStatementThatCanChangeRowsHoldsTheWritersShareInItsForm)
 {
@@ -392,6 +393,13 @@ TEST(DeploymentLockSql, EveryStatementThatCanChangeRowsHoldsTheWritersShareInIts
          first(L"INS t (1);\nSEL a FROM t;\nDEL FROM t WHERE a = 2", oracleLock),
          led(L"INS t (1);\nSEL a FROM t;\nDEL FROM t WHERE a = 2"),
          first(L"INS t (1);\nSEL a FROM t;\nDEL FROM t WHERE a = 2", db2Lock)},
+        // A Teradata request whose first statement the modifier cannot lead.
+        {L"BT;\nINS t (1);\nET;", first(L"BT;\nINS t (1);\nET;", oracleLock),
+         first(L"BT;\nINS t (1);\nET;", teradataFirst), first(L"BT;\nINS t (1);\nET;", db2Lock)},
+        {L"SET QUERY_BAND = 'a=1;' FOR SESSION;\nUPD t SET a = 1",
+         first(L"SET QUERY_BAND = 'a=1;' FOR SESSION;\nUPD t SET a = 1", oracleLock),
+         first(L"SET QUERY_BAND = 'a=1;' FOR SESSION;\nUPD t SET a = 1", teradataFirst),
+         first(L"SET QUERY_BAND = 'a=1;' FOR SESSION;\nUPD t SET a = 1", db2Lock)},
         {L"BEGIN ATOMIC\nINSERT INTO t (a) VALUES (1);\nEND",
          first(L"BEGIN ATOMIC\nINSERT INTO t (a) VALUES (1);\nEND", oracleLock),
          first(L"BEGIN ATOMIC\nINSERT INTO t (a) VALUES (1);\nEND", teradataFirst),
