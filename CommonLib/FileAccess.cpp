@@ -104,40 +104,41 @@ private:
     int m_fd;
 };
 
-// The rest of an open regular file. Room for it is taken at the size the file
-// has, never grown by doubling, so that memory stays that of the file; the
-// blocks fill it as they come, the flag looked at before each, so that a
-// cancel ends even the first touch of a large file's room. A file that grows
-// meanwhile is read on to its end. Nothing when a read fails; "Operation has
-// been cancelled" once the flag, when given, is set.
-std::optional<std::string> ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag)
+bool SameTime(const struct timespec& a, const struct timespec& b)
 {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return std::nullopt;
-    std::string bytes;
-    // A file larger than the memory the process can have is a file that
-    // cannot be read, as the caller reports it (naming the file).
-    try {
-        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        return std::nullopt;
-    }
-    const std::unique_ptr<char[]> block(new char[ReadBlockBytes]);
-    for (;;) {
-        if (cancelFlag != nullptr)
-            ThrowIfCancelled(*cancelFlag);
-        const ssize_t n = ::read(fd, block.get(), ReadBlockBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        bytes.append(block.get(), static_cast<std::size_t>(n));
-    }
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The bytes of an open regular file as ReadOpenFileBlocks reads them, in one
+// buffer of the file's size, never grown by doubling, so that memory stays
+// that of the file. Nothing with Failed when that room cannot be had: a
+// file larger than the memory the process can have is a file that cannot
+// be read, as the caller reports it (naming the file).
+FileReadEnd ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag, std::string& bytes)
+{
+    bool roomTaken = true;
+    const FileReadEnd end = ReadOpenFileBlocks(
+        fd, cancelFlag,
+        [&](std::size_t size) {
+            try {
+                bytes.reserve(size);
+            } catch (const std::bad_alloc&) {
+                roomTaken = false;
+            } catch (const std::length_error&) {
+                roomTaken = false;
+            }
+            return roomTaken;
+        },
+        [&](std::string_view block) { bytes.append(block); });
+    return roomTaken ? end : FileReadEnd::Failed;
+}
+
+// What a checked read that did not end whole throws.
+[[noreturn]] void FailCheckedRead(FileReadEnd end, const fs::path& path, const FileReadTexts& texts)
+{
+    if (end == FileReadEnd::Changed)
+        throw std::runtime_error(ChangedWhileReadText(path));
+    throw std::runtime_error(texts.Unreadable);
 }
 
 }  // namespace
@@ -280,6 +281,64 @@ void PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode
     }
 }
 
+FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,
+                               const std::function<bool(std::size_t size)>& begin,
+                               const std::function<void(std::string_view block)>& take)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return FileReadEnd::Failed;
+    const auto size = static_cast<std::size_t>(std::max<off_t>(opened.st_size, 0));
+    if (!begin(size))
+        return FileReadEnd::Failed;
+    const std::unique_ptr<char[]> block(new char[ReadBlockBytes]);
+    // Never more than the file held when it was opened: a file that a
+    // writer keeps appending to would otherwise be read until memory ran out.
+    for (std::size_t left = size; left > 0;) {
+        if (cancelFlag != nullptr)
+            ThrowIfCancelled(*cancelFlag);
+        const ssize_t n = ::read(fd, block.get(), std::min(left, ReadBlockBytes));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FileReadEnd::Failed;
+        // Cut short meanwhile.
+        if (n == 0)
+            return FileReadEnd::Changed;
+        take(std::string_view(block.get(), static_cast<std::size_t>(n)));
+        left -= static_cast<std::size_t>(n);
+    }
+    // The end must be where the size said: a file that grew meanwhile, or
+    // one whose size says less than it holds (as some files of the kernel's
+    // own file systems do), would give only a part of itself as if it were
+    // the whole.
+    // The look reads as a block does: some such files refuse a read of a
+    // single byte.
+    for (;;) {
+        const ssize_t n = ::read(fd, block.get(), ReadBlockBytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FileReadEnd::Failed;
+        if (n > 0)
+            return FileReadEnd::Changed;
+        break;
+    }
+    // Written over in place meanwhile, its size the same.
+    struct stat read {};
+    if (::fstat(fd, &read) != 0)
+        return FileReadEnd::Failed;
+    if (read.st_size != opened.st_size || !SameTime(read.st_mtim, opened.st_mtim))
+        return FileReadEnd::Changed;
+    return FileReadEnd::Complete;
+}
+
+std::string ChangedWhileReadText(const fs::path& path)
+{
+    return "The file " + QuotedForMessage(WideFromExceptionText(path.c_str())) +
+           " changed while it was read: it is no longer what it was when it was opened";
+}
+
 FileReadTexts PlainFileReadTexts(const std::wstring& path)
 {
     const std::string shown = Utf16ToUtf8Lossy(path);
@@ -296,10 +355,10 @@ std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& text
         throw std::runtime_error(errno == NotAFileError ? texts.NotFile : texts.Unreadable);
     }
     const OpenDescriptor open(fd);
-    std::optional<std::string> bytes = ReadOpenFile(fd, &cancelFlag);
-    if (!bytes)
-        throw std::runtime_error(texts.Unreadable);
-    return std::move(*bytes);
+    std::string bytes;
+    if (const FileReadEnd end = ReadOpenFile(fd, &cancelFlag, bytes); end != FileReadEnd::Complete)
+        FailCheckedRead(end, path, texts);
+    return bytes;
 }
 
 std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
@@ -335,7 +394,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& path)
     if (fd < 0)
         return std::nullopt;
     const OpenDescriptor open(fd);
-    return ReadOpenFile(fd, nullptr);
+    std::string bytes;
+    if (ReadOpenFile(fd, nullptr, bytes) != FileReadEnd::Complete)
+        return std::nullopt;
+    return bytes;
 }
 
 // ---------------------------------------------------------------- writing

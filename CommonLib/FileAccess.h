@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -84,6 +85,36 @@ struct FileReadTexts {
 // file <path> for reading": what the commands that name a file plainly say.
 FileReadTexts PlainFileReadTexts(const std::wstring& path);
 
+// How a read of an open regular file ended.
+enum class FileReadEnd {
+    // Every byte the file held when it was opened, and nothing after them.
+    Complete,
+    // A read failed (an I/O error), or the room for the bytes could not be had.
+    Failed,
+    // The file is no longer what it was when it was opened: it grew (a
+    // writer appending), it was cut short or written over in place, or it
+    // holds more than its size says (as some files of the kernel's own file
+    // systems do, whose size reads 0).
+    Changed,
+};
+
+// The one read loop of a whole file, open at `fd` (as OpenRegularFile opens
+// it) at its start. `begin` gets the file's size when it was opened and says
+// whether the read may go on (false: Failed); `take` gets the bytes block by
+// block, never more than that size in all, so that a file that keeps
+// growing is never read on to the end of memory. Once that many bytes are
+// read, one more read must find the end and the file its size and
+// modification time unchanged, else the read ends Changed. The flag, when
+// given, is looked at before every block ("Operation has been cancelled",
+// thrown).
+FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,
+                               const std::function<bool(std::size_t size)>& begin,
+                               const std::function<void(std::string_view block)>& take);
+
+// "The file "<path>" changed while it was read: it is no longer what it was
+// when it was opened": the refusal of a read that ended Changed.
+std::string ChangedWhileReadText(const std::filesystem::path& path);
+
 // The one read of a whole file to read: its bytes as they are. Only a
 // regular file is read (a link to one counts), opened as OpenRegularFile
 // opens it, so that a pipe, a device or a folder is refused at once, before
@@ -93,7 +124,8 @@ FileReadTexts PlainFileReadTexts(const std::wstring& path);
 // ends the read of a large or slow file within the block ("Operation has
 // been cancelled"). Throws std::runtime_error with the caller's text when
 // nothing is at the path, the item is no regular file, or it cannot be
-// opened or read.
+// opened or read, and ChangedWhileReadText when the file changed while it
+// was read (ReadOpenFileBlocks).
 std::string ReadCheckedFileBytes(const std::filesystem::path& path, const FileReadTexts& texts,
                                  const std::atomic<bool>& cancelFlag);
 
@@ -115,8 +147,8 @@ std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_v
 // mark included) hold one.
 void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path);
 
-// A file's bytes as they are; nothing when it cannot be opened or read or
-// is no regular file.
+// A file's bytes as they are; nothing when it cannot be opened or read, is
+// no regular file or changed while it was read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Opens a file to read that must be a regular file (a link to one counts),

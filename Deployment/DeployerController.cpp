@@ -356,12 +356,11 @@ void DeployerController::DeploySteps(const CString& identifier, const CString& v
     if (!(m_model->GetApplicationProductVersion() > 4001001001.0))
         throw DeploymentError(DeploymentError::InvalidImportFile,
                               std::string("The deployment application is an unsupported version"));
-    // The run reads its options file after the application's record is
-    // written: a file it would refuse is refused before, writing nothing.
-    if (source.Kind == DeploymentOptionsSource::XmlFile) {
-        DeploymentOptionsLogin login;
-        LoadDeploymentOptionsFromXml(source.Location, login, m_dataAccess->GetRdbmsType());
-    }
+    // The options are read from their source (an options file, the settings
+    // store) before the application's record is written, so that a source
+    // that would be refused is refused writing nothing; the run takes what
+    // was read here and never reads the source again.
+    m_sourceOptions = ReadSourceOptions(source, m_dataAccess->GetRdbmsType(), m_cancelFlag);
     // So are the files of a file set that the run reads after it.
     if (m_model->IsFileSetApplication())
         CheckFileSetFiles();

@@ -938,6 +938,10 @@ protected:
     // The phases of the run's preparation and of the application's smaller
     // files. ProcessDeleteFile answers false when the run ended with it.
     void LoadRunOptions(const DeploymentOptionsSource& source);
+    // The options of a source other than the defaults, read whole; nothing
+    // for the defaults.
+    static std::optional<DeploymentOptions> ReadSourceOptions(const DeploymentOptionsSource& source, int rdbmsType,
+                                                              const std::atomic<bool>* cancelFlag);
     void CheckCheckedOutObjects();
     void VersionOldObjects();
     void OpenDdlRecordingFile();
@@ -968,6 +972,9 @@ protected:
 
     // The state of the run in progress.
     DeploymentOptions m_options;
+    // The options of the run's source as read before its first write, until
+    // the run takes them.
+    std::optional<DeploymentOptions> m_sourceOptions;
     DeploymentCounts m_counters;
     // Whether the latest step on its target failed, by object key.
     std::map<std::int32_t, bool> m_targetFailures;

@@ -12,8 +12,10 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
@@ -305,6 +307,74 @@ TEST(FileAccess, AReadTakesOnlyARegularFileInABufferOfItsSizeAndEndsAtACancel)
               (std::set<std::string>{"dangling.json", "folder.json", "large.json", "latin1.json", "pipe.json",
                                      "plain.json", "sparse.json", "to-pipe.json", "to-plain.json", "null.json"}))
         << "no temporary file is left";
+}
+
+// A file that changes while it is read is never read past the size it had
+// when it was opened, and is refused, naming it: one a writer appends to
+// (here as each block comes, so that the growth is certain), one cut short,
+// one written over in place, and one whose size says less than it holds.
+TEST(FileAccess, AReadTakesNoMoreThanTheFileHeldWhenOpenedAndRefusesOneThatChanged)
+{
+    TempDir folder;
+    const fs::path file = folder / "growing.txt";
+    const std::size_t size = 3'000'000;
+    struct Change {
+        const char* what;
+        // Done to the file as the reader takes its first block, or each.
+        bool everyBlock;
+        std::function<void(int fd)> change;
+    };
+    const Change changes[] = {
+        {"appended to at every block", true,
+         [](int fd) {
+             const std::string more(1 << 20, 'y');
+             ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+         }},
+        {"cut short", false, [](int fd) { ASSERT_EQ(::ftruncate(fd, 1000), 0); }},
+        {"written over in place", false, [](int fd) { ASSERT_EQ(::pwrite(fd, "z", 1, 2'999'999), 1); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        WriteBytes(file, std::string(size, 'x'));
+        // An old time, so that a change in the same clock tick still shows.
+        const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+        const int writer = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        const int reader = OpenRegularFile(file);
+        ASSERT_GE(reader, 0);
+        std::size_t taken = 0;
+        std::size_t announced = 0;
+        const FileReadEnd end = ReadOpenFileBlocks(
+            reader, &NotCancelled,
+            [&](std::size_t at) {
+                announced = at;
+                return true;
+            },
+            [&](std::string_view block) {
+                if (taken == 0 || change.everyBlock)
+                    change.change(writer);
+                taken += block.size();
+                // A read that follows the growth would never end.
+                if (taken > 4 * size)
+                    throw std::runtime_error("read on past the size the file had when it was opened");
+            });
+        ::close(reader);
+        ::close(writer);
+        EXPECT_EQ(end, FileReadEnd::Changed);
+        EXPECT_EQ(announced, size);
+        EXPECT_LE(taken, size);
+    }
+    // The checked reads name the file; the plain one has nothing.
+    const FileReadTexts texts{"missing", "not a file", "unreadable"};
+    const std::string changed =
+        "The file \"/proc/self/pagemap\" changed while it was read: it is no longer what it "
+        "was when it was opened";
+    EXPECT_EQ(ErrorOf([&] { ReadCheckedFileBytes("/proc/self/pagemap", texts, NotCancelled); }), changed)
+        << "its size reads 0";
+    EXPECT_EQ(ReadWholeFile("/proc/self/pagemap"), std::nullopt);
+    WriteBytes(file, "whole");
+    EXPECT_EQ(ReadCheckedFileBytes(file, texts, NotCancelled), "whole") << "a file left alone";
 }
 
 TEST(FileAccess, AnExportTargetIsLookedAtItselfNeverThroughALink)
