@@ -16,6 +16,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
@@ -279,6 +280,88 @@ void PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode
         }
         RequireSafeFolder(current, false);
     }
+}
+
+// ---------------------------------------------------------------- folders' entries
+
+namespace {
+
+// A path whose bytes need not be UTF-8, for a message: what is UTF-8 as it
+// stands, any other byte as \x and its two hex digits.
+std::string ShownPath(std::string_view bytes)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string shown;
+    while (!bytes.empty()) {
+        const std::size_t bad = FirstInvalidUtf8(bytes);
+        shown.append(bytes.substr(0, bad));
+        if (bad == std::string_view::npos)
+            break;
+        const auto byte = static_cast<unsigned char>(bytes[bad]);
+        shown += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 0xF];
+        bytes.remove_prefix(bad + 1);
+    }
+    return shown;
+}
+
+FolderEntry LookAtFolderEntry(const fs::path& path)
+{
+    FolderEntry entry;
+    entry.Path = path;
+    const std::string name = path.filename().string();
+    const std::size_t notUtf8 = FirstInvalidUtf8(name);
+    entry.Name = notUtf8 == std::string::npos ? Utf8ToUtf16(name) : DecodeEightBitText(name);
+    const std::string shown = ShownPath(path.native());
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && status.type() != fs::file_type::not_found) {
+        entry.Refusal = error.value() == ELOOP
+                            ? "The file system item " + shown + " is a link that leads round in a loop"
+                            : "Unable to look at the file system item " + shown + ": " + error.message();
+        return entry;
+    }
+    if (fs::is_directory(status)) {
+        entry.What = FolderEntry::Kind::Folder;
+        return entry;
+    }
+    if (notUtf8 != std::string::npos) {
+        entry.Refusal = "The name of the file " + shown + " is not valid UTF-8 (byte offset " +
+                        std::to_string(notUtf8) + " of the name)";
+        return entry;
+    }
+    if (!fs::exists(status)) {
+        entry.Refusal = "The file " + shown + " does not exist";
+        return entry;
+    }
+    if (!fs::is_regular_file(status)) {
+        entry.Refusal = "The file system item " + shown + " is not a file";
+        return entry;
+    }
+    entry.What = FolderEntry::Kind::File;
+    return entry;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> ListFolderEntries(const fs::path& folder, const std::atomic<bool>& cancelFlag)
+{
+    const auto failed = [&](const std::error_code& error) {
+        return std::runtime_error("Unable to read the folder " + ShownPath(folder.native()) + ": " + error.message());
+    };
+    std::error_code error;
+    fs::directory_iterator entry(folder, error);
+    if (error)
+        throw failed(error);
+    std::vector<FolderEntry> entries;
+    for (; entry != fs::directory_iterator(); entry.increment(error)) {
+        if (error)
+            throw failed(error);
+        ThrowIfCancelled(cancelFlag);
+        entries.push_back(LookAtFolderEntry(entry->path()));
+    }
+    if (error)
+        throw failed(error);
+    return entries;
 }
 
 FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,

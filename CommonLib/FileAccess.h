@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace Orvalin {
 
@@ -69,6 +70,41 @@ void RequireSafeFolder(const std::filesystem::path& folder, bool followLink = fa
 // another user controls. The file-system error "mkdir" when a folder cannot
 // be made; std::invalid_argument for a `folder` outside `base`.
 void PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem::path& folder, mode_t mode);
+
+// ---------------------------------------------------------------- folders' entries
+
+// One entry of a folder as a walk over the folder's files sees it, looked at
+// through a link.
+struct FolderEntry {
+    enum class Kind {
+        // A regular file, or a link to one.
+        File,
+        // A folder, or a link to one: the walks pass over it.
+        Folder,
+        // What no walk can take, Refusal saying why and naming it.
+        Refused,
+    };
+    Kind What = Kind::Refused;
+    std::filesystem::path Path;
+    // The entry's name as wide text, for matching it: UTF-8 decoded, or a
+    // name that is not UTF-8 as the 8-bit text it would be
+    // (DecodeEightBitText), which only a refusal shows.
+    std::wstring Name;
+    // What is wrong, naming the entry's path:
+    //   "The name of the file <path> is not valid UTF-8 (byte offset <n> of
+    //   the name)", each byte that is not UTF-8 shown as \x and its hex;
+    //   "The file system item <path> is a link that leads round in a loop";
+    //   "The file <path> does not exist" (a link that leads nowhere);
+    //   NotAFileText (a pipe, a device, a socket, or a link to one);
+    //   "Unable to look at the file system item <path>: <the system's text>".
+    std::string Refusal;
+};
+
+// Every entry of the folder, each looked at, in the order the system lists
+// them; the flag looked at between entries ("Operation has been cancelled").
+// "Unable to read the folder <path>: <the system's text>" when the folder
+// cannot be listed.
+std::vector<FolderEntry> ListFolderEntries(const std::filesystem::path& folder, const std::atomic<bool>& cancelFlag);
 
 // What a checked read says, each text whole, naming the path as its caller
 // names it.

@@ -79,6 +79,11 @@ enum class StandIn {
     // A link that leads nowhere.
     DanglingLink,
     Folder,
+    // A link to itself.
+    LinkLoop,
+    // A link to /proc/self/mem: a regular file whose size reads 0 and whose
+    // first byte cannot be read, by root either.
+    UnreadableLink,
 };
 
 void MakeStandIn(StandIn kind, const fs::path& at)
@@ -97,6 +102,12 @@ void MakeStandIn(StandIn kind, const fs::path& at)
         case StandIn::Folder:
             fs::create_directory(at);
             return;
+        case StandIn::LinkLoop:
+            fs::create_symlink(at.filename(), at);
+            return;
+        case StandIn::UnreadableLink:
+            fs::create_symlink("/proc/self/mem", at);
+            return;
     }
 }
 
@@ -111,6 +122,10 @@ const char* StandInName(StandIn kind)
             return "a link that leads nowhere";
         case StandIn::Folder:
             return "a folder";
+        case StandIn::LinkLoop:
+            return "a link to itself";
+        case StandIn::UnreadableLink:
+            return "a link to a file that cannot be read";
     }
     return "";
 }
@@ -175,6 +190,9 @@ struct BadInputCase {
     // What stands at the file's name in place of a regular file, if not the
     // file of `content`.
     std::optional<StandIn> standIn = {};
+    // Variables of the program's environment when run alone, {folder} as
+    // above.
+    std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // The row count of every table of the repository's schema, by table name:
@@ -250,6 +268,7 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
         const fs::path caseFolder = folder.path / ("case" + std::to_string(++number));
         fs::create_directories(caseFolder);
         const fs::path file = caseFolder / c.name;
+        fs::create_directories(file.parent_path());
         if (c.standIn)
             MakeStandIn(*c.standIn, file);
         else if (c.name.back() == '/')
@@ -286,6 +305,8 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
                 run.arguments.insert(run.arguments.end(), {"--output-mode", c.outputMode});
             const fs::path ownData = caseFolder / "data";
             run.environment["KEL_PROGRAM_DATA"] = ownData.string();
+            for (const auto& [name, value] : c.environment)
+                run.environment[name] = placed(value);
             run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
             if (c.standIn)
                 run.timeoutMs = static_cast<int>(std::chrono::milliseconds(StuckAfter).count());
@@ -710,6 +731,23 @@ TEST(BadInputFileStandProgram, TextFiles)
                          {file, "a folder", "r.txt/", "", "The file system item {file} is not a file"},
                          {folder, "a file not UTF-8", "r.txt", "select 1\nselect \xFF\n",
                           "Line 2 of the file \"{file}\" is not valid UTF-8 (byte offset 16)."}}});
+        // An entry of the folder that cannot be taken, among sound files the
+        // import would otherwise take before it: refused, naming it, before
+        // the first is imported.
+        const std::vector<std::pair<std::string, std::string>> sound{{"a.txt", "select 1\n"}, {"z.txt", "select 2\n"}};
+        for (const auto& [kind, error] :
+             {std::pair<StandIn, std::string>{StandIn::LinkLoop,
+                                              "The file system item {file} is a link that leads round in a loop"},
+              std::pair<StandIn, std::string>{StandIn::UnreadableLink, "Unable to open the file {file} for reading"}}) {
+            BadInputCase c{folder, "an entry that cannot be taken", "r.txt", "", error};
+            c.beside = sound;
+            c.standIn = kind;
+            cases.push_back(std::move(c));
+        }
+        BadInputCase notUtf8{folder, "a name that is not UTF-8", "r\xE9.txt", "select 1\n",
+                             "The name of the file {folder}/r\\xE9.txt is not valid UTF-8 (byte offset 1 of the name)"};
+        notUtf8.beside = sound;
+        cases.push_back(std::move(notUtf8));
     }
     // A file set whose identification file says nothing of the application's
     // meta version or repository kind, or whose object file holds text that
@@ -994,6 +1032,24 @@ TEST(BadInputFileStandProgram, WhatIsNoRegularFileIsRefusedAtOnce)
             c.standIn = kind;
             cases.push_back(std::move(c));
         }
+    // The settings store's values file, which a deployment reads its options
+    // from: refused before the application's record is written. Each run
+    // alone, on a settings store of its own.
+    for (const StandIn kind : {StandIn::Pipe, StandIn::DeviceLink, StandIn::Folder}) {
+        BadInputCase c{{"deployment", "deploy", "--xml-file-name", application, "--options-location", "registry"},
+                       "the settings store's values file",
+                       "registry/software/orvalin/setup administration/values.reg",
+                       "",
+                       "Unable to read the values of the key HKEY_CURRENT_USER\\Software\\Orvalin\\Setup "
+                       "Administration: " +
+                           notAFile,
+                       1,
+                       failed,
+                       true};
+        c.standIn = kind;
+        c.environment = {{"KEL_REGISTRY_USER_ROOT", "{folder}/registry"}};
+        cases.push_back(std::move(c));
+    }
     RunBadInputCases(cases);
 }
 
