@@ -1410,6 +1410,8 @@ TEST(BadInputFileStandProgram, OptionsNumbersRefusedWithFileOptionAndValue)
     int number = 0;
     for (const Case& c : {Case{"UnsignedInt32", unsignedName, "-1", unsignedRange},
                           Case{"UnsignedInt32", unsignedName, "many", unsignedRange},
+                          Case{"UnsignedInt32", unsignedName, "12abc", unsignedRange},
+                          Case{"SignedInt32", signedName, "-7 days", signedRange},
                           Case{"UnsignedInt32", unsignedName, "4294967296", unsignedRange},
                           Case{"SignedInt32", signedName, "2147483648", signedRange},
                           Case{"SignedInt32", signedName, "-", signedRange}}) {
