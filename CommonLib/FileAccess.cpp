@@ -112,10 +112,12 @@ bool SameTime(const struct timespec& a, const struct timespec& b)
 
 // The bytes of an open regular file as ReadOpenFileBlocks reads them, in one
 // buffer of the file's size, never grown by doubling, so that memory stays
-// that of the file. Nothing with Failed when that room cannot be had: a
-// file larger than the memory the process can have is a file that cannot
-// be read, as the caller reports it (naming the file).
-FileReadEnd ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag, std::string& bytes)
+// that of the file. Failed when that room cannot be had: a file larger than
+// the memory the process can have is a file that cannot be read, as the
+// caller reports it (naming the file). `look`, when given, sees each block
+// before it is kept, and may end the read by throwing.
+FileReadEnd ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag, std::string& bytes,
+                         const std::function<void(std::string_view block)>& look = {})
 {
     bool roomTaken = true;
     const FileReadEnd end = ReadOpenFileBlocks(
@@ -130,7 +132,11 @@ FileReadEnd ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag, std::strin
             }
             return roomTaken;
         },
-        [&](std::string_view block) { bytes.append(block); });
+        [&](std::string_view block) {
+            if (look)
+                look(block);
+            bytes.append(block);
+        });
     return roomTaken ? end : FileReadEnd::Failed;
 }
 
@@ -429,7 +435,11 @@ FileReadTexts PlainFileReadTexts(const std::wstring& path)
             "Unable to open the file " + shown + " for reading"};
 }
 
-std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& texts, const std::atomic<bool>& cancelFlag)
+namespace {
+
+// ReadCheckedFileBytes, `look` seeing each block as ReadOpenFile gives it.
+std::string ReadCheckedBytes(const fs::path& path, const FileReadTexts& texts, const std::atomic<bool>& cancelFlag,
+                             const std::function<void(std::string_view block)>& look)
 {
     const int fd = OpenRegularFile(path);
     if (fd < 0) {
@@ -439,20 +449,65 @@ std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& text
     }
     const OpenDescriptor open(fd);
     std::string bytes;
-    if (const FileReadEnd end = ReadOpenFile(fd, &cancelFlag, bytes); end != FileReadEnd::Complete)
+    if (const FileReadEnd end = ReadOpenFile(fd, &cancelFlag, bytes, look); end != FileReadEnd::Complete)
         FailCheckedRead(end, path, texts);
     return bytes;
 }
 
-std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
-                                const std::atomic<bool>& cancelFlag)
+}  // namespace
+
+std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& texts, const std::atomic<bool>& cancelFlag)
 {
-    std::string content = ReadCheckedFileBytes(path, texts, cancelFlag);
+    return ReadCheckedBytes(path, texts, cancelFlag, {});
+}
+
+namespace {
+
+// A file's bytes that must be UTF-8, without the mark editors write.
+std::string Utf8WithoutMark(std::string content, std::wstring_view shownPath)
+{
     // Looked at with the mark, so that the place named is the file's own.
     RefuseNotUtf8File(content, shownPath);
     if (content.starts_with(Utf8ByteOrderMark))
         content.erase(0, Utf8ByteOrderMark.size());
     return content;
+}
+
+}  // namespace
+
+std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
+                                const std::atomic<bool>& cancelFlag)
+{
+    return Utf8WithoutMark(ReadCheckedFileBytes(path, texts, cancelFlag), shownPath);
+}
+
+std::string ReadCheckedUtf8Lines(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
+                                 std::size_t longestLine, const std::atomic<bool>& cancelFlag)
+{
+    // Where the read is: the line's number and how long it is so far.
+    std::size_t line = 1;
+    std::size_t length = 0;
+    return Utf8WithoutMark(
+        ReadCheckedBytes(path, texts, cancelFlag,
+                         [&](std::string_view block) {
+                             for (std::size_t at = 0;;) {
+                                 const std::size_t end = block.find('\n', at);
+                                 const std::size_t part = (end == std::string_view::npos ? block.size() : end) - at;
+                                 if (length + part > longestLine)
+                                     throw std::runtime_error("Line " + std::to_string(line) + " of the file " +
+                                                              QuotedForMessage(shownPath) + " is longer than the " +
+                                                              std::to_string(longestLine) +
+                                                              " bytes a line of it may hold");
+                                 if (end == std::string_view::npos) {
+                                     length += part;
+                                     return;
+                                 }
+                                 length = 0;
+                                 ++line;
+                                 at = end + 1;
+                             }
+                         }),
+        shownPath);
 }
 
 std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_view path)

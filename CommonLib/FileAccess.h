@@ -174,6 +174,15 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 std::string ReadCheckedUtf8File(const std::filesystem::path& path, const FileReadTexts& texts,
                                 std::wstring_view shownPath, const std::atomic<bool>& cancelFlag);
 
+// As ReadCheckedUtf8File, for a file of lines none of which may be longer
+// than `longestLine` bytes (its line feed left out): a longer one is refused
+// as soon as the read gets past that many bytes of it, before the rest of the
+// file is read: "Line <n> of the file "<path>" is longer than <longestLine>
+// bytes a line of it may hold", `shownPath` naming the file.
+std::string ReadCheckedUtf8Lines(const std::filesystem::path& path, const FileReadTexts& texts,
+                                 std::wstring_view shownPath, std::size_t longestLine,
+                                 const std::atomic<bool>& cancelFlag);
+
 // "Line <n> of the file "<path>" is not valid UTF-8 (byte offset <m>).": the
 // refusal of a text file read as UTF-8 that is not, naming where, counted
 // from the start of the file.

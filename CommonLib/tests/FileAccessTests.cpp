@@ -377,6 +377,45 @@ TEST(FileAccess, AReadTakesNoMoreThanTheFileHeldWhenOpenedAndRefusesOneThatChang
     EXPECT_EQ(ReadCheckedFileBytes(file, texts, NotCancelled), "whole") << "a file left alone";
 }
 
+// A file of lines none of which may be longer than a limit: a longer line is
+// refused, named by its number, its length counted across the read's blocks
+// (1 MiB each), the line feed not counted.
+TEST(FileAccess, ALineLongerThanItsLimitIsRefusedWithItsNumber)
+{
+    TempDir folder;
+    const FileReadTexts texts{"missing", "not a file", "unreadable"};
+    const std::size_t mebibyte = std::size_t{1} << 20;
+    const std::string spanning = "x\n" + std::string(mebibyte, 'y') + "\nz";
+    const struct {
+        std::string content;
+        std::size_t longest;
+        std::string refused;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "ab\ncd\n",
+         5, ""},
+        {"abc\nabcd\nab", 3, "Line 2"},
+        {spanning, mebibyte, ""},
+        {spanning, mebibyte - 1, "Line 2"},
+        {std::string(3 * mebibyte, 'w'), 2 * mebibyte, "Line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused + " of " + std::to_string(c.content.size()));
+        WriteBytes(folder / "lines.ini", c.content);
+        std::string error;
+        try {
+            const std::string read =
+                ReadCheckedUtf8Lines(folder / "lines.ini", texts, L"l.ini", c.longest, NotCancelled);
+            EXPECT_EQ(read, c.content.starts_with("\xEF\xBB\xBF") ? c.content.substr(3) : c.content);
+        } catch (const std::exception& refusal) {
+            error = refusal.what();
+        }
+        EXPECT_EQ(error, c.refused.empty() ? ""
+                                           : c.refused + " of the file \"l.ini\" is longer than the " +
+                                                 std::to_string(c.longest) + " bytes a line of it may hold");
+    }
+}
+
 TEST(FileAccess, AnExportTargetIsLookedAtItselfNeverThroughALink)
 {
     TempDir folder;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +56,8 @@ struct ProgramResult {
     int exitCode = -1;    // valid when exited
     bool exited = false;  // ended by exit, not by a signal
     bool timedOut = false;
+    // The most memory the program had in RAM at once, in KiB.
+    long peakResidentKiB = 0;
 };
 
 inline std::string KelCliPath()
@@ -249,7 +252,9 @@ inline ProgramResult RunProgram(const ProgramRun& run)
     if (errFd >= 0)
         close(errFd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    result.peakResidentKiB = usage.ru_maxrss;
     if (inFd >= 0)
         close(inFd);
     if (WIFEXITED(status)) {

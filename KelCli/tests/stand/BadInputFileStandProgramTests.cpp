@@ -711,6 +711,8 @@ TEST(BadInputFileStandProgram, ConfigurationFiles)
         {command, "a value of another type", "c.ini", "log-level = loud\n",
          "the argument ('loud') for option 'log-level' is invalid (the file \"{file}\")"},
         {command, "a folder", "c.ini/", "", "The object {file} is not a file"},
+        {command, "a line longer than any option's", "c.ini", "log-level = " + std::string(1 << 20, '3') + "\n",
+         "Line 1 of the file \"{file}\" is longer than the 1048576 bytes a line of it may hold"},
     });
 }
 
