@@ -464,10 +464,10 @@ std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& text
 namespace {
 
 // A file's bytes that must be UTF-8, without the mark editors write.
-std::string Utf8WithoutMark(std::string content, std::wstring_view shownPath)
+std::string Utf8WithoutMark(std::string content, std::wstring_view shownPath, const std::atomic<bool>& cancelFlag)
 {
     // Looked at with the mark, so that the place named is the file's own.
-    RefuseNotUtf8File(content, shownPath);
+    RefuseNotUtf8File(content, shownPath, cancelFlag);
     if (content.starts_with(Utf8ByteOrderMark))
         content.erase(0, Utf8ByteOrderMark.size());
     return content;
@@ -478,7 +478,7 @@ std::string Utf8WithoutMark(std::string content, std::wstring_view shownPath)
 std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
                                 const std::atomic<bool>& cancelFlag)
 {
-    return Utf8WithoutMark(ReadCheckedFileBytes(path, texts, cancelFlag), shownPath);
+    return Utf8WithoutMark(ReadCheckedFileBytes(path, texts, cancelFlag), shownPath, cancelFlag);
 }
 
 std::string ReadCheckedUtf8Lines(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
@@ -507,7 +507,7 @@ std::string ReadCheckedUtf8Lines(const fs::path& path, const FileReadTexts& text
                                  at = end + 1;
                              }
                          }),
-        shownPath);
+        shownPath, cancelFlag);
 }
 
 std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_view path)
@@ -518,7 +518,28 @@ std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_v
 
 void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path)
 {
-    const std::size_t at = FirstInvalidUtf8(fileBytes);
+    static const std::atomic<bool> neverCancelled{false};
+    RefuseNotUtf8File(fileBytes, path, neverCancelled);
+}
+
+void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path, const std::atomic<bool>& cancelFlag)
+{
+    // Looked at a block at a time, each ending before a byte that begins a
+    // character, so that no sequence is cut: a large file's look ends soon
+    // after a cancel.
+    std::size_t at = std::string_view::npos;
+    for (std::size_t start = 0; start < fileBytes.size();) {
+        ThrowIfCancelled(cancelFlag);
+        std::size_t end = std::min(fileBytes.size(), start + ReadBlockBytes);
+        while (end < fileBytes.size() && (static_cast<unsigned char>(fileBytes[end]) & 0xC0) == 0x80)
+            ++end;
+        if (const std::size_t bad = FirstInvalidUtf8(fileBytes.substr(start, end - start));
+            bad != std::string_view::npos) {
+            at = start + bad;
+            break;
+        }
+        start = end;
+    }
     if (at == std::string_view::npos) {
         return;
     }

@@ -191,6 +191,9 @@ std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_v
 // UTF-8, when the file's bytes (all of them, from its first, a byte-order
 // mark included) hold one.
 void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path);
+// As above, the flag looked at as the look goes on ("Operation has been
+// cancelled").
+void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path, const std::atomic<bool>& cancelFlag);
 
 // A file's bytes as they are; nothing when it cannot be opened or read, is
 // no regular file or changed while it was read.

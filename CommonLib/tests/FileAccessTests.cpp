@@ -328,6 +328,7 @@ TEST(FileAccess, AReadTakesNoMoreThanTheFileHeldWhenOpenedAndRefusesOneThatChang
         {"appended to at every block", true,
          [](int fd) {
              const std::string more(1 << 20, 'y');
+             ASSERT_GE(::lseek(fd, 0, SEEK_END), 0);
              ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
          }},
         {"cut short", false, [](int fd) { ASSERT_EQ(::ftruncate(fd, 1000), 0); }},
@@ -339,7 +340,8 @@ TEST(FileAccess, AReadTakesNoMoreThanTheFileHeldWhenOpenedAndRefusesOneThatChang
         // An old time, so that a change in the same clock tick still shows.
         const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
-        const int writer = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        // Not opened to append: a write in place must stay in place.
+        const int writer = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(writer, 0);
         const int reader = OpenRegularFile(file);
         ASSERT_GE(reader, 0);

@@ -6,10 +6,12 @@
 // wrong with which file, goes on, and ends with exit code 0; every table of
 // the repository keeps its rows, the API audit log growing only where the
 // failure path writes a row.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1118,6 +1120,102 @@ TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
         EXPECT_THAT(session.Seen(), ::testing::HasSubstr("Operation has been cancelled"));
         EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
         return;
+    }
+}
+
+// A file that changes while the program reads it is read no further than
+// what it held when it was opened, and refused, naming it: one a writer
+// keeps appending to, and a file of the kernel's whose size reads 0 while
+// it holds gigabytes. Each is refused well within twice what the file held
+// when it was opened in memory (the program's own little besides), where a
+// read to the end would follow the writer or fill memory.
+TEST(BadInputFileStandProgram, AFileThatChangesWhileItIsReadIsRefusedReadNoFurtherThanItsSize)
+{
+    KelCommandTest::BatchFolder folder;
+    constexpr std::size_t size = std::size_t{128} << 20;
+    const std::string growing = folder.Write("growing.json", "{" + std::string(size - 1, ' '));
+    // The program's own memory, whatever file it reads.
+    constexpr long ownKiB = 128L << 10;
+    for (const std::string& file : {growing, std::string("/proc/self/pagemap")}) {
+        SCOPED_TRACE(file);
+        pid_t writer = -1;
+        if (file == growing) {
+            writer = ::fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                const std::string more(64 << 10, ' ');
+                while (fd >= 0 && ::write(fd, more.data(), more.size()) > 0)
+                    ::usleep(1000);
+                ::_exit(0);
+            }
+        }
+        KelTest::ProgramRun run;
+        run.arguments = {"batch", "execute", "-f", file};
+        run.environment["KEL_PROGRAM_DATA"] = (folder.path / "data").string();
+        const KelTest::ProgramResult result = KelTest::RunProgram(run);
+        if (writer > 0) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+        }
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_THAT(result.out, ::testing::HasSubstr("The file \"" + file +
+                                                     "\" changed while it was read: it is no longer what it was "
+                                                     "when it was opened"));
+        EXPECT_LT(result.peakResidentKiB, static_cast<long>(2 * size / 1024) + ownKiB);
+    }
+}
+
+// The parse of a large JSON file ends within a second of the first Ctrl-C, as
+// a cancel: a batch file and a transfer file of 128 MiB, each an array of
+// objects whose document the parser builds for seconds. The signal is sent
+// once the program's memory shows the document growing beyond the file's
+// text, so that it lands in the parse itself.
+TEST(BadInputFileStandProgram, AJsonParseEndsWithinASecondOfTheInterrupt)
+{
+    const StandForm form = SqlServerForm();
+    KelCommandTest::BatchFolder folder;
+    constexpr std::size_t size = std::size_t{128} << 20;
+    // An array of objects, each holding a long text, of about `size` bytes.
+    const auto objects = [](const std::string& start, const std::string& member, const std::string& end) {
+        const std::string object = "{\"" + member + "\":\"" + std::string(1000, 'x') + "\"},";
+        std::string text = start;
+        text.reserve(size + object.size());
+        while (text.size() < size)
+            text += object;
+        text.pop_back();
+        return text + end;
+    };
+    std::vector<std::string> login = KelCommandTest::StandLogin(form);
+    struct Case {
+        std::vector<std::string> command;
+        std::string content;
+    };
+    std::vector<std::string> import{"script-lang-definition", "import", "-f", "{file}"};
+    import.insert(import.end(), login.begin(), login.end());
+    const Case cases[] = {
+        {{"batch", "execute", "-f", "{file}"}, objects("{\"Commands\":[", "a", "]}")},
+        {import, objects("{\"definitions\":[", "command", "],\"fileFormat\":1}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.at(0));
+        const std::string file = folder.Write("large.json", c.content);
+        std::vector<std::string> command;
+        for (const std::string& word : c.command)
+            command.push_back(word == "{file}" ? file : word);
+        KelCommandTest::TypedSession session(command, {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+        const pid_t pid = session.Pid();
+        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+        while (ResidentKiB(pid) < static_cast<long>((size + (std::size_t{32} << 20)) / 1024) && !session.HasEnded() &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(2000);
+        ASSERT_FALSE(session.HasEnded()) << session.Seen();
+        const auto interrupted = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(pid, SIGINT), 0);
+        EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
     }
 }
 
