@@ -400,9 +400,8 @@ FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,
     // The end must be where the size said: a file that grew meanwhile, or
     // one whose size says less than it holds (as some files of the kernel's
     // own file systems do), would give only a part of itself as if it were
-    // the whole.
-    // The look reads as a block does: some such files refuse a read of a
-    // single byte.
+    // the whole. The look reads as a block does: some such files refuse a
+    // read of a single byte.
     for (;;) {
         const ssize_t n = ::read(fd, block.get(), ReadBlockBytes);
         if (n < 0 && errno == EINTR)
