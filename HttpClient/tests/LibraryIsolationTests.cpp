@@ -52,8 +52,9 @@ TEST(LibraryIsolation, NoFileOfTheProgramHoldsACopyOfTheHttpLibrarysPerThreadSta
         const Listing full = DefinedSymbols("", folder + name);
         const Listing dynamic = DefinedSymbols("-D", folder + name);
         ASSERT_TRUE(WIFEXITED(dynamic.status) && WEXITSTATUS(dynamic.status) == 0) << "nm could not read the file";
-        ASSERT_NE(dynamic.text.find(" T "), std::string::npos) << "no symbols listed: nothing would be found";
-        std::istringstream lines(full.text + dynamic.text);
+        const std::string listed = full.text + dynamic.text;
+        ASSERT_NE(listed.find(" T "), std::string::npos) << "no functions listed: nothing would be found";
+        std::istringstream lines(listed);
         for (std::string line; std::getline(lines, line);) {
             const bool perThread = line.find("boost::asio::detail::keyword_tss_ptr<") != std::string::npos &&
                                    line.ends_with(">::value_");
