@@ -56,8 +56,8 @@ TEST(LibraryIsolation, NoFileOfTheProgramHoldsACopyOfTheHttpLibrarysPerThreadSta
         ASSERT_NE(listed.find(" T "), std::string::npos) << "no functions listed: nothing would be found";
         std::istringstream lines(listed);
         for (std::string line; std::getline(lines, line);) {
-            const bool perThread = line.find("boost::asio::detail::keyword_tss_ptr<") != std::string::npos &&
-                                   line.ends_with(">::value_");
+            const bool perThread =
+                line.find("boost::asio::detail::keyword_tss_ptr<") != std::string::npos && line.ends_with(">::value_");
             EXPECT_FALSE(perThread) << line;
         }
     }
