@@ -800,7 +800,7 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
         return bytes;
     };
     const std::string connectionLine = "_VQ&CONNECTION_ SmplSource;1;2;SmplDsn;";
-    const std::string groupLine = "_VQ&OBJGROUPPROJECT#Sales#Marts#fact_sales#";
+    const std::string groupLine = "_VQ&GROUP#Sales#Marts#";
     const auto damaged = [&](const std::string& kind, const char* fault, const std::string& content,
                              const std::string& error) {
         return BadInputCase{deploy, fault,        "app_" + kind + "_SMPL_1.vqt", content, error, 1, failed, false,
