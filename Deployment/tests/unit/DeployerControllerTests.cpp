@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
+#include "CommonLib/PrivateTemporaryFolder.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "Deployment/ApplicationTextFile.h"
@@ -414,6 +415,53 @@ TEST(ApplicationFileTest, OnlyRegularFilesAndConvertibleLinesAreRead)
     ApplicationTextFile cancelled(&cancel);
     ASSERT_TRUE(cancelled.Open(Utf8ToUtf16((folder / "endless.vqt").string())));
     EXPECT_EQ(ErrorText([&] { cancelled.ReadString(line); }), "Operation has been cancelled");
+}
+
+// A read of a file may keep the bytes it reads, in memory or in a private
+// temporary file: a read of those is the read of the file as it was, and no
+// more of the file is read than it held when it was opened, whatever is
+// written to it meanwhile.
+TEST(ApplicationFileTest, TheBytesReadAreKeptAndNothingBeyondTheOpenedFile)
+{
+    const auto folder = NewFolder();
+    const auto path = folder / "f.vqt";
+    const std::wstring wide = Utf8ToUtf16(path.string());
+    const std::string checked = Encode(Lines({"5;1;fact_sales", "6;2;dim_product"}), Encoding::Utf16WithMark);
+    for (const bool inTemporaryFile : {false, true}) {
+        SCOPED_TRACE(inTemporaryFile ? "in a temporary file" : "in memory");
+        WriteFile(path, checked);
+        ApplicationTextFile file;
+        ASSERT_TRUE(file.Open(wide));
+        auto kept = std::make_shared<KeptFileBytes>(wide, inTemporaryFile);
+        file.KeepBytesIn(kept);
+        // Grown after it was opened: the read ends where the file then did.
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string("7\0;\0\r\0\n\0", 8);
+        std::vector<std::wstring> lines;
+        CString line;
+        while (file.ReadString(line))
+            lines.push_back(line);
+        EXPECT_THAT(lines, ElementsAre(L"5;1;fact_sales", L"6;2;dim_product"));
+        file.Close();
+        EXPECT_EQ(kept->Size(), checked.size());
+
+        // The file replaced: the bytes kept are read as the file was.
+        WriteFile(path, "other\r\n");
+        ApplicationTextFile again;
+        again.Open(wide, kept);
+        EXPECT_EQ(again.Mode(), FileOpenMode::Unicode);
+        EXPECT_EQ(again.Path(), wide);
+        lines.clear();
+        while (again.ReadString(line))
+            lines.push_back(line);
+        EXPECT_THAT(lines, ElementsAre(L"5;1;fact_sales", L"6;2;dim_product"));
+        RewindFile(again);
+        std::string bytes(checked.size() + 10, '\0');
+        bytes.resize(again.Read(bytes.data(), bytes.size()));
+        EXPECT_EQ(bytes, checked);
+    }
+    // The temporary file has no name left in the private folder.
+    for (const auto& entry : std::filesystem::directory_iterator(PrivateTemporaryFolder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("kept", 0), std::string::npos) << entry.path();
 }
 
 // A source of data lines as the XML application reader gives them.
