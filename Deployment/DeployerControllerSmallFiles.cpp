@@ -121,9 +121,12 @@ void DeployerController::CheckSetFile(const wchar_t* kind)
     if (which == ApplicationFileKind::PreSql || which == ApplicationFileKind::PostSql) {
         ApplicationTextFile file(m_cancelFlag);
         std::shared_ptr<KeptFileBytes> kept = OpenSetFileToCheck(kind, false, file);
+        // Read to its end, which keeps its bytes; the run takes the text
+        // whole.
         std::vector<char> block(1 << 16);
-        while (kept != nullptr && file.Read(block.data(), block.size()) > 0) {
-        }
+        bool more = kept != nullptr;
+        while (more)
+            more = file.Read(block.data(), block.size()) > 0;
         m_setFiles[kind] = std::move(kept);
         // Its text as the run takes it.
         ReadSqlFile(kind, false);
