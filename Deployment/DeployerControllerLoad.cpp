@@ -787,7 +787,7 @@ void DeployerController::CheckXmlApplicationData()
     // go on: that too is an application the run cannot deploy whole.
     if (!read || !m_reader->ErrorText().empty()) {
         const CString reason = LoadTrimmed(m_reader->ErrorText());
-        Information(L"XML Error", reason);
+        m_view->FatalDeploymentError(reason);
         RefuseXmlApplication(m_reader->FileName(), reason);
     }
 }
