@@ -356,14 +356,20 @@ void DeployerController::DeploySteps(const CString& identifier, const CString& v
     if (!(m_model->GetApplicationProductVersion() > 4001001001.0))
         throw DeploymentError(DeploymentError::InvalidImportFile,
                               std::string("The deployment application is an unsupported version"));
-    // The options are read from their source (an options file, the settings
-    // store) before the application's record is written, so that a source
-    // that would be refused is refused writing nothing; the run takes what
-    // was read here and never reads the source again.
-    m_sourceOptions = ReadSourceOptions(source, m_dataAccess->GetRdbmsType(), m_cancelFlag);
-    // So are the files of a file set that the run reads after it.
+    // The run's options are read before its first write: options it would
+    // refuse are refused before anything is written, and the check of the
+    // files below knows what the run will read.
+    m_runOptionsLoaded = false;
+    // What a refused attempt read is read again by the next.
+    m_setFiles.clear();
+    LoadRunOptions(source);
+    m_runOptionsLoaded = true;
+    // So are the files of a file set that the run reads after the
+    // application's record.
     if (m_model->IsFileSetApplication())
         CheckFileSetFiles();
+    else
+        CheckXmlApplicationData();
     m_view->DeploymentStarted();
     const DeploymentSummary& summary = m_model->GetSummary();
     m_dataAccess->InsertAppRecord(identifier, version, summary.AppName, summary.AppDescription);

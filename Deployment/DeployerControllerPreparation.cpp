@@ -1,9 +1,7 @@
 // The first phases of a deployment run: the options from their source with
 // the name maps, the checked-out question, the versions of the objects about
 // to be replaced, the DDL recording file and the no-changes note.
-#include <atomic>
 #include <chrono>
-#include <optional>
 #include <string>
 
 #include "DaoLib/Common/RowSet.h"
@@ -39,38 +37,21 @@ CString DeployerController::StageTypeIndicator(std::int32_t objectKey)
     return row ? Rdbms::ToWString(row->st_type_ind) : CString();
 }
 
-std::optional<DeploymentOptions> DeployerController::ReadSourceOptions(const DeploymentOptionsSource& source,
-                                                                       int rdbmsType,
-                                                                       const std::atomic<bool>* cancelFlag)
-{
-    if (source.Kind == DeploymentOptionsSource::Registry)
-        return LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType, cancelFlag);
-    if (source.Kind == DeploymentOptionsSource::XmlFile) {
-        DeploymentOptionsLogin login;
-        return LoadDeploymentOptionsFromXml(source.Location, login, rdbmsType);
-    }
-    return std::nullopt;
-}
-
 void DeployerController::LoadRunOptions(const DeploymentOptionsSource& source)
 {
     const int rdbmsType = m_dataAccess->GetRdbmsType();
     m_options = DeploymentOptions();
     InitialiseDeploymentOptions(m_options, rdbmsType, m_model->IsXmlApplication());
-    if (source.Kind == DeploymentOptionsSource::Registry)
+    if (source.Kind == DeploymentOptionsSource::Registry) {
         Progress(L"Loading deployment options from the registry");
-    else if (source.Kind == DeploymentOptionsSource::XmlFile)
+        m_options = LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType, m_cancelFlag);
+    } else if (source.Kind == DeploymentOptionsSource::XmlFile) {
         Progress(L"Loading deployment options from XML");
-    else
+        DeploymentOptionsLogin login;
+        m_options = LoadDeploymentOptionsFromXml(source.Location, login, rdbmsType);
+    } else {
         Progress(L"Using default deployment options");
-    // What the run read before its first write, else (a run that did not
-    // read them first) read now.
-    std::optional<DeploymentOptions> read = std::move(m_sourceOptions);
-    m_sourceOptions.reset();
-    if (!read)
-        read = ReadSourceOptions(source, rdbmsType, m_cancelFlag);
-    if (read)
-        m_options = std::move(*read);
+    }
     const StorageOptionList& inbound = m_options.StorageIn;
     const StorageOptionList& outbound = m_options.StorageOut;
     for (std::size_t i = 0; i < inbound.size(); ++i) {
