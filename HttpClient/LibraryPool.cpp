@@ -25,11 +25,19 @@
 #include <mutex>
 #include <stdexcept>
 
+#include <pplx/pplxtasks.h>
 #include <pplx/threadpool.h>
 
 #include "HttpClient/RequestCore.h"
 
 namespace Orvalin::HttpClient::detail {
+
+namespace {
+
+// Set on the pool's thread by the first task it runs.
+thread_local bool t_libraryThread = false;
+
+}  // namespace
 
 void SetUpLibrary()
 {
@@ -40,7 +48,13 @@ void SetUpLibrary()
         } catch (const std::runtime_error&) {
             // Something made the pool first; its threads run the work.
         }
+        pplx::create_task([] { t_libraryThread = true; }).wait();
     });
+}
+
+bool OnLibraryThread()
+{
+    return t_libraryThread;
 }
 
 }  // namespace Orvalin::HttpClient::detail

@@ -58,8 +58,17 @@ namespace detail {
 
 void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client)
 {
-    if (client && client.use_count() == 1)
-        pplx::create_task([client = std::move(client)] {});
+    if (!client || client.use_count() != 1)
+        return;
+    if (OnLibraryThread()) {
+        client.reset();
+        return;
+    }
+    // Waited for, so that no client is left in the pool's queue when the
+    // program ends (the queue's tasks are dropped then, never run). The task
+    // ends the client itself: the task's copy of its function may outlive it.
+    auto held = std::make_shared<std::shared_ptr<web::http::client::http_client>>(std::move(client));
+    pplx::create_task([held] { held->reset(); }).wait();
 }
 
 pplx::task_options RunAtOnce()
@@ -79,14 +88,18 @@ ClientFactory MakeReusingClientFactory()
 {
     auto reused = std::make_shared<ReusedClient>();
     return [reused](const web::uri& baseUri) -> std::unique_ptr<detail::HttpClient> {
-        std::lock_guard lock(reused->mutex);
+        std::shared_ptr<web::http::client::http_client> replaced;
+        std::unique_lock lock(reused->mutex);
         // A client still sending for a replaced one keeps its own alive.
         if (!reused->client || reused->baseUri != baseUri) {
-            detail::ReleaseOnLibraryThread(std::exchange(
-                reused->client, std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration())));
+            replaced = std::exchange(reused->client,
+                                     std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration()));
             reused->baseUri = baseUri;
         }
-        return std::make_unique<RealHttpClient>(reused->client);
+        auto handedOut = std::make_unique<RealHttpClient>(reused->client);
+        lock.unlock();
+        detail::ReleaseOnLibraryThread(std::move(replaced));
+        return handedOut;
     };
 }
 

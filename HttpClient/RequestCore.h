@@ -118,9 +118,13 @@ web::http::http_request NewHttpRequest(const std::wstring& method);
 // first client: on one thread of the library's own pool.
 void SetUpLibrary();
 
+// Whether this thread is the library's pool thread.
+bool OnLibraryThread();
+
 // Ends the library client's life as a task of the library when this is its
 // last holder: its pool thread then closes the client's connection between
-// the steps of the requests it runs, never beside them.
+// the steps of the requests it runs, never beside them. The caller waits for
+// that task (on the pool thread itself the client ends at once).
 void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client);
 
 // Waits for the task on this thread; the library's pool thread runs the

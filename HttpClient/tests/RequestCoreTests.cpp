@@ -181,6 +181,28 @@ TEST(RequestCore, TheLibrarysThreadRunsARequestToItsReplyWhileTheCallerDoesNothi
     EXPECT_EQ(requests[1].connection, requests[0].connection);
 }
 
+// A client whose last holder lets it go has ended when the release returns:
+// a release still queued when the program ends would be dropped with the
+// pool's queue, the client and its connections never freed.
+TEST(RequestCore, AReleasedClientHasEndedWhenItsReleaseReturns)
+{
+    ServiceScript script;
+    script.On("GET", "/kept", 200, "OK", "application/json", R"("kept")");
+    StandInAdapter service(script);
+    detail::SetUpLibrary();
+    for (int round = 0; round < 20; ++round) {
+        auto client = std::make_shared<web::http::client::http_client>(web::uri(service.BaseUrl()));
+        EXPECT_EQ(Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned,
+                          [&client](const web::uri&) { return std::make_unique<RealHttpClient>(client); })
+                      .get()
+                      .reply.body,
+                  LR"("kept")");
+        const std::weak_ptr<web::http::client::http_client> watched = client;
+        detail::ReleaseOnLibraryThread(std::move(client));
+        ASSERT_TRUE(watched.expired()) << "round " << round;
+    }
+}
+
 // Threads waiting at once share the library's one thread, which ends each
 // request: every thread gets its own replies, and soon.
 TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
