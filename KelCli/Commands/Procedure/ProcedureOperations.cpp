@@ -95,15 +95,11 @@ std::int32_t ProcedureOperations::ImportFile(const std::wstring& path, bool forc
 std::int32_t ProcedureOperations::ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
                                                   std::optional<ProcedureType> type)
 {
-    return ImportMatchingFiles(
-        folder, pattern, DefaultProcedureFilePattern, L"Importing procedures from directory '" + folder + L"'",
-        m_cancelFlag, m_progress,
-        [&](const std::wstring& file) {
-            return ReadImportFile(ProcedureLimits, file, RoutineNameFromPath(file), false, m_cancelFlag, m_progress);
-        },
-        [&](const std::wstring& path, const RoutineFile& file) {
-            ImportRead(RoutineNameFromPath(path), file, force, type);
-        });
+    return ImportMatchingFiles(folder, pattern, DefaultProcedureFilePattern,
+                               L"Importing procedures from directory '" + folder + L"'", ProcedureLimits, m_cancelFlag,
+                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+                                   ImportRead(RoutineNameFromPath(path), file, force, type);
+                               });
 }
 
 std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, std::optional<ProcedureType> givenType,

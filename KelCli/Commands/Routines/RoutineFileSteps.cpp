@@ -92,8 +92,8 @@ RoutineFile ReadImportFile(const RoutineLimits& limits, const std::wstring& path
 
 std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring& pattern,
                                  const std::wstring& defaultPattern, const std::wstring& report,
-                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
-                                 const std::function<RoutineFile(const std::wstring&)>& check,
+                                 const RoutineLimits& limits, const std::atomic<bool>& cancelFlag,
+                                 ProgressSequence* progress,
                                  const std::function<void(const std::wstring&, const RoutineFile&)>& importOne)
 {
     const fs::path folderPath = PathFromText(folder);
@@ -120,8 +120,7 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
             throw std::runtime_error(entry.Refusal);
         }
         const std::wstring path = Utf8ToUtf16(entry.Path.string());
-        RoutineFile file = check(path);
-        files.emplace_back(path, std::move(file));
+        files.emplace_back(path, ReadImportFile(limits, path, RoutineNameFromPath(path), false, cancelFlag, progress));
     }
     std::int32_t count = 0;
     for (const auto& [path, file] : files) {

@@ -67,16 +67,17 @@ RoutineFile ReadImportFile(const RoutineLimits& limits, const std::wstring& path
 // matches the pattern (ECMAScript, case sensitive; empty: `defaultPattern`),
 // in the order the listing gives them, after reporting `report`. Every entry
 // whose name matches is looked at (ListFolderEntries; a folder is passed
-// over), and every file read and checked by `check`, before the first is
+// over), and every file read and checked as ReadImportFile does under the
+// kind's limits (the routine named after the file), before the first is
 // imported: an entry that cannot be taken (a link in a loop, a name that is
 // not UTF-8, a pipe, a file that cannot be read) or a file refused fails the
 // whole import, naming it, with nothing imported. `importOne` then gets each
-// file's full path with what `check` read. Returns how many were imported;
+// file's full path with what the check read. Returns how many were imported;
 // the first failing import ends the walk with its error.
 std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring& pattern,
                                  const std::wstring& defaultPattern, const std::wstring& report,
-                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
-                                 const std::function<RoutineFile(const std::wstring&)>& check,
+                                 const RoutineLimits& limits, const std::atomic<bool>& cancelFlag,
+                                 ProgressSequence* progress,
                                  const std::function<void(const std::wstring&, const RoutineFile&)>& importOne);
 
 // The stored lines of one routine, in line-number order.

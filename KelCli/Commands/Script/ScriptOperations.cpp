@@ -106,15 +106,11 @@ std::int32_t ScriptOperations::ImportFile(const std::wstring& path, bool force, 
 std::int32_t ScriptOperations::ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
                                                const std::optional<std::wstring>& type)
 {
-    return ImportMatchingFiles(
-        folder, pattern, DefaultScriptFilePattern, L"Importing scripts from directory '" + folder + L"'", m_cancelFlag,
-        m_progress,
-        [&](const std::wstring& file) {
-            return ReadImportFile(ScriptLimits, file, RoutineNameFromPath(file), false, m_cancelFlag, m_progress);
-        },
-        [&](const std::wstring& path, const RoutineFile& file) {
-            ImportRead(RoutineNameFromPath(path), file, force, type);
-        });
+    return ImportMatchingFiles(folder, pattern, DefaultScriptFilePattern,
+                               L"Importing scripts from directory '" + folder + L"'", ScriptLimits, m_cancelFlag,
+                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+                                   ImportRead(RoutineNameFromPath(path), file, force, type);
+                               });
 }
 
 std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,

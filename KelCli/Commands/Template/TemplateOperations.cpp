@@ -165,11 +165,7 @@ std::int32_t TemplateOperations::ImportDirectory(const std::wstring& folder, boo
     const std::int32_t databaseCode = ParseTemplateDatabaseType(databaseType.value_or(CommonDatabaseType));
     return ImportMatchingFiles(
         folder, pattern, DefaultTemplateFilePattern, L"Importing templates from directory '" + folder + L"'",
-        m_cancelFlag, m_progress,
-        [&](const std::wstring& file) {
-            return ReadImportFile(TemplateLimits, file, RoutineNameFromPath(file), false, m_cancelFlag, m_progress);
-        },
-        [&](const std::wstring& path, const RoutineFile& file) {
+        TemplateLimits, m_cancelFlag, m_progress, [&](const std::wstring& path, const RoutineFile& file) {
             ImportRead(RoutineNameFromPath(path), file, overwriteExisting, overwriteReadOnly, type, databaseCode);
         });
 }

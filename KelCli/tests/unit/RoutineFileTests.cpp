@@ -207,11 +207,8 @@ TEST(RoutineFileSteps, NamesChecksAndRetention)
     EXPECT_EQ(at(2026, 12, 31), (std::vector<int>{2036, 12, 31}));
 }
 
-// The file a check reads, as the import would.
-RoutineFile CheckedFile(const std::wstring& path)
-{
-    return ReadRoutineFile(RoutineFileKind::Procedure, path, NotCancelled, nullptr);
-}
+// What a procedure file must fit, as the folder walks check it.
+const RoutineLimits ProcedureFileLimits{RoutineFileKind::Procedure, L"procedure", 128, 4000};
 
 TEST(RoutineFileSteps, FolderWalkTakesWholeNameMatchesOfRegularFiles)
 {
@@ -225,26 +222,31 @@ TEST(RoutineFileSteps, FolderWalkTakesWholeNameMatchesOfRegularFiles)
         EXPECT_EQ(file.Text, "x") << "what the check read";
         seen.push_back(path);
     };
-    EXPECT_EQ(ImportMatchingFiles(dir, L"", L".+\\.sql", L"", NotCancelled, nullptr, CheckedFile, collect), 2);
+    EXPECT_EQ(ImportMatchingFiles(dir, L"", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled, nullptr, collect), 2);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::wstring>{dir + L"/b.sql", dir + L"/get_dim.sql"}));
     seen.clear();
-    EXPECT_EQ(ImportMatchingFiles(dir, L"get.*", L".+\\.sql", L"", NotCancelled, nullptr, CheckedFile, collect), 2);
+    EXPECT_EQ(ImportMatchingFiles(dir, L"get.*", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled, nullptr, collect),
+              2);
 
     EXPECT_EQ(ErrorOf([&] {
-                  ImportMatchingFiles(dir + L"/none", L"", L".", L"", NotCancelled, nullptr, CheckedFile, collect);
+                  ImportMatchingFiles(dir + L"/none", L"", L".", L"", ProcedureFileLimits, NotCancelled, nullptr,
+                                      collect);
               }),
               "The directory " + (folder / "none").string() + " does not exist");
     EXPECT_EQ(ErrorOf([&] {
-                  ImportMatchingFiles(dir + L"/b.sql", L"", L".", L"", NotCancelled, nullptr, CheckedFile, collect);
+                  ImportMatchingFiles(dir + L"/b.sql", L"", L".", L"", ProcedureFileLimits, NotCancelled, nullptr,
+                                      collect);
               }),
               "The file system item " + (folder / "b.sql").string() + " is not a directory");
-    EXPECT_NE(ErrorOf([&] { ImportMatchingFiles(dir, L"(", L".", L"", NotCancelled, nullptr, CheckedFile, collect); }),
+    EXPECT_NE(ErrorOf([&] {
+                  ImportMatchingFiles(dir, L"(", L".", L"", ProcedureFileLimits, NotCancelled, nullptr, collect);
+              }),
               "no error");
     // The first failing import ends the walk with its error.
     int calls = 0;
     EXPECT_EQ(ErrorOf([&] {
-                  ImportMatchingFiles(dir, L"", L".+\\.sql", L"", NotCancelled, nullptr, CheckedFile,
+                  ImportMatchingFiles(dir, L"", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled, nullptr,
                                       [&](const std::wstring&, const RoutineFile&) {
                                           ++calls;
                                           throw std::runtime_error("refused");
@@ -298,8 +300,8 @@ TEST(RoutineFileSteps, FolderWalkRefusesWhatItCannotTakeBeforeTheFirstImport)
                 refusal.replace(place, mark.size(), text);
         int imported = 0;
         EXPECT_EQ(ErrorOf([&] {
-                      ImportMatchingFiles(Wide(folder.Path()), L"", L".+\\.sql", L"", NotCancelled, nullptr,
-                                          CheckedFile, [&](const std::wstring&, const RoutineFile&) { ++imported; });
+                      ImportMatchingFiles(Wide(folder.Path()), L"", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled,
+                                          nullptr, [&](const std::wstring&, const RoutineFile&) { ++imported; });
                   }),
                   refusal);
         EXPECT_EQ(imported, 0);
