@@ -16,6 +16,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
 
 namespace Orvalin {
@@ -104,40 +105,47 @@ private:
     int m_fd;
 };
 
-// The rest of an open regular file. Room for it is taken at the size the file
-// has, never grown by doubling, so that memory stays that of the file; the
-// blocks fill it as they come, the flag looked at before each, so that a
-// cancel ends even the first touch of a large file's room. A file that grows
-// meanwhile is read on to its end. Nothing when a read fails; "Operation has
-// been cancelled" once the flag, when given, is set.
-std::optional<std::string> ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag)
+bool SameTime(const struct timespec& a, const struct timespec& b)
 {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return std::nullopt;
-    std::string bytes;
-    // A file larger than the memory the process can have is a file that
-    // cannot be read, as the caller reports it (naming the file).
-    try {
-        bytes.reserve(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)));
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    } catch (const std::length_error&) {
-        return std::nullopt;
-    }
-    const std::unique_ptr<char[]> block(new char[ReadBlockBytes]);
-    for (;;) {
-        if (cancelFlag != nullptr)
-            ThrowIfCancelled(*cancelFlag);
-        const ssize_t n = ::read(fd, block.get(), ReadBlockBytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return bytes;
-        bytes.append(block.get(), static_cast<std::size_t>(n));
-    }
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The bytes of an open regular file as ReadOpenFileBlocks reads them, in one
+// buffer of the file's size, never grown by doubling, so that memory stays
+// that of the file. Failed when that room cannot be had: a file larger than
+// the memory the process can have is a file that cannot be read, as the
+// caller reports it (naming the file). `look`, when given, sees each block
+// before it is kept, and may end the read by throwing.
+FileReadEnd ReadOpenFile(int fd, const std::atomic<bool>* cancelFlag, std::string& bytes,
+                         const std::function<void(std::string_view block)>& look = {})
+{
+    bool roomTaken = true;
+    const FileReadEnd end = ReadOpenFileBlocks(
+        fd, cancelFlag,
+        [&](std::size_t size) {
+            try {
+                bytes.reserve(size);
+            } catch (const std::bad_alloc&) {
+                roomTaken = false;
+            } catch (const std::length_error&) {
+                roomTaken = false;
+            }
+            return roomTaken;
+        },
+        [&](std::string_view block) {
+            if (look)
+                look(block);
+            bytes.append(block);
+        });
+    return roomTaken ? end : FileReadEnd::Failed;
+}
+
+// What a checked read that did not end whole throws.
+[[noreturn]] void FailCheckedRead(FileReadEnd end, const fs::path& path, const FileReadTexts& texts)
+{
+    if (end == FileReadEnd::Changed)
+        throw std::runtime_error(ChangedWhileReadText(path));
+    throw std::runtime_error(texts.Unreadable);
 }
 
 }  // namespace
@@ -280,6 +288,145 @@ void PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode
     }
 }
 
+// ---------------------------------------------------------------- folders' entries
+
+namespace {
+
+// A path whose bytes need not be UTF-8, for a message: what is UTF-8 as it
+// stands, any other byte as \x and its two hex digits.
+std::string ShownPath(std::string_view bytes)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string shown;
+    while (!bytes.empty()) {
+        const std::size_t bad = FirstInvalidUtf8(bytes);
+        shown.append(bytes.substr(0, bad));
+        if (bad == std::string_view::npos)
+            break;
+        const auto byte = static_cast<unsigned char>(bytes[bad]);
+        shown += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 0xF];
+        bytes.remove_prefix(bad + 1);
+    }
+    return shown;
+}
+
+FolderEntry LookAtFolderEntry(const fs::path& path)
+{
+    FolderEntry entry;
+    entry.Path = path;
+    const std::string name = path.filename().string();
+    const std::size_t notUtf8 = FirstInvalidUtf8(name);
+    entry.Name = notUtf8 == std::string::npos ? Utf8ToUtf16(name) : DecodeEightBitText(name);
+    const std::string shown = ShownPath(path.native());
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error && status.type() != fs::file_type::not_found) {
+        entry.Refusal = error.value() == ELOOP
+                            ? "The file system item " + shown + " is a link that leads round in a loop"
+                            : "Unable to look at the file system item " + shown + ": " + error.message();
+        return entry;
+    }
+    if (fs::is_directory(status)) {
+        entry.What = FolderEntry::Kind::Folder;
+        return entry;
+    }
+    if (notUtf8 != std::string::npos) {
+        entry.Refusal = "The name of the file " + shown + " is not valid UTF-8 (byte offset " +
+                        std::to_string(notUtf8) + " of the name)";
+        return entry;
+    }
+    if (!fs::exists(status)) {
+        entry.Refusal = "The file " + shown + " does not exist";
+        return entry;
+    }
+    if (!fs::is_regular_file(status)) {
+        entry.Refusal = "The file system item " + shown + " is not a file";
+        return entry;
+    }
+    entry.What = FolderEntry::Kind::File;
+    return entry;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> ListFolderEntries(const fs::path& folder, const std::atomic<bool>& cancelFlag)
+{
+    const auto failed = [&](const std::error_code& error) {
+        return std::runtime_error("Unable to read the folder " + ShownPath(folder.native()) + ": " + error.message());
+    };
+    std::error_code error;
+    fs::directory_iterator entry(folder, error);
+    if (error)
+        throw failed(error);
+    std::vector<FolderEntry> entries;
+    for (; entry != fs::directory_iterator(); entry.increment(error)) {
+        if (error)
+            throw failed(error);
+        ThrowIfCancelled(cancelFlag);
+        entries.push_back(LookAtFolderEntry(entry->path()));
+    }
+    if (error)
+        throw failed(error);
+    return entries;
+}
+
+FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,
+                               const std::function<bool(std::size_t size)>& begin,
+                               const std::function<void(std::string_view block)>& take)
+{
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0)
+        return FileReadEnd::Failed;
+    const auto size = static_cast<std::size_t>(std::max<off_t>(opened.st_size, 0));
+    if (!begin(size))
+        return FileReadEnd::Failed;
+    const std::unique_ptr<char[]> block(new char[ReadBlockBytes]);
+    // Never more than the file held when it was opened: a file that a
+    // writer keeps appending to would otherwise be read until memory ran out.
+    for (std::size_t left = size; left > 0;) {
+        if (cancelFlag != nullptr)
+            ThrowIfCancelled(*cancelFlag);
+        const ssize_t n = ::read(fd, block.get(), std::min(left, ReadBlockBytes));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FileReadEnd::Failed;
+        // Cut short meanwhile.
+        if (n == 0)
+            return FileReadEnd::Changed;
+        take(std::string_view(block.get(), static_cast<std::size_t>(n)));
+        left -= static_cast<std::size_t>(n);
+    }
+    // The end must be where the size said: a file that grew meanwhile, or
+    // one whose size says less than it holds (as some files of the kernel's
+    // own file systems do), would give only a part of itself as if it were
+    // the whole. The look reads as a block does: some such files refuse a
+    // read of a single byte.
+    for (;;) {
+        const ssize_t n = ::read(fd, block.get(), ReadBlockBytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FileReadEnd::Failed;
+        if (n > 0)
+            return FileReadEnd::Changed;
+        break;
+    }
+    // Written over in place meanwhile, its size the same.
+    struct stat read {};
+    if (::fstat(fd, &read) != 0)
+        return FileReadEnd::Failed;
+    if (read.st_size != opened.st_size || !SameTime(read.st_mtim, opened.st_mtim))
+        return FileReadEnd::Changed;
+    return FileReadEnd::Complete;
+}
+
+std::string ChangedWhileReadText(const fs::path& path)
+{
+    return "The file " + QuotedForMessage(WideFromExceptionText(path.c_str())) +
+           " changed while it was read: it is no longer what it was when it was opened";
+}
+
 FileReadTexts PlainFileReadTexts(const std::wstring& path)
 {
     const std::string shown = Utf16ToUtf8Lossy(path);
@@ -287,7 +434,11 @@ FileReadTexts PlainFileReadTexts(const std::wstring& path)
             "Unable to open the file " + shown + " for reading"};
 }
 
-std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& texts, const std::atomic<bool>& cancelFlag)
+namespace {
+
+// ReadCheckedFileBytes, `look` seeing each block as ReadOpenFile gives it.
+std::string ReadCheckedBytes(const fs::path& path, const FileReadTexts& texts, const std::atomic<bool>& cancelFlag,
+                             const std::function<void(std::string_view block)>& look)
 {
     const int fd = OpenRegularFile(path);
     if (fd < 0) {
@@ -296,21 +447,66 @@ std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& text
         throw std::runtime_error(errno == NotAFileError ? texts.NotFile : texts.Unreadable);
     }
     const OpenDescriptor open(fd);
-    std::optional<std::string> bytes = ReadOpenFile(fd, &cancelFlag);
-    if (!bytes)
-        throw std::runtime_error(texts.Unreadable);
-    return std::move(*bytes);
+    std::string bytes;
+    if (const FileReadEnd end = ReadOpenFile(fd, &cancelFlag, bytes, look); end != FileReadEnd::Complete)
+        FailCheckedRead(end, path, texts);
+    return bytes;
 }
+
+}  // namespace
+
+std::string ReadCheckedFileBytes(const fs::path& path, const FileReadTexts& texts, const std::atomic<bool>& cancelFlag)
+{
+    return ReadCheckedBytes(path, texts, cancelFlag, {});
+}
+
+namespace {
+
+// A file's bytes that must be UTF-8, without the mark editors write.
+std::string Utf8WithoutMark(std::string content, std::wstring_view shownPath, const std::atomic<bool>& cancelFlag)
+{
+    // Looked at with the mark, so that the place named is the file's own.
+    RefuseNotUtf8File(content, shownPath, cancelFlag);
+    if (content.starts_with(Utf8ByteOrderMark))
+        content.erase(0, Utf8ByteOrderMark.size());
+    return content;
+}
+
+}  // namespace
 
 std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
                                 const std::atomic<bool>& cancelFlag)
 {
-    std::string content = ReadCheckedFileBytes(path, texts, cancelFlag);
-    // Looked at with the mark, so that the place named is the file's own.
-    RefuseNotUtf8File(content, shownPath);
-    if (content.starts_with(Utf8ByteOrderMark))
-        content.erase(0, Utf8ByteOrderMark.size());
-    return content;
+    return Utf8WithoutMark(ReadCheckedFileBytes(path, texts, cancelFlag), shownPath, cancelFlag);
+}
+
+std::string ReadCheckedUtf8Lines(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
+                                 std::size_t longestLine, const std::atomic<bool>& cancelFlag)
+{
+    // Where the read is: the line's number and how long it is so far.
+    std::size_t line = 1;
+    std::size_t length = 0;
+    return Utf8WithoutMark(
+        ReadCheckedBytes(path, texts, cancelFlag,
+                         [&](std::string_view block) {
+                             for (std::size_t at = 0;;) {
+                                 const std::size_t end = block.find('\n', at);
+                                 const std::size_t part = (end == std::string_view::npos ? block.size() : end) - at;
+                                 if (length + part > longestLine)
+                                     throw std::runtime_error("Line " + std::to_string(line) + " of the file " +
+                                                              QuotedForMessage(shownPath) + " is longer than the " +
+                                                              std::to_string(longestLine) +
+                                                              " bytes a line of it may hold");
+                                 if (end == std::string_view::npos) {
+                                     length += part;
+                                     return;
+                                 }
+                                 length = 0;
+                                 ++line;
+                                 at = end + 1;
+                             }
+                         }),
+        shownPath, cancelFlag);
 }
 
 std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_view path)
@@ -321,7 +517,28 @@ std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_v
 
 void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path)
 {
-    const std::size_t at = FirstInvalidUtf8(fileBytes);
+    static const std::atomic<bool> neverCancelled{false};
+    RefuseNotUtf8File(fileBytes, path, neverCancelled);
+}
+
+void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path, const std::atomic<bool>& cancelFlag)
+{
+    // Looked at a block at a time, each ending before a byte that begins a
+    // character, so that no sequence is cut: a large file's look ends soon
+    // after a cancel.
+    std::size_t at = std::string_view::npos;
+    for (std::size_t start = 0; start < fileBytes.size();) {
+        ThrowIfCancelled(cancelFlag);
+        std::size_t end = std::min(fileBytes.size(), start + ReadBlockBytes);
+        while (end < fileBytes.size() && (static_cast<unsigned char>(fileBytes[end]) & 0xC0) == 0x80)
+            ++end;
+        if (const std::size_t bad = FirstInvalidUtf8(fileBytes.substr(start, end - start));
+            bad != std::string_view::npos) {
+            at = start + bad;
+            break;
+        }
+        start = end;
+    }
     if (at == std::string_view::npos) {
         return;
     }
@@ -335,7 +552,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& path)
     if (fd < 0)
         return std::nullopt;
     const OpenDescriptor open(fd);
-    return ReadOpenFile(fd, nullptr);
+    std::string bytes;
+    if (ReadOpenFile(fd, nullptr, bytes) != FileReadEnd::Complete)
+        return std::nullopt;
+    return bytes;
 }
 
 // ---------------------------------------------------------------- writing

@@ -16,11 +16,13 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace Orvalin {
 
@@ -69,6 +71,41 @@ void RequireSafeFolder(const std::filesystem::path& folder, bool followLink = fa
 // be made; std::invalid_argument for a `folder` outside `base`.
 void PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem::path& folder, mode_t mode);
 
+// ---------------------------------------------------------------- folders' entries
+
+// One entry of a folder as a walk over the folder's files sees it, looked at
+// through a link.
+struct FolderEntry {
+    enum class Kind {
+        // A regular file, or a link to one.
+        File,
+        // A folder, or a link to one: the walks pass over it.
+        Folder,
+        // What no walk can take, Refusal saying why and naming it.
+        Refused,
+    };
+    Kind What = Kind::Refused;
+    std::filesystem::path Path;
+    // The entry's name as wide text, for matching it: UTF-8 decoded, or a
+    // name that is not UTF-8 as the 8-bit text it would be
+    // (DecodeEightBitText), which only a refusal shows.
+    std::wstring Name;
+    // What is wrong, naming the entry's path:
+    //   "The name of the file <path> is not valid UTF-8 (byte offset <n> of
+    //   the name)", each byte that is not UTF-8 shown as \x and its hex;
+    //   "The file system item <path> is a link that leads round in a loop";
+    //   "The file <path> does not exist" (a link that leads nowhere);
+    //   NotAFileText (a pipe, a device, a socket, or a link to one);
+    //   "Unable to look at the file system item <path>: <the system's text>".
+    std::string Refusal;
+};
+
+// Every entry of the folder, each looked at, in the order the system lists
+// them; the flag looked at between entries ("Operation has been cancelled").
+// "Unable to read the folder <path>: <the system's text>" when the folder
+// cannot be listed.
+std::vector<FolderEntry> ListFolderEntries(const std::filesystem::path& folder, const std::atomic<bool>& cancelFlag);
+
 // What a checked read says, each text whole, naming the path as its caller
 // names it.
 struct FileReadTexts {
@@ -84,6 +121,36 @@ struct FileReadTexts {
 // file <path> for reading": what the commands that name a file plainly say.
 FileReadTexts PlainFileReadTexts(const std::wstring& path);
 
+// How a read of an open regular file ended.
+enum class FileReadEnd {
+    // Every byte the file held when it was opened, and nothing after them.
+    Complete,
+    // A read failed (an I/O error), or the room for the bytes could not be had.
+    Failed,
+    // The file is no longer what it was when it was opened: it grew (a
+    // writer appending), it was cut short or written over in place, or it
+    // holds more than its size says (as some files of the kernel's own file
+    // systems do, whose size reads 0).
+    Changed,
+};
+
+// The one read loop of a whole file, open at `fd` (as OpenRegularFile opens
+// it) at its start. `begin` gets the file's size when it was opened and says
+// whether the read may go on (false: Failed); `take` gets the bytes block by
+// block, never more than that size in all, so that a file that keeps
+// growing is never read on to the end of memory. Once that many bytes are
+// read, one more read must find the end and the file its size and
+// modification time unchanged, else the read ends Changed. The flag, when
+// given, is looked at before every block ("Operation has been cancelled",
+// thrown).
+FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,
+                               const std::function<bool(std::size_t size)>& begin,
+                               const std::function<void(std::string_view block)>& take);
+
+// "The file "<path>" changed while it was read: it is no longer what it was
+// when it was opened": the refusal of a read that ended Changed.
+std::string ChangedWhileReadText(const std::filesystem::path& path);
+
 // The one read of a whole file to read: its bytes as they are. Only a
 // regular file is read (a link to one counts), opened as OpenRegularFile
 // opens it, so that a pipe, a device or a folder is refused at once, before
@@ -93,7 +160,8 @@ FileReadTexts PlainFileReadTexts(const std::wstring& path);
 // ends the read of a large or slow file within the block ("Operation has
 // been cancelled"). Throws std::runtime_error with the caller's text when
 // nothing is at the path, the item is no regular file, or it cannot be
-// opened or read.
+// opened or read, and ChangedWhileReadText when the file changed while it
+// was read (ReadOpenFileBlocks).
 std::string ReadCheckedFileBytes(const std::filesystem::path& path, const FileReadTexts& texts,
                                  const std::atomic<bool>& cancelFlag);
 
@@ -106,6 +174,15 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 std::string ReadCheckedUtf8File(const std::filesystem::path& path, const FileReadTexts& texts,
                                 std::wstring_view shownPath, const std::atomic<bool>& cancelFlag);
 
+// As ReadCheckedUtf8File, for a file of lines none of which may be longer
+// than `longestLine` bytes (its line feed left out): a longer one is refused
+// as soon as the read gets past that many bytes of it, before the rest of the
+// file is read: "Line <n> of the file "<path>" is longer than <longestLine>
+// bytes a line of it may hold", `shownPath` naming the file.
+std::string ReadCheckedUtf8Lines(const std::filesystem::path& path, const FileReadTexts& texts,
+                                 std::wstring_view shownPath, std::size_t longestLine,
+                                 const std::atomic<bool>& cancelFlag);
+
 // "Line <n> of the file "<path>" is not valid UTF-8 (byte offset <m>).": the
 // refusal of a text file read as UTF-8 that is not, naming where, counted
 // from the start of the file.
@@ -114,9 +191,12 @@ std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_v
 // UTF-8, when the file's bytes (all of them, from its first, a byte-order
 // mark included) hold one.
 void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path);
+// As above, the flag looked at as the look goes on ("Operation has been
+// cancelled").
+void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path, const std::atomic<bool>& cancelFlag);
 
-// A file's bytes as they are; nothing when it cannot be opened or read or
-// is no regular file.
+// A file's bytes as they are; nothing when it cannot be opened or read, is
+// no regular file or changed while it was read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Opens a file to read that must be a regular file (a link to one counts),

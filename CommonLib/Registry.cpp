@@ -168,15 +168,40 @@ bool FromHex(const std::string& hex, std::string& out)
     return true;
 }
 
+// A failure's text with what is wrong with the store's file, when known.
+std::string WithFault(const std::string& failure, const std::string& fault)
+{
+    return fault.empty() ? failure : failure + ": " + fault;
+}
+
+// The text of a REG_SZ or REG_EXPAND_SZ value: UTF-16 little-endian, the
+// terminating NUL left out; no expansion.
+std::wstring StringOf(const Key::RawData& data, const std::wstring& key, const std::wstring& name)
+{
+    if (data.type != REG_SZ && data.type != REG_EXPAND_SZ)
+        throw Exception("Value is not a string", 0, 0, key, name);
+    std::u16string units(data.bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(data.bytes[2 * i] | (data.bytes[2 * i + 1] << 8));
+    if (!units.empty() && units.back() == 0)
+        units.pop_back();
+    return FromUtf16Units(units);
+}
+
 struct StoredValue {
     std::wstring name;
     uint32_t type;
     std::string bytes;
 };
 
-// Reads a key's values. ENOENT for a key folder that is missing; a missing
-// values file is an empty key.
-int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_t& lastError)
+// Reads a key's values through the file module's one checked, bounded read
+// (FileAccess.h): only a regular file, never past the size it had when it
+// was opened, the flag, when given, looked at before every block. ENOENT for
+// a key folder that is missing; a missing values file is an empty key. What
+// is wrong with a values file that is there goes into `fault`, when given,
+// naming the file.
+int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_t& lastError,
+                   std::string* fault = nullptr, const std::atomic<bool>* cancelFlag = nullptr)
 {
     values.clear();
     struct stat st {};
@@ -188,50 +213,72 @@ int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_
         lastError = ENOTDIR;
         return ERROR_FILE_NOT_FOUND;
     }
-    const int fd = ::open((dir / kValuesFile).c_str(), O_RDONLY | O_CLOEXEC);
+    const fs::path file = dir / kValuesFile;
+    const auto failed = [&](int32_t result, int32_t error, const std::string& text) {
+        lastError = error;
+        if (fault != nullptr)
+            *fault = text;
+        return result;
+    };
+    const std::wstring shown = WideFromExceptionText(file.c_str());
+    const int fd = OpenRegularFile(file);
     if (fd < 0) {
         if (errno == ENOENT)
             return ERROR_SUCCESS;
-        lastError = errno;
-        return ResultFromErrno(errno);
+        if (errno == NotAFileError)
+            return failed(ERROR_BADDB, 0, NotAFileText(shown));
+        const int error = errno;
+        return failed(ResultFromErrno(error), error,
+                      "Unable to open the file " + Utf16ToUtf8Lossy(shown) +
+                          " for reading: " + FormatSystemMessage(static_cast<uint32_t>(error)));
     }
     std::string content;
-    char block[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            lastError = errno;
-            ::close(fd);
-            return ERROR_READ_FAULT;
-        }
-        if (n == 0)
-            break;
-        content.append(block, static_cast<std::size_t>(n));
+    FileReadEnd end = FileReadEnd::Failed;
+    try {
+        end = ReadOpenFileBlocks(
+            fd, cancelFlag,
+            [&](std::size_t size) {
+                // A file larger than the memory the process can have cannot
+                // be read.
+                try {
+                    content.reserve(size);
+                } catch (const std::exception&) {
+                    return false;
+                }
+                return true;
+            },
+            [&](std::string_view block) { content.append(block); });
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
+    const int readError = errno;
     ::close(fd);
+    if (end == FileReadEnd::Changed)
+        return failed(ERROR_READ_FAULT, 0, ChangedWhileReadText(file));
+    if (end == FileReadEnd::Failed)
+        return failed(ERROR_READ_FAULT, readError, "Unable to read the file " + Utf16ToUtf8Lossy(shown));
     std::istringstream in(content);
     std::string line;
-    if (!std::getline(in, line) || line != kFileHeader) {
-        lastError = 0;
-        return ERROR_BADDB;
-    }
-    while (std::getline(in, line)) {
+    const auto damaged = [&](std::size_t number) {
+        return failed(ERROR_BADDB, 0,
+                      "Line " + std::to_string(number) + " of the file " + QuotedForMessage(shown) +
+                          " is not what the settings store writes");
+    };
+    if (!std::getline(in, line) || line != kFileHeader)
+        return damaged(1);
+    for (std::size_t number = 2; std::getline(in, line); ++number) {
         std::istringstream fields(line);
         StoredValue value;
         // Each line: type, "n" + hex UTF-8 name, "d" + hex data (either may be empty).
         std::string nameHex, dataHex, name;
         if (!(fields >> value.type >> nameHex >> dataHex) || nameHex[0] != 'n' || dataHex[0] != 'd' ||
-            !FromHex(nameHex.substr(1), name) || !FromHex(dataHex.substr(1), value.bytes)) {
-            lastError = 0;
-            return ERROR_BADDB;
-        }
+            !FromHex(nameHex.substr(1), name) || !FromHex(dataHex.substr(1), value.bytes))
+            return damaged(number);
         try {
             value.name = Utf8ToUtf16(name);
         } catch (const std::range_error&) {
-            lastError = 0;
-            return ERROR_BADDB;
+            return damaged(number);
         }
         values.push_back(std::move(value));
     }
@@ -334,7 +381,7 @@ std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, s
 // and saves them. change returns ERROR_SUCCESS to have them saved, otherwise
 // the result to give without saving.
 template <class Change>
-int32_t ChangeStoredValues(const fs::path& dir, bool ownerOnly, int32_t& lastError, Change&& change)
+int32_t ChangeStoredValues(const fs::path& dir, bool ownerOnly, int32_t& lastError, std::string* fault, Change&& change)
 {
     KeyLock lock(dir, ownerOnly);
     if (lock.Error()) {
@@ -342,7 +389,7 @@ int32_t ChangeStoredValues(const fs::path& dir, bool ownerOnly, int32_t& lastErr
         return ResultFromErrno(lastError);
     }
     std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
+    if (const int32_t result = LoadValues(dir, values, lastError, fault); result != ERROR_SUCCESS)
         return result;
     if (const int32_t result = change(values); result != ERROR_SUCCESS)
         return result;
@@ -573,7 +620,7 @@ bool Key::TryOpenKey(std::wstring_view subKey, std::shared_ptr<Key>& key, const 
     return true;
 }
 
-int32_t Key::QueryValue(std::wstring_view name, RawData& data, int32_t& lastError) const
+int32_t Key::QueryValue(std::wstring_view name, RawData& data, int32_t& lastError, std::string* fault) const
 {
     lastError = 0;
     if ((m_handle->access & KEY_QUERY_VALUE) == 0)
@@ -582,7 +629,7 @@ int32_t Key::QueryValue(std::wstring_view name, RawData& data, int32_t& lastErro
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
     std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(dir, values, lastError); result != ERROR_SUCCESS)
+    if (const int32_t result = LoadValues(dir, values, lastError, fault); result != ERROR_SUCCESS)
         return result;
     const auto it = FindValue(values, name);
     if (it == values.end())
@@ -592,7 +639,8 @@ int32_t Key::QueryValue(std::wstring_view name, RawData& data, int32_t& lastErro
     return ERROR_SUCCESS;
 }
 
-int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<uint8_t>& bytes, int32_t& lastError)
+int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<uint8_t>& bytes, int32_t& lastError,
+                      std::string* fault)
 {
     lastError = 0;
     if ((m_handle->access & KEY_SET_VALUE) == 0)
@@ -605,19 +653,20 @@ int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<u
     } catch (const std::range_error&) {
         return ERROR_INVALID_PARAMETER;
     }
-    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, [&](std::vector<StoredValue>& values) -> int32_t {
-        const std::string data(bytes.begin(), bytes.end());
-        if (auto it = FindValue(values, name); it != values.end()) {
-            it->type = type;
-            it->bytes = data;
-        } else {
-            values.push_back({std::wstring(name), type, data});
-        }
-        return ERROR_SUCCESS;
-    });
+    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, fault,
+                              [&](std::vector<StoredValue>& values) -> int32_t {
+                                  const std::string data(bytes.begin(), bytes.end());
+                                  if (auto it = FindValue(values, name); it != values.end()) {
+                                      it->type = type;
+                                      it->bytes = data;
+                                  } else {
+                                      values.push_back({std::wstring(name), type, data});
+                                  }
+                                  return ERROR_SUCCESS;
+                              });
 }
 
-int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError)
+int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError, std::string* fault)
 {
     lastError = 0;
     if ((m_handle->access & KEY_SET_VALUE) == 0)
@@ -625,13 +674,14 @@ int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError)
     const fs::path dir = m_handle->Folder();
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
-    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, [&](std::vector<StoredValue>& values) -> int32_t {
-        const auto it = FindValue(values, name);
-        if (it == values.end())
-            return ERROR_FILE_NOT_FOUND;
-        values.erase(it);
-        return ERROR_SUCCESS;
-    });
+    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, fault,
+                              [&](std::vector<StoredValue>& values) -> int32_t {
+                                  const auto it = FindValue(values, name);
+                                  if (it == values.end())
+                                      return ERROR_FILE_NOT_FOUND;
+                                  values.erase(it);
+                                  return ERROR_SUCCESS;
+                              });
 }
 
 bool Key::ValueExists(std::wstring_view name)
@@ -664,12 +714,34 @@ std::shared_ptr<Value> Key::NewValue(std::wstring_view name)
 bool Key::DeleteValue(std::wstring_view name)
 {
     int32_t lastError;
-    const int32_t result = RemoveValue(name, lastError);
+    std::string fault;
+    const int32_t result = RemoveValue(name, lastError, &fault);
     if (result == ERROR_FILE_NOT_FOUND)
         return false;
     if (result != ERROR_SUCCESS)
-        throw Exception("Unable to delete the value", result, lastError, m_path, std::wstring(name));
+        throw Exception(WithFault("Unable to delete the value", fault), result, lastError, m_path, std::wstring(name));
     return true;
+}
+
+ValueSet Key::ReadValues(const std::atomic<bool>* cancelFlag) const
+{
+    ValueSet set;
+    if ((m_handle->access & KEY_QUERY_VALUE) == 0)
+        throw Exception("Unable to read the values of the key " + Utf16ToUtf8Lossy(m_path), ERROR_ACCESS_DENIED, 0,
+                        m_path, {});
+    const fs::path dir = m_handle->Folder();
+    if (dir.empty())
+        return set;
+    std::vector<StoredValue> values;
+    int32_t lastError = 0;
+    std::string fault;
+    if (const int32_t result = LoadValues(dir, values, lastError, &fault, cancelFlag); result != ERROR_SUCCESS)
+        throw Exception(WithFault("Unable to read the values of the key " + Utf16ToUtf8Lossy(m_path), fault), result,
+                        lastError, m_path, {});
+    set.m_key = m_path;
+    for (StoredValue& value : values)
+        set.m_values.push_back({std::move(value.name), {value.type, {value.bytes.begin(), value.bytes.end()}}});
+    return set;
 }
 
 std::vector<std::wstring> Key::SubKeyNames()
@@ -749,32 +821,49 @@ Key::RawData Value::Read()
 {
     Key::RawData data;
     int32_t lastError;
-    const int32_t result = m_key->QueryValue(m_name, data, lastError);
+    std::string fault;
+    const int32_t result = m_key->QueryValue(m_name, data, lastError, &fault);
     if (result != ERROR_SUCCESS)
-        throw Exception("Unable to read the value's buffer", result, lastError, m_key->Path(), m_name);
+        throw Exception(WithFault("Unable to read the value's buffer", fault), result, lastError, m_key->Path(),
+                        m_name);
     return data;
 }
 
 void Value::Write(uint32_t type, const std::vector<uint8_t>& bytes)
 {
     int32_t lastError;
-    const int32_t result = m_key->SetValue(m_name, type, bytes, lastError);
+    std::string fault;
+    const int32_t result = m_key->SetValue(m_name, type, bytes, lastError, &fault);
     if (result != ERROR_SUCCESS)
-        throw Exception("Unable to write the value's buffer", result, lastError, m_key->Path(), m_name);
+        throw Exception(WithFault("Unable to write the value's buffer", fault), result, lastError, m_key->Path(),
+                        m_name);
 }
 
 std::wstring Value::GetString()
 {
     const Key::RawData data = Read();
-    if (data.type != REG_SZ && data.type != REG_EXPAND_SZ)
-        throw Exception("Value is not a string", 0, 0, m_key->Path(), m_name);
+    std::wstring text = StringOf(data, m_key->Path(), m_name);
     m_type = data.type;
-    std::u16string units(data.bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(data.bytes[2 * i] | (data.bytes[2 * i + 1] << 8));
-    if (!units.empty() && units.back() == 0)
-        units.pop_back();
-    return FromUtf16Units(units);
+    return text;
+}
+
+// ---------------------------------------------------------------- ValueSet
+
+const Key::RawData* ValueSet::Find(std::wstring_view name) const
+{
+    const std::wstring folded = Fold(name);
+    for (const auto& [stored, data] : m_values)
+        if (stored.size() == name.size() && Fold(stored) == folded)
+            return &data;
+    return nullptr;
+}
+
+std::optional<std::wstring> ValueSet::FindString(std::wstring_view name) const
+{
+    const Key::RawData* data = Find(name);
+    if (data == nullptr)
+        return std::nullopt;
+    return StringOf(*data, m_key, std::wstring(name));
 }
 
 namespace {

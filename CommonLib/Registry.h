@@ -12,8 +12,10 @@
 // the key and replace its values file through a temporary file and a rename,
 // so concurrent writers in any number of threads and processes lose nothing
 // and readers never see a half-written file.
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -97,6 +99,7 @@ private:
 };
 
 class Value;
+class ValueSet;
 
 // An open key. Always held by shared ownership; values keep their key alive.
 class Key : public std::enable_shared_from_this<Key> {
@@ -115,6 +118,17 @@ public:
                    const AccessSet& access = {Access::ReadWrite});
     bool TryOpenKey(std::wstring_view subKey, std::shared_ptr<Key>& key,
                     const OptionSet& options = {Option::NonVolatile}, const AccessSet& access = {Access::ReadWrite});
+
+    // Every value of the key from one read of its values file, for a caller
+    // that reads many of them and must tell a store it cannot read from
+    // values that are not there: a values file that is no regular file (a
+    // pipe, a link to a device), is damaged, cannot be read or changed while
+    // it was read throws "Unable to read the values of the key <path>: "
+    // followed by what is wrong with which file. The file is read as the
+    // file module reads every file (CommonLib/FileAccess.h), the flag, when
+    // given, looked at before every block; a missing values file is a key
+    // without values.
+    ValueSet ReadValues(const std::atomic<bool>* cancelFlag = nullptr) const;
 
     bool ValueExists(std::wstring_view name);
     // "No value exists with that Path" when the value does not exist.
@@ -143,10 +157,14 @@ public:
         std::vector<uint8_t> bytes;
     };
     // Each returns the result code (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND for a
-    // missing value, ...) and sets lastError to the errno behind a failure.
-    int32_t QueryValue(std::wstring_view name, RawData& data, int32_t& lastError) const;
-    int32_t SetValue(std::wstring_view name, uint32_t type, const std::vector<uint8_t>& bytes, int32_t& lastError);
-    int32_t RemoveValue(std::wstring_view name, int32_t& lastError);
+    // missing value, ...) and sets lastError to the errno behind a failure;
+    // `fault`, when given, gets what is wrong with the key's values file,
+    // naming it, when that is why (it is no regular file, is damaged, cannot
+    // be read or changed while it was read).
+    int32_t QueryValue(std::wstring_view name, RawData& data, int32_t& lastError, std::string* fault = nullptr) const;
+    int32_t SetValue(std::wstring_view name, uint32_t type, const std::vector<uint8_t>& bytes, int32_t& lastError,
+                     std::string* fault = nullptr);
+    int32_t RemoveValue(std::wstring_view name, int32_t& lastError, std::string* fault = nullptr);
 
     struct Handle;
 
@@ -218,6 +236,22 @@ class UsersKey : public Key {
 public:
     UsersKey();
     static const std::shared_ptr<Key>& Instance();
+};
+
+// The values of one key as Key::ReadValues read them, names matched without
+// regard to case.
+class ValueSet {
+public:
+    // The value's type and data; null when the key has no such value.
+    const Key::RawData* Find(std::wstring_view name) const;
+    // The value's text as Value::GetString gives it ("Value is not a string"
+    // for another type); nothing when the key has no such value.
+    std::optional<std::wstring> FindString(std::wstring_view name) const;
+
+private:
+    friend class Key;
+    std::wstring m_key;
+    std::vector<std::pair<std::wstring, Key::RawData>> m_values;
 };
 
 // A named value of a key.

@@ -1,16 +1,14 @@
 #include "CommonLib/TextEncoding.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
-#include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 
@@ -140,11 +138,7 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     bool IsNoFile() const { return m_fd < 0 && m_error == NotAFileError; }
-    std::size_t Size() const
-    {
-        struct stat status {};
-        return ::fstat(m_fd, &status) == 0 && status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-    }
+    int Descriptor() const { return m_fd; }
     // Bytes read, 0 at the end, -1 on a failure (a folder, an I/O error).
     ssize_t Read(char* buffer, std::size_t size)
     {
@@ -159,40 +153,6 @@ private:
     int m_fd;
     int m_error;
 };
-
-// Looks at the cancel flag, when there is one, as the reading goes on.
-class ReadCancellation {
-public:
-    explicit ReadCancellation(const std::atomic<bool>* flag)
-    {
-        if (flag != nullptr)
-            m_check.emplace(*flag);
-    }
-    void Check()
-    {
-        if (m_check)
-            m_check->Check();
-    }
-
-private:
-    std::optional<CancellationCheck> m_check;
-};
-
-std::optional<std::string> ReadAllBytes(FileDescriptor& file, ReadCancellation& cancellation)
-{
-    std::string bytes;
-    bytes.reserve(file.Size());
-    char block[65536];
-    for (;;) {
-        cancellation.Check();
-        const ssize_t got = file.Read(block, sizeof block);
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return bytes;
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-}
 
 }  // namespace
 
@@ -311,28 +271,37 @@ std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode 
         throw std::runtime_error(NotAFileText(path));
     if (!file.IsOpen())
         return std::nullopt;
-    ReadCancellation cancellation(cancelFlag);
+    // Both modes read through the file module's one bounded read.
+    const auto read = [&](const std::function<bool(std::size_t)>& begin,
+                          const std::function<void(std::string_view)>& take) {
+        const FileReadEnd end = ReadOpenFileBlocks(file.Descriptor(), cancelFlag, begin, take);
+        if (end == FileReadEnd::Changed)
+            throw std::runtime_error(ChangedWhileReadText(PathFromText(path)));
+        return end == FileReadEnd::Complete;
+    };
     if (mode == FileOpenMode::Unicode) {
         // Decoded piece by piece: the file's bytes are never held whole
         // beside the text they make.
         std::wstring text;
-        text.reserve(file.Size() / 2);
         Utf16LeDecoder decoder(text);
-        std::vector<char> block(1 << 20);
-        for (;;) {
-            cancellation.Check();
-            const ssize_t got = file.Read(block.data(), block.size());
-            if (got < 0)
-                return std::nullopt;
-            if (got == 0)
-                break;
-            decoder.Add(block.data(), static_cast<std::size_t>(got));
-        }
+        const bool whole = read(
+            [&](std::size_t size) {
+                text.reserve(size / 2);
+                return true;
+            },
+            [&](std::string_view block) { decoder.Add(block.data(), block.size()); });
+        if (!whole)
+            return std::nullopt;
         decoder.Finish();
         return text;
     }
-    std::optional<std::string> bytes = ReadAllBytes(file, cancellation);
-    if (!bytes)
+    std::optional<std::string> bytes(std::in_place);
+    if (!read(
+            [&](std::size_t size) {
+                bytes->reserve(size);
+                return true;
+            },
+            [&](std::string_view block) { bytes->append(block); }))
         return std::nullopt;
     return DecodeFileText(*bytes, FileOpenMode::Text);
 }

@@ -70,10 +70,13 @@ void RequireConvertibleText(std::wstring_view text, const std::wstring& path, st
 std::wstring DecodeFileText(std::string_view bytes, FileOpenMode mode);
 
 // A whole file read in the mode: Unicode gives DecodeUtf16LeText of its bytes,
-// Text gives DecodeEightBitText with every CR LF turned into LF. Nothing when
-// the file cannot be opened or read; std::runtime_error "The file system item
-// <path> is not a file" for a pipe, a device, a folder or a socket, and
-// "Operation has been cancelled" once the flag, when given, is set.
+// Text gives DecodeEightBitText with every CR LF turned into LF. The file is
+// read by the file module's one bounded read (CommonLib/FileAccess.h
+// ReadOpenFileBlocks). Nothing when the file cannot be opened or read;
+// std::runtime_error "The file system item <path> is not a file" for a pipe,
+// a device, a folder or a socket, ChangedWhileReadText for a file that changed
+// while it was read, and "Operation has been cancelled" once the flag, when
+// given, is set.
 std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode mode,
                                          const std::atomic<bool>* cancelFlag = nullptr);
 

@@ -44,7 +44,7 @@ void DeployerController::LoadRunOptions(const DeploymentOptionsSource& source)
     InitialiseDeploymentOptions(m_options, rdbmsType, m_model->IsXmlApplication());
     if (source.Kind == DeploymentOptionsSource::Registry) {
         Progress(L"Loading deployment options from the registry");
-        m_options = LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType);
+        m_options = LoadDeploymentOptionsFromRegistry(source.Location, rdbmsType, m_cancelFlag);
     } else if (source.Kind == DeploymentOptionsSource::XmlFile) {
         Progress(L"Loading deployment options from XML");
         DeploymentOptionsLogin login;

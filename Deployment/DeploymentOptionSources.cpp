@@ -190,21 +190,20 @@ DeploymentOptions ReadXmlOptions(const DeploymentOptionsXmlDocument& document, D
 
 }  // namespace
 
-DeploymentOptions LoadDeploymentOptionsFromRegistry(const std::wstring& makerKeyName, int rdbmsType)
+DeploymentOptions LoadDeploymentOptionsFromRegistry(const std::wstring& makerKeyName, int rdbmsType,
+                                                    const std::atomic<bool>* cancelFlag)
 {
     std::wstring path = L"Software\\";
     path.append(makerKeyName).append(L"\\").append(SetupAdministrationKeyName);
     const std::shared_ptr<Registry::Key> key =
         Registry::CurrentUserKey::Instance()->OpenKey(path, {Registry::Option::NonVolatile}, {Registry::Access::Read});
+    // One read of the key's values file for every option: a file that
+    // cannot be read is refused, never taken for a key without values.
+    const Registry::ValueSet values = key->ReadValues(cancelFlag);
 
     DeploymentOptions options;
     InitialiseDeploymentOptions(options, rdbmsType, false);
-    const auto text = [&key](const auto& option) -> std::optional<std::wstring> {
-        std::shared_ptr<Registry::Value> value;
-        if (!key->TryGetValue(option.RegistryName, value))
-            return std::nullopt;
-        return value->GetString();
-    };
+    const auto text = [&values](const auto& option) { return values.FindString(option.RegistryName); };
     ReadSharedOptions(
         options, text, [](const auto&) { return std::string(); }, IsRegistryYes);
     return options;

@@ -4,6 +4,7 @@
 // "Application_Load_Options", one child element per option). Values that the
 // source lacks keep their defaults, which both loaders build with
 // GenerateUpdateRoutines false. Nothing is ever written to either source.
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,11 +37,14 @@ struct DeploymentOptionsLogin {
 // parameter/job actions, the DDL encoding, terminator and file name, each by
 // its registry name when present. Per-kind options and storage pairs are not
 // kept there. Fails with the store's "Unable to open the key" when the key
-// cannot be opened, with "Unexpected value for parameter/job option" or
-// "Unexpected value for table/view option" (the DDL encoding) for a value
-// that does not parse, and with the store's error for a value that is not
-// text.
-DeploymentOptions LoadDeploymentOptionsFromRegistry(const std::wstring& makerKeyName, int rdbmsType);
+// cannot be opened, with the store's "Unable to read the values of the key"
+// naming the key's values file when that cannot be read (Registry::Key::
+// ReadValues: it is read once, the flag, when given, looked at as it is),
+// with "Unexpected value for parameter/job option" or "Unexpected value for
+// table/view option" (the DDL encoding) for a value that does not parse, and
+// with the store's error for a value that is not text.
+DeploymentOptions LoadDeploymentOptionsFromRegistry(const std::wstring& makerKeyName, int rdbmsType,
+                                                    const std::atomic<bool>* cancelFlag = nullptr);
 
 // Reads the options file: the login elements into `login`, then every option
 // by its XML name, then the numbered storage pairs "Storage<n>_IN" and

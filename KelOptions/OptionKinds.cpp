@@ -12,10 +12,10 @@ bool IsBlank(wchar_t c)
     return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
 }
 
-// A base-10 number as the runtime's wide conversions read one: leading
-// blanks, an optional sign, at least one digit; reading stops at the first
-// character that is no digit. The magnitude saturates well above 32 bits,
-// so a long run of digits is simply too large.
+// A base-10 number: leading blanks, an optional sign, at least one digit,
+// and nothing after the digits but blanks. A number is never taken in part:
+// "12abc" is no number, rather than 12 with the rest dropped. The magnitude
+// saturates well above 32 bits, so a long run of digits is simply too large.
 struct Decimal {
     bool negative = false;
     std::uint64_t magnitude = 0;
@@ -38,6 +38,10 @@ std::optional<Decimal> ReadDecimal(const std::wstring& text)
             number.magnitude = number.magnitude * 10 + static_cast<std::uint64_t>(text[i] - L'0');
     }
     if (i == firstDigit)
+        return std::nullopt;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    if (i != text.size())
         return std::nullopt;
     return number;
 }
@@ -220,8 +224,8 @@ UnsignedInt32Option::UnsignedInt32Option(std::wstring name, std::wstring descrip
 
 namespace {
 
-// Decimal, an optional "+", trailing text ignored; nothing for a minus sign,
-// no digits or more than 4294967295.
+// Decimal, an optional "+"; nothing for a minus sign, no digits, anything
+// but blanks after them, or more than 4294967295.
 std::optional<std::uint32_t> ReadUnsigned(const std::wstring& text)
 {
     const std::size_t first = text.find_first_not_of(L" \t\n\v\f\r");

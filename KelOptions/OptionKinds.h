@@ -67,8 +67,9 @@ public:
                         std::optional<std::uint32_t> minimum, std::optional<std::uint32_t> maximum,
                         ForbiddenBy forbiddenBy = ForbiddenBy::Nothing);
 
-    // Decimal, an optional "+", trailing text ignored; a minus sign, no
-    // digits or more than 4294967295: "Invalid unsigned 32 bit integer value".
+    // Decimal, an optional "+", blanks around it; a minus sign, no digits,
+    // anything else after them ("12abc") or more than 4294967295: "Invalid
+    // unsigned 32 bit integer value".
     void SetCurrentValueText(const std::wstring& text) override;
 
     // Read as SetCurrentValueText reads; a text it refuses fails with an
@@ -86,8 +87,9 @@ public:
                       std::optional<std::int32_t> minimum, std::optional<std::int32_t> maximum,
                       ForbiddenBy forbiddenBy = ForbiddenBy::Nothing);
 
-    // Decimal with an optional sign, trailing text ignored; no digits or
-    // outside the 32-bit range: "Invalid signed 32 bit integer value".
+    // Decimal with an optional sign, blanks around it; no digits, anything
+    // else after them or outside the 32-bit range: "Invalid signed 32 bit
+    // integer value".
     void SetCurrentValueText(const std::wstring& text) override;
 
     // Read as SetCurrentValueText reads; a text it refuses fails with an

@@ -12,8 +12,10 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
@@ -305,6 +307,115 @@ TEST(FileAccess, AReadTakesOnlyARegularFileInABufferOfItsSizeAndEndsAtACancel)
               (std::set<std::string>{"dangling.json", "folder.json", "large.json", "latin1.json", "pipe.json",
                                      "plain.json", "sparse.json", "to-pipe.json", "to-plain.json", "null.json"}))
         << "no temporary file is left";
+}
+
+// A file that changes while it is read is never read past the size it had
+// when it was opened, and is refused, naming it: one a writer appends to
+// (here as each block comes, so that the growth is certain), one cut short,
+// one written over in place, and one whose size says less than it holds.
+TEST(FileAccess, AReadTakesNoMoreThanTheFileHeldWhenOpenedAndRefusesOneThatChanged)
+{
+    TempDir folder;
+    const fs::path file = folder / "growing.txt";
+    const std::size_t size = 3'000'000;
+    struct Change {
+        const char* what;
+        // Done to the file as the reader takes its first block, or each.
+        bool everyBlock;
+        std::function<void(int fd)> change;
+    };
+    const Change changes[] = {
+        {"appended to at every block", true,
+         [](int fd) {
+             const std::string more(1 << 20, 'y');
+             ASSERT_GE(::lseek(fd, 0, SEEK_END), 0);
+             ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+         }},
+        {"cut short", false, [](int fd) { ASSERT_EQ(::ftruncate(fd, 1000), 0); }},
+        {"written over in place", false, [](int fd) { ASSERT_EQ(::pwrite(fd, "z", 1, 2'999'999), 1); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        WriteBytes(file, std::string(size, 'x'));
+        // An old time, so that a change in the same clock tick still shows.
+        const struct timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+        // Not opened to append: a write in place must stay in place.
+        const int writer = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        const int reader = OpenRegularFile(file);
+        ASSERT_GE(reader, 0);
+        std::size_t taken = 0;
+        std::size_t announced = 0;
+        const FileReadEnd end = ReadOpenFileBlocks(
+            reader, &NotCancelled,
+            [&](std::size_t at) {
+                announced = at;
+                return true;
+            },
+            [&](std::string_view block) {
+                if (taken == 0 || change.everyBlock)
+                    change.change(writer);
+                taken += block.size();
+                // A read that follows the growth would never end.
+                if (taken > 4 * size)
+                    throw std::runtime_error("read on past the size the file had when it was opened");
+            });
+        ::close(reader);
+        ::close(writer);
+        EXPECT_EQ(end, FileReadEnd::Changed);
+        EXPECT_EQ(announced, size);
+        EXPECT_LE(taken, size);
+    }
+    // The checked reads name the file; the plain one has nothing.
+    const FileReadTexts texts{"missing", "not a file", "unreadable"};
+    const std::string changed =
+        "The file \"/proc/self/pagemap\" changed while it was read: it is no longer what it "
+        "was when it was opened";
+    EXPECT_EQ(ErrorOf([&] { ReadCheckedFileBytes("/proc/self/pagemap", texts, NotCancelled); }), changed)
+        << "its size reads 0";
+    EXPECT_EQ(ReadWholeFile("/proc/self/pagemap"), std::nullopt);
+    WriteBytes(file, "whole");
+    EXPECT_EQ(ReadCheckedFileBytes(file, texts, NotCancelled), "whole") << "a file left alone";
+}
+
+// A file of lines none of which may be longer than a limit: a longer line is
+// refused, named by its number, its length counted across the read's blocks
+// (1 MiB each), the line feed not counted.
+TEST(FileAccess, ALineLongerThanItsLimitIsRefusedWithItsNumber)
+{
+    TempDir folder;
+    const FileReadTexts texts{"missing", "not a file", "unreadable"};
+    const std::size_t mebibyte = std::size_t{1} << 20;
+    const std::string spanning = "x\n" + std::string(mebibyte, 'y') + "\nz";
+    const struct {
+        std::string content;
+        std::size_t longest;
+        std::string refused;
+    } cases[] = {
+        {"\xEF\xBB\xBF"
+         "ab\ncd\n",
+         5, ""},
+        {"abc\nabcd\nab", 3, "Line 2"},
+        {spanning, mebibyte, ""},
+        {spanning, mebibyte - 1, "Line 2"},
+        {std::string(3 * mebibyte, 'w'), 2 * mebibyte, "Line 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused + " of " + std::to_string(c.content.size()));
+        WriteBytes(folder / "lines.ini", c.content);
+        std::string error;
+        try {
+            const std::string read =
+                ReadCheckedUtf8Lines(folder / "lines.ini", texts, L"l.ini", c.longest, NotCancelled);
+            EXPECT_EQ(read, c.content.starts_with("\xEF\xBB\xBF") ? c.content.substr(3) : c.content);
+        } catch (const std::exception& refusal) {
+            error = refusal.what();
+        }
+        EXPECT_EQ(error, c.refused.empty() ? ""
+                                           : c.refused + " of the file \"l.ini\" is longer than the " +
+                                                 std::to_string(c.longest) + " bytes a line of it may hold");
+    }
 }
 
 TEST(FileAccess, AnExportTargetIsLookedAtItselfNeverThroughALink)

@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "CommonLib/Registry.h"
+#include "CommonLib/tests/PipeRescue.h"
 #include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin::Registry {
@@ -310,6 +314,46 @@ TEST_F(RegistryStore, DamagedValuesFileIsReportedNotGuessed)
     EXPECT_EQ(read.ResultCode(), ERROR_BADDB);
     // Writing does not silently replace what it cannot read.
     EXPECT_EQ(CaughtBy([&] { key->NewValue(L"z")->SetString(L"w"); }).ResultCode(), ERROR_BADDB);
+}
+
+// A values file that is no regular file is refused at once, naming it, by
+// every read and write, never waited on or read without end; one that is
+// damaged is named with its line. ReadValues tells such a key from one
+// without values.
+TEST_F(RegistryStore, AValuesFileThatCannotBeReadIsNamedAndNeverWaitedOn)
+{
+    auto key = AppKey();
+    key->NewValue(L"x")->SetString(L"y");
+    const fs::path file = m_dir / "user" / "software" / "kel" / "settings" / "values.reg";
+    EXPECT_EQ(key->ReadValues().FindString(L"X"), L"y");
+    EXPECT_EQ(key->ReadValues().FindString(L"absent"), std::nullopt);
+    const std::string notAFile = "The file system item " + file.string() + " is not a file";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string fault;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, notAFile},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, notAFile},
+        {"a folder", [&] { fs::create_directory(file); }, notAFile},
+        {"damaged", [&] { Testing::WriteBytes(file, "KELREG1\n1 n78 d79\nnonsense\n"); },
+         "Line 3 of the file \"" + file.string() + "\" is not what the settings store writes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        c.make();
+        const Testing::PipeRescue rescue(file, std::chrono::seconds(5));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(std::string(CaughtBy([&] { key->ReadValues(); }).what()),
+                  "Unable to read the values of the key HKEY_CURRENT_USER\\Software\\Kel\\Settings: " + c.fault);
+        EXPECT_EQ(std::string(CaughtBy([&] { key->NewValue(L"x")->GetString(); }).what()),
+                  "Unable to read the value's buffer: " + c.fault);
+        EXPECT_EQ(std::string(CaughtBy([&] { key->NewValue(L"z")->SetString(L"w"); }).what()),
+                  "Unable to write the value's buffer: " + c.fault);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        fs::remove(file);
+    }
 }
 
 TEST_F(RegistryStore, RootLocations)

@@ -64,7 +64,7 @@ std::vector<ExtPropDefinitionToWrite> ReadExtPropDefinitionFile(const std::wstri
                                                                 CancellationCheck& cancellation)
 {
     const ejson::value document = LoadJsonFile(fileName, cancelFlag);
-    RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
+    RefuseNulInJson(document, "the file " + QuotedForMessage(fileName), cancelFlag);
     const JsonPlace root =
         JsonPlace::Document(document, "the file " + QuotedForMessage(fileName), DefinitionFileExpected);
     std::vector<ExtPropDefinitionToWrite> definitions;

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <stdexcept>
+#include <streambuf>
 #include <system_error>
 #include <type_traits>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
@@ -23,10 +26,16 @@ namespace {
 // which the parser refuses without saying where; npos when there is none.
 // Strings are found by their quotation marks, so the place is exact for a
 // text that is JSON up to it.
-std::size_t FirstControlInJsonString(std::string_view text)
+std::size_t FirstControlInJsonString(std::string_view text, const std::atomic<bool>& cancelFlag)
 {
+    // The flag is looked at every so many bytes: a large file's look ends
+    // soon after a cancel.
+    constexpr std::size_t LookEvery = std::size_t{1} << 20;
     bool inString = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
+        if (at % LookEvery == 0) {
+            ThrowIfCancelled(cancelFlag);
+        }
         const char c = text[at];
         if (!inString) {
             inString = c == '"';
@@ -47,9 +56,9 @@ std::size_t FirstControlInJsonString(std::string_view text)
 
 // The bytes are the file's own, its byte-order mark included, so that the
 // place named is the file's.
-void RefuseControlInJsonString(std::string_view bytes, const std::wstring& path)
+void RefuseControlInJsonString(std::string_view bytes, const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
-    const std::size_t at = FirstControlInJsonString(bytes);
+    const std::size_t at = FirstControlInJsonString(bytes, cancelFlag);
     if (at == std::string_view::npos) {
         return;
     }
@@ -76,8 +85,8 @@ std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& 
                                                 "The item named " + QuotedForMessage(path) + " is not a file",
                                                 "Unable to open the file " + QuotedForMessage(path)},
                                                cancelFlag);
-    RefuseNotUtf8File(content, path);
-    RefuseControlInJsonString(content, path);
+    RefuseNotUtf8File(content, path, cancelFlag);
+    RefuseControlInJsonString(content, path, cancelFlag);
     if (content.starts_with(Utf8ByteOrderMark))
         content.erase(0, Utf8ByteOrderMark.size());
     return content;
@@ -85,7 +94,7 @@ std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& 
 
 json::value LoadJsonFile(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
-    return ParseJsonText(ReadJsonFileText(path, cancelFlag), "the file " + QuotedForMessage(path));
+    return ParseJsonText(ReadJsonFileText(path, cancelFlag), "the file " + QuotedForMessage(path), cancelFlag);
 }
 
 namespace {
@@ -109,20 +118,76 @@ std::string Quoted(std::string_view name)
     return "\"" + std::string(name) + "\"";
 }
 
-}  // namespace
+// The text handed to the JSON parser a piece at a time, where it lies, the
+// cancel flag looked at before each piece: a cancel ends the text there, so
+// that the parser stops within a piece of a large text. Nothing is thrown
+// through the library's parser; the caller looks at Cancelled() after it.
+class CancellableJsonText : public std::streambuf {
+public:
+    CancellableJsonText(const std::string& text, const std::atomic<bool>& cancelFlag)
+        : m_text(text), m_cancelFlag(cancelFlag)
+    {}
+    bool Cancelled() const noexcept { return m_cancelled; }
 
-json::value ParseJsonText(const std::string& text, const std::string& subject)
+protected:
+    int_type underflow() override
+    {
+        if (m_cancelFlag.load(std::memory_order_relaxed))
+            m_cancelled = true;
+        if (m_cancelled || m_at >= m_text.size())
+            return traits_type::eof();
+        // The stream reads but never writes: the text stays as it is.
+        char* piece = const_cast<char*>(m_text.data()) + m_at;
+        const std::size_t size = std::min(PieceBytes, m_text.size() - m_at);
+        setg(piece, piece, piece + size);
+        m_at += size;
+        return traits_type::to_int_type(*piece);
+    }
+
+private:
+    // Parsed in some milliseconds.
+    static constexpr std::size_t PieceBytes = 256 * 1024;
+    const std::string& m_text;
+    const std::atomic<bool>& m_cancelFlag;
+    std::size_t m_at = 0;
+    bool m_cancelled = false;
+};
+
+void RefuseEmptyJson(const std::string& text, const std::string& subject)
 {
     if (std::all_of(text.begin(), text.end(), IsJsonWhiteSpace)) {
         throw std::runtime_error(Capitalised(subject) + " is empty");
     }
+}
+
+[[noreturn]] void RefuseInvalidJson(const std::error_code& error, const std::string& subject)
+{
+    throw std::runtime_error(Capitalised(subject) + " is not valid JSON (" + error.message() + ")");
+}
+
+}  // namespace
+
+json::value ParseJsonText(const std::string& text, const std::string& subject)
+{
+    static const std::atomic<bool> neverCancelled{false};
+    return ParseJsonText(text, subject, neverCancelled);
+}
+
+json::value ParseJsonText(const std::string& text, const std::string& subject, const std::atomic<bool>& cancelFlag)
+{
+    RefuseEmptyJson(text, subject);
     // The library's text on this platform is UTF-8 itself: a large file is
     // parsed where it lies rather than copied first.
     static_assert(std::is_same_v<utility::string_t, std::string>);
+    CancellableJsonText pieces(text, cancelFlag);
+    std::istream stream(&pieces);
     std::error_code error;
-    json::value document = json::value::parse(text, error);
+    json::value document = json::value::parse(stream, error);
+    if (pieces.Cancelled()) {
+        throw std::runtime_error(OperationCancelledText);
+    }
     if (error) {
-        throw std::runtime_error(Capitalised(subject) + " is not valid JSON (" + error.message() + ")");
+        RefuseInvalidJson(error, subject);
     }
     return document;
 }
@@ -243,20 +308,24 @@ std::int32_t JsonPlace::Int32() const
 
 namespace {
 
-void RefuseNulInJsonValue(const json::value& value, const std::string& member, const std::string& where)
+void RefuseNulInJsonValue(const json::value& value, const std::string& member, const std::string& where,
+                          CancellationCheck* cancellation)
 {
+    if (cancellation != nullptr) {
+        cancellation->Check();
+    }
     const std::string name = member.empty() ? std::string("a value") : "\"" + member + "\"";
     if (value.is_string()) {
         RefuseNulCharacter(utility::conversions::to_utf8string(value.as_string()), name + " in " + where);
     } else if (value.is_array()) {
         for (const json::value& item : value.as_array()) {
-            RefuseNulInJsonValue(item, member, where);
+            RefuseNulInJsonValue(item, member, where, cancellation);
         }
     } else if (value.is_object()) {
         for (const auto& [key, item] : value.as_object()) {
             const std::string keyText = utility::conversions::to_utf8string(key);
             RefuseNulCharacter(keyText, "a member's name in " + where);
-            RefuseNulInJsonValue(item, keyText, where);
+            RefuseNulInJsonValue(item, keyText, where, cancellation);
         }
     }
 }
@@ -265,7 +334,13 @@ void RefuseNulInJsonValue(const json::value& value, const std::string& member, c
 
 void RefuseNulInJson(const json::value& document, const std::string& where)
 {
-    RefuseNulInJsonValue(document, std::string(), where);
+    RefuseNulInJsonValue(document, std::string(), where, nullptr);
+}
+
+void RefuseNulInJson(const json::value& document, const std::string& where, const std::atomic<bool>& cancelFlag)
+{
+    CancellationCheck cancellation(cancelFlag);
+    RefuseNulInJsonValue(document, std::string(), where, &cancellation);
 }
 
 void WriteJsonFile(const std::wstring& fileName, const json::value& document)

@@ -14,7 +14,7 @@ namespace Orvalin::KelCli {
 
 // Reads and parses a UTF-8 JSON file (a leading byte-order mark is allowed);
 // a text that is no JSON fails as ParseJsonText says, naming the file. The
-// file is read as ReadJsonFileText reads it.
+// file is read as ReadJsonFileText reads it, and parsed looking at the flag.
 web::json::value LoadJsonFile(const std::wstring& path, const std::atomic<bool>& cancelFlag);
 // Parses JSON text from outside the program without letting the JSON
 // library throw: "<Subject> is empty" for a text of white space only,
@@ -22,11 +22,18 @@ web::json::value LoadJsonFile(const std::wstring& path, const std::atomic<bool>&
 // refuses. `subject` names the text in the middle of a sentence: the file
 // "x.json". The parser reads the text where it lies, never a copy of it.
 web::json::value ParseJsonText(const std::string& text, const std::string& subject);
+// As above, the parse ending within a small part of a second once the flag
+// is set ("Operation has been cancelled"): the parser is given the text in
+// pieces, the flag looked at before each.
+web::json::value ParseJsonText(const std::string& text, const std::string& subject,
+                               const std::atomic<bool>& cancelFlag);
 // Refuses a document that holds a NUL character in any text, a member's name
 // included, which would cut the text short on its way into a statement: "The
 // value of "<member>" in <where> holds a NUL character", the member being the
 // nearest named one ("a value" at the top).
 void RefuseNulInJson(const web::json::value& document, const std::string& where);
+// As above, the walk over a large document looking at the flag as it goes.
+void RefuseNulInJson(const web::json::value& document, const std::string& where, const std::atomic<bool>& cancelFlag);
 // The text of such a file without its byte-order mark, read by the file
 // module's one checked read (CommonLib/FileAccess.h): only a regular file,
 // in memory of its size, ended by a set cancel flag. A file that is not

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <istream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string_view>
 
 #include "CommonLib/CaseCompare.h"
@@ -124,19 +126,32 @@ po::parsed_options ParseConfigFile(std::istream& stream, const po::options_descr
     return result;
 }
 
+// The longest line of a configuration file: far beyond any option's value
+// (the longest column of the repository holds a few thousand characters, and
+// the system limits an argument of a command line to 128 KiB), so that a
+// longer line is refused as soon as it is seen, never read whole and copied
+// as the options are parsed.
+constexpr std::size_t LongestConfigurationLine = std::size_t{1} << 20;
+
 std::string ReadConfigFile(const std::string& path, const std::atomic<bool>& cancelFlag)
 {
     // Option values are UTF-8 from every source; a file in another encoding
     // would reach a value or an option's name garbled.
     std::string content =
-        ReadCheckedUtf8File(std::filesystem::u8path(path),
-                            {"The file " + path + " does not exist", "The object " + path + " is not a file",
-                             "Unable to open the file " + path + " for reading"},
-                            WideFromExceptionText(path.c_str()), cancelFlag);
+        ReadCheckedUtf8Lines(std::filesystem::u8path(path),
+                             {"The file " + path + " does not exist", "The object " + path + " is not a file",
+                              "Unable to open the file " + path + " for reading"},
+                             WideFromExceptionText(path.c_str()), LongestConfigurationLine, cancelFlag);
     // Files saved by editors that mark UTF-8 or end lines with CR LF read the same.
     content.erase(std::remove(content.begin(), content.end(), '\r'), content.end());
     return content;
 }
+
+// A text read as a stream where it lies, never copied.
+class TextInPlace : public std::streambuf {
+public:
+    explicit TextInPlace(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+};
 
 }  // namespace
 
@@ -310,7 +325,10 @@ void Command::ParseArguments(std::vector<std::wstring> arguments, const po::opti
 
     if (configPath) {
         KEL_LOG(trace) << "The config file [" << *configPath << "] was supplied";
-        std::istringstream configStream(ReadConfigFile(*configPath, m_context.CancelFlag()));
+        // Parsed where it lies: the file is held once.
+        std::string configText = ReadConfigFile(*configPath, m_context.CancelFlag());
+        TextInPlace configBuffer(configText);
+        std::istream configStream(&configBuffer);
         KEL_LOG(trace) << "Running the config file parser.";
         try {
             po::store(RefusingNulValues(ParseConfigFile(configStream, full), " in the file \"" + *configPath + "\""),

@@ -102,8 +102,8 @@ TransferResult<T> TransferFileReader<T>::Read()
 
     CancellationCheck cancellation(m_cancelFlag);
     const std::string subject = "the file " + QuotedForMessage(m_file.FileName());
-    const tjson::value document = ParseJsonText(text, subject);
-    RefuseNulInJson(document, subject);
+    const tjson::value document = ParseJsonText(text, subject, m_cancelFlag);
+    RefuseNulInJson(document, subject, m_cancelFlag);
     const JsonPlace root = JsonPlace::Document(document, subject, TransferFileExpected);
     const JsonPlace formatPlace = root.Member("fileFormat");
     const std::int32_t format = formatPlace.WholeInt32();

@@ -114,6 +114,18 @@ TEST(LoadDeploymentOptionsFromRegistry, Failures)
     EXPECT_EQ(FailureOf([] { LoadDeploymentOptionsFromRegistry(L"Orvalin", SqlServerRdbms); }),
               "Value is not a string");
 
+    // A values file that cannot be read is refused naming it, never taken
+    // for a key without values (which would give every default).
+    FreshOptionsKey()->NewValue(L"App_DDL_File")->SetString(L"Y");
+    const fs::path values = fs::path(std::getenv("KEL_REGISTRY_USER_ROOT")) / "software" / "orvalin" /
+                            "setup administration" / "values.reg";
+    fs::remove(values);
+    fs::create_symlink("/dev/zero", values);
+    EXPECT_EQ(FailureOf([] { LoadDeploymentOptionsFromRegistry(L"Orvalin", SqlServerRdbms); }),
+              "Unable to read the values of the key HKEY_CURRENT_USER\\Software\\Orvalin\\Setup Administration: "
+              "The file system item " +
+                  values.string() + " is not a file");
+
     // Another maker's key does not exist.
     EXPECT_EQ(FailureOf([] {
                   LoadDeploymentOptionsFromRegistry(L"Nobody", SqlServerRdbms);

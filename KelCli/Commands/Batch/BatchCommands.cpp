@@ -154,7 +154,7 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
     context.ApplySettings({OutputModeValue::Human, DefaultLogLevel, false}, SettingsUse::StandingDefaults);
 
     const std::string subject = "the batch file " + QuotedForMessage(fileName);
-    BatchFileLines file(ReadJsonFileText(fileName, context.CancelFlag()), subject);
+    BatchFileLines file(ReadJsonFileText(fileName, context.CancelFlag()), subject, &context.CancelFlag());
     const JsonPlace root = JsonPlace::Document(file.Document(), subject);
     const JsonPlace repository = root.Member("Metadata Repository");
     // Asked now, so that a file without its lines fails before it connects.

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "CommonLib/Cancellation.h"
 #include "KelCli/Files/JsonFile.h"
 
 namespace json = web::json;
@@ -13,6 +14,9 @@ namespace Orvalin::KelCli {
 namespace {
 
 constexpr std::size_t NoEnd = std::string_view::npos;
+
+// The flag of a file read without one.
+const std::atomic<bool> NeverCancelled{false};
 
 bool IsJsonSpace(char c)
 {
@@ -207,12 +211,15 @@ std::optional<ArrayElement> FindCommandLines(std::string_view text)
 
 }  // namespace
 
-BatchFileLines::BatchFileLines(std::string text, std::string subject)
-    : m_text(std::move(text)), m_subject(std::move(subject))
+BatchFileLines::BatchFileLines(std::string text, std::string subject, const std::atomic<bool>* cancelFlag)
+    : m_text(std::move(text)),
+      m_subject(std::move(subject)),
+      m_cancelFlag(cancelFlag != nullptr ? *cancelFlag : NeverCancelled)
 {
+    const std::atomic<bool>& cancel = m_cancelFlag;
     const std::optional<ArrayElement> lines = FindCommandLines(m_text);
     if (!lines) {
-        m_document = ParseJsonText(m_text, m_subject);
+        m_document = ParseJsonText(m_text, m_subject, cancel);
         m_text.clear();
         return;
     }
@@ -224,12 +231,14 @@ BatchFileLines::BatchFileLines(std::string text, std::string subject)
                 rest[i] = ' ';
             }
         }
-        m_document = ParseJsonText(rest, m_subject);
+        m_document = ParseJsonText(rest, m_subject, cancel);
     }
     // Every line is decoded once before any runs, so that a line the JSON
     // library refuses stops the file as a whole document would.
+    CancellationCheck cancellation(cancel);
     std::size_t at = lines->begin;
     for (bool first = true;; first = false) {
+        cancellation.Check();
         const auto element = NextStringElement(m_text, at, first);
         if (!element) {
             break;
@@ -248,7 +257,7 @@ std::wstring BatchFileLines::Decode(const ArrayElement& element, std::size_t num
     const json::value line = json::value::parse(utility::conversions::to_string_t(token), error);
     if (error) {
         // The whole text, for the error as the parser gives it there.
-        ParseJsonText(m_text, m_subject);
+        ParseJsonText(m_text, m_subject, m_cancelFlag);
     }
     return JsonPlace::Document(line, LinePlace(number)).Text();
 }

@@ -12,6 +12,7 @@
 // Only a plain array of strings is read that way. Any other shape ("Commands"
 // missing, given twice, not an array, holding something other than strings,
 // a key written with escapes) is read as a whole document.
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -33,8 +34,9 @@ public:
 
     // `text` is the whole file (UTF-8, no byte-order mark); `subject` names
     // it in a failure (the batch file "x.json"). A text that is not JSON
-    // fails as ParseJsonText says.
-    BatchFileLines(std::string text, std::string subject);
+    // fails as ParseJsonText says. The flag, when given, is looked at as the
+    // text is parsed and its lines checked ("Operation has been cancelled").
+    BatchFileLines(std::string text, std::string subject, const std::atomic<bool>* cancelFlag = nullptr);
     BatchFileLines(const BatchFileLines&) = delete;
     BatchFileLines& operator=(const BatchFileLines&) = delete;
 
@@ -56,6 +58,7 @@ private:
 
     std::string m_text;
     std::string m_subject;
+    const std::atomic<bool>& m_cancelFlag;
     web::json::value m_document;
     // The lines of the document when they are not read from the text.
     std::optional<std::vector<JsonPlace>> m_lines;

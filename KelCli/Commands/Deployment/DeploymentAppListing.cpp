@@ -1,6 +1,9 @@
 // The deployment applications of one folder: the application ID files of
 // file-set applications, read whole, and the headers of XML application
 // files; and the product's meta version they are compared with.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cwctype>
 #include <fstream>
 #include <memory>
@@ -62,6 +65,23 @@ bool IsRegularFile(const std::filesystem::path& entry)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(entry, error);
+}
+
+// A file that cannot be opened, or whose first bytes cannot be read, is named
+// as such rather than passed over as no application.
+void RequireReadable(const std::filesystem::path& file)
+{
+    const int fd = OpenRegularFile(file);
+    ssize_t got = -1;
+    if (fd >= 0) {
+        char first[64];
+        do {
+            got = ::read(fd, first, sizeof first);
+        } while (got < 0 && errno == EINTR);
+        ::close(fd);
+    }
+    if (got < 0)
+        throw std::runtime_error(PlainFileReadTexts(ListingPathText(file)).Unreadable);
 }
 
 }  // namespace
@@ -150,16 +170,33 @@ DeploymentAppListing DeploymentAppOperations::ListAll(IMetadataRepository& repos
     // The name, not the whole path: a folder whose own path holds "app_id_"
     // does not make every .vqt file in it an application.
     static const Deployment::Regex idFileName(L"app_id_.+\\.vqt$");
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(PathFromText(pathName))) {
+    for (const FolderEntry& entry : ListFolderEntries(PathFromText(pathName), cancelFlag)) {
         cancellation.Check();
         ReportIfDue(progress, L"Listing available deployment applications");
-        const std::wstring name = LowerCase(ListingPathText(entry.path().filename()));
-        if (name.ends_with(L".xml")) {
-            DeployerDataAccess dataAccess(&repository, &cancelFlag);
-            add([&] { return ReadXmlApplicationHeader(productMetaVersion, entry.path(), dataAccess); });
+        const std::wstring name = LowerCase(entry.Name);
+        const bool xml = name.ends_with(L".xml");
+        const bool idFile = idFileName.Contains(name);
+        // A folder is no application; what cannot be read is listed as such
+        // (a link in a loop, a name that is not UTF-8, a pipe), never left
+        // out unsaid.
+        if ((!xml && !idFile) || entry.What == FolderEntry::Kind::Folder)
+            continue;
+        if (entry.What == FolderEntry::Kind::Refused) {
+            listing.Unreadable.push_back(DecodeEightBitText(entry.Refusal));
+            continue;
         }
-        if (idFileName.Contains(name))
-            add([&] { return ReadApplicationIdFile(entry.path()); });
+        if (xml) {
+            DeployerDataAccess dataAccess(&repository, &cancelFlag);
+            add([&] {
+                RequireReadable(entry.Path);
+                return ReadXmlApplicationHeader(productMetaVersion, entry.Path, dataAccess);
+            });
+        }
+        if (idFile)
+            add([&] {
+                RequireReadable(entry.Path);
+                return ReadApplicationIdFile(entry.Path);
+            });
     }
     return listing;
 }

@@ -228,24 +228,25 @@ std::wstring InstallModuleFile(const fs::path& source, const std::atomic<bool>& 
 
 std::vector<std::wstring> InstallModuleFiles(const fs::path& folder, const std::atomic<bool>& cancelFlag)
 {
-    CancellationCheck cancellation(cancelFlag);
-    std::vector<std::wstring> names;
-    std::error_code error;
-    fs::directory_iterator entry(folder, error);
-    if (error) {
-        throw fs::filesystem_error("directory_iterator::directory_iterator", folder, error);
-    }
-    // A failure to read the next entry ends the listing; it is raised below.
-    for (; entry != fs::directory_iterator(); entry.increment(error)) {
-        cancellation.Check();
-        const fs::path path = entry->path();
-        // A link that leads nowhere is no module file.
-        if (fs::is_regular_file(StatusAllowingAbsent(path)) && IsModuleFileName(ToWide(path.filename()))) {
-            names.push_back(InstallModuleFile(path, cancelFlag));
+    // Every module file of the folder is looked at and read through before
+    // the first is copied, so that one that cannot be taken (a link in a
+    // loop, a name that is not UTF-8, a file that cannot be read) stops the
+    // installation with nothing installed rather than half-way.
+    std::vector<fs::path> modules;
+    for (const FolderEntry& entry : ListFolderEntries(folder, cancelFlag)) {
+        if (entry.What == FolderEntry::Kind::Folder || !IsModuleFileName(entry.Name)) {
+            continue;
         }
+        if (entry.What == FolderEntry::Kind::Refused) {
+            throw std::runtime_error(entry.Refusal);
+        }
+        CheckModuleFile(entry.Path);
+        ReadCheckedFileBytes(entry.Path, PlainFileReadTexts(ToWide(entry.Path)), cancelFlag);
+        modules.push_back(entry.Path);
     }
-    if (error) {
-        throw fs::filesystem_error("directory_iterator::operator++", folder, error);
+    std::vector<std::wstring> names;
+    for (const fs::path& module : modules) {
+        names.push_back(InstallModuleFile(module, cancelFlag));
     }
     return names;
 }

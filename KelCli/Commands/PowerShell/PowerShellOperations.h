@@ -54,6 +54,10 @@ void CheckModuleFile(const std::filesystem::path& source);
 // Returns the module's name: the stem of the file's name. The file is checked
 // (CheckModuleFile) before its folder is made.
 std::wstring InstallModuleFile(const std::filesystem::path& source, const std::atomic<bool>& cancelFlag);
+// Installs every module file directly in the folder (a folder is passed
+// over), each looked at (ListFolderEntries, CommonLib/FileAccess.h) and read
+// through before the first is copied: one that cannot be taken fails the
+// whole installation, naming it, with nothing installed.
 std::vector<std::wstring> InstallModuleFiles(const std::filesystem::path& folder, const std::atomic<bool>& cancelFlag);
 // Removes the file's zone mark; a file without one is left as it is.
 void UnblockFile(const std::filesystem::path& file, const std::atomic<bool>& cancelFlag);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::int32_t ProcedureObjectTypeKey = 1;
 constexpr const wchar_t* DefaultProcedureFilePattern = L".+\\.sql";
+const RoutineLimits ProcedureLimits{RoutineFileKind::Procedure, L"procedure", Dao::ProHeaderTableRow::Width::ph_name,
+                                    Dao::ProLineTableRow::Width::pl_line};
 
 // The type an import gives: the caller's, else the file's tag, else Procedure.
 ProcedureType ImportType(std::optional<ProcedureType> given, const RoutineFile& file)
@@ -94,17 +96,24 @@ std::int32_t ProcedureOperations::ImportDirectory(const std::wstring& folder, bo
                                                   std::optional<ProcedureType> type)
 {
     return ImportMatchingFiles(folder, pattern, DefaultProcedureFilePattern,
-                               L"Importing procedures from directory '" + folder + L"'", m_cancelFlag, m_progress,
-                               [&](const std::wstring& file) { Import(file, force, type, std::nullopt); });
+                               L"Importing procedures from directory '" + folder + L"'", ProcedureLimits, m_cancelFlag,
+                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+                                   ImportRead(RoutineNameFromPath(path), file, force, type);
+                               });
 }
 
 std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, std::optional<ProcedureType> givenType,
                                          const std::optional<std::wstring>& givenName)
 {
     const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
-    const RoutineFile file = ReadRoutineFile(RoutineFileKind::Procedure, path, m_cancelFlag, m_progress);
-    RequireRoutineFits(L"procedure", name, givenName.has_value(), file, path, Dao::ProHeaderTableRow::Width::ph_name,
-                       Dao::ProLineTableRow::Width::pl_line);
+    return ImportRead(name,
+                      ReadImportFile(ProcedureLimits, path, name, givenName.has_value(), m_cancelFlag, m_progress),
+                      force, givenType);
+}
+
+std::int32_t ProcedureOperations::ImportRead(const std::wstring& name, const RoutineFile& file, bool force,
+                                             std::optional<ProcedureType> givenType)
+{
     const ProcedureType type = ImportType(givenType, file);
     const wchar_t code = ProcedureTypeCode(type);
 
@@ -131,7 +140,6 @@ std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, s
     } else {
         Report(L"Creating new procedure '" + name + L"'");
     }
-    CheckRoutineVersion(file, L"procedure", path);
 
     write.Kind = L"procedure";
     write.ObjectTypeKey = ProcedureObjectTypeKey;

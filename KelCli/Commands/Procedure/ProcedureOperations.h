@@ -15,6 +15,8 @@
 
 namespace Orvalin::KelCli {
 
+struct RoutineFile;
+
 // The name text of a stored code letter (upper case only), else "Unknown".
 std::wstring ProcedureTypeNameFromCode(wchar_t code);
 
@@ -38,6 +40,9 @@ public:
                         const std::optional<std::wstring>& name);
 
 private:
+    // The import of a file read and checked, under the name it goes by.
+    std::int32_t ImportRead(const std::wstring& name, const RoutineFile& file, bool force,
+                            std::optional<ProcedureType> type);
     StoredRoutine Stored();
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
@@ -79,10 +81,20 @@ void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, cons
     }
 }
 
+RoutineFile ReadImportFile(const RoutineLimits& limits, const std::wstring& path, const std::wstring& name,
+                           bool nameGiven, const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
+{
+    RoutineFile file = ReadRoutineFile(limits.File, path, cancelFlag, progress);
+    RequireRoutineFits(limits.Kind, name, nameGiven, file, path, limits.NameWidth, limits.LineWidth);
+    CheckRoutineVersion(file, limits.Kind, path);
+    return file;
+}
+
 std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring& pattern,
                                  const std::wstring& defaultPattern, const std::wstring& report,
-                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
-                                 const std::function<void(const std::wstring&)>& importOne)
+                                 const RoutineLimits& limits, const std::atomic<bool>& cancelFlag,
+                                 ProgressSequence* progress,
+                                 const std::function<void(const std::wstring&, const RoutineFile&)>& importOne)
 {
     const fs::path folderPath = PathFromText(folder);
     const fs::file_status status = StatusAllowingAbsent(folderPath);
@@ -94,32 +106,27 @@ std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring&
     }
     const boost::wregex names(pattern.empty() ? defaultPattern : pattern, boost::regex::ECMAScript);
     ReportIfDue(progress, report);
-    CancellationCheck cancellation(cancelFlag);
 
-    std::error_code error;
-    fs::directory_iterator entry(folderPath, error);
-    if (error) {
-        throw fs::filesystem_error("directory_iterator::directory_iterator", folderPath, error);
+    // Every file is read and checked before the first is imported, so that
+    // one that cannot be taken stops the import with nothing imported
+    // rather than half-way. Each is read once: the import takes what was
+    // checked.
+    std::vector<std::pair<std::wstring, RoutineFile>> files;
+    for (const FolderEntry& entry : ListFolderEntries(folderPath, cancelFlag)) {
+        if (entry.What == FolderEntry::Kind::Folder || !boost::regex_match(entry.Name, names)) {
+            continue;
+        }
+        if (entry.What == FolderEntry::Kind::Refused) {
+            throw std::runtime_error(entry.Refusal);
+        }
+        const std::wstring path = Utf8ToUtf16(entry.Path.string());
+        files.emplace_back(path, ReadImportFile(limits, path, RoutineNameFromPath(path), false, cancelFlag, progress));
     }
     std::int32_t count = 0;
-    for (; entry != fs::directory_iterator(); entry.increment(error)) {
-        if (error) {
-            throw fs::filesystem_error("directory_iterator::operator++", folderPath, error);
-        }
-        cancellation.Check();
-        const fs::path& item = entry->path();
-        if (!fs::is_regular_file(StatusAllowingAbsent(item))) {
-            continue;
-        }
-        const std::wstring fileName = Utf8ToUtf16(item.filename().string());
-        if (!boost::regex_match(fileName, names)) {
-            continue;
-        }
-        importOne(Utf8ToUtf16(item.string()));
+    for (const auto& [path, file] : files) {
+        ThrowIfCancelled(cancelFlag);
+        importOne(path, file);
         ++count;
-    }
-    if (error) {
-        throw fs::filesystem_error("directory_iterator::operator++", folderPath, error);
     }
     return count;
 }

@@ -49,15 +49,36 @@ void CheckRoutineVersion(const RoutineFile& file, const std::wstring& kind, cons
 void RequireRoutineFits(const std::wstring& kind, const std::wstring& name, bool nameGiven, const RoutineFile& file,
                         const std::wstring& path, std::size_t nameWidth, std::size_t lineWidth);
 
-// Calls `importOne` with the full path of every regular file directly inside
-// the folder whose whole name matches the pattern (ECMAScript, case
-// sensitive; empty: `defaultPattern`), in the order the listing gives them,
-// after reporting `report`. Returns how many were imported; the first failing
-// import ends the walk with its error.
+// What a kind's import file must fit.
+struct RoutineLimits {
+    RoutineFileKind File;
+    // "procedure", "script" or "template".
+    std::wstring Kind;
+    std::size_t NameWidth;
+    std::size_t LineWidth;
+};
+
+// An import file read (ReadRoutineFile) and checked as far as it can be
+// without the repository: RequireRoutineFits, then CheckRoutineVersion.
+RoutineFile ReadImportFile(const RoutineLimits& limits, const std::wstring& path, const std::wstring& name,
+                           bool nameGiven, const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+
+// Imports the regular files directly inside the folder whose whole name
+// matches the pattern (ECMAScript, case sensitive; empty: `defaultPattern`),
+// in the order the listing gives them, after reporting `report`. Every entry
+// whose name matches is looked at (ListFolderEntries; a folder is passed
+// over), and every file read and checked as ReadImportFile does under the
+// kind's limits (the routine named after the file), before the first is
+// imported: an entry that cannot be taken (a link in a loop, a name that is
+// not UTF-8, a pipe, a file that cannot be read) or a file refused fails the
+// whole import, naming it, with nothing imported. `importOne` then gets each
+// file's full path with what the check read. Returns how many were imported;
+// the first failing import ends the walk with its error.
 std::int32_t ImportMatchingFiles(const std::wstring& folder, const std::wstring& pattern,
                                  const std::wstring& defaultPattern, const std::wstring& report,
-                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
-                                 const std::function<void(const std::wstring&)>& importOne);
+                                 const RoutineLimits& limits, const std::atomic<bool>& cancelFlag,
+                                 ProgressSequence* progress,
+                                 const std::function<void(const std::wstring&, const RoutineFile&)>& importOne);
 
 // The stored lines of one routine, in line-number order.
 template <typename Row>

@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::int32_t ScriptObjectTypeKey = 3;
 constexpr const wchar_t* DefaultScriptFilePattern = L".+\\.ps1";
+const RoutineLimits ScriptLimits{RoutineFileKind::Script, L"script", Dao::ScrHeaderTableRow::Width::sh_name,
+                                 Dao::ScrLineTableRow::Width::sl_line};
 
 ScriptLanguage StoredType(const Dao::ScriptWithScriptLanguageJoinRow& row)
 {
@@ -105,8 +107,10 @@ std::int32_t ScriptOperations::ImportDirectory(const std::wstring& folder, bool 
                                                const std::optional<std::wstring>& type)
 {
     return ImportMatchingFiles(folder, pattern, DefaultScriptFilePattern,
-                               L"Importing scripts from directory '" + folder + L"'", m_cancelFlag, m_progress,
-                               [&](const std::wstring& file) { Import(file, force, type, std::nullopt); });
+                               L"Importing scripts from directory '" + folder + L"'", ScriptLimits, m_cancelFlag,
+                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+                                   ImportRead(RoutineNameFromPath(path), file, force, type);
+                               });
 }
 
 std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,
@@ -114,9 +118,13 @@ std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,
                                       const std::optional<std::wstring>& givenName)
 {
     const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
-    const RoutineFile file = ReadRoutineFile(RoutineFileKind::Script, path, m_cancelFlag, m_progress);
-    RequireRoutineFits(L"script", name, givenName.has_value(), file, path, Dao::ScrHeaderTableRow::Width::sh_name,
-                       Dao::ScrLineTableRow::Width::sl_line);
+    return ImportRead(name, ReadImportFile(ScriptLimits, path, name, givenName.has_value(), m_cancelFlag, m_progress),
+                      force, givenType);
+}
+
+std::int32_t ScriptOperations::ImportRead(const std::wstring& name, const RoutineFile& file, bool force,
+                                          const std::optional<std::wstring>& givenType)
+{
     std::wstring typeText = ScriptLanguage::Windows().DisplayName;
     if (givenType) {
         typeText = *givenType;
@@ -148,7 +156,6 @@ std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,
     } else {
         Report(L"Creating new script '" + name + L"'");
     }
-    CheckRoutineVersion(file, L"script", path);
 
     write.Kind = L"script";
     write.ObjectTypeKey = ScriptObjectTypeKey;

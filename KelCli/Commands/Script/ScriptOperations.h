@@ -15,6 +15,8 @@
 
 namespace Orvalin::KelCli {
 
+struct RoutineFile;
+
 struct ScriptListEntry {
     std::wstring Name;
     // The display name of the stored type.
@@ -42,6 +44,9 @@ public:
     ScriptLanguage FindScriptType(const std::wstring& type);
 
 private:
+    // The import of a file read and checked, under the name it goes by.
+    std::int32_t ImportRead(const std::wstring& name, const RoutineFile& file, bool force,
+                            const std::optional<std::wstring>& type);
     StoredRoutine Stored();
 };
 

@@ -56,7 +56,7 @@ std::vector<HostScriptLangDefinition> ReadHostLanguageFile(const std::wstring& f
 {
     CancellationCheck cancellation(cancelFlag);
     const hjson::value document = LoadJsonFile(fileName, cancelFlag);
-    RefuseNulInJson(document, "the file " + QuotedForMessage(fileName));
+    RefuseNulInJson(document, "the file " + QuotedForMessage(fileName), cancelFlag);
     const JsonPlace root =
         JsonPlace::Document(document, "the file " + QuotedForMessage(fileName), DefinitionFileExpected);
     std::vector<HostScriptLangDefinition> definitions;

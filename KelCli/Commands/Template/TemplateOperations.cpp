@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::int32_t TemplateObjectTypeKey = 4;
 constexpr const wchar_t* DefaultTemplateFilePattern = L".+\\.peb";
+const RoutineLimits TemplateLimits{RoutineFileKind::Template, L"template", Dao::TemHeaderTableRow::Width::th_name,
+                                   Dao::TemLineTableRow::Width::tl_line};
 // The attribute row that holds a template's read-only mark and target
 // database type.
 constexpr const wchar_t* TemplateFlagsType = L"F";
@@ -159,11 +161,13 @@ std::int32_t TemplateOperations::ImportDirectory(const std::wstring& folder, boo
                                                  const std::optional<std::wstring>& type,
                                                  const std::optional<std::wstring>& databaseType)
 {
-    return ImportMatchingFiles(folder, pattern, DefaultTemplateFilePattern,
-                               L"Importing templates from directory '" + folder + L"'", m_cancelFlag, m_progress,
-                               [&](const std::wstring& file) {
-                                   Import(file, overwriteExisting, overwriteReadOnly, type, databaseType, std::nullopt);
-                               });
+    // The database type is looked at before any file is.
+    const std::int32_t databaseCode = ParseTemplateDatabaseType(databaseType.value_or(CommonDatabaseType));
+    return ImportMatchingFiles(
+        folder, pattern, DefaultTemplateFilePattern, L"Importing templates from directory '" + folder + L"'",
+        TemplateLimits, m_cancelFlag, m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+            ImportRead(RoutineNameFromPath(path), file, overwriteExisting, overwriteReadOnly, type, databaseCode);
+        });
 }
 
 std::int32_t TemplateOperations::Import(const std::wstring& path, bool overwriteExisting, bool overwriteReadOnly,
@@ -173,11 +177,14 @@ std::int32_t TemplateOperations::Import(const std::wstring& path, bool overwrite
 {
     const std::int32_t databaseType = ParseTemplateDatabaseType(givenDatabaseType.value_or(CommonDatabaseType));
     const std::wstring name = givenName ? *givenName : RoutineNameFromPath(path);
-    const RoutineFile file = ReadRoutineFile(RoutineFileKind::Template, path, m_cancelFlag, m_progress);
-    RequireRoutineFits(L"template", name, givenName.has_value(), file, path, Dao::TemHeaderTableRow::Width::th_name,
-                       Dao::TemLineTableRow::Width::tl_line);
-    CheckRoutineVersion(file, L"template", path);
+    return ImportRead(name, ReadImportFile(TemplateLimits, path, name, givenName.has_value(), m_cancelFlag, m_progress),
+                      overwriteExisting, overwriteReadOnly, givenType, databaseType);
+}
 
+std::int32_t TemplateOperations::ImportRead(const std::wstring& name, const RoutineFile& file, bool overwriteExisting,
+                                            bool overwriteReadOnly, const std::optional<std::wstring>& givenType,
+                                            std::int32_t databaseType)
+{
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
     std::wstring typeText = DefaultTemplateType;
     if (givenType) {

@@ -17,6 +17,8 @@
 
 namespace Orvalin::KelCli {
 
+struct RoutineFile;
+
 // The target database type code of a name ("Common" -1, "SqlServer" 2, ...
 // "Custom" 13) in any letter case; "Unrecognised database type ..." for any
 // other name.
@@ -59,6 +61,10 @@ public:
                         const std::optional<std::wstring>& name);
 
 private:
+    // The import of a file read and checked, under the name it goes by, of
+    // the database type's code.
+    std::int32_t ImportRead(const std::wstring& name, const RoutineFile& file, bool overwriteExisting,
+                            bool overwriteReadOnly, const std::optional<std::wstring>& type, std::int32_t databaseType);
     StoredRoutine Stored();
 };
 

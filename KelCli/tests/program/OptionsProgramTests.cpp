@@ -143,3 +143,32 @@ TEST(OptionsProgram, BadInputIsReportedWithTheSystemsTextAndExitCodeZero)
         EXPECT_NE(result.out.find(c.text), std::string::npos) << "expected [" << c.text << "] in:\n" << result.out;
     }
 }
+
+// A configuration file whose single line is longer than any option's line
+// is refused as soon as the read gets past that line's limit, naming the
+// file, within about twice the file's size in memory (here far less), never
+// read whole and copied as the options are parsed. Shown with 256 MiB, not
+// the 2 GiB a user's file might have: the bound is proportional (twice the
+// file), and the suite does not spend its time writing gigabytes.
+TEST(OptionsProgram, AConfigurationFileOfOneHugeLineIsRefusedAtOnce)
+{
+    ProgramFolder folder;
+    constexpr std::size_t size = std::size_t{256} << 20;
+    const std::string file = folder.File("one-line.ini");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "output-mode = ";
+        const std::string piece(1 << 20, 'h');
+        for (std::size_t written = 0; written < size; written += piece.size())
+            out << piece;
+    }
+    ProgramRun run;
+    run.arguments = {"--version", "-c", file};
+    const auto result = RunProgram(run);
+    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+    EXPECT_NE(
+        result.out.find("Line 1 of the file \"" + file + "\" is longer than the 1048576 bytes a line of it may hold"),
+        std::string::npos)
+        << result.out;
+    EXPECT_LT(result.peakResidentKiB, static_cast<long>(2 * size / 1024));
+}

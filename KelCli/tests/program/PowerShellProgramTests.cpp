@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -449,6 +450,51 @@ TEST_F(PowerShellProgram, FailuresEndTheRunBeforeAnythingIsReported)
     EXPECT_THAT(noFolder.out,
                 HasSubstr("A file system item that is not a directory already exists at the PowerShell modules path"));
     EXPECT_THAT(noFolder.out, Not(HasSubstr("Installation")));
+}
+
+// A module file of the folder that cannot be taken stops the installation
+// before the first module is copied, named in the program's own words: a
+// link in a loop, a file that cannot be read (by root either: its size
+// reads 0 and its first byte cannot be read), a name that is not UTF-8.
+TEST_F(PowerShellProgram, AModuleThatCannotBeTakenStopsTheFolderBeforeTheFirstCopy)
+{
+    const struct {
+        const char* what;
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        std::string refusal;
+    } cases[] = {
+        {"a link to itself", "VqlPowershellLoop.psm1",
+         [](const fs::path& at) { fs::create_symlink(at.filename(), at); },
+         "The file system item {path} is a link that leads round in a loop"},
+        {"a file that cannot be read", "VqlPowershellMem.psm1",
+         [](const fs::path& at) { fs::create_symlink("/proc/self/mem", at); },
+         "Unable to open the file {path} for reading"},
+        {"a name that is not UTF-8", "VqlPowershell\xE9.psm1", [](const fs::path& at) { WriteText(at, "# m\n"); },
+         "The name of the file {folder}/VqlPowershell\\xE9.psm1 is not valid UTF-8 (byte offset 13 of the name)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Source());
+        fs::create_directories(Source());
+        // Sound modules around it, which a walk would copy first.
+        for (const char* name : {"VqlPowershellA.psm1", "VqlPowershellZ.psm1"})
+            AddSourceFile(name);
+        const fs::path at = Source() / c.name;
+        c.make(at);
+        std::string refusal = c.refusal;
+        if (const std::size_t place = refusal.find("{path}"); place != std::string::npos)
+            refusal.replace(place, 6, at.string());
+        if (const std::size_t place = refusal.find("{folder}"); place != std::string::npos)
+            refusal.replace(place, 8, Source().string());
+        const ProgramResult result = Run({"powershell", "install-modules", "-d", Source().string()});
+        EXPECT_THAT(result.out, HasSubstr(refusal));
+        EXPECT_THAT(result.out, Not(HasSubstr("filesystem error")));
+        EXPECT_THAT(result.out, Not(HasSubstr("bad conversion")));
+        EXPECT_THAT(result.out, Not(HasSubstr("succeeded")));
+        EXPECT_FALSE(fs::exists(Modules() / "VqlPowershellA")) << "nothing is copied";
+        EXPECT_FALSE(fs::exists(Modules() / "VqlPowershellZ")) << "nothing is copied";
+    }
 }
 
 TEST_F(PowerShellProgram, HelpShowsTheOptionsAndInstallsNothing)

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,8 @@ struct ProgramResult {
     int exitCode = -1;    // valid when exited
     bool exited = false;  // ended by exit, not by a signal
     bool timedOut = false;
+    // The most memory the program had in RAM at once, in KiB.
+    long peakResidentKiB = 0;
 };
 
 inline std::string KelCliPath()
@@ -262,7 +265,9 @@ inline ProgramResult RunProgram(const ProgramRun& run)
     if (errFd >= 0)
         close(errFd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    result.peakResidentKiB = usage.ru_maxrss;
     if (inFd >= 0)
         close(inFd);
     if (WIFEXITED(status)) {

@@ -6,6 +6,7 @@
 // wrong with which file, goes on, and ends with exit code 0; every table of
 // the repository keeps its rows, the API audit log growing only where the
 // failure path writes a row.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,6 +205,9 @@ struct BadInputCase {
     // hole (a file of gigabytes that takes no room). The program must answer
     // as promptly as to what is no regular file (see StuckAfter).
     std::uintmax_t size = 0;
+    // Variables of the program's environment when run alone, {folder} as
+    // above.
+    std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 // The row count of every table of the repository's schema, by table name:
@@ -278,6 +283,7 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
         const fs::path caseFolder = folder.path / ("case" + std::to_string(++number));
         fs::create_directories(caseFolder);
         const fs::path file = caseFolder / c.name;
+        fs::create_directories(file.parent_path());
         if (c.standIn)
             MakeStandIn(*c.standIn, file);
         else if (c.name.back() == '/')
@@ -316,6 +322,8 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
                 run.arguments.insert(run.arguments.end(), {"--output-mode", c.outputMode});
             const fs::path ownData = caseFolder / "data";
             run.environment["KEL_PROGRAM_DATA"] = ownData.string();
+            for (const auto& [name, value] : c.environment)
+                run.environment[name] = placed(value);
             run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
             if (c.standIn || c.size > 0)
                 run.timeoutMs = static_cast<int>(std::chrono::milliseconds(StuckAfter).count());
@@ -737,6 +745,8 @@ TEST(BadInputFileStandProgram, ConfigurationFiles)
         {command, "a value of another type", "c.ini", "log-level = loud\n",
          "the argument ('loud') for option 'log-level' is invalid (the file \"{file}\")"},
         {command, "a folder", "c.ini/", "", "The object {file} is not a file"},
+        {command, "a line longer than any option's", "c.ini", "log-level = " + std::string(1 << 20, '3') + "\n",
+         "Line 1 of the file \"{file}\" is longer than the 1048576 bytes a line of it may hold"},
     });
 }
 
@@ -757,6 +767,23 @@ TEST(BadInputFileStandProgram, TextFiles)
                          {file, "a folder", "r.txt/", "", "The file system item {file} is not a file"},
                          {folder, "a file not UTF-8", "r.txt", "select 1\nselect \xFF\n",
                           "Line 2 of the file \"{file}\" is not valid UTF-8 (byte offset 16)."}}});
+        // An entry of the folder that cannot be taken, among sound files the
+        // import would otherwise take before it: refused, naming it, before
+        // the first is imported.
+        const std::vector<std::pair<std::string, std::string>> sound{{"a.txt", "select 1\n"}, {"z.txt", "select 2\n"}};
+        for (const auto& [kind, error] :
+             {std::pair<StandIn, std::string>{StandIn::SelfLink,
+                                              "The file system item {file} is a link that leads round in a loop"},
+              std::pair<StandIn, std::string>{StandIn::FailingRead, "Unable to open the file {file} for reading"}}) {
+            BadInputCase c{folder, "an entry that cannot be taken", "r.txt", "", error};
+            c.beside = sound;
+            c.standIn = kind;
+            cases.push_back(std::move(c));
+        }
+        BadInputCase notUtf8{folder, "a name that is not UTF-8", "r\xE9.txt", "select 1\n",
+                             "The name of the file {folder}/r\\xE9.txt is not valid UTF-8 (byte offset 1 of the name)"};
+        notUtf8.beside = sound;
+        cases.push_back(std::move(notUtf8));
     }
     // A file set whose identification file says nothing of the application's
     // meta version or repository kind, or whose object file holds text that
@@ -1301,6 +1328,24 @@ TEST(BadInputFileStandProgram, WhatIsNoRegularFileIsRefusedAtOnce)
             c.standIn = kind;
             cases.push_back(std::move(c));
         }
+    // The settings store's values file, which a deployment reads its options
+    // from: refused before the application's record is written. Each run
+    // alone, on a settings store of its own.
+    for (const StandIn kind : {StandIn::Pipe, StandIn::DeviceLink, StandIn::Folder}) {
+        BadInputCase c{{"deployment", "deploy", "--xml-file-name", application, "--options-location", "registry"},
+                       "the settings store's values file",
+                       "registry/software/orvalin/setup administration/values.reg",
+                       "",
+                       "Unable to read the values of the key HKEY_CURRENT_USER\\Software\\Orvalin\\Setup "
+                       "Administration: " +
+                           notAFile,
+                       1,
+                       failed,
+                       true};
+        c.standIn = kind;
+        c.environment = {{"KEL_REGISTRY_USER_ROOT", "{folder}/registry"}};
+        cases.push_back(std::move(c));
+    }
     RunBadInputCases(cases);
 }
 
@@ -1367,6 +1412,102 @@ TEST(BadInputFileStandProgram, AReadInProgressEndsAtTheFirstInterrupt)
         EXPECT_THAT(session.Seen(), ::testing::HasSubstr("Operation has been cancelled"));
         EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
         return;
+    }
+}
+
+// A file that changes while the program reads it is read no further than
+// what it held when it was opened, and refused, naming it: one a writer
+// keeps appending to, and a file of the kernel's whose size reads 0 while
+// it holds gigabytes. Each is refused well within twice what the file held
+// when it was opened in memory (the program's own little besides), where a
+// read to the end would follow the writer or fill memory.
+TEST(BadInputFileStandProgram, AFileThatChangesWhileItIsReadIsRefusedReadNoFurtherThanItsSize)
+{
+    KelCommandTest::BatchFolder folder;
+    constexpr std::size_t size = std::size_t{128} << 20;
+    const std::string growing = folder.Write("growing.json", "{" + std::string(size - 1, ' '));
+    // The program's own memory, whatever file it reads.
+    constexpr long ownKiB = 128L << 10;
+    for (const std::string& file : {growing, std::string("/proc/self/pagemap")}) {
+        SCOPED_TRACE(file);
+        pid_t writer = -1;
+        if (file == growing) {
+            writer = ::fork();
+            ASSERT_GE(writer, 0);
+            if (writer == 0) {
+                const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                const std::string more(64 << 10, ' ');
+                while (fd >= 0 && ::write(fd, more.data(), more.size()) > 0)
+                    ::usleep(1000);
+                ::_exit(0);
+            }
+        }
+        KelTest::ProgramRun run;
+        run.arguments = {"batch", "execute", "-f", file};
+        run.environment["KEL_PROGRAM_DATA"] = (folder.path / "data").string();
+        const KelTest::ProgramResult result = KelTest::RunProgram(run);
+        if (writer > 0) {
+            ::kill(writer, SIGKILL);
+            ::waitpid(writer, nullptr, 0);
+        }
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_THAT(result.out, ::testing::HasSubstr("The file \"" + file +
+                                                     "\" changed while it was read: it is no longer what it was "
+                                                     "when it was opened"));
+        EXPECT_LT(result.peakResidentKiB, static_cast<long>(2 * size / 1024) + ownKiB);
+    }
+}
+
+// The parse of a large JSON file ends within a second of the first Ctrl-C, as
+// a cancel: a batch file and a transfer file of 128 MiB, each an array of
+// objects whose document the parser builds for seconds. The signal is sent
+// once the program's memory shows the document growing beyond the file's
+// text, so that it lands in the parse itself.
+TEST(BadInputFileStandProgram, AJsonParseEndsWithinASecondOfTheInterrupt)
+{
+    const StandForm form = SqlServerForm();
+    KelCommandTest::BatchFolder folder;
+    constexpr std::size_t size = std::size_t{128} << 20;
+    // An array of objects, each holding a long text, of about `size` bytes.
+    const auto objects = [](const std::string& start, const std::string& member, const std::string& end) {
+        const std::string object = "{\"" + member + "\":\"" + std::string(1000, 'x') + "\"},";
+        std::string text = start;
+        text.reserve(size + object.size());
+        while (text.size() < size)
+            text += object;
+        text.pop_back();
+        return text + end;
+    };
+    std::vector<std::string> login = KelCommandTest::StandLogin(form);
+    struct Case {
+        std::vector<std::string> command;
+        std::string content;
+    };
+    std::vector<std::string> import{"script-lang-definition", "import", "-f", "{file}"};
+    import.insert(import.end(), login.begin(), login.end());
+    const Case cases[] = {
+        {{"batch", "execute", "-f", "{file}"}, objects("{\"Commands\":[", "a", "]}")},
+        {import, objects("{\"definitions\":[", "command", "],\"fileFormat\":1}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command.at(0));
+        const std::string file = folder.Write("large.json", c.content);
+        std::vector<std::string> command;
+        for (const std::string& word : c.command)
+            command.push_back(word == "{file}" ? file : word);
+        KelCommandTest::TypedSession session(command, {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+        const pid_t pid = session.Pid();
+        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+        while (ResidentKiB(pid) < static_cast<long>((size + (std::size_t{32} << 20)) / 1024) && !session.HasEnded() &&
+               std::chrono::steady_clock::now() < deadline)
+            ::usleep(2000);
+        ASSERT_FALSE(session.HasEnded()) << session.Seen();
+        const auto interrupted = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(pid, SIGINT), 0);
+        EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("is not valid JSON")));
     }
 }
 
@@ -1661,6 +1802,8 @@ TEST(BadInputFileStandProgram, OptionsNumbersRefusedWithFileOptionAndValue)
     int number = 0;
     for (const Case& c : {Case{"UnsignedInt32", unsignedName, "-1", unsignedRange},
                           Case{"UnsignedInt32", unsignedName, "many", unsignedRange},
+                          Case{"UnsignedInt32", unsignedName, "12abc", unsignedRange},
+                          Case{"SignedInt32", signedName, "-7 days", signedRange},
                           Case{"UnsignedInt32", unsignedName, "4294967296", unsignedRange},
                           Case{"SignedInt32", signedName, "2147483648", signedRange},
                           Case{"SignedInt32", signedName, "-", signedRange}}) {

@@ -1,7 +1,8 @@
 // The "deployment" commands of the real program on the repository test stand:
 // list-all of a folder in a batch (an application ID file, XML applications
-// of the program's and of another meta version, a sub-folder and a file
-// that only the folder's name would have made an application), show and
+// of the program's and of another meta version, a sub-folder, a file that
+// only the folder's name would have made an application, and entries that
+// cannot be read, listed as such), show and
 // deploy of the sample XML application and of the sample file set in each
 // output mode with their audit rows, and the failures of missing options.
 #include <gmock/gmock.h>
@@ -94,6 +95,10 @@ TEST(DeploymentCommandsStand, ListAllInABatchInEachOutputMode)
         "1\0\r\0\n\0"
         "\x01\xDC\r\0\n\0",
         20);
+    // Entries that cannot be read at all: listed as such, each named.
+    std::filesystem::create_symlink("app_id_8_1.vqt", folder / "app_id_8_1.vqt");
+    std::filesystem::create_symlink("/proc/self/mem", folder / "Memory.xml");
+    std::ofstream(folder / "Caf\xE9.xml", std::ios::binary) << sample.str();
     const auto empty = CommandsFolder("no_applications");
 
     const std::string list = "deployment list-all --path-name \"" + folder.string() + "\"";
@@ -121,6 +126,11 @@ TEST(DeploymentCommandsStand, ListAllInABatchInEachOutputMode)
                                "\" holds text that is not valid UTF-16 at line 8 (a lone surrogate U+D800)\n"));
     EXPECT_THAT(out, HasSubstr("The file \"" + (folder / "app_id_9_1.vqt").string() +
                                "\" holds text that is not valid UTF-16 at line 3 (a lone surrogate U+DC01)\n"));
+    EXPECT_THAT(out, HasSubstr("The file system item " + (folder / "app_id_8_1.vqt").string() +
+                               " is a link that leads round in a loop\n"));
+    EXPECT_THAT(out, HasSubstr("Unable to open the file " + (folder / "Memory.xml").string() + " for reading\n"));
+    EXPECT_THAT(out, HasSubstr("The name of the file " + folder.string() +
+                               "/Caf\\xE9.xml is not valid UTF-8 (byte offset 3 of the name)\n"));
     EXPECT_THAT(out, Not(HasSubstr("bad conversion")));
     EXPECT_THAT(out, Not(HasSubstr("app_obj_7_2.vqt")));
     EXPECT_THAT(out, Not(HasSubstr("\"x.xml\"")));

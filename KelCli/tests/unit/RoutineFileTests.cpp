@@ -2,12 +2,17 @@
 // their ends as the file has them, the minimum version a tag demands, and
 // the file steps the imports and exports share.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/FileAccess.h"
@@ -202,6 +207,9 @@ TEST(RoutineFileSteps, NamesChecksAndRetention)
     EXPECT_EQ(at(2026, 12, 31), (std::vector<int>{2036, 12, 31}));
 }
 
+// What a procedure file must fit, as the folder walks check it.
+const RoutineLimits ProcedureFileLimits{RoutineFileKind::Procedure, L"procedure", 128, 4000};
+
 TEST(RoutineFileSteps, FolderWalkTakesWholeNameMatchesOfRegularFiles)
 {
     TempDir folder;
@@ -210,28 +218,94 @@ TEST(RoutineFileSteps, FolderWalkTakesWholeNameMatchesOfRegularFiles)
     std::filesystem::create_directory(folder / "x.sql");
     const std::wstring dir = Wide(folder.Path());
     std::vector<std::wstring> seen;
-    const auto collect = [&](const std::wstring& path) { seen.push_back(path); };
-    EXPECT_EQ(ImportMatchingFiles(dir, L"", L".+\\.sql", L"", NotCancelled, nullptr, collect), 2);
+    const auto collect = [&](const std::wstring& path, const RoutineFile& file) {
+        EXPECT_EQ(file.Text, "x") << "what the check read";
+        seen.push_back(path);
+    };
+    EXPECT_EQ(ImportMatchingFiles(dir, L"", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled, nullptr, collect), 2);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, (std::vector<std::wstring>{dir + L"/b.sql", dir + L"/get_dim.sql"}));
     seen.clear();
-    EXPECT_EQ(ImportMatchingFiles(dir, L"get.*", L".+\\.sql", L"", NotCancelled, nullptr, collect), 2);
+    EXPECT_EQ(ImportMatchingFiles(dir, L"get.*", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled, nullptr, collect),
+              2);
 
-    EXPECT_EQ(ErrorOf([&] { ImportMatchingFiles(dir + L"/none", L"", L".", L"", NotCancelled, nullptr, collect); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ImportMatchingFiles(dir + L"/none", L"", L".", L"", ProcedureFileLimits, NotCancelled, nullptr,
+                                      collect);
+              }),
               "The directory " + (folder / "none").string() + " does not exist");
-    EXPECT_EQ(ErrorOf([&] { ImportMatchingFiles(dir + L"/b.sql", L"", L".", L"", NotCancelled, nullptr, collect); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  ImportMatchingFiles(dir + L"/b.sql", L"", L".", L"", ProcedureFileLimits, NotCancelled, nullptr,
+                                      collect);
+              }),
               "The file system item " + (folder / "b.sql").string() + " is not a directory");
-    EXPECT_NE(ErrorOf([&] { ImportMatchingFiles(dir, L"(", L".", L"", NotCancelled, nullptr, collect); }), "no error");
+    EXPECT_NE(ErrorOf([&] {
+                  ImportMatchingFiles(dir, L"(", L".", L"", ProcedureFileLimits, NotCancelled, nullptr, collect);
+              }),
+              "no error");
     // The first failing import ends the walk with its error.
     int calls = 0;
     EXPECT_EQ(ErrorOf([&] {
-                  ImportMatchingFiles(dir, L"", L".+\\.sql", L"", NotCancelled, nullptr, [&](const std::wstring&) {
-                      ++calls;
-                      throw std::runtime_error("refused");
-                  });
+                  ImportMatchingFiles(dir, L"", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled, nullptr,
+                                      [&](const std::wstring&, const RoutineFile&) {
+                                          ++calls;
+                                          throw std::runtime_error("refused");
+                                      });
               }),
               "refused");
     EXPECT_EQ(calls, 1);
+}
+
+// An entry the walk would take that cannot be taken, or a file its check
+// refuses, stops the import before the first file is imported, named in the
+// system's own words; one whose name does not match is no concern of it.
+TEST(RoutineFileSteps, FolderWalkRefusesWhatItCannotTakeBeforeTheFirstImport)
+{
+    const std::string pipe = "The file system item {path} is not a file";
+    const struct {
+        const char* what;
+        std::string name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string refusal;
+    } cases[] = {
+        {"a link to itself", "loop.sql", [](const auto& at) { std::filesystem::create_symlink(at.filename(), at); },
+         "The file system item {path} is a link that leads round in a loop"},
+        // Unreadable even by root: its size reads 0 and its first byte
+        // cannot be read.
+        {"a file that cannot be read", "mem.sql",
+         [](const auto& at) { std::filesystem::create_symlink("/proc/self/mem", at); },
+         "Unable to open the file {path} for reading"},
+        {"a name that is not UTF-8", "caf\xE9.sql", [](const auto& at) { WriteBytes(at, "select 1\n"); },
+         "The name of the file {folder}/caf\\xE9.sql is not valid UTF-8 (byte offset 3 of the name)"},
+        {"a link that leads nowhere", "gone.sql",
+         [](const auto& at) { std::filesystem::create_symlink("nowhere", at); }, "The file {path} does not exist"},
+        {"a pipe", "pipe.sql", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, pipe},
+        {"a file that is not UTF-8", "latin.sql", [](const auto& at) { WriteBytes(at, "select '\xE9'\n"); },
+         "Line 1 of the file \"{path}\" is not valid UTF-8 (byte offset 8)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        // Sound files around it, which the walk would import first.
+        for (const char* name : {"a.sql", "m.sql", "z.sql"})
+            WriteBytes(folder / name, "select 1\n");
+        // Not matched: no concern of the walk.
+        std::filesystem::create_symlink("other.txt", folder / "other.txt");
+        const std::filesystem::path at = folder / c.name;
+        c.make(at);
+        std::string refusal = c.refusal;
+        for (const auto& [mark, text] : {std::pair<std::string, std::string>{"{path}", at.string()},
+                                         std::pair<std::string, std::string>{"{folder}", folder.Path().string()}})
+            if (const std::size_t place = refusal.find(mark); place != std::string::npos)
+                refusal.replace(place, mark.size(), text);
+        int imported = 0;
+        EXPECT_EQ(ErrorOf([&] {
+                      ImportMatchingFiles(Wide(folder.Path()), L"", L".+\\.sql", L"", ProcedureFileLimits, NotCancelled,
+                                          nullptr, [&](const std::wstring&, const RoutineFile&) { ++imported; });
+                  }),
+                  refusal);
+        EXPECT_EQ(imported, 0);
+    }
 }
 
 }  // namespace
