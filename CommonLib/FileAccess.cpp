@@ -694,22 +694,17 @@ void CopyFileAtomically(const fs::path& from, const fs::path& to, std::error_cod
     FileWriteOptions options;
     options.ExactMode = status.st_mode & 07777;
     AtomicFileWriter writer(to, options);
-    std::string buffer(ReadBlockBytes, '\0');
-    bool ok = writer.IsOpen();
-    while (ok) {
-        ThrowIfCancelled(cancelFlag);
-        const ssize_t n = ::read(source, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            error.assign(errno, std::generic_category());
-            ok = false;
-        }
-        if (n <= 0)
-            break;
-        ok = writer.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-    }
-    if (!error && !(ok && writer.Commit()))
+    bool written = writer.IsOpen();
+    // The read loop of every whole file: no more than the file held when it
+    // was opened, and a file that changed meanwhile is no copy of anything.
+    const FileReadEnd end = ReadOpenFileBlocks(
+        source, &cancelFlag, [&](std::size_t) { return written; },
+        [&](std::string_view block) { written = written && writer.Write(block); });
+    if (end == FileReadEnd::Changed)
+        throw std::runtime_error(ChangedWhileReadText(from));
+    if (end == FileReadEnd::Failed && written)
+        error.assign(errno != 0 ? errno : EIO, std::generic_category());
+    else if (!(written && writer.Commit()))
         error.assign(writer.Error(), std::generic_category());
 }
 

@@ -298,8 +298,10 @@ FileWriteResult WriteFileAtomically(const std::filesystem::path& path, std::stri
 // AtomicFileWriter. The source is opened as OpenRegularFile opens it: one
 // that is no regular file fails with EINVAL, before anything waits on it.
 // The cancel flag is looked at before every block ("Operation has been
-// cancelled", thrown; the target then as it was). The throwing form throws
-// the file-system error "copy_file" naming both paths.
+// cancelled", thrown; the target then as it was). The bytes are read as
+// ReadOpenFileBlocks reads them: a source that changed while it was copied
+// throws ChangedWhileReadText, the target as it was. The throwing form
+// throws the file-system error "copy_file" naming both paths.
 void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code& error,
                         const std::atomic<bool>& cancelFlag);
 void CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -375,6 +375,12 @@ TEST(FileAccess, AReadTakesNoMoreThanTheFileHeldWhenOpenedAndRefusesOneThatChang
     EXPECT_EQ(ErrorOf([&] { ReadCheckedFileBytes("/proc/self/pagemap", texts, NotCancelled); }), changed)
         << "its size reads 0";
     EXPECT_EQ(ReadWholeFile("/proc/self/pagemap"), std::nullopt);
+    // A copy reads its source as every whole read does, and leaves nothing.
+    EXPECT_EQ(ErrorOf([&] { CopyFileAtomically("/proc/self/status", folder / "copy.txt", NotCancelled); }),
+              "The file \"/proc/self/status\" changed while it was read: it is no longer what it was when it was "
+              "opened")
+        << "its size reads 0";
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"growing.txt"});
     WriteBytes(file, "whole");
     EXPECT_EQ(ReadCheckedFileBytes(file, texts, NotCancelled), "whole") << "a file left alone";
 }
