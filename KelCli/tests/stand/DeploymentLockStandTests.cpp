@@ -805,6 +805,18 @@ private:
 const char* const ShareWaitText =
     "Waiting for another session of the metadata repository to let go of vq_deploy_writers: ";
 
+// Whether the console shows the wait for the share again and again (three
+// times: shown while it lasts) before `ended` holds; within a minute, which
+// is ample for lines shown each tenth of a second, so that a wait that is
+// never shown is told soon.
+bool ShowsTheWait(const Console& console, const std::atomic<bool>& ended)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ended && console.Count(ShareWaitText) < 3 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !ended && console.Count(ShareWaitText) >= 3;
+}
+
 // A session of the deployment that finds the writers' resource held by
 // another session waits for it within what the deployment's limit leaves
 // (the limit counted from the first request for the lock, not from the
@@ -869,8 +881,8 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
             });
             if (c.letGo) {
                 // Shown while it lasts: again and again, the writer not through.
-                EXPECT_TRUE(WaitUntil([&] { return ended || console.Count(ShareWaitText) >= 3; }));
-                EXPECT_FALSE(ended) << "the session wrote without waiting for its share";
+                EXPECT_TRUE(ShowsTheWait(console, ended))
+                    << (ended ? "the session wrote without waiting for its share" : "the wait was not shown");
                 other.Release();
             } else {
                 // A session that waits longer than the limit leaves is let go,
@@ -1065,8 +1077,8 @@ TEST(DeploymentLockStand, ADeploymentWhoseShareIsTakenAfterItBeganToWriteWaitsWi
             // Nothing of the deployment can land while the other holds it.
             const std::vector<std::wstring> written = RepositoryRows(form);
             if (c.letGo) {
-                EXPECT_TRUE(WaitUntil([&] { return ended || console.Count(ShareWaitText) >= 3; }));
-                EXPECT_FALSE(ended) << "the deployment did not wait for its share";
+                EXPECT_TRUE(ShowsTheWait(console, ended))
+                    << (ended ? "the deployment did not wait for its share" : "the wait was not shown");
                 EXPECT_EQ(RepositoryRows(form), written);
                 other->Release();
                 endRun();
@@ -1075,14 +1087,19 @@ TEST(DeploymentLockStand, ADeploymentWhoseShareIsTakenAfterItBeganToWriteWaitsWi
                 EXPECT_EQ(ObjectsWithTheirRows(form), WholeObjects(L"lkh", {1, 2, 3}));
                 continue;
             }
-            EXPECT_TRUE(WaitUntil([&] { return ended.load(); }));
+            // A deployment that waits past the limit is let go after a minute
+            // more, so that it ends.
+            const auto giveUp = skippedAt + left + std::chrono::minutes(1);
+            while (!ended && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const auto waited = std::chrono::steady_clock::now() - skippedAt;
             EXPECT_GE(console.Count(ShareWaitText), 1) << "the wait was shown";
             EXPECT_LT(waited, left + std::chrono::seconds(5)) << "ended within the limit";
             endRun();
             EXPECT_EQ(error, "no error");
-            ASSERT_TRUE(results && results->Failure());
-            EXPECT_THAT(Utf16ToUtf8(*results->Failure()), HasSubstr(refusal));
+            EXPECT_TRUE(results && results->Failure()) << "the deployment failed";
+            if (results && results->Failure())
+                EXPECT_THAT(Utf16ToUtf8(*results->Failure()), HasSubstr(refusal));
             EXPECT_EQ(RepositoryRows(form), written) << "nothing more was written";
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_EQ(RepositoryRows(form), written) << "nothing landed after the deployment ended";
