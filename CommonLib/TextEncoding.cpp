@@ -334,8 +334,14 @@ std::optional<std::wstring> ReadTextFile(const std::wstring& path, FileOpenMode 
     std::optional<std::string> bytes = ReadAllBytes(file, cancellation);
     if (!bytes)
         return std::nullopt;
-    std::wstring text = DecodeEightBitText(*bytes);
-    bytes.reset();
+    return DecodeFileText(*bytes, FileOpenMode::Text);
+}
+
+std::wstring DecodeFileText(std::string_view bytes, FileOpenMode mode)
+{
+    if (mode == FileOpenMode::Unicode)
+        return DecodeUtf16LeText(bytes);
+    std::wstring text = DecodeEightBitText(bytes);
     // Text mode: CR LF becomes LF, a lone CR stays.
     std::size_t out = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -64,6 +64,11 @@ public:
 // is `firstLine` plus the line feeds before it.
 void RequireConvertibleText(std::wstring_view text, const std::wstring& path, std::size_t firstLine = 1);
 
+// A whole file's bytes as text in the mode: Unicode gives DecodeUtf16LeText
+// of them, Text gives DecodeEightBitText with every CR LF turned into LF (a
+// lone CR stays).
+std::wstring DecodeFileText(std::string_view bytes, FileOpenMode mode);
+
 // A whole file read in the mode: Unicode gives DecodeUtf16LeText of its bytes,
 // Text gives DecodeEightBitText with every CR LF turned into LF. Nothing when
 // the file cannot be opened or read; std::runtime_error "The file system item

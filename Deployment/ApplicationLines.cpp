@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "CommonLib/NumberText.h"
@@ -13,6 +14,10 @@ namespace Orvalin::Deployment {
 namespace {
 
 constexpr std::size_t TargetLineRequiredFields = 6;
+// The widths of the repository's columns the lines' texts go into.
+constexpr std::size_t NameWidth = 64;
+constexpr std::size_t TargetTextWidth = 1024;
+constexpr std::size_t TargetAttributesWidth = 4000;
 
 // Every field between ";" separators, empty ones included.
 std::vector<CString> SplitFields(const CString& line)
@@ -74,6 +79,45 @@ bool ParseTargetLine(IDeployerModel& model, const CString& line, TargetLineRecor
     if (record.Connection != nullptr)
         record.Connection->DatabaseType = record.DatabaseType;
     return true;
+}
+
+CString ConnectionFileLineFault(const CString& line)
+{
+    const auto longer = [](const wchar_t* what, const CString& text, std::size_t width) {
+        return text.size() <= width ? CString()
+                                    : CString(L"The ") + what + L" \"" + text + L"\" is longer than " +
+                                          std::to_wstring(width) + L" characters";
+    };
+    ConnectionLineRecord connection;
+    if (ParseConnectionLine(line, connection))
+        return longer(L"connection name", connection.ConnectionName, NameWidth);
+    const std::vector<CString> fields = SplitFields(line);
+    if (fields.size() < TargetLineRequiredFields || !fields[0].starts_with(Tokens::Target))
+        return {};
+    const wchar_t* const numbers[] = {L"target key", L"connection key", L"database type"};
+    for (std::size_t i = 1; i <= 3; ++i) {
+        try {
+            std::size_t end = 0;
+            static_cast<void>(std::stoi(fields[i], &end));
+            if (end == fields[i].size())
+                continue;
+        } catch (const std::logic_error&) {
+        }
+        return CString(L"The ") + numbers[i - 1] + L" \"" + fields[i] + L"\" is no whole number";
+    }
+    CString attributes;
+    for (std::size_t i = 8; i < fields.size(); ++i)
+        if (!fields[i].empty())
+            attributes += fields[i] + L";";
+    for (const CString& fault :
+         {longer(L"target name", fields[0].substr(Tokens::Target.size()), NameWidth),
+          longer(L"database", fields[4], TargetTextWidth), longer(L"schema", fields[5], TargetTextWidth),
+          longer(L"work URL", fields.size() > 6 ? fields[6] : CString(), TargetTextWidth),
+          longer(L"work folder", fields.size() > 7 ? fields[7] : CString(), TargetTextWidth),
+          longer(L"target attributes", attributes, TargetAttributesWidth)})
+        if (!fault.empty())
+            return fault;
+    return {};
 }
 
 }  // namespace Orvalin::Deployment

@@ -22,4 +22,12 @@ bool ParseConnectionLine(const CString& line, ConnectionLineRecord& record);
 // nothing. Numbers read as leading decimal digits (none gives 0).
 bool ParseTargetLine(IDeployerModel& model, const CString& line, TargetLineRecord& record);
 
+// Why a line of a connection file could not go into the repository as the
+// run reads it: a connection or target name longer than the 64 characters of
+// its column, a target's database, schema, work URL or work folder longer
+// than 1,024, its attributes longer than 4,000, or its key, connection key or
+// database type no whole number. Empty for a line the run takes, a line of
+// neither kind included (it is passed over).
+CString ConnectionFileLineFault(const CString& line);
+
 }  // namespace Orvalin::Deployment

@@ -356,15 +356,20 @@ void DeployerController::DeploySteps(const CString& identifier, const CString& v
     if (!(m_model->GetApplicationProductVersion() > 4001001001.0))
         throw DeploymentError(DeploymentError::InvalidImportFile,
                               std::string("The deployment application is an unsupported version"));
-    // The run reads its options file after the application's record is
-    // written: a file it would refuse is refused before, writing nothing.
-    if (source.Kind == DeploymentOptionsSource::XmlFile) {
-        DeploymentOptionsLogin login;
-        LoadDeploymentOptionsFromXml(source.Location, login, m_dataAccess->GetRdbmsType());
-    }
-    // So are the files of a file set that the run reads after it.
+    // The run's options are read before its first write: options it would
+    // refuse are refused before anything is written, and the check of the
+    // files below knows what the run will read.
+    m_runOptionsLoaded = false;
+    // What a refused attempt read is read again by the next.
+    m_setFiles.clear();
+    LoadRunOptions(source);
+    m_runOptionsLoaded = true;
+    // So are the files of a file set that the run reads after the
+    // application's record.
     if (m_model->IsFileSetApplication())
         CheckFileSetFiles();
+    else
+        CheckXmlApplicationData();
     m_view->DeploymentStarted();
     const DeploymentSummary& summary = m_model->GetSummary();
     m_dataAccess->InsertAppRecord(identifier, version, summary.AppName, summary.AppDescription);

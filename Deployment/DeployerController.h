@@ -55,6 +55,7 @@ namespace Orvalin::Deployment {
 
 struct ApplicationObject;
 class ApplicationTextFile;
+class KeptFileBytes;
 class CXapFile;
 class DeployerModel;
 class IDeployerView;
@@ -902,6 +903,20 @@ public:
     // Why the run would refuse the line of the group and project file, before
     // it looks at the repository; null for a line it takes.
     static const char* GroupProjectLineFault(const CString& line);
+    // What the check of the group and project file has learnt from the lines
+    // before the one it looks at, and the repository's answers so far.
+    struct GroupProjectCheck {
+        // The group and project pairs the group lines create.
+        std::vector<std::pair<CString, CString>> Created;
+        // Whether the repository holds a pair, by group and project.
+        std::map<std::pair<CString, CString>, bool> InRepository;
+    };
+    // Why the run would refuse the line, the repository as it is before the
+    // run and the application's objects considered: a line GroupProjectLineFault
+    // refuses, a name longer than its column, or a project in a group that no
+    // line before it creates and the repository lacks, for a member the run
+    // puts into it. Empty for a line the run takes.
+    CString GroupProjectFileFault(const CString& line, GroupProjectCheck& check);
     // The key of the first project of that name (exact); -1 when none.
     int FindProjectKey(const CString& name);
     static constexpr std::int32_t MaximumGroups = 250;
@@ -947,9 +962,22 @@ protected:
     bool ProcessDeleteFile();
     void DropReplacedProcedures();
     void ReadConnectionFile();
-    // A whole SQL file of the set, or nothing when it does not open; a
-    // leading byte-order mark is taken away when asked.
-    std::optional<CString> ReadSqlFile(const CString& path, bool removeByteOrderMark);
+    // A whole SQL file of the set (ApplicationFileKind::PreSql or PostSql),
+    // or nothing when it is not there; a leading byte-order mark is taken
+    // away when asked. Its text is refused, naming the file and the line,
+    // when it holds a lone surrogate, a NUL or half a UTF-16 character.
+    std::optional<CString> ReadSqlFile(const wchar_t* kind, bool removeByteOrderMark);
+    // The path of the set's file of the kind (ApplicationFileKind).
+    CString SetFilePath(const wchar_t* kind) const;
+    // The bytes of the set's file of the kind, one the run reads, as its
+    // check read them: the check reads each file once, before the first
+    // write (or when a step first asks for the file), keeping its bytes;
+    // every read after reads those, so that a file changed or replaced since
+    // is never read unchecked. Null when the file is not there.
+    std::shared_ptr<const KeptFileBytes> CheckedSetFile(const wchar_t* kind);
+    // Opens the file over those bytes; false when it is not there ("Unable to
+    // open the file "<path>"", FileIoError, when it is required).
+    bool OpenSetFile(const wchar_t* kind, bool required, ApplicationTextFile& file);
     // The steps on the targets that the delete file calls (the table, view
     // and index steps, DeployerControllerTargets.cpp).
     virtual void DeleteObjectTasks(const CString& objectName);
@@ -1074,6 +1102,11 @@ protected:
     };
     std::wstring m_systemUserName;
     std::unique_ptr<ApplicationTextFile> m_dataFile;
+    // The bytes of the set's files the run reads, by kind, as their checks
+    // read them (CheckedSetFile); null for a file that is not there.
+    std::map<std::wstring, std::shared_ptr<const KeptFileBytes>> m_setFiles;
+    // Whether the run's options were read before its first write.
+    bool m_runOptionsLoaded = false;
     std::unique_ptr<ApplicationDataReader> m_data;
 
     void RequireView() const;
@@ -1135,22 +1168,49 @@ private:
     void DeploySteps(const CString& identifier, const CString& version, const DeploymentOptionsSource& source);
     // The files of a file set that the run reads after the application's
     // record is written (pre-SQL, template, connection, data, group and
-    // project, post-SQL), each read whole and checked as the run would:
-    // any the run would refuse part-way is refused here, before anything
-    // is written. The data file is checked in one streaming pass.
+    // project, post-SQL), each read whole once (CheckedSetFile) and checked as
+    // the run would take it: any the run would refuse part-way is refused
+    // here, before anything is written, naming the file and the line. The
+    // run then reads the bytes checked. The data file is checked in one
+    // streaming pass over its bytes.
     void CheckFileSetFiles();
-    // The lines of one such file; a missing file is refused when required,
-    // passed over otherwise. `lineFault` gives why the run would refuse a
-    // line (null: it takes every line).
-    void CheckFileSetLines(const CString& path, bool required, const char* (*lineFault)(const CString&));
-    void CheckDataFile(const CString& path);
+    // The check of one such file, as the run takes it, its bytes kept for the
+    // run.
+    void CheckSetFile(const wchar_t* kind);
+    // Opens the file itself for its check, keeping the bytes read (out of
+    // memory for the data file); null when it is not there, refused ("Unable
+    // to open the file "<path>"", FileIoError) when it is required.
+    std::shared_ptr<KeptFileBytes> OpenSetFileToCheck(const wchar_t* kind, bool required, ApplicationTextFile& file);
+    // The lines of one such file, none longer than `most` characters; a
+    // missing file is refused when required, passed over otherwise.
+    // `lineFault` gives why the run would refuse a line (empty: it takes
+    // it).
+    void CheckFileSetLines(const wchar_t* kind, bool required, std::size_t most,
+                           const std::function<CString(const CString&)>& lineFault);
+    void CheckDataFile();
+    // The XML application's statements, made once as the run makes them,
+    // before its first write: an application the run would refuse part-way
+    // (a required attribute missing, say) is refused here, naming the file.
+    void CheckXmlApplicationData();
     void LoginAndCheckRepository(bool xml);
     void ReadIdentification(ApplicationTextFile& file, const CString& path, const CString& repositoryVersion,
                             DeploymentSummary& summary);
     void ReadDeleteFile(const CString& path);
     void ReadObjectFile(const CString& path);
     void ReadExtensionFile(const CString& path);
-    void TestShortName(const CString& name, const CString& shortName, int objectType);
+    // The short name of the object on the line of the file, which only an
+    // object of a type with a table family has.
+    void TestShortName(const CString& name, const CString& shortName, int objectType, std::size_t lineNumber,
+                       const CString& path);
+    // The refusals of values of a line of a file that the repository could
+    // not take, naming the file and the line: a text longer than its column
+    // (the identification file's name and description), a meta version that
+    // is no number, an object type no application holds or an object name
+    // empty or longer than its column.
+    void RequireFits(const CString& value, std::size_t width, const wchar_t* what, std::size_t lineNumber,
+                     const CString& path);
+    void RequireMetaVersionNumber(const CString& line, const CString& path);
+    void RequireObjectLine(int type, const CString& name, std::size_t lineNumber, const CString& path);
     void DecideDeletes(DeploymentSummary& summary);
     void DecideObjects(DeploymentSummary& summary);
     void CollectAffectedJobs(DeploymentSummary& summary);

@@ -116,6 +116,7 @@ void FileApplicationData::AppendDecoded(CString& buffer, std::string_view bytes)
         return;
     const std::wstring_view added = std::wstring_view(buffer).substr(from);
     RequireConvertibleText(added, m_name, m_lineFeeds + 1);
+    RefuseNulInFileText(added, m_name, m_lineFeeds + 1);
     m_lineFeeds += static_cast<std::size_t>(std::count(added.begin(), added.end(), L'\n'));
 }
 

@@ -271,9 +271,8 @@ void DeployerController::ExecutePostStatements()
 
 void DeployerController::ExecutePostSqlFile()
 {
-    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::PostSql);
-    Progress(L"Opening '" + path + L"'");
-    const std::optional<CString> text = ReadSqlFile(path, true);
+    Progress(L"Opening '" + SetFilePath(ApplicationFileKind::PostSql) + L"'");
+    const std::optional<CString> text = ReadSqlFile(ApplicationFileKind::PostSql, true);
     if (!text)
         return;
     Trace(L"Application PostSQL file found");

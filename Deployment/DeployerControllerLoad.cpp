@@ -11,6 +11,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/ObjectTypes.h"
+#include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
 #include "Deployment/ApplicationTextFile.h"
@@ -89,6 +90,27 @@ CString UnableToOpenText(const CString& path)
     return L"Unable to open the file " + InDoubleQuotes(path);
 }
 
+// "Line <n> of the file "<path>" ": the start of a refusal of a line.
+CString LineOfFileText(std::size_t number, const CString& path)
+{
+    return L"Line " + std::to_wstring(number) + L" of the file " + InDoubleQuotes(path);
+}
+
+// The object types an application's object and delete files may name: the
+// repository's (1 to 32), scheduler jobs (50) and parameters (53). Any other
+// type leaves the run nothing to do with the object, or rows of no table.
+bool IsApplicationObjectType(int type)
+{
+    return (type >= 1 && type <= 32) || type == JobType || type == ParameterType;
+}
+
+// The widths of the repository's object and parameter name columns.
+constexpr std::size_t ObjectNameWidth = 64;
+constexpr std::size_t ParameterNameWidth = 256;
+// The widths of the application record's name and description.
+constexpr std::size_t ApplicationNameWidth = 256;
+constexpr std::size_t ApplicationDescriptionWidth = 4000;
+
 // "type;key;rest": the type before the first ";", the key before the second
 // (each 0 when its ";" is missing), the rest after the last of them, trimmed.
 struct SeparatedObjectLine {
@@ -121,6 +143,41 @@ SeparatedObjectLine ParseSeparatedObjectLine(const CString& line)
 CString DeployerController::TypeName(int objectType)
 {
     return m_objectTypeInfo->GetObjectTypeName(objectType);
+}
+
+void DeployerController::RequireFits(const CString& value, std::size_t width, const wchar_t* what,
+                                     std::size_t lineNumber, const CString& path)
+{
+    if (value.size() > width)
+        Fatal(DeploymentError::InvalidImportFile, LineOfFileText(lineNumber, path) + L" gives an " + what +
+                                                      L" longer than the " + std::to_wstring(width) +
+                                                      L" characters the repository takes");
+}
+
+void DeployerController::RequireMetaVersionNumber(const CString& line, const CString& path)
+{
+    const CString text = LoadTrimmed(line);
+    bool number = !text.empty() && text.size() <= 9;
+    for (const wchar_t c : text)
+        number = number && c >= L'0' && c <= L'9';
+    if (!number)
+        Fatal(DeploymentError::InvalidImportFile,
+              LineOfFileText(3, path) + L" gives the meta version " + InDoubleQuotes(line) + L", which is no number");
+}
+
+void DeployerController::RequireObjectLine(int type, const CString& name, std::size_t lineNumber, const CString& path)
+{
+    if (!IsApplicationObjectType(type))
+        Fatal(DeploymentError::InvalidImportData, LineOfFileText(lineNumber, path) + L" gives the object type " +
+                                                      std::to_wstring(type) +
+                                                      L", which is no type of object an application holds");
+    const std::size_t width = type == ParameterType ? ParameterNameWidth : ObjectNameWidth;
+    if (name.empty() || name.size() > width)
+        Fatal(DeploymentError::InvalidImportData,
+              LineOfFileText(lineNumber, path) +
+                  (name.empty() ? CString(L" gives no object name")
+                                : L" gives the object name " + InDoubleQuotes(name) + L", which is longer than " +
+                                      std::to_wstring(width) + L" characters"));
 }
 
 void DeployerController::InstallApplication(const CString& xmlPath, const std::array<CString, 4>& fileSet)
@@ -331,6 +388,7 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
                 summary.AppVersion = line;
                 break;
             case 3:
+                RequireMetaVersionNumber(line, path);
                 if (!ConfirmMetaVersion(repositoryVersion, FormatMetaVersionText(line)))
                     throw DeploymentError(DeploymentError::ImportCancelled,
                                           L"Will not deploy the application because its meta version, " +
@@ -339,9 +397,11 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
                                               L"--continue-ver-mismatch argument to override this behaviour.");
                 break;
             case 4:
+                RequireFits(line, ApplicationNameWidth, L"application name", number, path);
                 summary.AppName = line;
                 break;
             case 5:
+                RequireFits(line, ApplicationDescriptionWidth, L"application description", number, path);
                 summary.AppDescription = line;
                 break;
             case 6: {
@@ -350,7 +410,8 @@ void DeployerController::ReadIdentification(ApplicationTextFile& file, const CSt
                     Fatal(DeploymentError::InvalidMetadata, CString(L"This application was produced from ") +
                                                                 RepositoryKindName(letter) + L".\n" +
                                                                 L"It is not possible to load this application into " +
-                                                                RepositoryKindName(expectedLetter));
+                                                                RepositoryKindName(expectedLetter) +
+                                                                L" (line 6 of the file " + InDoubleQuotes(path) + L")");
                 break;
             }
             case 7:
@@ -398,13 +459,14 @@ void DeployerController::ReadDeleteFile(const CString& path)
     m_model->SetHasDeleteFile(true);
     const bool separated = m_model->GetApplicationProductVersion() >= SeparatedDeleteLinesVersion;
     CString line;
-    for (int number = 1; file.ReadString(line); ++number) {
+    for (int number = 1; file.ReadString(line, ApplicationLineLength); ++number) {
         if (separated && !IsBlankLine(line)) {
             const std::size_t separator = line.find(L';');
             const int type =
                 separator == CString::npos ? 0 : LeadingDecimal(std::wstring_view(line).substr(0, separator));
             const CString name = LoadTrimmed(
                 separator == CString::npos ? std::wstring_view(line) : std::wstring_view(line).substr(separator + 1));
+            RequireObjectLine(type, name, static_cast<std::size_t>(number), path);
             m_model->AddDeleteObject(type, name);
         }
         Progress(ReadLinesText(number, path));
@@ -420,7 +482,7 @@ void DeployerController::ReadObjectFile(const CString& path)
         Fatal(DeploymentError::FileIoError, UnableToOpenText(path));
     const bool separated = m_model->GetApplicationProductVersion() >= SeparatedObjectLinesVersion;
     CString line;
-    for (int number = 1; file.ReadString(line); ++number) {
+    for (int number = 1; file.ReadString(line, ApplicationLineLength); ++number) {
         CheckCancelled();
         if (IsBlankLine(line)) {
             Progress(ReadLinesText(number, path));
@@ -434,17 +496,18 @@ void DeployerController::ReadObjectFile(const CString& path)
             type = parsed.Type;
             key = parsed.Key;
             const std::size_t separator = parsed.Rest.find(L';');
-            if (separator == CString::npos) {
-                name = std::move(parsed.Rest);
-            } else {
-                name = LoadTrimmed(std::wstring_view(parsed.Rest).substr(0, separator));
-                TestShortName(name, LoadTrimmed(std::wstring_view(parsed.Rest).substr(separator + 1)), type);
-            }
+            name = separator == CString::npos ? parsed.Rest
+                                              : LoadTrimmed(std::wstring_view(parsed.Rest).substr(0, separator));
+            RequireObjectLine(type, name, static_cast<std::size_t>(number), path);
+            if (separator != CString::npos)
+                TestShortName(name, LoadTrimmed(std::wstring_view(parsed.Rest).substr(separator + 1)), type,
+                              static_cast<std::size_t>(number), path);
         } else {
             const std::wstring_view text(line);
             type = LeadingDecimal(text.substr(0, 3));
             key = LeadingDecimal(text.substr(std::min<std::size_t>(3, text.size()), 5));
             name = LoadTrimmed(text.substr(std::min<std::size_t>(8, text.size())));
+            RequireObjectLine(type, name, static_cast<std::size_t>(number), path);
         }
         m_model->AddApplicationObject(key, type, name);
         Progress(ReadLinesText(number, path));
@@ -458,7 +521,7 @@ void DeployerController::ReadExtensionFile(const CString& path)
     if (!file.Open(path))
         return;
     CString line;
-    for (int number = 1; file.ReadString(line); ++number) {
+    for (int number = 1; file.ReadString(line, ApplicationLineLength); ++number) {
         CheckCancelled();
         std::vector<std::wstring> fields(1);
         for (const wchar_t c : line) {
@@ -470,21 +533,28 @@ void DeployerController::ReadExtensionFile(const CString& path)
         if (fields.size() >= 5) {
             const CString shortName = LoadTrimmed(fields[3]);
             if (!shortName.empty())
-                TestShortName(LoadTrimmed(fields[2]), shortName, LeadingDecimal(fields[0]));
+                TestShortName(LoadTrimmed(fields[2]), shortName, LeadingDecimal(fields[0]),
+                              static_cast<std::size_t>(number), path);
         }
         Progress(ReadLinesText(number, path));
     }
 }
 
-void DeployerController::TestShortName(const CString& name, const CString& shortName, int objectType)
+void DeployerController::TestShortName(const CString& name, const CString& shortName, int objectType,
+                                       std::size_t lineNumber, const CString& path)
 {
-    // Only an owner that the application deletes stops the load: with
-    // nothing to delete there is no owner to look for, though the type must
-    // still be one with a table family (MetaTableName throws otherwise).
-    if (m_model->GetDeleteObjects().empty()) {
+    // Only an object of a type with a table family has a short name.
+    try {
         static_cast<void>(MetaTableName(objectType));
-        return;
+    } catch (const std::logic_error&) {
+        Fatal(DeploymentError::InvalidImportData, LineOfFileText(lineNumber, path) + L" gives the short name " +
+                                                      InDoubleQuotes(shortName) + L" to an object of the type " +
+                                                      std::to_wstring(objectType) + L", which has no short names");
     }
+    // Only an owner that the application deletes stops the load: with
+    // nothing to delete there is no owner to look for.
+    if (m_model->GetDeleteObjects().empty())
+        return;
     CString other = name;
     if (!m_dataAccess->FindShortNameOwner(shortName, objectType, &other, nullptr))
         return;
@@ -698,6 +768,28 @@ int DeployerController::LoadXmlFile(const CString& repositoryVersion, const CStr
         return 1;
     summary.KelVersion = version + L".0.0";
     return 0;
+}
+
+void DeployerController::CheckXmlApplicationData()
+{
+    if (!m_reader)
+        throw std::logic_error("The controller has deployed its application already; load with a new one");
+    Progress(L"Checking the application's statements");
+    CString block;
+    bool hasText = false;
+    std::size_t appended = 0;
+    bool read = ReadFirstXmlDataBlock(block, hasText, appended);
+    while (read && appended > 0) {
+        block.clear();
+        read = ReadNextXmlDataBlock(block, hasText, appended);
+    }
+    // The reader may leave its account of a statement it could not make and
+    // go on: that too is an application the run cannot deploy whole.
+    if (!read || !m_reader->ErrorText().empty()) {
+        const CString reason = LoadTrimmed(m_reader->ErrorText());
+        m_view->FatalDeploymentError(reason);
+        RefuseXmlApplication(m_reader->FileName(), reason);
+    }
 }
 
 bool DeployerController::LoadXmlObjectList(DeploymentSummary& summary)

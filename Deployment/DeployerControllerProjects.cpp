@@ -2,10 +2,15 @@
 // project file put the application's objects, jobs and parameters into
 // projects and projects into groups, creating what is missing under the
 // lowest free key.
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Projects/ObjGroupTable.h"
 #include "DaoLib/Projects/ObjProMapTable.h"
 #include "DaoLib/Projects/ObjProjectTable.h"
@@ -102,6 +107,107 @@ const char* DeployerController::GroupProjectLineFault(const CString& line)
             return kind->tokenizingError;
     }
     return nullptr;
+}
+
+namespace {
+
+// The widths of the repository's group, project and parameter name columns.
+constexpr std::size_t GroupNameWidth = 64;
+constexpr std::size_t ProjectNameWidth = 64;
+constexpr std::size_t ParameterNameWidth = 256;
+
+CString NameTooLong(const wchar_t* kind, const CString& name, std::size_t width)
+{
+    return name.size() <= width ? CString()
+                                : CString(L"The ") + kind + L" name \"" + name + L"\" is longer than " +
+                                      std::to_wstring(width) + L" characters";
+}
+
+}  // namespace
+
+CString DeployerController::GroupProjectFileFault(const CString& line, GroupProjectCheck& check)
+{
+    if (const char* fault = GroupProjectLineFault(line))
+        return WideFromExceptionText(fault);
+    CString first;
+    CString second;
+    // A group line creates its group and the project in it.
+    if (ProjectsTwoLineFields(line, ProjectsGroupLineToken, false, first, second)) {
+        for (const CString& fault :
+             {NameTooLong(L"group", first, GroupNameWidth), NameTooLong(L"project", second, ProjectNameWidth)})
+            if (!fault.empty())
+                return fault;
+        check.Created.emplace_back(first, second);
+    }
+    // A project line may create its project; a parameter goes into it by
+    // its name.
+    for (const CString* token :
+         {&ProjectsProjectLineToken, &ProjectsJobProjectLineToken, &ProjectsParameterProjectLineToken}) {
+        if (!ProjectsTwoLineFields(line, *token, true, first, second))
+            continue;
+        if (CString fault = NameTooLong(L"project", first, ProjectNameWidth); !fault.empty())
+            return fault;
+        if (token == &ProjectsParameterProjectLineToken)
+            if (CString fault = NameTooLong(L"parameter", second, ParameterNameWidth); !fault.empty())
+                return fault;
+    }
+
+    // A member line puts its member into the project of that name in the
+    // group, which a line before it must have created unless the repository
+    // holds it; the run passes over a member that will not be there.
+    const auto name = [](const CString& text) { return ToUpperCase(text); };
+    const auto applicationHas = [&](const CString& member, bool job) {
+        for (const ApplicationObject& object : m_model->GetApplicationObjects())
+            if ((object.TypeKey == 50) == job && object.TypeKey != 53 && name(object.Name) == name(member))
+                return true;
+        return false;
+    };
+    const auto onlyDeleted = [&](const CString& member) {
+        return m_model->IsInDeleteObjects(member) && !applicationHas(member, false) && !applicationHas(member, true);
+    };
+    for (const ProjectsGroupProjectLineKind* kind :
+         {&ProjectsObjectGroupProjectLine, &ProjectsJobGroupProjectLine, &ProjectsParameterGroupProjectLine}) {
+        if (line.find(kind->token) == CString::npos)
+            continue;
+        const std::vector<CString> fields = ProjectsGroupProjectMemberFields(line, *kind);
+        const CString& group = fields[0];
+        const CString& project = fields[1];
+        const CString& member = fields[2];
+        for (const CString& fault :
+             {NameTooLong(L"group", group, GroupNameWidth), NameTooLong(L"project", project, ProjectNameWidth),
+              kind == &ProjectsParameterGroupProjectLine ? NameTooLong(L"parameter", member, ParameterNameWidth)
+                                                         : CString()})
+            if (!fault.empty())
+                return fault;
+        if (group.empty())
+            continue;
+        const bool created = std::any_of(check.Created.begin(), check.Created.end(), [&](const auto& pair) {
+            return EqualsIgnoreUpperCase(pair.first, group) && EqualsIgnoreUpperCase(pair.second, project);
+        });
+        if (created)
+            continue;
+        const auto pair = std::make_pair(group, project);
+        auto known = check.InRepository.find(pair);
+        if (known == check.InRepository.end())
+            known =
+                check.InRepository
+                    .emplace(
+                        pair,
+                        !m_dataAccess->GetProGroMapTable()->GetByGroupNameAndProjectName(group, project)->WasEmpty())
+                    .first;
+        if (known->second)
+            continue;
+        bool memberThere = true;
+        if (kind == &ProjectsObjectGroupProjectLine)
+            memberThere =
+                applicationHas(member, false) || (!onlyDeleted(member) && m_dataAccess->GetObjectKey(member) > 0);
+        else if (kind == &ProjectsJobGroupProjectLine)
+            memberThere = applicationHas(member, true) || (!onlyDeleted(member) && m_dataAccess->JobExists(member));
+        if (memberThere)
+            return L"No line before it creates the project \"" + project + L"\" in the group \"" + group +
+                   L"\", which the repository does not hold either";
+    }
+    return {};
 }
 
 int DeployerController::FindProjectKey(const CString& name)
@@ -205,14 +311,14 @@ void DeployerController::ApplyGroupProjectLine(const CString& line, ExecuteConte
 
 void DeployerController::ApplyGroupProjectFile(ExecuteContext& context)
 {
-    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::GroupMap);
+    const CString path = SetFilePath(ApplicationFileKind::GroupMap);
     Progress(L"Opening '" + path + L"'");
     ApplicationTextFile file(m_cancelFlag);
-    if (!file.Open(path))
+    if (!OpenSetFile(ApplicationFileKind::GroupMap, false, file))
         return;
     Trace(L"Parsing group/project file.");
     CString line;
-    for (long long lines = 1; file.ReadString(line); ++lines) {
+    for (long long lines = 1; file.ReadString(line, ApplicationLineLength); ++lines) {
         CheckCancelled();
         ApplyGroupProjectLine(line, context);
         Progress(L"Read " + std::to_wstring(lines) + L" lines from '" + path + L"'");

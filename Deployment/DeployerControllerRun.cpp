@@ -146,11 +146,9 @@ std::unique_ptr<ApplicationDataReader> DeployerController::OpenApplicationData()
             return appended > 0;
         });
     }
-    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Data);
-    Progress(L"Opening '" + path + L"'");
+    Progress(L"Opening '" + SetFilePath(ApplicationFileKind::Data) + L"'");
     m_dataFile = std::make_unique<ApplicationTextFile>(m_cancelFlag);
-    if (!m_dataFile->Open(path))
-        Fatal(DeploymentError::FileIoError, L"Unable to open the file \"" + path + L"\"");
+    OpenSetFile(ApplicationFileKind::Data, true, *m_dataFile);
     return std::make_unique<FileApplicationData>(*m_dataFile);
 }
 
@@ -164,7 +162,9 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
                 m_dataAccess->GetRdbmsType(), m_sourceMappingTables, m_sourceMappingParentJoin, *this);
             return true;
         case DeployPhase::Options:
-            LoadRunOptions(source);
+            // Read before the first write when the run began there.
+            if (!m_runOptionsLoaded)
+                LoadRunOptions(source);
             return true;
         case DeployPhase::ApplicationStatus:
             m_model->SetApplicationStatus(L"Completed");
@@ -264,6 +264,8 @@ bool DeployerController::RunDeployPhase(DeployPhase phase, const DeploymentOptio
             RestoreKeptStamps();
             m_data.reset();
             m_dataFile.reset();
+            // Nothing reads the data again: its bytes go.
+            m_setFiles.erase(ApplicationFileKind::Data);
             return true;
         case DeployPhase::NativeLoad:
             RunNativeLoad();

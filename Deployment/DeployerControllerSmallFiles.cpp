@@ -3,8 +3,11 @@
 // the repository, the template file, the delete file (with the delete-only
 // run that ends there), the drops of replaced procedures and the connection
 // file.
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,58 +50,132 @@ int TemplateLineKey(const CString& text)
 
 }  // namespace
 
+CString DeployerController::SetFilePath(const wchar_t* kind) const
+{
+    return SiblingApplicationFile(m_model->GetObjectFileName(), kind);
+}
+
+std::shared_ptr<KeptFileBytes> DeployerController::OpenSetFileToCheck(const wchar_t* kind, bool required,
+                                                                      ApplicationTextFile& file)
+{
+    CheckCancelled();
+    const CString path = SetFilePath(kind);
+    if (!file.Open(path)) {
+        m_setFiles[kind] = nullptr;
+        if (required)
+            Fatal(DeploymentError::FileIoError, L"Unable to open the file " + InDoubleQuotes(path));
+        return nullptr;
+    }
+    // The data may be of any size: its bytes are kept out of memory.
+    auto kept = std::make_shared<KeptFileBytes>(path, std::wstring_view(kind) == ApplicationFileKind::Data);
+    file.KeepBytesIn(kept);
+    return kept;
+}
+
+std::shared_ptr<const KeptFileBytes> DeployerController::CheckedSetFile(const wchar_t* kind)
+{
+    auto found = m_setFiles.find(kind);
+    if (found == m_setFiles.end()) {
+        CheckSetFile(kind);
+        found = m_setFiles.find(kind);
+        if (found == m_setFiles.end())
+            throw std::logic_error("The check of a file of the set kept nothing");
+    }
+    return found->second;
+}
+
+bool DeployerController::OpenSetFile(const wchar_t* kind, bool required, ApplicationTextFile& file)
+{
+    std::shared_ptr<const KeptFileBytes> bytes = CheckedSetFile(kind);
+    if (bytes == nullptr) {
+        if (required)
+            Fatal(DeploymentError::FileIoError, L"Unable to open the file " + InDoubleQuotes(SetFilePath(kind)));
+        return false;
+    }
+    file.Open(SetFilePath(kind), std::move(bytes));
+    return true;
+}
+
 void DeployerController::CheckFileSetFiles()
 {
-    const CString& objectFile = m_model->GetObjectFileName();
-    const auto sibling = [&objectFile](const wchar_t* kind) { return SiblingApplicationFile(objectFile, kind); };
     Progress(L"Checking the application's files");
     // The identification, delete, object and extension files were read
     // whole by the load.
-    for (const wchar_t* kind : {ApplicationFileKind::PreSql, ApplicationFileKind::PostSql})
-        ReadSqlFile(sibling(kind), false);
-    CheckFileSetLines(sibling(ApplicationFileKind::Template), false, nullptr);
+    for (const wchar_t* kind :
+         {ApplicationFileKind::PreSql, ApplicationFileKind::PostSql, ApplicationFileKind::Template})
+        CheckSetFile(kind);
     // A set that only deletes ends with its delete file, before the rest.
     if (m_model->HasDeleteFile() && !m_model->HasApplicationObjects())
         return;
-    CheckFileSetLines(sibling(ApplicationFileKind::Connection), true, nullptr);
-    CheckFileSetLines(sibling(ApplicationFileKind::GroupMap), false, &GroupProjectLineFault);
-    CheckDataFile(sibling(ApplicationFileKind::Data));
+    CheckSetFile(ApplicationFileKind::Connection);
+    // The run reads the group and project file only when it is to import
+    // what it says.
+    if (m_options.ImportGroupProjectRelationships.Value)
+        CheckSetFile(ApplicationFileKind::GroupMap);
+    CheckSetFile(ApplicationFileKind::Data);
 }
 
-void DeployerController::CheckFileSetLines(const CString& path, bool required, const char* (*lineFault)(const CString&))
+void DeployerController::CheckSetFile(const wchar_t* kind)
 {
-    CheckCancelled();
-    ApplicationTextFile file(m_cancelFlag);
-    if (!file.Open(path)) {
-        if (required)
-            Fatal(DeploymentError::FileIoError, L"Unable to open the file " + InDoubleQuotes(path));
-        return;
+    const std::wstring_view which(kind);
+    if (which == ApplicationFileKind::PreSql || which == ApplicationFileKind::PostSql) {
+        ApplicationTextFile file(m_cancelFlag);
+        std::shared_ptr<KeptFileBytes> kept = OpenSetFileToCheck(kind, false, file);
+        // Read to its end, which keeps its bytes; the run takes the text
+        // whole.
+        std::vector<char> block(1 << 16);
+        bool more = kept != nullptr;
+        while (more)
+            more = file.Read(block.data(), block.size()) > 0;
+        m_setFiles[kind] = std::move(kept);
+        // Its text as the run takes it.
+        ReadSqlFile(kind, false);
+    } else if (which == ApplicationFileKind::Template) {
+        CheckFileSetLines(kind, false, ApplicationLineLength, {});
+    } else if (which == ApplicationFileKind::Connection) {
+        CheckFileSetLines(kind, true, ConnectionLineLength, &ConnectionFileLineFault);
+    } else if (which == ApplicationFileKind::GroupMap) {
+        GroupProjectCheck check;
+        CheckFileSetLines(kind, false, ApplicationLineLength,
+                          [&](const CString& line) { return GroupProjectFileFault(line, check); });
+    } else if (which == ApplicationFileKind::Data) {
+        CheckDataFile();
+    } else {
+        throw std::logic_error("The run reads no file of the set of that kind");
     }
+}
+
+void DeployerController::CheckFileSetLines(const wchar_t* kind, bool required, std::size_t most,
+                                           const std::function<CString(const CString&)>& lineFault)
+{
+    ApplicationTextFile file(m_cancelFlag);
+    std::shared_ptr<KeptFileBytes> kept = OpenSetFileToCheck(kind, required, file);
     CString line;
-    for (std::size_t number = 1; file.ReadString(line); ++number) {
-        if (const char* fault = lineFault != nullptr ? lineFault(line) : nullptr)
-            Fatal(DeploymentError::InvalidImportData, WideFromExceptionText(fault) + L" (line " +
-                                                          std::to_wstring(number) + L" of the file " +
-                                                          InDoubleQuotes(path) + L")");
+    for (std::size_t number = 1; kept != nullptr && file.ReadString(line, most); ++number) {
+        if (!lineFault)
+            continue;
+        if (const CString fault = lineFault(line); !fault.empty())
+            Fatal(DeploymentError::InvalidImportData,
+                  fault + L" (line " + std::to_wstring(number) + L" of the file " + InDoubleQuotes(file.Path()) + L")");
     }
+    m_setFiles[kind] = std::move(kept);
 }
 
-void DeployerController::CheckDataFile(const CString& path)
+void DeployerController::CheckDataFile()
 {
-    CheckCancelled();
     ApplicationTextFile file(m_cancelFlag);
-    if (!file.Open(path))
-        Fatal(DeploymentError::FileIoError, L"Unable to open the file " + InDoubleQuotes(path));
-    // The passes' own reader, block by block: only a block is held at a
+    std::shared_ptr<KeptFileBytes> kept = OpenSetFileToCheck(ApplicationFileKind::Data, true, file);
+    // The passes' own reader, block by block: only a block is decoded at a
     // time, however large the file.
     FileApplicationData data(file);
     CString block;
     data.Start(block);
     if (!data.StartsAsUnicode())
-        Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText(path));
+        Fatal(DeploymentError::ImportCancelled, NotUnicodeDataText(file.Path()));
     do
         block.clear();
     while (data.More(block));
+    m_setFiles[ApplicationFileKind::Data] = std::move(kept);
 }
 
 std::vector<CString> DeployerController::SplitSqlStatements(const CString& text, CString& rest)
@@ -118,22 +195,32 @@ std::vector<CString> DeployerController::SplitSqlStatements(const CString& text,
     return statements;
 }
 
-std::optional<CString> DeployerController::ReadSqlFile(const CString& path, bool removeByteOrderMark)
+std::optional<CString> DeployerController::ReadSqlFile(const wchar_t* kind, bool removeByteOrderMark)
 {
     CheckCancelled();
-    std::optional<std::wstring> text = ReadTextFile(path, GetFileOpenMode(path), m_cancelFlag);
-    if (text)
-        RequireConvertibleText(*text, path);
-    if (text && removeByteOrderMark && !text->empty() && (*text)[0] == L'\xFEFF')
-        text->erase(0, 1);
+    const std::shared_ptr<const KeptFileBytes> kept = CheckedSetFile(kind);
+    if (kept == nullptr)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(kept->Size()), '\0');
+    bytes.resize(kept->ReadAt(0, bytes.data(), bytes.size()));
+    const CString path = SetFilePath(kind);
+    const FileOpenMode mode = IsUnicodeText(bytes) ? FileOpenMode::Unicode : FileOpenMode::Text;
+    CString text = DecodeFileText(bytes, mode);
+    RequireConvertibleText(text, path);
+    RefuseNulInFileText(text, path);
+    // A lone byte at the very end is half a character: the file is cut
+    // short.
+    if (mode == FileOpenMode::Unicode && bytes.size() % 2 != 0)
+        throw TextConversionError(path, 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), L'\n')));
+    if (removeByteOrderMark && !text.empty() && text[0] == L'\xFEFF')
+        text.erase(0, 1);
     return text;
 }
 
 void DeployerController::ExecutePreSqlFile()
 {
-    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::PreSql);
-    Progress(L"Opening '" + path + L"'");
-    const std::optional<CString> text = ReadSqlFile(path, true);
+    Progress(L"Opening '" + SetFilePath(ApplicationFileKind::PreSql) + L"'");
+    const std::optional<CString> text = ReadSqlFile(ApplicationFileKind::PreSql, true);
     if (!text) {
         Trace(L"No application PreSQL file found.");
         return;
@@ -154,17 +241,17 @@ void DeployerController::ExecutePreSqlFile()
 void DeployerController::CollectTemplateFile()
 {
     CheckCancelled();
-    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Template);
+    const CString path = SetFilePath(ApplicationFileKind::Template);
     Progress(L"Opening '" + path + L"'");
     ApplicationTextFile file(m_cancelFlag);
-    if (!file.Open(path)) {
+    if (!OpenSetFile(ApplicationFileKind::Template, false, file)) {
         Trace(L"No application Template file found.");
         return;
     }
     Trace(L"Application Template file found, opened and collected.");
     m_model->ClearTemplateNames();
     CString line;
-    for (int lines = 1; file.ReadString(line); ++lines) {
+    for (int lines = 1; file.ReadString(line, ApplicationLineLength); ++lines) {
         CheckCancelled();
         const std::size_t semicolon = line.find(L';');
         if (semicolon != CString::npos)
@@ -259,9 +346,8 @@ bool DeployerController::ProcessDeleteFile()
         return true;
 
     // A delete-only set ends here.
-    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::PostSql);
-    Progress(L"Opening '" + path + L"'");
-    if (const std::optional<CString> text = ReadSqlFile(path, false)) {
+    Progress(L"Opening '" + SetFilePath(ApplicationFileKind::PostSql) + L"'");
+    if (const std::optional<CString> text = ReadSqlFile(ApplicationFileKind::PostSql, false)) {
         Trace(L"Application PostSQL file found, opened and executed.");
         ExecuteSqlOnRdbms(*text, *m_context);
         CheckCancelled();
@@ -314,16 +400,15 @@ void DeployerController::DropReplacedProcedures()
 
 void DeployerController::ReadConnectionFile()
 {
-    const CString path = SiblingApplicationFile(m_model->GetObjectFileName(), ApplicationFileKind::Connection);
+    const CString path = SetFilePath(ApplicationFileKind::Connection);
     Progress(L"Opening '" + path + L"'");
     ApplicationTextFile file(m_cancelFlag);
-    if (!file.Open(path))
-        Fatal(DeploymentError::FileIoError, L"Unable to open the file \"" + path + L"\"");
+    OpenSetFile(ApplicationFileKind::Connection, true, file);
     Trace(L"Parsing application connection file");
     m_model->ClearConnectionLines();
     m_model->ClearTargetLines();
     CString line;
-    for (int lines = 1; file.ReadString(line); ++lines) {
+    for (int lines = 1; file.ReadString(line, ConnectionLineLength); ++lines) {
         CheckCancelled();
         ConnectionLineRecord connection;
         TargetLineRecord target;

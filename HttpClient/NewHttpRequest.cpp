@@ -5,8 +5,8 @@
 // Such a program takes this function from a library of its own that links
 // the HTTP library (KelHttpRequest); everything else here only calls the
 // library. That library holds besides only the request signing
-// (RequestSignature.cpp) and the scheduler of the library's tasks
-// (LibraryScheduler.cpp), so it needs nothing else of ours.
+// (RequestSignature.cpp) and the set-up of the library's pool
+// (LibraryPool.cpp), so it needs nothing else of ours.
 #include <stdexcept>
 
 #include "HttpClient/RequestCore.h"

@@ -18,27 +18,14 @@ RealHttpClient::RealHttpClient(const web::uri& baseUri, const web::http::client:
 
 RealHttpClient::RealHttpClient(std::shared_ptr<web::http::client::http_client> shared) : m_client(std::move(shared)) {}
 
-namespace {
-
-// While it lives, the first task the HTTP library schedules from this thread
-// runs here at once (LibraryScheduler.cpp).
-class StartHere {
-public:
-    StartHere() { detail::RunNextTaskHere(true); }
-    ~StartHere() { detail::RunNextTaskHere(false); }
-    StartHere(const StartHere&) = delete;
-    StartHere& operator=(const StartHere&) = delete;
-};
-
-}  // namespace
+RealHttpClient::~RealHttpClient()
+{
+    detail::ReleaseOnLibraryThread(std::move(m_client));
+}
 
 pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_request request,
                                                           const pplx::cancellation_token& token)
 {
-    // The library queues the start of the request as a task, the first it
-    // schedules here; this thread runs it at once instead, and the request
-    // goes out (or its address lookup starts) before this returns.
-    const StartHere startHere;
     return m_client->request(std::move(request), token);
 }
 
@@ -57,20 +44,9 @@ web::http::client::http_client_config ClientConfiguration()
     return configuration;
 }
 
-// Ends the library client's life among the library's queued work: closing
-// its kept connection is then no longer part of the request that replaced
-// it, whose caller runs it while it waits.
-void ReleaseLater(std::shared_ptr<web::http::client::http_client> client)
-{
-    if (client && client.use_count() == 1)
-        pplx::create_task([client = std::move(client)] {});
-}
-
-// The library client a reusing factory hands out, and its base URI. The
-// factory's own end releases it in place: no request follows, whose wait
-// would run a task left to the library's queue, and the client and its
-// connection would stay behind until the program's exit.
+// The library client a reusing factory hands out, and its base URI.
 struct ReusedClient {
+    ~ReusedClient() { detail::ReleaseOnLibraryThread(std::move(client)); }
     std::mutex mutex;
     web::uri baseUri;
     std::shared_ptr<web::http::client::http_client> client;
@@ -79,6 +55,21 @@ struct ReusedClient {
 }  // namespace
 
 namespace detail {
+
+void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client)
+{
+    if (!client || client.use_count() != 1)
+        return;
+    if (OnLibraryThread()) {
+        client.reset();
+        return;
+    }
+    // Waited for, so that no client is left in the pool's queue when the
+    // program ends (the queue's tasks are dropped then, never run). The task
+    // ends the client itself: the task's copy of its function may outlive it.
+    auto held = std::make_shared<std::shared_ptr<web::http::client::http_client>>(std::move(client));
+    pplx::create_task([held] { held->reset(); }).wait();
+}
 
 pplx::task_options RunAtOnce()
 {
@@ -97,14 +88,18 @@ ClientFactory MakeReusingClientFactory()
 {
     auto reused = std::make_shared<ReusedClient>();
     return [reused](const web::uri& baseUri) -> std::unique_ptr<detail::HttpClient> {
-        std::lock_guard lock(reused->mutex);
+        std::shared_ptr<web::http::client::http_client> replaced;
+        std::unique_lock lock(reused->mutex);
         // A client still sending for a replaced one keeps its own alive.
         if (!reused->client || reused->baseUri != baseUri) {
-            ReleaseLater(std::exchange(
-                reused->client, std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration())));
+            replaced = std::exchange(reused->client,
+                                     std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration()));
             reused->baseUri = baseUri;
         }
-        return std::make_unique<RealHttpClient>(reused->client);
+        auto handedOut = std::make_unique<RealHttpClient>(reused->client);
+        lock.unlock();
+        detail::ReleaseOnLibraryThread(std::move(replaced));
+        return handedOut;
     };
 }
 

@@ -46,6 +46,9 @@ class RealHttpClient : public detail::HttpClient {
 public:
     RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration);
     explicit RealHttpClient(std::shared_ptr<web::http::client::http_client> shared);
+    ~RealHttpClient() override;
+    RealHttpClient(const RealHttpClient&) = delete;
+    RealHttpClient& operator=(const RealHttpClient&) = delete;
     pplx::task<web::http::http_response> Send(web::http::http_request request,
                                               const pplx::cancellation_token& token) override;
 
@@ -111,34 +114,31 @@ namespace detail {
 // A request of the HTTP library with the method (NewHttpRequest.cpp).
 web::http::http_request NewHttpRequest(const std::wstring& method);
 
-// How the HTTP library runs its work (LibraryScheduler.cpp), set up before
-// the first client: without threads of its own, by the threads that wait
-// for it. After RunNextTaskHere(true) the next task scheduled from this
-// thread runs at once, here.
+// How the HTTP library runs its work (LibraryPool.cpp), set up before the
+// first client: on one thread of the library's own pool.
 void SetUpLibrary();
-void RunNextTaskHere(bool run);
-// Runs the library's next queued step on this thread, or waits a short while
-// for one; false when the library has threads of its own that run its work.
-bool RunLibraryWork();
-// Runs what is ready in the library's queue, without waiting for more.
-void RunReadyLibraryWork();
 
-// Waits for the task on this thread, running the library's work meanwhile
-// and then what the task's end left ready (its continuations that observe
-// it), so that nothing of it waits in the queue for the next request.
+// Whether this thread is the library's pool thread.
+bool OnLibraryThread();
+
+// Ends the library client's life as a task of the library when this is its
+// last holder: its pool thread then closes the client's connection between
+// the steps of the requests it runs, never beside them. The caller waits for
+// that task (on the pool thread itself the client ends at once).
+void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client);
+
+// Waits for the task on this thread; the library's pool thread runs the
+// request and completes the task.
 template <typename T>
 void Await(const pplx::task<T>& task)
 {
-    while (!task.is_done() && RunLibraryWork()) {
-    }
-    RunReadyLibraryWork();
     task.wait();
 }
 
 // Options for the continuations of a request's tasks: each runs at once on
-// the thread that completes the task before it (as a rule the caller's, as
-// it runs the library's work), instead of being queued behind whatever is
-// queued there. They are short and wait for nothing.
+// the thread that completes the task before it (the library's pool thread),
+// instead of being queued behind whatever is queued there. They are short
+// and wait for nothing.
 pplx::task_options RunAtOnce();
 
 // Gives the message the bytes as its body, with the content type and their

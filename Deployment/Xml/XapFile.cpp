@@ -460,8 +460,32 @@ bool CXapFile::CheckTableNames()
                 {shortName});
             return false;
         }
+        if (!ShortNameFits(shortName, L"the table \"" + name + L"\""))
+            return false;
+        // The short names of its source sets go into a column as narrow,
+        // as they are written.
+        const CXMLTag* sourceSets = XapTree::FirstChild(table, L"source_sets");
+        for (std::size_t s = 0; sourceSets && s < sourceSets->ChildCount(); ++s) {
+            const CXMLTag* sourceSet = sourceSets->ChildAt(s);
+            if (sourceSet->Name() != L"source_set" || !XapTree::FirstChild(sourceSet, L"short_name"))
+                continue;
+            const CString setName =
+                XapTree::FirstAttributeIs(sourceSet, L"name") ? XapTree::FirstAttributeValue(sourceSet) : CString();
+            if (!ShortNameFits(XapTree::ChildText(sourceSet, L"short_name"),
+                               L"the source set \"" + setName + L"\" of the table \"" + name + L"\""))
+                return false;
+        }
     }
     return true;
+}
+
+bool CXapFile::ShortNameFits(const CString& shortName, const CString& owner)
+{
+    if (shortName.size() <= ShortNameWidth)
+        return true;
+    m_errorText = FormatText(L"The short name \"%s\" of %s is longer than %s characters",
+                             {shortName, owner, Decimal(static_cast<std::int64_t>(ShortNameWidth))});
+    return false;
 }
 
 // --------------------------------------------------------------- Iterations

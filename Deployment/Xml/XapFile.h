@@ -128,6 +128,9 @@ public:
     // the repository's name columns. A longer one ends the load at once,
     // before anything copies it.
     static constexpr std::size_t ObjectNameWidth = 64;
+    // The width of the repository's short name columns: a longer short name
+    // of a table or a source set ends the load.
+    static constexpr std::size_t ShortNameWidth = 22;
     static constexpr std::int32_t TargetLimit = 9'999;
     static constexpr std::int32_t ObjectLimit = 99'999;
 
@@ -297,6 +300,9 @@ private:
     void AddObject(const CString& name, std::uint32_t key, std::int32_t type, CXMLTag* element, CXMLTag* parent);
     bool CheckObjectTypes();
     bool CheckTableNames();
+    // False, with the error text, for a short name longer than
+    // ShortNameWidth; `owner` ("the table "x"") names whose it is.
+    bool ShortNameFits(const CString& shortName, const CString& owner);
     CString ObjectText(std::int32_t object);
     CString ObjectLine(std::int32_t object) const;
     CString ConnectionLine(std::int32_t connection);

@@ -156,41 +156,55 @@ TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-// The caller's thread writes a request on a kept connection itself: it goes
-// out at once, while the library's queue still holds other work.
-TEST(RequestCore, ARequestOnAKeptConnectionGoesOutWithoutTheLibrarysThreads)
+// The library's own thread sends the request and reads its reply: the task
+// ends while the caller does nothing, and a request on the kept connection
+// goes the same way.
+TEST(RequestCore, TheLibrarysThreadRunsARequestToItsReplyWhileTheCallerDoesNothing)
 {
     ServiceScript script;
-    script.On("GET", "/kept", 200, "OK", "application/json", "{}");
+    script.On("GET", "/kept", 200, "OK", "application/json", R"("kept")");
     StandInAdapter service(script);
     const ClientFactory factory = MakeReusingClientFactory();
-    Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned, factory).get();
-
-    // Tasks queued before it, each waiting for the request.
-    std::promise<void> arrived;
-    const std::shared_future<void> released = arrived.get_future().share();
-    std::vector<pplx::task<void>> busy;
-    for (int i = 0; i < 64; ++i)
-        busy.push_back(pplx::create_task([released] { released.wait(); }));
-    std::future<Raw> second = Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned, factory);
-    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-    while (service.Requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool wentOut = service.Requests().size() == 2;
-    arrived.set_value();
-
-    EXPECT_TRUE(wentOut);
-    EXPECT_EQ(second.get().reply.status, 200);
-    pplx::when_all(busy.begin(), busy.end()).wait();
+    for (int request = 1; request <= 2; ++request) {
+        SCOPED_TRACE(request);
+        const pplx::task<ResponseData> reply =
+            InvokeRequestTask(web::uri(service.BaseUrl()), kUnsigned, factory, web::uri("/kept"),
+                              web::json::value::null(), "probe", L"GET");
+        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+        while (!reply.is_done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(reply.is_done());
+        EXPECT_EQ(reply.get().body, LR"("kept")");
+    }
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].connection, requests[0].connection);
 }
 
-// Each waiting thread runs the library's work, which may end another's
-// request: every thread still gets its own replies, and soon. A thread that
-// missed the end of its request would wait for the library's next timer,
-// half a minute away.
+// A client whose last holder lets it go has ended when the release returns:
+// a release still queued when the program ends would be dropped with the
+// pool's queue, the client and its connections never freed.
+TEST(RequestCore, AReleasedClientHasEndedWhenItsReleaseReturns)
+{
+    ServiceScript script;
+    script.On("GET", "/kept", 200, "OK", "application/json", R"("kept")");
+    StandInAdapter service(script);
+    detail::SetUpLibrary();
+    for (int round = 0; round < 20; ++round) {
+        auto client = std::make_shared<web::http::client::http_client>(web::uri(service.BaseUrl()));
+        EXPECT_EQ(Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned,
+                          [&client](const web::uri&) { return std::make_unique<RealHttpClient>(client); })
+                      .get()
+                      .reply.body,
+                  LR"("kept")");
+        const std::weak_ptr<web::http::client::http_client> watched = client;
+        detail::ReleaseOnLibraryThread(std::move(client));
+        ASSERT_TRUE(watched.expired()) << "round " << round;
+    }
+}
+
+// Threads waiting at once share the library's one thread, which ends each
+// request: every thread gets its own replies, and soon.
 TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
 {
     ServiceScript script;

@@ -67,8 +67,9 @@ case "$mode" in
     ;;
   check)
     [ -f "$file" ] || { echo "leftovers.sh: no record $file (run the whole fixture)" >&2; exit 2; }
+    # The record stays (it goes with the run's folder): a run that repeats
+    # its tests (ctest --repeat) repeats this check against it too.
     left=$(listing | sort -u | comm -13 "$file" - || true)
-    rm -f "$file"
     if [ -n "$left" ]; then
       echo "The tests left these behind (or changed these files):"
       echo "$left"

@@ -133,5 +133,44 @@ TEST(ParseTargetLine, NumbersReadAsLeadingDigits)
     EXPECT_EQ(record.DatabaseType, 7);
 }
 
+// What the check before the run refuses in a connection file: a value that
+// no column of the repository holds, or a number that is no whole number
+// (which the run would read as its leading digits). Lines of neither kind
+// are the run's to pass over.
+TEST(ConnectionFileLineFault, ValuesTheRepositoryCannotTake)
+{
+    const CString name64(64, L'n');
+    const CString text1024(1024, L't');
+    struct Case {
+        CString line;
+        CString fault;
+    };
+    const Case cases[] = {
+        {L"12;S" + name64, L""},
+        {L"12;S" + name64 + L"n", L"The connection name \"" + name64 + L"n\" is longer than 64 characters"},
+        {L"_VQ&TARGET_" + name64 + L";1;12;2;" + text1024 + L";" + text1024 + L";" + text1024 + L";" + text1024 + L";" +
+             CString(3999, L'a'),
+         L""},
+        {L"_VQ&TARGET_" + name64 + L"n;1;12;2;db;dbo",
+         L"The target name \"" + name64 + L"n\" is longer than 64 characters"},
+        {L"_VQ&TARGET_t;1;12;2;" + text1024 + L"d;dbo",
+         L"The database \"" + text1024 + L"d\" is longer than 1024 characters"},
+        {L"_VQ&TARGET_t;1;12;2;db;dbo;;" + text1024 + L"w",
+         L"The work folder \"" + text1024 + L"w\" is longer than 1024 characters"},
+        {L"_VQ&TARGET_t;1;12;2;db;dbo;;;" + CString(2000, L'a') + L";" + CString(1999, L'b'),
+         L"The target attributes \"" + CString(2000, L'a') + L";" + CString(1999, L'b') +
+             L";\" is longer than 4000 characters"},
+        {L"_VQ&TARGET_t;1x;12;2;db;dbo", L"The target key \"1x\" is no whole number"},
+        {L"_VQ&TARGET_t;1;;2;db;dbo", L"The connection key \"\" is no whole number"},
+        {L"_VQ&TARGET_t;1;12;99999999999;db;dbo", L"The database type \"99999999999\" is no whole number"},
+        {L"_VQ&TARGET_t;1;12;2;db", L""},
+        {L"anything else " + CString(20'000, L'x'), L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 40));
+        EXPECT_EQ(ConnectionFileLineFault(c.line), c.fault);
+    }
+}
+
 }  // namespace
 }  // namespace Orvalin::Deployment

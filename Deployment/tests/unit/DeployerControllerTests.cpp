@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
+#include "CommonLib/PrivateTemporaryFolder.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "Deployment/ApplicationTextFile.h"
@@ -279,7 +280,7 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
         }),
         "Unable to load the file \"" + (folder / "refused.xml").string() + "\"");
     EXPECT_TRUE(deployment.access.appRecords.empty());
-    EXPECT_TRUE(deployment.view.events.empty());
+    EXPECT_THAT(deployment.view.events, ElementsAre(L"progress: Loading deployment options from XML"));
     // So is a file of the set: here a data file of 8-bit text.
     WriteFile(files.Path("data"), "_VQ&SQL_ select 1;\r\n");
     EXPECT_THAT(ErrorText([&] { deployment.controller.DeployFileSetApplication(L"7", L"2", {}); }),
@@ -296,9 +297,11 @@ TEST(DeployerControllerTest, DeployingChecksTheProductVersionThenRecordsTheAppli
     deployment.model.SetApplicationProductVersion(6008000000.0);
     deployment.controller.DeployXmlApplication({});
     EXPECT_THAT(deployment.access.appRecords, ElementsAre(L"7|2|Sample|desc", L"||Sample|desc"));
-    EXPECT_THAT(deployment.view.events,
-                ElementsAre(L"progress: Checking the application's files", L"deployment started",
-                            L"progress: Checking the application's files", L"deployment started"));
+    EXPECT_THAT(
+        deployment.view.events,
+        ElementsAre(L"progress: Loading deployment options from XML", L"progress: Checking the application's files",
+                    L"deployment started", L"progress: Using default deployment options",
+                    L"progress: Checking the application's files", L"deployment started"));
     EXPECT_THAT(deployment.controller.runs, ElementsAre(source, DeploymentOptionsSource{}));
 }
 
@@ -412,6 +415,53 @@ TEST(ApplicationFileTest, OnlyRegularFilesAndConvertibleLinesAreRead)
     ApplicationTextFile cancelled(&cancel);
     ASSERT_TRUE(cancelled.Open(Utf8ToUtf16((folder / "endless.vqt").string())));
     EXPECT_EQ(ErrorText([&] { cancelled.ReadString(line); }), "Operation has been cancelled");
+}
+
+// A read of a file may keep the bytes it reads, in memory or in a private
+// temporary file: a read of those is the read of the file as it was, and no
+// more of the file is read than it held when it was opened, whatever is
+// written to it meanwhile.
+TEST(ApplicationFileTest, TheBytesReadAreKeptAndNothingBeyondTheOpenedFile)
+{
+    const auto folder = NewFolder();
+    const auto path = folder / "f.vqt";
+    const std::wstring wide = Utf8ToUtf16(path.string());
+    const std::string checked = Encode(Lines({"5;1;fact_sales", "6;2;dim_product"}), Encoding::Utf16WithMark);
+    for (const bool inTemporaryFile : {false, true}) {
+        SCOPED_TRACE(inTemporaryFile ? "in a temporary file" : "in memory");
+        WriteFile(path, checked);
+        ApplicationTextFile file;
+        ASSERT_TRUE(file.Open(wide));
+        auto kept = std::make_shared<KeptFileBytes>(wide, inTemporaryFile);
+        file.KeepBytesIn(kept);
+        // Grown after it was opened: the read ends where the file then did.
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string("7\0;\0\r\0\n\0", 8);
+        std::vector<std::wstring> lines;
+        CString line;
+        while (file.ReadString(line))
+            lines.push_back(line);
+        EXPECT_THAT(lines, ElementsAre(L"5;1;fact_sales", L"6;2;dim_product"));
+        file.Close();
+        EXPECT_EQ(kept->Size(), checked.size());
+
+        // The file replaced: the bytes kept are read as the file was.
+        WriteFile(path, "other\r\n");
+        ApplicationTextFile again;
+        again.Open(wide, kept);
+        EXPECT_EQ(again.Mode(), FileOpenMode::Unicode);
+        EXPECT_EQ(again.Path(), wide);
+        lines.clear();
+        while (again.ReadString(line))
+            lines.push_back(line);
+        EXPECT_THAT(lines, ElementsAre(L"5;1;fact_sales", L"6;2;dim_product"));
+        RewindFile(again);
+        std::string bytes(checked.size() + 10, '\0');
+        bytes.resize(again.Read(bytes.data(), bytes.size()));
+        EXPECT_EQ(bytes, checked);
+    }
+    // The temporary file has no name left in the private folder.
+    for (const auto& entry : std::filesystem::directory_iterator(PrivateTemporaryFolder()))
+        EXPECT_EQ(entry.path().filename().string().rfind("kept", 0), std::string::npos) << entry.path();
 }
 
 // A source of data lines as the XML application reader gives them.
@@ -618,8 +668,9 @@ TEST(DeployerControllerLoadTest, AffectedJobsOfEveryDeletedObjectAreKeptOnce)
 }
 
 // A short name stops the load only when an object to be deleted owns it:
-// without deletes its owner is not looked for, though a type without a table
-// family still fails as the look-up does.
+// without deletes its owner is not looked for, though a short name given to
+// an object of a type without a table family is refused, naming the file and
+// the line.
 TEST(DeployerControllerLoadTest, ShortNamesAreLookedUpOnlyWithObjectsToDelete)
 {
     for (const bool deletes : {false, true}) {
@@ -642,7 +693,9 @@ TEST(DeployerControllerLoadTest, ShortNamesAreLookedUpOnlyWithObjectsToDelete)
     std::filesystem::remove(files.Path("del"));
     files.Write("obj", {"1;1;proc_load;pl"});
     ScriptedDeployment refused(files.Folder());
-    EXPECT_THROW(refused.controller.LoadFileSetApplication(L"SMPL", L"1"), std::logic_error);
+    EXPECT_EQ(ErrorText([&] { refused.controller.LoadFileSetApplication(L"SMPL", L"1"); }),
+              "Deployment error: Invalid import data: Line 1 of the file \"" + files.Path("obj").string() +
+                  "\" gives the short name \"pl\" to an object of the type 1, which has no short names");
 }
 
 TEST(DeployerControllerLoadTest, ASevenLineIdentificationLoadsButIsNotDeployed)
@@ -658,7 +711,9 @@ TEST(DeployerControllerLoadTest, ASevenLineIdentificationLoadsButIsNotDeployed)
         if (lineEight.empty())
             id.pop_back();
         files.Write("id", id);
-        files.Write("obj", {"8;1;x"});
+        // One object in both forms of line: "8;1;" and the key's columns
+        // before the name, or type, key and name.
+        files.Write("obj", {"8;1;    x"});
         files.Write("con", {});
         files.Write("data", {});
         ScriptedDeployment deployment(files.Folder());
@@ -689,11 +744,7 @@ TEST(DeployerControllerLoadTest, ObjectAndDeleteLinesOfOlderApplications)
     };
     const Case cases[] = {
         // Blank lines name nothing.
-        {"6000000000",
-         {"5;120;dim_customer", "", "7", " \t"},
-         {" gone_object ", "  ", "6;b ;x"},
-         {L"5 120 dim_customer", L"0 0 7"},
-         {L"0 gone_object", L"6 b ;x"}},
+        {"6000000000", {"5;120;dim_customer", "", " \t"}, {"  ", "6;b ;x"}, {L"5 120 dim_customer"}, {L"6 b ;x"}},
         {"5999999999", {"5;120;dim_customer;dcu"}, {"6;b"}, {L"5 120 dim_customer"}, {}},
         {"4999999999",
          {"005  120dim_customer ", " ", "5;120;dim_customer"},
@@ -923,6 +974,22 @@ TEST(DeployerControllerLoadTest, UnreadableApplicationFilesAreNamed)
             ASSERT_EQ(::mkfifo(f.Path(kind).c_str(), 0600), 0);
         };
     };
+    const auto selfLink = [](const char* kind) {
+        return [kind](FileSet& f) {
+            std::filesystem::remove(f.Path(kind));
+            std::filesystem::create_symlink(f.Path(kind).filename(), f.Path(kind));
+        };
+    };
+    const auto unreadable = [](const char* kind) {
+        return [kind](const FileSet& f) { return "Unable to read the file \"" + f.Path(kind).string() + "\""; };
+    };
+    const auto badType = [](const char* kind, int line, int type) {
+        return [=](const FileSet& f) {
+            return "Deployment error: Invalid import data: Line " + std::to_string(line) + " of the file \"" +
+                   f.Path(kind).string() + "\" gives the object type " + std::to_string(type) +
+                   ", which is no type of object an application holds";
+        };
+    };
     const Case cases[] = {
         {"a pipe as the identification file", pipe("id"), notAFile("id")},
         {"a pipe as the delete file", pipe("del"), notAFile("del")},
@@ -963,12 +1030,94 @@ TEST(DeployerControllerLoadTest, UnreadableApplicationFilesAreNamed)
          [](const FileSet& f) {
              return "Line 5 of the file \"" + f.Path("id").string() + "\" is longer than 4096 characters";
          }},
+        // Only a file that is not there is absent: one that is there but
+        // cannot be opened or read is refused.
+        {"the delete file a link to itself", selfLink("del"), unreadable("del")},
+        {"the extension file a link to itself", selfLink("ext"), unreadable("ext")},
+        {"the delete file failing its read",
+         [](FileSet& f) {
+             std::filesystem::remove(f.Path("del"));
+             std::filesystem::create_symlink("/proc/self/mem", f.Path("del"));
+         },
+         unreadable("del")},
+        {"an object line far too long", [](FileSet& f) { f.Write("obj", {"8;1;" + std::string(100'000, 'x')}); },
+         [](const FileSet& f) {
+             return "Line 1 of the file \"" + f.Path("obj").string() + "\" is longer than 4096 characters";
+         }},
+        // What the repository could not take is refused where it is read.
+        {"a NUL in an object line",
+         [](FileSet& f) {
+             WriteFile(f.Path("obj"), Lines({"8;1;x", "8;2;y"}) + std::string("8;3;\0z\r\n", 9));
+         },
+         [](const FileSet& f) {
+             return "The value of line 3 of the file \"" + f.Path("obj").string() + "\" holds a NUL character";
+         }},
+        {"an identification file in UTF-16 big-endian",
+         [](FileSet& f) {
+             std::string bytes = "\xFE\xFF";
+             for (const char c : Lines(Identification()))
+                 bytes += std::string{'\0', c};
+             WriteFile(f.Path("id"), bytes);
+         },
+         [](const FileSet& f) {
+             return "The value of line 1 of the file \"" + f.Path("id").string() + "\" holds a NUL character";
+         }},
+        {"an object file in UTF-32",
+         [](FileSet& f) {
+             std::string bytes = "\xFF\xFE\0\0";
+             for (const char c : Lines({"8;1;x"}))
+                 bytes += std::string{c, '\0', '\0', '\0'};
+             WriteFile(f.Path("obj"), bytes);
+         },
+         [](const FileSet& f) {
+             return "The value of line 1 of the file \"" + f.Path("obj").string() + "\" holds a NUL character";
+         }},
+        {"another repository's letter", [](FileSet& f) { f.Write("id", Identification("O")); },
+         [](const FileSet& f) {
+             return "Deployment error: Invalid metadata: This application was produced from an Oracle Data "
+                    "Warehouse.\nIt is not possible to load this application into a SQL Server Data Warehouse "
+                    "(line 6 of the file \"" +
+                    f.Path("id").string() + "\")";
+         }},
+        {"a meta version that is no number",
+         [](FileSet& f) {
+             std::vector<std::string> id = Identification();
+             id[2] = "86x0";
+             f.Write("id", id);
+         },
+         [](const FileSet& f) {
+             return "Deployment error: Invalid import file: Line 3 of the file \"" + f.Path("id").string() +
+                    "\" gives the meta version \"86x0\", which is no number";
+         }},
+        {"an application name longer than its column",
+         [](FileSet& f) {
+             std::vector<std::string> id = Identification();
+             id[3] = std::string(257, 'n');
+             f.Write("id", id);
+         },
+         [](const FileSet& f) {
+             return "Deployment error: Invalid import file: Line 4 of the file \"" + f.Path("id").string() +
+                    "\" gives an application name longer than the 256 characters the repository takes";
+         }},
+        {"an object line without its type",
+         [](FileSet& f) {
+             f.Write("obj", {"8;1;x", "7"});
+         },
+         badType("obj", 2, 0)},
+        {"an object type no application holds", [](FileSet& f) { f.Write("obj", {"99;1;x"}); }, badType("obj", 1, 99)},
+        {"a delete line without its type", [](FileSet& f) { f.Write("del", {" gone_object "}); }, badType("del", 1, 0)},
+        {"an object name longer than its column", [](FileSet& f) { f.Write("obj", {"8;1;" + std::string(65, 'o')}); },
+         [](const FileSet& f) {
+             return "Deployment error: Invalid import data: Line 1 of the file \"" + f.Path("obj").string() +
+                    "\" gives the object name \"" + std::string(65, 'o') + "\", which is longer than 64 characters";
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FileSet files;
         files.Write("id", Identification());
         files.Write("del", {"5;old"});
+        files.Write("ext", {});
         files.Write("obj", {"8;1;x"});
         c.arrange(files);
         ScriptedDeployment deployment(files.Folder());

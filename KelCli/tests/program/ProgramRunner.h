@@ -1,11 +1,12 @@
 #pragma once
 // Runs the real KelCli binary as a child process: arguments, extra
 // environment, standard input given as text (then closed), closed at once, or
-// left open until the child ends; a current folder of its own; standard
-// output and standard error captured; a time limit after which the child is
-// killed.
+// left open until the child ends; a current folder of its own; one processor
+// for it and its children; standard output and standard error captured; a
+// time limit after which the child is killed.
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -47,6 +48,10 @@ struct ProgramRun {
     std::string program;  // empty: KelCliPath()
     // The child's current folder; empty: this process's.
     std::string workingFolder;
+    // The one processor the child, and every process it starts, runs on:
+    // its threads and its children then take turns as on a machine with one
+    // core. Negative: those of this process.
+    int processor = -1;
 };
 
 struct ProgramResult {
@@ -167,6 +172,14 @@ inline ProgramResult RunProgram(const ProgramRun& run)
         dup2(errPipe[1], 2);
         if (!run.workingFolder.empty() && chdir(run.workingFolder.c_str()) != 0) {
             _exit(126);
+        }
+        if (run.processor >= 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(run.processor, &one);
+            if (sched_setaffinity(0, sizeof one, &one) != 0) {
+                _exit(125);
+            }
         }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);

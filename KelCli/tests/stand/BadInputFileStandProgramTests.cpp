@@ -8,18 +8,26 @@
 // failure path writes a row.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
@@ -79,6 +87,12 @@ enum class StandIn {
     // A link that leads nowhere.
     DanglingLink,
     Folder,
+    // A file there that no one can open or read, whoever runs the test (the
+    // superuser too): a link to itself, and a link to a regular file whose
+    // every read fails (the memory of the process that reads it, from its
+    // first byte, which is mapped nowhere).
+    SelfLink,
+    FailingRead,
 };
 
 void MakeStandIn(StandIn kind, const fs::path& at)
@@ -97,6 +111,12 @@ void MakeStandIn(StandIn kind, const fs::path& at)
         case StandIn::Folder:
             fs::create_directory(at);
             return;
+        case StandIn::SelfLink:
+            fs::create_symlink(at.filename(), at);
+            return;
+        case StandIn::FailingRead:
+            fs::create_symlink("/proc/self/mem", at);
+            return;
     }
 }
 
@@ -111,6 +131,10 @@ const char* StandInName(StandIn kind)
             return "a link that leads nowhere";
         case StandIn::Folder:
             return "a folder";
+        case StandIn::SelfLink:
+            return "a link to itself";
+        case StandIn::FailingRead:
+            return "a file whose reads fail";
     }
     return "";
 }
@@ -175,6 +199,10 @@ struct BadInputCase {
     // What stands at the file's name in place of a regular file, if not the
     // file of `content`.
     std::optional<StandIn> standIn = {};
+    // The file's size, when more than its content: zeros follow it, as a
+    // hole (a file of gigabytes that takes no room). The program must answer
+    // as promptly as to what is no regular file (see StuckAfter).
+    std::uintmax_t size = 0;
 };
 
 // The row count of every table of the repository's schema, by table name:
@@ -256,6 +284,8 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             fs::create_directories(file);
         else
             std::ofstream(file, std::ios::binary) << ReplacedAll(c.content, "{login}", loginText);
+        if (c.size > 0)
+            fs::resize_file(file, c.size);
         for (const auto& [name, content] : c.beside)
             std::ofstream(caseFolder / name, std::ios::binary) << content;
         const auto placed = [&](const std::string& text) {
@@ -287,7 +317,7 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             const fs::path ownData = caseFolder / "data";
             run.environment["KEL_PROGRAM_DATA"] = ownData.string();
             run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
-            if (c.standIn)
+            if (c.standIn || c.size > 0)
                 run.timeoutMs = static_cast<int>(std::chrono::milliseconds(StuckAfter).count());
             const KelTest::ProgramResult result = KelTest::RunProgram(run);
             EXPECT_TRUE(result.exited && result.exitCode == 0) << "exit " << result.exitCode << "\n" << result.err;
@@ -298,7 +328,7 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
         } else {
             const std::size_t mark = session.Seen().size();
             session.Type(Typed(command));
-            if (c.standIn) {
+            if (c.standIn || c.size > 0) {
                 // The session ends with the test, killed, when stuck.
                 ASSERT_TRUE(AnsweredUnstuck(session, prompt))
                     << "stuck in the read, at " << ResidentKiB(session.Pid()) << " KiB\n"
@@ -637,8 +667,25 @@ TEST(BadInputFileStandProgram, XmlFiles)
               {command, "not well-formed", "f.xml", Truncated(application), invalid, audit, failed},
               {command, "not UTF-16", "f.xml", loneSurrogate,
                "The file \"{file}\" holds text that is not valid UTF-16 at line 2 (a lone surrogate U+D800)", audit,
-               failed}}});
+               failed},
+              {command, "a short name longer than its column", "f.xml",
+               ReplacedAll(application, "<short_name>load_customer</short_name>",
+                           "<short_name>" + std::string(23, 's') + "</short_name>"),
+               invalid + "The short name \"" + std::string(23, 's') +
+                   "\" of the table \"load_customer\" is longer than 22 characters",
+               audit, failed}}});
     }
+    // A required attribute misspelt: the statements the run would make
+    // fail, which "show" never makes; "deploy" makes them before its first
+    // write.
+    cases.push_back({{"deployment", "deploy", "--xml-file-name", "{file}"},
+                     "a column's name attribute misspelt",
+                     "f.xml",
+                     ReplacedAll(application, "<column name=\"customer_name\">", "<column nme=\"customer_name\">"),
+                     invalid + "Failed to Acquire the Column Name attribute for table load_customer, attribute name "
+                               "was nme (customer_name)",
+                     1,
+                     "Deploying the application failed: "});
     // As a single command with the output in JSON: the result a failure.
     cases.push_back({{"deployment", "deploy", "--xml-file-name", "{file}"},
                      "an empty file",
@@ -760,8 +807,11 @@ std::string FileSetUtf16(const std::string& ascii, const std::string& tail = "")
 // Every file of a file set is read and checked before the application's
 // first repository write: the sample application SMPL as the build writes it
 // for SQL Server, one of its files damaged (or one it may have added) in each
-// way the run would refuse part-way. Each refusal names the file; the
-// repository keeps every row but the deployment's audit row.
+// way the run would refuse part-way, or would pass on to the repository what
+// it cannot take. A file that is there but cannot be read is no absent file;
+// a line longer than any record of its file is refused as soon as so much of
+// it is read, though the file be of gigabytes. Each refusal names the file;
+// the repository keeps every row but the deployment's audit row.
 TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
 {
     const fs::path sample = fs::path(KEL_BINARY_DIR) / "applications" / "SMPL_1" / "SqlServer";
@@ -800,7 +850,7 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
         return bytes;
     };
     const std::string connectionLine = "_VQ&CONNECTION_ SmplSource;1;2;SmplDsn;";
-    const std::string groupLine = "_VQ&OBJGROUPPROJECT#Sales#Marts#fact_sales#";
+    const std::string groupLine = "_VQ&GROUP#Sales#Marts#";
     const auto damaged = [&](const std::string& kind, const char* fault, const std::string& content,
                              const std::string& error) {
         return BadInputCase{deploy, fault,        "app_" + kind + "_SMPL_1.vqt", content, error, 1, failed, false,
@@ -818,6 +868,36 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
                             false,
                             "",
                             without(kind)};
+    };
+    // Something other than the file's readable bytes at its name.
+    const auto standIn = [&](const std::string& kind, StandIn what, const std::string& error) {
+        BadInputCase c = damaged(kind, "no readable file", "", error);
+        c.standIn = what;
+        return c;
+    };
+    const auto unreadable = [&](const std::string& kind) {
+        return "Unable to read the file \"{folder}/app_" + kind + "_SMPL_1.vqt\"";
+    };
+    // One line of 2 GiB: what the content begins, then zeros.
+    const auto oneLine = [&](const std::string& kind, const std::string& content, int most) {
+        BadInputCase c =
+            damaged(kind, "one line of 2 GiB", content,
+                    "Line 1 of the file \"{file}\" is longer than " + std::to_string(most) + " characters");
+        c.size = std::uintmax_t{2} << 30;
+        return c;
+    };
+    const auto holdsNul = [](int line) {
+        return "The value of line " + std::to_string(line) + " of the file \"{file}\" holds a NUL character";
+    };
+    const std::string invalidData = "Deployment error: Invalid import data: ";
+    const auto ofLine = [](int line) { return " (line " + std::to_string(line) + " of the file \"{file}\")"; };
+    const std::string identification =
+        FileSetUtf16("SMPL\r\n1\r\n8610\r\nSample\r\nd\r\nS\r\n8.6.1.0\r\n8006001000\r\n");
+    const auto nulsBehind = [](const std::string& ascii) {
+        std::string bytes;
+        for (const char c : ascii)
+            bytes += std::string{'\0', c};
+        return bytes;
     };
     // A file that is not there: the case's own file is a stray one.
     const auto missing = [&](const std::string& kind) {
@@ -842,6 +922,53 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
         damaged("map", "a group line cut short", FileSetUtf16(groupLine + "\r\n_VQ&JOBGROUPPROJECT#Sales#Marts\r\n"),
                 "Deployment error: Invalid import data: An error occurred while tokenizing a job, group, project "
                 "string. (line 2 of the file \"{file}\")"),
+        damaged("map", "a project no line creates",
+                FileSetUtf16(groupLine + "\r\n_VQ&OBJGROUPPROJECT#Sales#Other#fact_sales#\r\n"),
+                invalidData +
+                    "No line before it creates the project \"Other\" in the group \"Sales\", which the repository "
+                    "does not hold either" +
+                    ofLine(2)),
+        damaged("map", "a NUL character",
+                FileSetUtf16(groupLine + "\r\n_VQ&GROUP#Sa") + std::string(2, '\0') +
+                    FileSetUtf16("les#Marts#\r\n").substr(2),
+                holdsNul(2)),
+        damaged(
+            "map", "a group name longer than its column",
+            FileSetUtf16("_VQ&GROUP#" + std::string(65, 'g') + "#Marts#\r\n"),
+            invalidData + "The group name \"" + std::string(65, 'g') + "\" is longer than 64 characters" + ofLine(1)),
+        standIn("map", StandIn::SelfLink, unreadable("map")),
+        standIn("map", StandIn::FailingRead, unreadable("map")),
+        oneLine("map", "_VQ&GROUP#", 4096),
+        // The delete and extension files, read by the load, may be absent
+        // but not unreadable.
+        standIn("del", StandIn::SelfLink, unreadable("del")),
+        standIn("del", StandIn::FailingRead, unreadable("del")),
+        standIn("ext", StandIn::SelfLink, unreadable("ext")),
+        standIn("ext", StandIn::FailingRead, unreadable("ext")),
+        // The object file: a line of each kind of value the repository
+        // could not take.
+        damaged("obj", "an object type no application holds", FileSetUtf16("99;1;fact_sales\r\n"),
+                invalidData + "Line 1 of the file \"{file}\" gives the object type 99, which is no type of object "
+                              "an application holds"),
+        damaged(
+            "obj", "in UTF-32",
+            "\xFF\xFE" + std::string(2, '\0') +
+                [] {
+                    std::string bytes;
+                    for (const char c : std::string("5;1;fact_sales\r\n"))
+                        bytes += std::string{c, '\0', '\0', '\0'};
+                    return bytes;
+                }(),
+            holdsNul(1)),
+        oneLine("obj", "5;1;", 4096),
+        // The identification file in UTF-16 big-endian, read as 8-bit text,
+        // and one of another repository.
+        damaged("id", "UTF-16 big-endian", "\xFE\xFF" + nulsBehind("SMPL\r\n1\r\n8610\r\n"), holdsNul(1)),
+        damaged("id", "of another repository",
+                ReplacedAll(identification, FileSetUtf16("\r\nS\r\n").substr(2), FileSetUtf16("\r\nO\r\n").substr(2)),
+                "Deployment error: Invalid metadata: This application was produced from an Oracle Data "
+                "Warehouse.\nIt is not possible to load this application into a SQL Server Data Warehouse" +
+                    ofLine(6)),
         // The identification file, read by the load: its meta version named
         // where it stands.
         damaged("id", "another meta version",
@@ -859,10 +986,16 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
                 FileSetUtf16(std::string(200'000, ' ') + "\r\n_VQ&SQL_ select 1;\r\n", loneSurrogate), notUtf16(3)),
         damaged("data", "cut short in a character", FileSetUtf16("_VQ&SQL_ select 1;\r\n_VQ&SQL_ sel") + "e",
                 cutShort(2)),
+        damaged("data", "a byte-order mark and NULs", FileSetUtf16("") + std::string(64, '\0'), holdsNul(1)),
         folder("data"),
         missing("data"),
         // The connection file.
         damaged("con", "not UTF-16", FileSetUtf16(connectionLine + "\r\n", loneSurrogate), notUtf16(2)),
+        damaged("con", "a connection name longer than its column",
+                FileSetUtf16("1008;O" + std::string(65, 'c') + "\r\n"),
+                invalidData + "The connection name \"" + std::string(65, 'c') + "\" is longer than 64 characters" +
+                    ofLine(1)),
+        oneLine("con", "_VQ&TARGET_smpl_target;", 16384),
         folder("con"),
         missing("con"),
         // The files a set may add: pre-SQL, template and post-SQL.
@@ -874,6 +1007,180 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
         folder("post"),
     };
     RunBadInputCases(cases);
+}
+
+// Runs `change` once, on a thread of its own, as soon as the file of that name
+// in the folder is closed after a read (inotify's IN_CLOSE_NOWRITE): the
+// moment a deployment's check of the file is done, before its run.
+class AfterFirstRead {
+public:
+    AfterFirstRead(const fs::path& folder, std::string name, std::function<void()> change)
+        : m_name(std::move(name)),
+          m_change(std::move(change)),
+          m_inotify(::inotify_init1(IN_CLOEXEC)),
+          m_stop(::eventfd(0, EFD_CLOEXEC))
+    {
+        if (m_inotify < 0 || m_stop < 0 || ::inotify_add_watch(m_inotify, folder.c_str(), IN_CLOSE_NOWRITE) < 0)
+            throw std::runtime_error("inotify failed: " + folder.string());
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~AfterFirstRead()
+    {
+        const std::uint64_t one = 1;
+        static_cast<void>(::write(m_stop, &one, sizeof one));
+        m_thread.join();
+        ::close(m_inotify);
+        ::close(m_stop);
+    }
+    AfterFirstRead(const AfterFirstRead&) = delete;
+    AfterFirstRead& operator=(const AfterFirstRead&) = delete;
+
+    bool Changed() const { return m_changed; }
+
+private:
+    void Watch()
+    {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            pollfd watched[] = {{m_inotify, POLLIN, 0}, {m_stop, POLLIN, 0}};
+            if (::poll(watched, 2, -1) < 0 && errno == EINTR)
+                continue;
+            if ((watched[1].revents & POLLIN) != 0)
+                return;
+            const ssize_t got = ::read(m_inotify, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && m_name == event->name) {
+                    m_change();
+                    m_changed = true;
+                    return;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    std::string m_name;
+    std::function<void()> m_change;
+    int m_inotify;
+    int m_stop;
+    std::atomic<bool> m_changed{false};
+    std::thread m_thread;
+};
+
+// A file of a file set changed right after the deployment's check has read
+// it (appended to, or replaced by another file under its name, as a copy
+// still running or an editor saving would): the run goes on with what was
+// checked, as a deployment of the set unchanged does, and nothing of the
+// change reaches the repository. Each case deploys a set of one parameter,
+// its group and project, and a pre-SQL file: first the set unchanged, then
+// its twin whose file changes; every table of the repository gains as many
+// rows from the second as from the first.
+TEST(BadInputFileStandProgram, AFileChangedAfterItsCheckIsNeverReadUnchecked)
+{
+    const StandForm form = SqlServerForm();
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::CreatedRepository created(form.dsn);
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    KelCommandTest::BatchFolder folder;
+    // The set `number` in a folder of its own, its names made from the
+    // number.
+    const auto writeSet = [&](const std::string& number) {
+        const fs::path at = folder.path / number;
+        fs::create_directories(at);
+        const auto file = [&](const std::string& kind, const std::string& lines) {
+            std::ofstream(at / ("app_" + kind + "_" + number + "_1.vqt"), std::ios::binary) << FileSetUtf16(lines);
+        };
+        const std::string parameter = number + "_region";
+        file("id", number + "\r\n1\r\n8610\r\nChanged\r\nd\r\nS\r\n8.6.1.0\r\n8006001000\r\n");
+        file("obj", "53;1;" + parameter + "\r\n");
+        for (const char* kind : {"del", "ext", "con"})
+            file(kind, "");
+        file("data", "_VQ&SQL_ " + parameter +
+                         "_VQ&PARAMETER_INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, "
+                         "dss_parameter_value) VALUES ('" +
+                         parameter + "', 'North');\r\n");
+        file("map", "_VQ&GROUP#G_" + number + "#P_" + number + "#\r\n_VQ&PARAMETERGROUPPROJECT#G_" + number + "#P_" +
+                        number + "#" + parameter + "#\r\n");
+        file("pre", "UPDATE dss_parameter SET dss_parameter_value = 'x' WHERE 1 = 0;\r\n");
+        return at;
+    };
+    const auto deploy = [&](const std::string& number) {
+        KelTest::ProgramRun run;
+        run.arguments = {"deployment",   "deploy", "--app-dir",     (folder.path / number).string(),
+                         "--app-number", number,   "--app-version", "1"};
+        for (std::string& option : KelCommandTest::StandLogin(form))
+            run.arguments.push_back(std::move(option));
+        run.environment["KEL_PROGRAM_DATA"] = (folder.path / number / "data").string();
+        run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        return KelTest::RunProgram(run);
+    };
+    // The row counts gained, table by table.
+    const auto gained = [](const std::vector<Stand::Row>& before, const std::vector<Stand::Row>& after) {
+        std::vector<std::pair<std::wstring, long>> gains;
+        for (std::size_t i = 0; i < after.size() && i < before.size(); ++i)
+            gains.emplace_back(*after[i].at(0), std::stol(*after[i].at(1)) - std::stol(*before[i].at(1)));
+        return gains;
+    };
+    const auto appended = [](const fs::path& file, const std::string& lines) {
+        std::ofstream(file, std::ios::binary | std::ios::app) << FileSetUtf16(lines).substr(2);
+    };
+    struct Case {
+        const char* change;
+        const char* kind;
+        std::function<void(const fs::path& file, const std::string& number)> make;
+    };
+    const Case cases[] = {
+        {"a line cut short appended to the group and project file", "map",
+         [&](const fs::path& file, const std::string& number) {
+             appended(file, "_VQ&PARAMETERGROUPPROJECT#G_" + number + "#P_" + number);
+         }},
+        {"the data file replaced by one with a statement more", "data",
+         [&](const fs::path& file, const std::string& number) {
+             const fs::path other = file.string() + ".new";
+             std::ofstream(other, std::ios::binary)
+                 << ReadBytes(file)
+                 << FileSetUtf16(
+                        "_VQ&SQL_ INSERT INTO _VQ&DATABASE_dss_parameter (dss_parameter_name, "
+                        "dss_parameter_value) VALUES ('" +
+                        number + "_added', 'x');\r\n")
+                        .substr(2);
+             fs::rename(other, file);
+         }},
+        {"a statement appended to the pre-SQL file", "pre",
+         [&](const fs::path& file, const std::string& number) {
+             appended(file, "INSERT INTO dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('" + number +
+                                "_added', 'x');\r\n");
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string unchanged = "U" + std::to_string(++n);
+        const std::string changed = "C" + std::to_string(n);
+        writeSet(unchanged);
+        const fs::path set = writeSet(changed);
+
+        std::vector<Stand::Row> before = RowCounts(check);
+        const KelTest::ProgramResult first = deploy(unchanged);
+        ASSERT_THAT(first.out, ::testing::HasSubstr("Deploying the application succeeded")) << first.out << first.err;
+        const auto expected = gained(before, RowCounts(check));
+
+        before = RowCounts(check);
+        const std::string name = "app_" + std::string(c.kind) + "_" + changed + "_1.vqt";
+        KelTest::ProgramResult second;
+        {
+            AfterFirstRead change(set, name, [&] { c.make(set / name, changed); });
+            second = deploy(changed);
+            EXPECT_TRUE(change.Changed()) << "the file was read, and changed after";
+        }
+        EXPECT_THAT(second.out, ::testing::HasSubstr("Deploying the application succeeded"))
+            << second.out << second.err;
+        EXPECT_EQ(gained(before, RowCounts(check)), expected);
+        EXPECT_EQ(check.Scalar(L"SELECT COUNT(*) FROM dbo.dss_parameter WHERE dss_parameter_name = '" +
+                               Utf8ToUtf16(changed) + L"_added'"),
+                  L"0");
+    }
 }
 
 // An XML application whose elements are not all closed is not well-formed:

@@ -243,7 +243,12 @@ TEST(DeploymentOutcomeStandProgram, AnApplicationRefusedBeforeTheRunIsAFailedDep
 
         const auto human = KelCommandTest::RunOnStand(form, arguments);
         EXPECT_THAT(human.out, HasSubstr("\nAn error occurred. " + refusal)) << human.out << human.err;
-        EXPECT_THAT(human.out, EndsWith(" Data Warehouse\n"));
+        EXPECT_THAT(
+            human.out,
+            EndsWith(
+                " Data Warehouse (line 6 of the file \"" +
+                (std::filesystem::path(KelTest::ScratchFolder()) / "outcome_refused" / "app_id_SALES_1.vqt").string() +
+                "\")\n"));
         EXPECT_THAT(human.out,
                     HasSubstr("\tRecord: \"Deployment Fatal Error\"\n\t\tField \"Fatal Error\" -> [Deployment "
                               "error: Invalid metadata: "));

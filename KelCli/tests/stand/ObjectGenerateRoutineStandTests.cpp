@@ -7,6 +7,8 @@
 // stores the text it renders.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <iterator>
 #include <optional>
 #include <string>
@@ -160,6 +162,51 @@ TEST(ObjectGenerateRoutineStand, TheProgramStartsTheTemplateEngineAndStoresTheRe
                             "\",\"settings\":{\"_REF\":\"/table/codeGenSettings/1\"},\"table\":{\"_REF\":\"/"
                             "objectsById/8\"}}\n");
     }
+}
+
+// The program waits for the engine's reply while the HTTP library reads it
+// and closes the engine's connection; with the program, the engine and its
+// operator on one processor these take turns in every order from one run to
+// the next. A program whose own code ran the library's event loop (and so
+// kept a second copy of its per-thread state) crashed in about a third of
+// such runs; every run here must generate the routine.
+TEST(ObjectGenerateRoutineStand, ThePipelineOnOneProcessorGeneratesTheRoutineEveryTime)
+{
+    // Each routine takes the repository's next object key, 1 to 7: the
+    // fact table's row holds key 8.
+    constexpr int Runs = 7;
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int processor = 0;
+    while (!CPU_ISSET(processor, &allowed))
+        ++processor;
+    const Orvalin::Testing::StandInOperatorSettings engine{Orvalin::Testing::ServiceScript{}};
+    const StandForm form = Orvalin::Dao::Testing::StandForms().front();
+    StandRepository repository(
+        form, {L"vq_obj_object", L"vq_fact_tab", L"vq_meta_names", L"vq_dbc_connect", L"vq_dbc_target",
+               L"vq_tem_header", L"vq_pro_header", L"vq_pro_line", L"vq_obj_pro_map", L"vq_table_attributes",
+               L"vq_obj_checkout", L"vq_kel_api_audit_log"});
+    const std::wstring& p = repository.prefix;
+    for (const std::wstring& sql : KelCommandTest::UpdateRoutineSourceRows(p))
+        repository.check.Execute(sql);
+
+    for (int run = 1; run <= Runs; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const std::string name = "generated_" + std::to_string(run);
+        std::vector<std::string> arguments{"object",  "generate-routine", "-O", "fact_sales", "-t",
+                                           "upd_tpl", "--routine-name",   name};
+        for (auto& option : KelCommandTest::StandLogin(form))
+            arguments.push_back(std::move(option));
+        KelTest::ProgramRun program;
+        program.arguments = std::move(arguments);
+        program.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        program.processor = processor;
+        const auto result = KelTest::RunProgram(program);
+        ASSERT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        ASSERT_NE(result.out.find("The routine \"" + name + "\" was generated"), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(repository.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_obj_object WHERE oo_name LIKE 'generated_%'"),
+              std::to_wstring(Runs));
 }
 
 // What the template engine's operator and the engine answer is read by the
