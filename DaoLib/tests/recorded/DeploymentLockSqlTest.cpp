@@ -267,9 +267,9 @@ TEST(DeploymentLockSql, TheStatementsOfTheLoginHoldAShareOfTheWritersResourceWhi
 
 // A SQL Server session that finds the writers' resource held asks again
 // once, waiting in the server for what is left of the deployment's limit,
-// and says that it waits; a share it cannot have refuses its statement and
-// every later statement of the login, unsent, with the reason the
-// deployment fails with.
+// and says that it waits and when the wait has ended; a share it cannot
+// have refuses its statement and every later statement of the login,
+// unsent, with the reason the deployment fails with.
 TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLimitOrStopsTheStatements)
 {
     const std::wstring ask = L"exec {? = call sp_getapplock(N'vq_deploy_writers', 'Shared', 'Session', 0)}";
@@ -318,9 +318,10 @@ TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLim
         ASSERT_TRUE(session.lock->TryTake());
         const auto now = std::chrono::steady_clock::now();
         int waits = 0;
-        session.lock->ShareWithSessions(
-            session.sql.Dsn(), L"u",
-            {now + c.left, [now] { return now; }, L"10 minutes", [&waits] { ++waits; }, nullptr, nullptr});
+        int waited = 0;
+        session.lock->ShareWithSessions(session.sql.Dsn(), L"u",
+                                        {now + c.left, [now] { return now; }, L"10 minutes", [&waits] { ++waits; },
+                                         [&waited] { ++waited; }, nullptr});
         const auto writer = session.environment->Connect(session.sql.Dsn(), L"u", L"p", 1);
         session.sql.ClearLog();
         const auto first = writer->CreateStatement();
@@ -333,6 +334,7 @@ TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLim
             expected.insert(expected.end(), {L"exec " + insert, L"exec " + insert});
         EXPECT_EQ(session.Sent(), expected);
         EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(waited, c.waits) << "every wait told to have ended";
         EXPECT_EQ(session.lock->Refusal(), c.refusal);
         if (!c.refusal)
             continue;
