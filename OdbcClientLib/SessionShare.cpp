@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct ShareState {
     std::wstring user;
     SessionShare::Step take;
     SessionShare::Step giveBack;
-    SessionShare::Form form;
+    std::shared_ptr<const SessionShare::RequestForm> form;
     // The connections that hold the share (held by the session).
     std::vector<SQLHDBC> holders;
     std::optional<std::string> refusal;
@@ -95,9 +96,37 @@ std::string Diagnostic(SQLSMALLINT handleType, SQLHANDLE handle)
     return DriverText(message, capacity) + " (" + DriverText(sqlState, 5) + ")";
 }
 
+// A form of a function of the text: a lock it takes first is not asked
+// again, whatever refuses it.
+class TextForm final : public SessionShare::RequestForm {
+public:
+    explicit TextForm(SessionShare::Form form) : m_form(std::move(form)) {}
+    std::optional<SessionShare::Request> Hold(const std::wstring& text, int) const override { return m_form(text); }
+    bool HeldElsewhere(std::int32_t) const override { return false; }
+    std::optional<std::chrono::milliseconds> AskAgain(int) const override { return std::nullopt; }
+    std::string HeldTooLong() const override { return {}; }
+
+private:
+    SessionShare::Form m_form;
+};
+
+ShareAnswer RefusedAnswer(std::wstring reason)
+{
+    ShareAnswer answer;
+    answer.refusal = std::move(reason);
+    return answer;
+}
+
+ShareAnswer CancelledAnswer()
+{
+    ShareAnswer answer;
+    answer.cancelled = true;
+    return answer;
+}
+
 // The share begins: one at a time in a process.
 void Begin(std::wstring dataSource, std::wstring user, SessionShare::Step take, SessionShare::Step giveBack,
-           SessionShare::Form form)
+           std::shared_ptr<const SessionShare::RequestForm> form)
 {
     ShareState& state = State();
     const std::lock_guard lock(state.mutex);
@@ -121,9 +150,14 @@ SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Step take
     Begin(std::move(dataSource), std::move(user), std::move(take), std::move(giveBack), nullptr);
 }
 
-SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Form form)
+SessionShare::SessionShare(std::wstring dataSource, std::wstring user, std::shared_ptr<const RequestForm> form)
 {
     Begin(std::move(dataSource), std::move(user), nullptr, nullptr, std::move(form));
+}
+
+SessionShare::SessionShare(std::wstring dataSource, std::wstring user, Form form)
+{
+    Begin(std::move(dataSource), std::move(user), nullptr, nullptr, std::make_shared<const TextForm>(std::move(form)));
 }
 
 SessionShare::~SessionShare()
@@ -169,13 +203,13 @@ ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, cons
         return {};
     ShareState& state = State();
     SessionShare::Step take;
-    SessionShare::Form form;
+    std::shared_ptr<const SessionShare::RequestForm> form;
     {
         const std::lock_guard lock(state.mutex);
         if (!state.alive || dataSource != state.dataSource || user != state.user)
             return {};
         if (state.refusal)
-            return {std::nullopt, WideFromExceptionText(state.refusal->c_str()), false};
+            return RefusedAnswer(WideFromExceptionText(state.refusal->c_str()));
         if (state.form) {
             form = state.form;
         } else {
@@ -191,7 +225,15 @@ ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, cons
         const std::size_t count = text == nullptr     ? 0
                                   : length == SQL_NTS ? std::char_traits<char16_t>::length(units)
                                                       : static_cast<std::size_t>(std::max<SQLINTEGER>(length, 0));
-        return {form(FromUtf16Units(units, count)), std::nullopt, false};
+        std::wstring statement = FromUtf16Units(units, count);
+        std::optional<SessionShare::Request> request = form->Hold(statement, 0);
+        if (!request)
+            return {};
+        ShareAnswer answer;
+        answer.request = std::move(request);
+        answer.form = std::move(form);
+        answer.text = std::move(statement);
+        return answer;
     }
     try {
         const OwnStatements own;
@@ -205,13 +247,50 @@ ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, cons
         // A cancel ended the step: the statement does not run, and the next
         // one asks again.
         if (IsCancellation(error) || LastCallCancelled())
-            return {std::nullopt, std::nullopt, true};
-        return {std::nullopt, Refuse(state, error.what()), false};
+            return CancelledAnswer();
+        return RefusedAnswer(Refuse(state, error.what()));
     }
 }
 
-SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
-                                     const SessionShare::Request& request)
+namespace {
+
+// Whether a diagnostic record of the handle tells that the share's lock was
+// refused because another session holds the resource.
+bool RefusedAsHeldElsewhere(const SessionShare::RequestForm& form, SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR sqlState[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR message[8] = {};
+        SQLSMALLINT length = 0;
+        constexpr auto capacity = static_cast<SQLSMALLINT>(sizeof message / sizeof message[0]);
+        if (!Succeeded(SQLGetDiagRecW(handleType, handle, record, sqlState, &native, message, capacity, &length)))
+            return false;
+        if (form.HeldElsewhere(native))
+            return true;
+    }
+}
+
+// What one sending of a request came to: its result, or that its lock was
+// refused because another session holds the resource (nothing of it ran).
+struct Sent {
+    SQLRETURN code = SQL_ERROR;
+    bool heldElsewhere = false;
+};
+
+// A request that holds the share itself.
+Sent SendHolding(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, const SessionShare::Request& request,
+                 const SessionShare::RequestForm& form)
+{
+    std::u16string units = ToUtf16Units(request.text);
+    const SQLRETURN code = dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
+    return {code,
+            code == SQL_ERROR && !LastCallCancelled() && RefusedAsHeldElsewhere(form, SQL_HANDLE_STMT, statement)};
+}
+
+// A request after the share's lock, in one transaction with it.
+Sent SendAfterLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
+                   const SessionShare::Request& request, const SessionShare::RequestForm& form)
 {
     const std::string lock = Utf16ToUtf8(request.lockFirst);
     SQLULEN commitMode = SQL_AUTOCOMMIT_ON;
@@ -219,9 +298,10 @@ SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT stat
                      commitMode == SQL_AUTOCOMMIT_ON;
     if (own && !Succeeded(dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
                                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        return dispatcher.FailWithoutRunning(statement,
-                                             Refuse(State(), "no transaction could be begun for the lock " + lock));
+        return {dispatcher.FailWithoutRunning(statement,
+                                              Refuse(State(), "no transaction could be begun for the lock " + lock))};
     SQLRETURN code = SQL_ERROR;
+    bool heldElsewhere = false;
     {
         const OwnStatements ownStatements;
         SQLHSTMT lockStatement = nullptr;
@@ -232,13 +312,18 @@ SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT stat
             std::u16string units = ToUtf16Units(request.lockFirst);
             const SQLRETURN locked = SQLExecDirectW(lockStatement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
             if (!Succeeded(locked)) {
-                // A cancel ends the statement as cancelled; any other failure
-                // refuses the share.
-                std::optional<std::wstring> refusal;
-                if (!LastCallCancelled())
-                    refusal =
-                        Refuse(State(), "the lock " + lock + " failed: " + Diagnostic(SQL_HANDLE_STMT, lockStatement));
-                code = dispatcher.FailWithoutRunning(statement, refusal);
+                // A cancel ends the statement as cancelled; a lock held
+                // elsewhere is for the caller to ask again; any other
+                // failure refuses the share.
+                if (LastCallCancelled()) {
+                    code = dispatcher.FailWithoutRunning(statement, std::nullopt);
+                } else if (RefusedAsHeldElsewhere(form, SQL_HANDLE_STMT, lockStatement)) {
+                    heldElsewhere = true;
+                } else {
+                    code = dispatcher.FailWithoutRunning(
+                        statement,
+                        Refuse(State(), "the lock " + lock + " failed: " + Diagnostic(SQL_HANDLE_STMT, lockStatement)));
+                }
             }
             SQLFreeStmt(lockStatement, SQL_DROP);
             if (Succeeded(locked))
@@ -250,10 +335,15 @@ SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT stat
         code = dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
     }
     if (!own)
-        return code;
+        return {code, heldElsewhere};
     const auto commitEachStatement = [&] {
         dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     };
+    if (heldElsewhere) {
+        dispatcher.EndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
+        commitEachStatement();
+        return {code, true};
+    }
     // The transaction ends with the statement. A commit that fails undoes
     // it: a statement that ran then fails, and the share refuses from then
     // on as when its lock fails.
@@ -264,10 +354,84 @@ SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT stat
         if (Succeeded(code) || code == SQL_NO_DATA)
             code = dispatcher.FailWithoutRunning(
                 statement, Refuse(State(), "the transaction of the lock " + lock + " could not be committed: " + why));
-        return code;
+        return {code};
     }
     commitEachStatement();
-    return code;
+    return {code};
+}
+
+// Tells the form, once, that a request waits, and that its wait has ended
+// when it goes.
+class ToldWait {
+public:
+    ToldWait() = default;
+    ~ToldWait()
+    {
+        if (m_form == nullptr)
+            return;
+        try {
+            m_form->Waited();
+        } catch (...) {
+        }
+    }
+    ToldWait(const ToldWait&) = delete;
+    ToldWait& operator=(const ToldWait&) = delete;
+
+    void Begin(const SessionShare::RequestForm& form)
+    {
+        if (m_form != nullptr)
+            return;
+        m_form = &form;
+        form.Waiting();
+    }
+
+private:
+    const SessionShare::RequestForm* m_form = nullptr;
+};
+
+// Waits as long as given, looking for a cancel in between: false when one
+// came. A thread whose calls are kept from a cancel waits on as its calls
+// would.
+bool PauseUnlessCancelled(const SessionShare::RequestForm& form, std::chrono::milliseconds pause)
+{
+    constexpr std::chrono::milliseconds CancelLook{50};
+    const auto end = std::chrono::steady_clock::now() + pause;
+    for (;;) {
+        if (!CallsKeptFromCancel() && form.Cancelled())
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= end)
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(CancelLook, end - now));
+    }
+}
+
+}  // namespace
+
+SQLRETURN ExecDirectHoldingShare(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
+                                 const ShareAnswer& answer)
+{
+    const SessionShare::RequestForm& form = *answer.form;
+    SessionShare::Request request = *answer.request;
+    ToldWait told;
+    for (int refusals = 0;;) {
+        const Sent sent = request.lockFirst.empty() ? SendHolding(dispatcher, statement, request, form)
+                                                    : SendAfterLock(dispatcher, statement, connection, request, form);
+        if (!sent.heldElsewhere)
+            return sent.code;
+        ++refusals;
+        const std::optional<std::chrono::milliseconds> pause = form.AskAgain(refusals);
+        std::optional<SessionShare::Request> again;
+        if (pause) {
+            told.Begin(form);
+            if (!PauseUnlessCancelled(form, *pause))
+                return dispatcher.FailWithoutRunning(statement, std::nullopt);
+            again = form.Hold(answer.text, refusals);
+        }
+        if (!again)
+            return dispatcher.FailWithoutRunning(statement, Refuse(State(), form.HeldTooLong()));
+        request = std::move(*again);
+    }
 }
 
 void GiveBackSessionShareBefore(SQLHDBC connection)

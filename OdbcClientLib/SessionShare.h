@@ -15,7 +15,13 @@
 // * By its request (the forms that lock a table in a transaction): the form
 //   gives, for a statement text, the text that holds the share itself, or the
 //   lock to take first in one transaction with the statement, or nothing for
-//   a statement that needs none.
+//   a statement that needs none. The share's lock does not wait without
+//   limit: refused because another session holds the resource (a native
+//   code the form names), the request is sent again as the form says (after
+//   a pause, with a longer wait in its lock) for as long as the form allows,
+//   and then the share is refused with the form's reason. The form is told
+//   when a request begins to wait so and when that wait ends; a cancel ends
+//   a pause between two requests.
 //
 // The share's own statements (the steps', the lock taken first) pass through
 // the VqOdbc entry points untouched. A share that cannot be held (Take or the
@@ -28,7 +34,10 @@
 // share at a time in a process.
 #include <sql.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -51,10 +60,39 @@ public:
     };
     using Form = std::function<std::optional<Request>(const std::wstring& text)>;
 
+    // How each request holds the share, and what is done when its lock is
+    // refused because another session holds the resource.
+    class RequestForm {
+    public:
+        virtual ~RequestForm() = default;
+        // The request for a statement text, its lock refused so `refusals`
+        // times before (0: the first sending); nothing when the statement
+        // needs no share.
+        virtual std::optional<Request> Hold(const std::wstring& text, int refusals) const = 0;
+        // Whether a failure with this native code is the share's lock
+        // refused because another session holds the resource.
+        virtual bool HeldElsewhere(std::int32_t nativeCode) const = 0;
+        // After the lock was refused so `refusals` times (1 or more): the
+        // pause before the request is sent again, or nothing when it is not,
+        // the share then refused with HeldTooLong's reason.
+        virtual std::optional<std::chrono::milliseconds> AskAgain(int refusals) const = 0;
+        virtual std::string HeldTooLong() const = 0;
+        // A request begins to wait for the share, and has ended that wait
+        // (whether it holds the share or not).
+        virtual void Waiting() const {}
+        virtual void Waited() const {}
+        // Whether a cancel has come, which ends a pause: the statement then
+        // fails as cancelled.
+        virtual bool Cancelled() const { return false; }
+    };
+
     // Held by each session: `take` throws when the session cannot have it,
     // its text the reason.
     SessionShare(std::wstring dataSource, std::wstring user, Step take, Step giveBack);
     // Held by each request as `form` says.
+    SessionShare(std::wstring dataSource, std::wstring user, std::shared_ptr<const RequestForm> form);
+    // The same with a lock that no refusal sends again: any failure of a
+    // lock taken first refuses the share.
     SessionShare(std::wstring dataSource, std::wstring user, Form form);
     ~SessionShare();
     SessionShare(const SessionShare&) = delete;
@@ -75,19 +113,25 @@ struct ShareAnswer {
     std::optional<SessionShare::Request> request;
     std::optional<std::wstring> refusal;
     bool cancelled = false;
+    // With a request: its form and the statement's text, to ask again.
+    std::shared_ptr<const SessionShare::RequestForm> form;
+    std::wstring text;
 };
 ShareAnswer ShareBefore(SQLHDBC connection, const std::wstring& dataSource, const std::wstring& user,
                         const SQLWCHAR* text, SQLINTEGER length);
-// Sends a request whose share's lock goes first in one transaction with it
-// (`request.lockFirst` not empty), on the statement of `connection`: in a
+// Sends the request of an answer on the statement of `connection`: its text
+// in the statement's place, after the share's lock where the request takes
+// it first (`lockFirst` not empty), in one transaction with it: a
 // transaction of its own where the connection commits each statement
 // (committed with it; a commit that fails rolls it back, and the statement
-// fails), else in the caller's, which then holds the lock until the caller
-// ends it. A lock that fails for another reason than a cancel, or the
-// commit of a statement that ran, refuses the share from then on; after a
-// lock that fails the statement does not run.
-SQLRETURN ExecDirectAfterRequestLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
-                                     const SessionShare::Request& request);
+// fails), else the caller's, which then holds the lock until the caller
+// ends it. A lock refused because another session holds the resource (in
+// the request or taken first) sends the request again as the form says, or
+// refuses the share. A lock that fails for another reason than a cancel, or
+// the commit of a statement that ran, refuses the share from then on; after
+// a lock that fails the statement does not run.
+SQLRETURN ExecDirectHoldingShare(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC connection,
+                                 const ShareAnswer& answer);
 // Before `connection` disconnects.
 void GiveBackSessionShareBefore(SQLHDBC connection);
 // Whether the statements of this thread are the share's own (a step, the

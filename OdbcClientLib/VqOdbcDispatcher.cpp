@@ -953,14 +953,13 @@ SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLeng
     VqOdbcDispatcher& dispatcher = VqOdbcDispatcher::Instance();
     // A share of a lock that the statement must hold comes before anything
     // it runs (SessionShare.h).
-    std::optional<SessionShare::Request> shared;
+    ShareAnswer shared;
     SQLHDBC connection = nullptr;
     if (SessionShareAlive())
         if (const auto login = dispatcher.LoginOfStatement(statement)) {
-            ShareAnswer answer = ShareBefore(login->connection, login->dataSource, login->user, text, textLength);
-            if (answer.refusal || answer.cancelled)
-                return dispatcher.FailWithoutRunning(statement, answer.refusal);
-            shared = std::move(answer.request);
+            shared = ShareBefore(login->connection, login->dataSource, login->user, text, textLength);
+            if (shared.refusal || shared.cancelled)
+                return dispatcher.FailWithoutRunning(statement, shared.refusal);
             connection = login->connection;
         }
     // The share's own statements pass alone: a write held back that went
@@ -971,12 +970,9 @@ SQLRETURN SQLExecDirectW(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLeng
         // Noted before it runs: a statement that fails may still have written.
         NoteStatement(text, textLength);
     }
-    if (!shared)
+    if (!shared.request)
         return dispatcher.ExecDirect(statement, text, textLength);
-    if (!shared->lockFirst.empty())
-        return ExecDirectAfterRequestLock(dispatcher, statement, connection, *shared);
-    std::u16string units = ToUtf16Units(shared->text);
-    return dispatcher.ExecDirect(statement, reinterpret_cast<SQLWCHAR*>(units.data()), SQL_NTS);
+    return ExecDirectHoldingShare(dispatcher, statement, connection, shared);
 }
 
 SQLRETURN SQLBindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType, SQLPOINTER targetValue,
@@ -1102,6 +1098,11 @@ void KeepCallsFromCancel(bool keep, std::function<void()> notice)
 {
     t_callsKeptFromCancel = keep;
     t_keptCallNotice = keep && notice ? std::make_shared<const std::function<void()>>(std::move(notice)) : nullptr;
+}
+
+bool CallsKeptFromCancel()
+{
+    return t_callsKeptFromCancel;
 }
 
 bool LastCallCancelled()

@@ -296,6 +296,8 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
 // CancelWaitingCalls, while the call cannot end, so it must not call the
 // dispatcher; what it throws is dropped.
 void KeepCallsFromCancel(bool keep, std::function<void()> notice = {});
+// Whether the calls this thread begins are kept so.
+bool CallsKeptFromCancel();
 
 // Whether VqOdbcDispatcher::CancelWaitingCalls cancelled the last call of
 // this thread that waited on a server: its failure is the command's cancel,

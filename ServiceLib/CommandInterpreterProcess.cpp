@@ -3,7 +3,8 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 // This C library's header leaves out the C linkage of its declarations.
@@ -11,8 +12,12 @@ extern "C" {
 #include <sys/pidfd.h>
 }
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cwctype>
 #include <thread>
 
@@ -62,55 +67,109 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::strin
     return block;
 }
 
-class InterpreterSpawnSettings {
-public:
-    InterpreterSpawnSettings()
-    {
-        m_error = posix_spawn_file_actions_init(&m_actions);
-        if (m_error == 0 && (m_error = posix_spawnattr_init(&m_attributes)) != 0)
-            posix_spawn_file_actions_destroy(&m_actions);
-        m_ready = m_error == 0;
+// The programs a name stands for, to try in turn as posix_spawnp does: the
+// name itself when it holds a "/", else the name in each folder of this
+// program's PATH.
+std::vector<std::string> ProgramCandidates(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return {name};
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    std::vector<std::string> candidates;
+    for (std::size_t begin = 0; begin <= folders.size();) {
+        std::size_t end = folders.find(':', begin);
+        if (end == std::string::npos)
+            end = folders.size();
+        candidates.push_back((end > begin ? folders.substr(begin, end - begin) : std::string(".")) + "/" + name);
+        begin = end + 1;
     }
-    ~InterpreterSpawnSettings()
-    {
-        if (m_ready) {
-            posix_spawnattr_destroy(&m_attributes);
-            posix_spawn_file_actions_destroy(&m_actions);
+    return candidates;
+}
+
+// Closes every descriptor but the standard streams and the two given.
+void CloseAllBut(int first, int second)
+{
+    unsigned from = STDERR_FILENO + 1;
+    for (const int keep : {std::min(first, second), std::max(first, second)}) {
+        if (static_cast<unsigned>(keep) > from)
+            ::close_range(from, static_cast<unsigned>(keep) - 1, 0);
+        from = std::max(from, static_cast<unsigned>(keep) + 1);
+    }
+    ::close_range(from, ~0U, 0);
+}
+
+void WriteNumber(int fd, int number)
+{
+    while (::write(fd, &number, sizeof number) < 0 && errno == EINTR) {
+    }
+}
+
+// The child's own part, forked: it runs nothing but system calls that are
+// safe after a fork of a program with threads, and never returns.
+//
+// It leads a process group of its own and starts the program in it, the
+// signal handling of this program not the program's. It then waits for the
+// program's end and for the end of `lifeline`, whose writing end only this
+// program holds: when the program ends, it ends as the program did (its exit
+// code, or killed by the same signal); when this program ends, however it
+// ends (killed too), the lifeline's end wakes it, and it kills its whole
+// group, the program and whatever the program started there with it. A
+// failure to start the program is written to `failure` as its error number.
+[[noreturn]] void RunWatched(const std::vector<std::string>& candidates, char* const* argv, char* const* envp,
+                             int lifeline, int failure)
+{
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_DUMPABLE, 0);
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::close(lifeline);
+        int error = ENOENT;
+        for (const std::string& candidate : candidates) {
+            ::execve(candidate.c_str(), argv, envp);
+            if (errno != ENOENT && errno != ENOTDIR)
+                error = errno;
+            if (errno != ENOENT && errno != ENOTDIR && errno != EACCES)
+                break;
+        }
+        WriteNumber(failure, error);
+        ::_exit(127);
+    }
+    if (program < 0) {
+        WriteNumber(failure, errno);
+        ::_exit(127);
+    }
+    ::close(failure);
+    const int programFd = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
+    for (;;) {
+        pollfd fds[2] = {{lifeline, POLLIN, 0}, {programFd, POLLIN, 0}};
+        // Without a descriptor for the program, its end is looked for often.
+        const int polled = ::poll(fds, programFd >= 0 ? 2 : 1, programFd >= 0 ? -1 : 50);
+        if (polled < 0 && errno != EINTR)
+            break;
+        if (polled > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0)
+            break;
+        int status = 0;
+        const pid_t ended = ::waitpid(program, &status, WNOHANG);
+        if (ended == program) {
+            if (WIFEXITED(status))
+                ::_exit(WEXITSTATUS(status));
+            if (WIFSIGNALED(status)) {
+                ::kill(::getpid(), WTERMSIG(status));
+                ::_exit(128 + WTERMSIG(status));
+            }
         }
     }
-    InterpreterSpawnSettings(const InterpreterSpawnSettings&) = delete;
-    InterpreterSpawnSettings& operator=(const InterpreterSpawnSettings&) = delete;
-
-    // Only the standard streams reach the child; it leads a process group of
-    // its own, so that ending it also ends what it started; the signal
-    // handling of this program is not its own.
-    int Prepare()
-    {
-        if (m_error != 0)
-            return m_error;
-        sigset_t all;
-        sigset_t none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        int rc = posix_spawn_file_actions_addclosefrom_np(&m_actions, STDERR_FILENO + 1);
-        rc = rc ? rc : posix_spawnattr_setpgroup(&m_attributes, 0);
-        rc = rc ? rc : posix_spawnattr_setsigdefault(&m_attributes, &all);
-        rc = rc ? rc : posix_spawnattr_setsigmask(&m_attributes, &none);
-        rc = rc ? rc
-                : posix_spawnattr_setflags(&m_attributes,
-                                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-        return rc;
-    }
-
-    posix_spawn_file_actions_t* Actions() { return &m_actions; }
-    posix_spawnattr_t* Attributes() { return &m_attributes; }
-
-private:
-    posix_spawn_file_actions_t m_actions;
-    posix_spawnattr_t m_attributes;
-    int m_error = 0;
-    bool m_ready = false;
-};
+    ::kill(-::getpid(), SIGKILL);
+    ::_exit(128 + SIGKILL);
+}
 
 }  // namespace
 
@@ -123,17 +182,21 @@ CommandInterpreterProcess::~CommandInterpreterProcess()
         return;
     if (m_reaped || HasExited()) {
         ::close(m_processFd);
+        ::close(m_lifeline);
         return;
     }
-    // A child still running goes on; its exit status is collected when it
-    // ends, so that it never stays behind as a zombie.
+    // A child still running goes on, until it ends or this program does; its
+    // exit status is collected when it ends, so that it never stays behind as
+    // a zombie.
     const pid_t pid = m_processId;
     const int fd = m_processFd;
-    std::thread([pid, fd] {
+    const int lifeline = m_lifeline;
+    std::thread([pid, fd, lifeline] {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         ::close(fd);
+        ::close(lifeline);
     }).detach();
 }
 
@@ -162,30 +225,65 @@ void CommandInterpreterProcess::StartProgram(const std::vector<std::pair<std::st
 void CommandInterpreterProcess::Spawn(const std::vector<std::string>& arguments, const std::wstring& fullCommandLine,
                                       const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
 {
+    // Everything the child's part needs is made before the fork: it makes
+    // nothing after it.
     std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
     std::vector<char*> argv = ArgumentPointers(arguments);
     std::vector<char*> envp = ArgumentPointers(environment);
-
-    InterpreterSpawnSettings settings;
-    int rc = settings.Prepare();
-    pid_t pid = 0;
-    if (rc == 0)
-        rc = ::posix_spawnp(&pid, arguments.front().c_str(), settings.Actions(), settings.Attributes(), argv.data(),
-                            envp.data());
+    const std::vector<std::string> candidates = ProgramCandidates(arguments.front());
+    const auto fail = [&](int error) {
+        throw CommandInterpreterProcessException(L"Unable to create the new process", fullCommandLine,
+                                                 static_cast<uint32_t>(error));
+    };
+    int lifeline[2];
+    int failure[2];
+    if (::pipe2(lifeline, O_CLOEXEC) != 0)
+        fail(errno);
+    if (::pipe2(failure, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(lifeline[0]);
+        ::close(lifeline[1]);
+        fail(error);
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only the standard streams, the lifeline's reading end and the
+        // failure's writing end stay: no lifeline of another child among
+        // them, which would keep that one's group alive with this one.
+        CloseAllBut(lifeline[0], failure[1]);
+        RunWatched(candidates, argv.data(), envp.data(), lifeline[0], failure[1]);
+    }
+    const int forkError = errno;
+    ::close(lifeline[0]);
+    ::close(failure[1]);
+    if (pid < 0) {
+        ::close(lifeline[1]);
+        ::close(failure[0]);
+        fail(forkError);
+    }
+    ::setpgid(pid, pid);
+    // The failure's pipe ends without a word once the program has started.
+    int error = 0;
+    ssize_t read = 0;
+    while ((read = ::read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(failure[0]);
+    int rc = read == static_cast<ssize_t>(sizeof error) ? error : 0;
     if (rc == 0) {
         m_processFd = ::pidfd_open(pid, 0);
-        if (m_processFd < 0) {
+        if (m_processFd < 0)
             rc = errno;
-            ::kill(-pid, SIGKILL);
-            int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
-        }
     }
-    if (rc != 0)
-        throw CommandInterpreterProcessException(L"Unable to create the new process", fullCommandLine,
-                                                 static_cast<uint32_t>(rc));
+    if (rc != 0) {
+        ::kill(-pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::close(lifeline[1]);
+        fail(rc);
+    }
     m_processId = pid;
+    m_lifeline = lifeline[1];
 }
 
 void CommandInterpreterProcess::Reap()

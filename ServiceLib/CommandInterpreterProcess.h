@@ -8,8 +8,20 @@
 //   if (process->WaitForExit(300000) == InterpreterWait::TimedOut)
 //       process->Terminate(0);
 //
-// Releasing the last pointer while the child runs leaves it running; it is
-// reaped when it ends, so it never lingers as a zombie.
+// No child outlives this program: the children are the programs a
+// deployment runs (loaders that write the repository themselves, beside the
+// deployment's guard), and one that ran on after a killed deployment could
+// land its rows amid those of the next one. So the child is the leader of a
+// process group of its own, a small part of this program (forked, not a
+// program of its own), which starts the program in the group and watches
+// the end of a pipe that only this program holds open: when this program
+// ends, however it ends (killed outright too, which no handler of its own
+// sees), the pipe ends and the whole group is killed, the program and what
+// it started there. The child ends as its program ends, with its exit code.
+// Releasing the last pointer while the child runs leaves it running until it
+// ends or this program does; it is reaped when it ends, so it never lingers
+// as a zombie. What the program leaves running in the background when it
+// ends itself is no longer watched.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -109,6 +121,8 @@ private:
 
     std::wstring m_commandLine;
     int m_processFd = -1;
+    // This program's end of the pipe the child's group lives by.
+    int m_lifeline = -1;
     pid_t m_processId = 0;
     bool m_reaped = false;
     uint32_t m_exitCode = 0;

@@ -82,15 +82,20 @@ std::optional<std::int32_t> CallApplicationLockProcedure(SQLHDBC connection, con
     return CallApplicationLockProcedure(*Rdbms::Statement::FromHandle(handle), procedure, resource, arguments);
 }
 
+// Why a share was not had while another session held the resource.
+std::string HeldExclusivelyText(const std::wstring& limit)
+{
+    return "another session held it exclusively" +
+           (limit.empty() ? std::string() : " for the whole of the deployment's limit of " + Utf16ToUtf8(limit));
+}
+
 // Why sp_getapplock did not grant a session its share of the writers'
 // resource, from its answer.
 std::string ShareAnswerText(std::int32_t answer, const std::wstring& limit)
 {
     switch (answer) {
         case ApplicationLockTimedOut:
-            return "another session held it exclusively" +
-                   (limit.empty() ? std::string()
-                                  : " for the whole of the deployment's limit of " + Utf16ToUtf8(limit));
+            return HeldExclusivelyText(limit);
         case -2:
             return "sp_getapplock answered -2: the request was cancelled";
         case -3:
@@ -250,7 +255,120 @@ bool BeginsWithWords(const std::wstring& sql, const std::wstring& words)
     return true;
 }
 
+// Tells a wait's beginning, and its end when it goes.
+class ToldWait {
+public:
+    explicit ToldWait(const WritersShareWait& wait) : m_wait(wait)
+    {
+        if (m_wait.waiting)
+            m_wait.waiting();
+    }
+    ~ToldWait()
+    {
+        try {
+            if (m_wait.waited)
+                m_wait.waited();
+        } catch (...) {
+        }
+    }
+    ToldWait(const ToldWait&) = delete;
+    ToldWait& operator=(const ToldWait&) = delete;
+
+private:
+    const WritersShareWait& m_wait;
+};
+
+// The most whole seconds an Oracle lock is asked to wait: far beyond any
+// deployment's limit.
+constexpr std::int64_t MostWaitSeconds = 1'000'000;
+
+// The longest pause between two Teradata requests whose lock another
+// session holds, and the first.
+constexpr std::chrono::milliseconds FirstPause{100};
+constexpr std::chrono::milliseconds LongestPause{1000};
+
+// How the requests of the forms that lock tables hold the share (see the
+// header), and wait for it within the deployment's limit.
+class WritersShareForm final : public VqOdbc::SessionShare::RequestForm {
+public:
+    WritersShareForm(std::int32_t rdbmsType, const std::wstring& prefix, const std::wstring& terminator,
+                     WritersShareWait wait)
+        : m_share(rdbmsType, prefix, terminator), m_oracle(rdbmsType == Rdbms::RdbmsTypeOracle), m_wait(std::move(wait))
+    {}
+
+    std::optional<VqOdbc::SessionShare::Request> Hold(const std::wstring& text, int refusals) const override
+    {
+        // Oracle's second request waits in the server for what is left.
+        const std::optional<WritersShareRequest> request =
+            m_oracle && refusals > 0
+                ? m_share.Request(text, std::clamp<std::int64_t>(Left<std::chrono::seconds>(), 1, MostWaitSeconds))
+                : m_share.Request(text);
+        if (!request)
+            return std::nullopt;
+        return VqOdbc::SessionShare::Request{request->Text, request->LockFirst};
+    }
+
+    bool HeldElsewhere(std::int32_t nativeCode) const override { return m_share.HeldElsewhere(nativeCode); }
+
+    std::optional<std::chrono::milliseconds> AskAgain(int refusals) const override
+    {
+        if (m_oracle) {
+            if (refusals == 1 && Left<std::chrono::seconds>() >= 1)
+                return std::chrono::milliseconds(0);
+            return std::nullopt;
+        }
+        const std::int64_t left = Left<std::chrono::milliseconds>();
+        if (left <= 0)
+            return std::nullopt;
+        const std::int64_t pause =
+            refusals >= 5 ? LongestPause.count()
+                          : std::min<std::int64_t>(FirstPause.count() << (refusals - 1), LongestPause.count());
+        return std::chrono::milliseconds(std::min(pause, left));
+    }
+
+    std::string HeldTooLong() const override
+    {
+        const std::string reason = WritersShareRefusal(HeldExclusivelyText(m_wait.limit));
+        RepositoryLog(RepositoryLogLevel::Error, reason);
+        return reason;
+    }
+
+    void Waiting() const override
+    {
+        if (m_wait.waiting)
+            m_wait.waiting();
+    }
+    void Waited() const override
+    {
+        if (m_wait.waited)
+            m_wait.waited();
+    }
+    bool Cancelled() const override { return m_wait.cancelled && m_wait.cancelled(); }
+
+private:
+    // What the limit leaves, in whole units; none once it has passed.
+    template <typename Unit>
+    std::int64_t Left() const
+    {
+        const auto now = m_wait.now();
+        if (now >= m_wait.deadline)
+            return 0;
+        return std::chrono::duration_cast<Unit>(m_wait.deadline - now).count();
+    }
+
+    DeploymentWritersShare m_share;
+    bool m_oracle;
+    WritersShareWait m_wait;
+};
+
 }  // namespace
+
+std::string WritersShareRefusal(const std::string& cause)
+{
+    return "A session of the deployment could not take its share of vq_deploy_writers, which keeps a request that "
+           "outlives this deployment from landing amid the rows of the next one: " +
+           cause + ". Nothing more was sent to the repository.";
+}
 
 DeploymentLock::DeploymentLock(std::shared_ptr<Rdbms::IConnection> session, std::int32_t rdbmsType, std::wstring prefix,
                                std::wstring terminator)
@@ -326,14 +444,8 @@ void DeploymentLock::ShareWithSessions(const std::wstring& dataSource, const std
     if (m_sessionShare)
         return;
     if (NeedsTable()) {
-        const DeploymentWritersShare share(m_rdbmsType, m_prefix, m_terminator);
         m_sessionShare = std::make_unique<VqOdbc::SessionShare>(
-            dataSource, user, [share](const std::wstring& text) -> std::optional<VqOdbc::SessionShare::Request> {
-                const std::optional<WritersShareRequest> request = share.Request(text);
-                if (!request)
-                    return std::nullopt;
-                return VqOdbc::SessionShare::Request{request->Text, request->LockFirst};
-            });
+            dataSource, user, std::make_shared<const WritersShareForm>(m_rdbmsType, m_prefix, m_terminator, wait));
         return;
     }
     // Only a deployment that holds the lock takes the resource exclusively,
@@ -347,8 +459,7 @@ void DeploymentLock::ShareWithSessions(const std::wstring& dataSource, const std
                 const auto left =
                     std::chrono::duration_cast<std::chrono::milliseconds>(wait.deadline - wait.now()).count();
                 if (left > 0) {
-                    if (wait.waiting)
-                        wait.waiting();
+                    const ToldWait told(wait);
                     answer = CallApplicationLockProcedure(
                         connection, L"sp_getapplock", DeploymentWritersTable,
                         L"'Shared', 'Session', " + std::to_wstring(std::min<long long>(left, 0x7fffffff)));
@@ -361,12 +472,7 @@ void DeploymentLock::ShareWithSessions(const std::wstring& dataSource, const std
         } catch (const std::exception& error) {
             if (IsCancellation(error))
                 throw;
-            const std::string reason =
-                std::string(
-                    "A session of the deployment could not take its share of vq_deploy_writers, which "
-                    "keeps a request that outlives this deployment from landing amid the rows of the next "
-                    "one: ") +
-                error.what() + ". Nothing more was sent to the repository.";
+            const std::string reason = WritersShareRefusal(error.what());
             RepositoryLog(RepositoryLogLevel::Error, reason);
             throw std::runtime_error(reason);
         }
@@ -444,7 +550,21 @@ DeploymentWritersShare::DeploymentWritersShare(std::int32_t rdbmsType, std::wstr
     : m_rdbmsType(rdbmsType), m_table(std::move(prefix) + DeploymentWritersTable), m_terminator(std::move(terminator))
 {}
 
-std::optional<WritersShareRequest> DeploymentWritersShare::Request(const std::wstring& sql) const
+bool DeploymentWritersShare::HeldElsewhere(std::int32_t nativeCode) const
+{
+    switch (m_rdbmsType) {
+        case Rdbms::RdbmsTypeOracle:
+            // ORA-00054 (NOWAIT), ORA-30006 (WAIT n passed).
+            return nativeCode == 54 || nativeCode == 30006;
+        case Rdbms::RdbmsTypeTeradata:
+            return nativeCode == 7423;
+        default:
+            return false;
+    }
+}
+
+std::optional<WritersShareRequest> DeploymentWritersShare::Request(const std::wstring& sql,
+                                                                   std::optional<std::int64_t> waitSeconds) const
 {
     if (m_rdbmsType != Rdbms::RdbmsTypeOracle && m_rdbmsType != Rdbms::RdbmsTypeTeradata &&
         m_rdbmsType != Rdbms::RdbmsTypeDb2)
@@ -463,7 +583,9 @@ std::optional<WritersShareRequest> DeploymentWritersShare::Request(const std::ws
         return std::nullopt;
     switch (m_rdbmsType) {
         case Rdbms::RdbmsTypeOracle: {
-            const std::wstring lock = L"LOCK TABLE " + m_table + L" IN ROW SHARE MODE";
+            const std::wstring mode = L"LOCK TABLE " + m_table + L" IN ROW SHARE MODE";
+            const std::wstring lock =
+                mode + (waitSeconds ? L" WAIT " + std::to_wstring(*waitSeconds) : std::wstring(L" NOWAIT"));
             // A block that begins with its BEGIN takes it as its first
             // statement, in the block's transaction.
             const std::size_t begin = sql.find_first_not_of(L" \t\r\n");
@@ -471,19 +593,20 @@ std::optional<WritersShareRequest> DeploymentWritersShare::Request(const std::ws
                 !BeginsWithWords(sql.substr(begin), L"BEGIN"))
                 return WritersShareRequest{sql, lock};
             const std::size_t body = begin + 5;
-            if (BeginsWithWords(sql.substr(body), L" " + lock + L";"))
+            if (BeginsWithWords(sql.substr(body), L" " + mode))
                 return std::nullopt;
             return WritersShareRequest{sql.substr(0, body) + L"\n" + lock + L";" + sql.substr(body), L""};
         }
         case Rdbms::RdbmsTypeTeradata: {
             const std::wstring modifier = L"LOCKING TABLE " + m_table + L" FOR ACCESS";
+            const std::wstring lock = modifier + L" NOWAIT";
             // A request that begins with a statement the modifier cannot
             // lead (a transaction's BT, a SET, a DATABASE) takes it first.
             if (!onlyRowWrites || !ModifierMayLead(statements.front()))
-                return WritersShareRequest{sql, modifier + L"\nSELECT COUNT(*) FROM " + m_table + m_terminator};
+                return WritersShareRequest{sql, lock + L"\nSELECT COUNT(*) FROM " + m_table + m_terminator};
             if (BeginsWithWords(sql, L" " + modifier + L" "))
                 return std::nullopt;
-            return WritersShareRequest{modifier + L"\n" + sql, L""};
+            return WritersShareRequest{lock + L"\n" + sql, L""};
         }
         default:
             return WritersShareRequest{sql, L"LOCK TABLE " + m_table + L" IN SHARE MODE" + m_terminator};

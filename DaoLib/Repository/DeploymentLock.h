@@ -52,18 +52,35 @@
 //               'Exclusive' and gives it back.
 //   Oracle      a statement that can change rows takes the table lock in its
 //               own transaction: a block begins with
-//                 LOCK TABLE <prefix>vq_deploy_writers IN ROW SHARE MODE;
+//                 LOCK TABLE <prefix>vq_deploy_writers IN ROW SHARE MODE NOWAIT;
 //               any other statement takes that lock first in one transaction
 //               with it (a block would answer another row count); the check:
 //               LOCK TABLE ... IN EXCLUSIVE MODE NOWAIT, rolled back.
+//               Refused (ORA-00054: another session holds the table
+//               exclusively), the request goes once more with WAIT n, n the
+//               whole seconds the deployment's limit leaves (ORA-30006 when
+//               they pass).
 //   Teradata    a request of row writes begins with the modifier
-//                 LOCKING TABLE <prefix>vq_deploy_writers FOR ACCESS
+//                 LOCKING TABLE <prefix>vq_deploy_writers FOR ACCESS NOWAIT
 //               any other that can change rows takes that lock first, in a
 //               request of its own, in one transaction with it; the check:
 //               LOCKING ... FOR EXCLUSIVE NOWAIT SELECT COUNT(*) ...
+//               Teradata's lock has no wait of a given length: refused
+//               (7423, which aborts the request's transaction: nothing of it
+//               ran, and what the transaction held before it needed no
+//               share, so nothing that needs one is lost), the request goes
+//               again after a pause, up to a second, until the limit has
+//               passed.
 //   Db2         LOCK TABLE ... IN SHARE MODE before the request, in one
 //               transaction (an atomic block takes no LOCK TABLE); the
-//               check: LOCK TABLE ... IN EXCLUSIVE MODE, not waiting.
+//               check: LOCK TABLE ... IN EXCLUSIVE MODE, not waiting. (The
+//               lock waits as the session's lock timeout says: a repository
+//               on Db2 is refused at connect time, and deploys nothing.)
+//
+// A wait for the share shares the deployment's one limit with the waits for
+// the lock (KelCli/Commands/Deployment/DeploymentTurn.h): held elsewhere
+// past it, the share is refused with the reason, and nothing more of the
+// deployment is sent.
 //
 // What needs no share: a statement that only reads (it changes nothing
 // when it lands late), a definition (Oracle commits before one, so no
@@ -96,16 +113,25 @@ namespace Orvalin::KelCli {
 inline constexpr const wchar_t* DeploymentLockTable = L"vq_deploy_lock";
 inline constexpr const wchar_t* DeploymentWritersTable = L"vq_deploy_writers";
 
-// How long a session waits for its share of vq_deploy_writers while another
-// session holds the resource exclusively (SQL Server): until `deadline` as
+// How long a session or request waits for its share of vq_deploy_writers
+// while another session holds the resource exclusively: until `deadline` as
 // `now` tells the time, `limit` named in the refusal after it. `waiting` is
-// told when a session begins to wait.
+// told when a session or request begins to wait, `waited` when that wait has
+// ended (on the same thread, however it ended). A pause between two
+// requests (Teradata's) ends when `cancelled` says so.
 struct WritersShareWait {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     std::wstring limit;
     std::function<void()> waiting;
+    std::function<void()> waited;
+    std::function<bool()> cancelled;
 };
+
+// Why a session or request of the deployment could not hold its share: "A
+// session of the deployment could not take its share of vq_deploy_writers,
+// which keeps ...: <cause>. Nothing more was sent to the repository."
+std::string WritersShareRefusal(const std::string& cause);
 
 class DeploymentLock {
 public:
@@ -140,7 +166,7 @@ public:
 
     // From now until the lock is given back, every statement of the login to
     // the data source that can change the repository holds its share of
-    // vq_deploy_writers (see above). A SQL Server session that finds the
+    // vq_deploy_writers (see above). A session or request that finds the
     // resource held waits for it as `wait` says.
     void ShareWithSessions(const std::wstring& dataSource, const std::wstring& user, const WritersShareWait& wait = {});
     // Why the share could not be held, which stopped the deployment's
@@ -182,8 +208,14 @@ public:
 
     // The request as it holds the share, for any text the repository's
     // login sends; nothing for a statement that needs none, and in SQL
-    // Server, whose sessions hold it.
-    std::optional<WritersShareRequest> Request(const std::wstring& sql) const;
+    // Server, whose sessions hold it. Its lock does not wait, or (Oracle)
+    // waits up to the whole seconds given.
+    std::optional<WritersShareRequest> Request(const std::wstring& sql,
+                                               std::optional<std::int64_t> waitSeconds = std::nullopt) const;
+    // Whether a failure with this native code is the share's lock refused
+    // because another session holds the resource: Oracle's ORA-00054 and
+    // ORA-30006, Teradata's 7423.
+    bool HeldElsewhere(std::int32_t nativeCode) const;
 
 private:
     std::int32_t m_rdbmsType;

@@ -1,10 +1,12 @@
 // Command lines run through the real /bin/sh (or the program "ComSpec" names):
-// waits, exit codes, ending, events, and children let go while they run.
+// waits, exit codes, ending, events, children let go while they run, and
+// children that end with the program that started them.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -172,6 +174,59 @@ TEST_F(CommandInterpreter, AChildLetGoWhileRunningGoesOnAndIsReapedWhenItEnds)
     EXPECT_FALSE(Gone(pid)) << "still running";
     EXPECT_TRUE(WaitFor([&] { return ReadBytes(File("done")) == "done\n"; }));
     EXPECT_TRUE(WaitFor([&] { return Gone(pid); })) << "reaped, not left as a zombie";
+}
+
+// A program that ends while its child runs ends the child and what the child
+// started in its group, however the program ends: killed outright, or ended
+// while it still holds the child, or after letting it go. What would have
+// written afterwards writes nothing.
+TEST_F(CommandInterpreter, AChildEndsWithTheProgramThatStartedItHoweverItEnds)
+{
+    struct Case {
+        const char* name;
+        int signal;  // that ends the program, or 0: it returns
+        bool letGo;  // the program lets go of the child before it ends
+    };
+    const Case cases[] = {
+        {"killed", SIGKILL, false}, {"ended by a signal", SIGTERM, false}, {"returning after letting go", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"shell", "started", "written"})
+            fs::remove(File(name));
+        const std::string line = "echo $$ > " + File("shell") + "; (sleep 1; echo written > " + File("written") +
+                                 ") & echo $! > " + File("started") + "; wait";
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            ::close(ready[0]);
+            {
+                const auto process = Run(line);
+                ::write(ready[1], "x", 1);
+                if (c.signal == 0) {
+                    while (!fs::exists(File("started")))
+                        std::this_thread::sleep_for(10ms);
+                }
+                if (!c.letGo)
+                    ::pause();
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char x = 0;
+        ASSERT_EQ(::read(ready[0], &x, 1), 1);
+        ::close(ready[0]);
+        ASSERT_TRUE(WaitFor([&] { return ReadBytes(File("started")).size() > 1; }));
+        const pid_t shell = std::stoi(ReadBytes(File("shell")));
+        const pid_t started = std::stoi(ReadBytes(File("started")));
+        if (c.signal != 0)
+            ::kill(program, c.signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WaitFor([&] { return Gone(shell) && Gone(started); }, 5000ms)) << "its children end with it";
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_FALSE(fs::exists(File("written"))) << "what a child started wrote after the program had ended";
+    }
 }
 
 TEST_F(CommandInterpreter, TheInterpreterIsComSpecWhenSetAndTheExtraVariablesReachOnlyTheChild)

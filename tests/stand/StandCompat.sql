@@ -270,6 +270,28 @@ CREATE FUNCTION public.schema_name() RETURNS varchar(128) LANGUAGE sql STABLE AS
 -- PRIMARY.
 CREATE VIEW public.sysfilegroups AS SELECT CAST('PRIMARY' AS varchar(128)) AS groupname;
 
+-- Oracle's LOCK TABLE t IN <mode> MODE WAIT n (driver/DialectRewrite.h):
+-- the lock waits at most n seconds (none: as NOWAIT), then fails as Oracle
+-- fails (ORA-30006); the session's lock timeout is as it was after it.
+CREATE FUNCTION public.kel_stand_lock_table_wait(table_name text, lock_mode text, seconds integer) RETURNS void
+  LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+  previous text := current_setting('lock_timeout');
+BEGIN
+  BEGIN
+    IF seconds <= 0 THEN
+      EXECUTE format('LOCK TABLE %s IN %s MODE NOWAIT', table_name, lock_mode);
+    ELSE
+      PERFORM set_config('lock_timeout', (seconds::bigint * 1000) || 'ms', true);
+      EXECUTE format('LOCK TABLE %s IN %s MODE', table_name, lock_mode);
+      PERFORM set_config('lock_timeout', previous, true);
+    END IF;
+  EXCEPTION WHEN lock_not_available THEN
+    PERFORM set_config('lock_timeout', previous, true);
+    PERFORM public.kel_stand_refuse(30006, 'HY000', 'ORA-30006: resource busy; acquire with WAIT timeout expired');
+  END;
+END $$;
+
 -- SQL Server's application locks owned by the session (sp_getapplock and
 -- sp_releaseapplock, called as {? = call ...}; driver/RoutineRecord.h):
 -- PostgreSQL's advisory locks of the session, which end with it (a backend

@@ -240,10 +240,10 @@ TEST(DeploymentLockSql, TheStatementsOfTheLoginHoldAShareOfTheWritersResourceWhi
     const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
     const Case cases[] = {
         {Dao::Testing::OracleForm,
-         {L"autocommit off", L"exec LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE", L"exec " + insert, L"commit",
-          L"autocommit on", L"exec SELECT 1"}},
+         {L"autocommit off", L"exec LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE NOWAIT", L"exec " + insert,
+          L"commit", L"autocommit on", L"exec SELECT 1"}},
         {Dao::Testing::TeradataForm,
-         {L"exec LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert, L"exec SELECT 1"}},
+         {L"exec LOCKING TABLE DW.vq_deploy_writers FOR ACCESS NOWAIT\n" + insert, L"exec SELECT 1"}},
         {Dao::Testing::Db2Form,
          {L"autocommit off", L"exec LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;", L"exec " + insert, L"commit",
           L"autocommit on", L"exec SELECT 1"}},
@@ -267,9 +267,9 @@ TEST(DeploymentLockSql, TheStatementsOfTheLoginHoldAShareOfTheWritersResourceWhi
 
 // A SQL Server session that finds the writers' resource held asks again
 // once, waiting in the server for what is left of the deployment's limit,
-// and says that it waits; a share it cannot have refuses its statement and
-// every later statement of the login, unsent, with the reason the
-// deployment fails with.
+// and says that it waits and when the wait has ended; a share it cannot
+// have refuses its statement and every later statement of the login,
+// unsent, with the reason the deployment fails with.
 TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLimitOrStopsTheStatements)
 {
     const std::wstring ask = L"exec {? = call sp_getapplock(N'vq_deploy_writers', 'Shared', 'Session', 0)}";
@@ -318,8 +318,10 @@ TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLim
         ASSERT_TRUE(session.lock->TryTake());
         const auto now = std::chrono::steady_clock::now();
         int waits = 0;
+        int waited = 0;
         session.lock->ShareWithSessions(session.sql.Dsn(), L"u",
-                                        {now + c.left, [now] { return now; }, L"10 minutes", [&waits] { ++waits; }});
+                                        {now + c.left, [now] { return now; }, L"10 minutes", [&waits] { ++waits; },
+                                         [&waited] { ++waited; }, nullptr});
         const auto writer = session.environment->Connect(session.sql.Dsn(), L"u", L"p", 1);
         session.sql.ClearLog();
         const auto first = writer->CreateStatement();
@@ -332,6 +334,7 @@ TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLim
             expected.insert(expected.end(), {L"exec " + insert, L"exec " + insert});
         EXPECT_EQ(session.Sent(), expected);
         EXPECT_EQ(waits, c.waits);
+        EXPECT_EQ(waited, c.waits) << "every wait told to have ended";
         EXPECT_EQ(session.lock->Refusal(), c.refusal);
         if (!c.refusal)
             continue;
@@ -341,6 +344,205 @@ TEST(DeploymentLockSql, ASqlServerSessionWaitsForAShareHeldElsewhereWithinTheLim
         ASSERT_FALSE(first->Diagnostics().empty());
         EXPECT_EQ(Utf16ToUtf8(first->Diagnostics().front().Message), *c.refusal);
     }
+}
+
+// In the forms that lock tables, a request whose share's lock another session
+// holds exclusively does not wait without limit: Oracle's asks without
+// waiting, then once more waiting for the whole seconds the deployment's
+// limit leaves (WAIT n); Teradata's, whose lock has no wait of a given
+// length, asks without waiting again after a pause until the limit has
+// passed. Held past it, the statement is refused, and every later one of the
+// login unsent, with the reason the deployment fails with. The wait is told
+// when it begins and ends; a cancel ends Teradata's pauses. Any other failure
+// is the statement's own. The clock moves 30 seconds a reading, the limit
+// 90 seconds from the start.
+TEST(DeploymentLockSql, ARequestFindingTheShareHeldElsewhereWaitsWithinTheLimitOrStopsTheStatements)
+{
+    const std::string refusal =
+        "A session of the deployment could not take its share of vq_deploy_writers, which keeps a request that "
+        "outlives this deployment from landing amid the rows of the next one: another session held it exclusively "
+        "for the whole of the deployment's limit of 10 minutes. Nothing more was sent to the repository.";
+    const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
+    const std::wstring block = L"BEGIN\nINSERT INTO t (a) VALUES (1);\nEND;";
+    const std::wstring oracle = L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE";
+    const std::wstring teradata = L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS NOWAIT";
+    const std::wstring teradataFirst = teradata + L"\nSELECT COUNT(*) FROM DW.vq_deploy_writers;";
+    // The lock taken first in a transaction of the request's own.
+    const auto lockFirst = [](const std::wstring& lock, bool granted, const std::wstring& text) {
+        std::vector<std::wstring> sent{L"autocommit off", L"exec " + lock};
+        if (granted)
+            sent.insert(sent.end(), {L"exec " + text, L"commit"});
+        else
+            sent.push_back(L"rollback");
+        sent.push_back(L"autocommit on");
+        return sent;
+    };
+    const auto joined = [](std::initializer_list<std::vector<std::wstring>> parts) {
+        std::vector<std::wstring> all;
+        for (const std::vector<std::wstring>& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        const RdbmsForm& form;
+        std::wstring text;
+        // The native codes of the lock's refusals, in turn; then it is granted.
+        std::vector<int> refused;
+        std::chrono::seconds limitLeft;
+        bool cancel;
+        std::vector<std::wstring> sent;
+        int waits;
+        std::optional<std::string> refusal;
+    };
+    const Case cases[] = {
+        {"Oracle, held then let go",
+         Dao::Testing::OracleForm,
+         insert,
+         {54},
+         std::chrono::seconds(90),
+         false,
+         joined({lockFirst(oracle + L" NOWAIT", false, insert), lockFirst(oracle + L" WAIT 30", true, insert)}),
+         1,
+         std::nullopt},
+        {"Oracle, held past the limit",
+         Dao::Testing::OracleForm,
+         insert,
+         {54, 30006},
+         std::chrono::seconds(90),
+         false,
+         joined({lockFirst(oracle + L" NOWAIT", false, insert), lockFirst(oracle + L" WAIT 30", false, insert)}),
+         1,
+         refusal},
+        {"Oracle, held with the limit spent",
+         Dao::Testing::OracleForm,
+         insert,
+         {54},
+         std::chrono::seconds(0),
+         false,
+         lockFirst(oracle + L" NOWAIT", false, insert),
+         0,
+         refusal},
+        {"Oracle block, held then let go",
+         Dao::Testing::OracleForm,
+         block,
+         {54},
+         std::chrono::seconds(90),
+         false,
+         {L"exec BEGIN\n" + oracle + L" NOWAIT;\nINSERT INTO t (a) VALUES (1);\nEND;",
+          L"exec BEGIN\n" + oracle + L" WAIT 30;\nINSERT INTO t (a) VALUES (1);\nEND;"},
+         1,
+         std::nullopt},
+        {"Oracle block, held past the limit",
+         Dao::Testing::OracleForm,
+         block,
+         {54, 30006},
+         std::chrono::seconds(90),
+         false,
+         {L"exec BEGIN\n" + oracle + L" NOWAIT;\nINSERT INTO t (a) VALUES (1);\nEND;",
+          L"exec BEGIN\n" + oracle + L" WAIT 30;\nINSERT INTO t (a) VALUES (1);\nEND;"},
+         1,
+         refusal},
+        {"Teradata, held then let go",
+         Dao::Testing::TeradataForm,
+         insert,
+         {7423, 7423},
+         std::chrono::seconds(90),
+         false,
+         {L"exec " + teradata + L"\n" + insert, L"exec " + teradata + L"\n" + insert,
+          L"exec " + teradata + L"\n" + insert},
+         1,
+         std::nullopt},
+        {"Teradata, held past the limit",
+         Dao::Testing::TeradataForm,
+         insert,
+         {7423, 7423, 7423, 7423},
+         std::chrono::seconds(90),
+         false,
+         {L"exec " + teradata + L"\n" + insert, L"exec " + teradata + L"\n" + insert,
+          L"exec " + teradata + L"\n" + insert},
+         1,
+         refusal},
+        {"Teradata, the lock first, held then let go",
+         Dao::Testing::TeradataForm,
+         L"BT;\nINS t (1);\nET;",
+         {7423},
+         std::chrono::seconds(90),
+         false,
+         joined({lockFirst(teradataFirst, false, L""), lockFirst(teradataFirst, true, L"BT;\nINS t (1);\nET;")}),
+         1,
+         std::nullopt},
+        {"Teradata, cancelled while it waits",
+         Dao::Testing::TeradataForm,
+         insert,
+         {7423, 7423},
+         std::chrono::seconds(90),
+         true,
+         {L"exec " + teradata + L"\n" + insert},
+         1,
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockSession session(c.form);
+        for (const int native : c.refused)
+            session.sql.When(L"vq_deploy_writers").Times(1).Error("HY000", L"resource busy", native);
+        ASSERT_TRUE(session.lock->TryTake());
+        const auto start = std::chrono::steady_clock::now();
+        auto now = start;
+        int waiting = 0;
+        int waited = 0;
+        KelCli::WritersShareWait wait;
+        wait.deadline = start + c.limitLeft;
+        wait.now = [&] { return now += std::chrono::seconds(30); };
+        wait.limit = L"10 minutes";
+        wait.waiting = [&] { ++waiting; };
+        wait.waited = [&] { ++waited; };
+        wait.cancelled = [&] { return c.cancel; };
+        session.lock->ShareWithSessions(session.sql.Dsn(), L"u", wait);
+        const auto writer = session.environment->Connect(session.sql.Dsn(), L"u", L"p", 1);
+        session.sql.ClearLog();
+        const auto first = writer->CreateStatement();
+        const std::string error = Dao::Testing::ErrorOf([&] { first->ExecDirect(c.text); });
+        EXPECT_EQ(session.Sent(), c.sent);
+        EXPECT_EQ(waiting, c.waits);
+        EXPECT_EQ(waited, c.waits) << "every wait told to have ended";
+        EXPECT_EQ(session.lock->Refusal(), c.refusal);
+        if (c.cancel) {
+            EXPECT_EQ(error, "Operation has been cancelled");
+            continue;
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(error, "no error");
+            continue;
+        }
+        EXPECT_EQ(error, "Operation has been cancelled");
+        ASSERT_FALSE(first->Diagnostics().empty());
+        EXPECT_EQ(Utf16ToUtf8(first->Diagnostics().front().Message), *c.refusal);
+        session.sql.ClearLog();
+        EXPECT_EQ(Dao::Testing::ErrorOf([&] { writer->CreateStatement()->ExecDirect(c.text); }),
+                  "Operation has been cancelled");
+        EXPECT_TRUE(session.Sent().empty()) << "nothing more is sent";
+    }
+
+    // Any other failure of a request is its own: not asked again, no wait.
+    LockSession session(Dao::Testing::OracleForm);
+    session.sql.When(L"vq_deploy_writers").Times(1).Error("23000", L"ORA-00001: unique constraint violated", 1);
+    ASSERT_TRUE(session.lock->TryTake());
+    int waiting = 0;
+    session.lock->ShareWithSessions(
+        session.sql.Dsn(), L"u",
+        {std::chrono::steady_clock::now() + std::chrono::minutes(10), [] { return std::chrono::steady_clock::now(); },
+         L"10 minutes", [&] { ++waiting; }, nullptr, nullptr});
+    const auto writer = session.environment->Connect(session.sql.Dsn(), L"u", L"p", 1);
+    session.sql.ClearLog();
+    EXPECT_NE(Dao::Testing::ErrorOf([&] { writer->CreateStatement()->ExecDirect(block); }).find("unique constraint"),
+              std::string::npos);
+    EXPECT_EQ(session.Sent(), std::vector<std::wstring>{L"exec BEGIN\n" + oracle +
+                                                        L" NOWAIT;\nINSERT INTO t (a) "
+                                                        L"VALUES (1);\nEND;"});
+    EXPECT_EQ(waiting, 0);
+    EXPECT_EQ(session.lock->Refusal(), std::nullopt);
 }
 
 // How a request holds the writers' share in the forms that lock tables:
@@ -357,8 +559,8 @@ TEST(DeploymentLockSql, EveryStatementThatCanChangeRowsHoldsTheWritersShareInIts
     using KelCli::WritersShareRequest;
     const std::wstring insert = L"INSERT INTO t (a) VALUES (1)";
     const std::wstring block = L"BEGIN\nINSERT INTO t (a) VALUES (1);\nDELETE FROM t WHERE a = 2;\nEND;";
-    const std::wstring oracleLock = L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE";
-    const std::wstring teradataLock = L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS";
+    const std::wstring oracleLock = L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE NOWAIT";
+    const std::wstring teradataLock = L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS NOWAIT";
     const std::wstring teradataFirst = teradataLock + L"\nSELECT COUNT(*) FROM DW.vq_deploy_writers;";
     const std::wstring db2Lock = L"LOCK TABLE DB2ADMIN.vq_deploy_writers IN SHARE MODE;";
     struct Case {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
@@ -87,8 +88,13 @@ CString ObjTypeInfo::GetObjectTypeName(std::int32_t objectTypeKey)
 // DeploymentAppOperations ------------------------------------------------------
 
 DeploymentAppOperations::DeploymentAppOperations(IMetadataRepository& repository, const LoginArguments& login,
-                                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
-    : m_repository(repository), m_login(login), m_cancelFlag(cancelFlag), m_progress(progress)
+                                                 const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
+                                                 DeploymentTurnWait turnWait)
+    : m_repository(repository),
+      m_login(login),
+      m_cancelFlag(cancelFlag),
+      m_progress(progress),
+      m_turnWait(std::move(turnWait))
 {}
 
 namespace {
@@ -143,7 +149,7 @@ DeploymentAppOperations::Results DeploymentAppOperations::Deploy(const Deploymen
 
     CString stoppedBy;
     try {
-        turn = TakeDeploymentTurn(m_repository, m_login.Describe(), m_cancelFlag, m_progress);
+        turn = TakeDeploymentTurn(m_repository, m_login.Describe(), m_cancelFlag, m_progress, m_turnWait);
         dataAccess.BeginTurn();
         if (xml)
             controller.LoadXmlApplication(options.XmlFileName);

@@ -22,6 +22,7 @@
 #include "Deployment/IDeployerController.h"
 #include "Deployment/IDeployerDataAccess.h"
 #include "Deployment/IDeployerView.h"
+#include "KelCli/Commands/Deployment/DeploymentTurn.h"
 #include "KelObjectType/ObjectTypeConfig.h"
 
 namespace Orvalin::Deployment {
@@ -121,8 +122,10 @@ public:
     };
 
     // None is owned; all must outlive the operations. The progress may be null.
+    // A deployment waits for its repository as `turnWait` says.
     DeploymentAppOperations(IMetadataRepository& repository, const LoginArguments& login,
-                            const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
+                            const std::atomic<bool>& cancelFlag, ProgressSequence* progress,
+                            DeploymentTurnWait turnWait = {});
 
     // Loads and deploys the application the record names, in its turn: it
     // waits first while another deployment into the repository runs
@@ -146,6 +149,7 @@ private:
     const LoginArguments& m_login;
     const std::atomic<bool>& m_cancelFlag;
     ProgressSequence* m_progress;
+    DeploymentTurnWait m_turnWait;
 };
 
 }  // namespace Orvalin::KelCli

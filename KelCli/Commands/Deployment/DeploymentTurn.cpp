@@ -1,6 +1,8 @@
 #include "KelCli/Commands/Deployment/DeploymentTurn.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "DaoLib/Repository/DeploymentLock.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/IConnection.h"
 #include "RdbmsLib/IEnvironment.h"
@@ -108,6 +111,99 @@ void AskUntilGranted(const Ask& ask, const std::wstring& repositoryDescription, 
     }
 }
 
+// Shows that a session or request of the deployment waits for its share of
+// vq_deploy_writers, and for how long so far, every interval while the wait
+// lasts, as the lock's wait is shown. The wait is spent in the server (or
+// between two requests) by the thread that sends the statement, which reports
+// nothing meanwhile: so a thread of the report's own writes the lines, to the
+// progress's output, which takes texts from any thread (as a held call's
+// notice does); the progress itself is not touched. Waits of several threads
+// at once are shown as one.
+class ShareWaitReport {
+public:
+    ShareWaitReport(ProgressSequence* progress, std::wstring repositoryDescription,
+                    std::chrono::steady_clock::duration interval)
+        : m_progress(progress), m_description(std::move(repositoryDescription)), m_interval(interval)
+    {}
+    ~ShareWaitReport()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_waiting = 0;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    ShareWaitReport(const ShareWaitReport&) = delete;
+    ShareWaitReport& operator=(const ShareWaitReport&) = delete;
+
+    void Begin()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_waiting++ > 0)
+            return;
+        m_since = std::chrono::steady_clock::now();
+        KEL_LOG(info) << "A session of the deployment into " << ToLogText(m_description)
+                      << " waits for its share of vq_deploy_writers, which another session holds";
+        if (m_progress != nullptr)
+            m_thread = std::thread([this, generation = ++m_generation] { Run(generation); });
+    }
+
+    void End()
+    {
+        std::thread ended;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_waiting == 0 || --m_waiting > 0)
+                return;
+            KEL_LOG(info) << "The wait of the deployment into " << ToLogText(m_description)
+                          << " for its share of vq_deploy_writers has ended after "
+                          << ToLogText(DurationText(std::chrono::steady_clock::now() - m_since));
+            ended = std::move(m_thread);
+        }
+        m_changed.notify_all();
+        if (ended.joinable())
+            ended.join();
+    }
+
+private:
+    // Reports until the waits of its generation have ended.
+    void Run(unsigned generation)
+    {
+        std::unique_lock lock(m_mutex);
+        const auto going = [&] { return m_waiting > 0 && m_generation == generation; };
+        auto last = std::chrono::steady_clock::now();
+        while (going()) {
+            const auto now = std::chrono::steady_clock::now();
+            const std::wstring text =
+                L"Waiting for another session of the metadata repository to let go of "
+                L"vq_deploy_writers: " +
+                DurationText(now - m_since) + L" so far";
+            const std::int64_t ticks = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count() * 10;
+            last = now;
+            lock.unlock();
+            try {
+                m_progress->Output().ProgressInformation(m_progress->Name(), ticks, text);
+            } catch (const std::exception& error) {
+                KEL_LOG(warning) << "The wait for the share could not be shown: " << error.what();
+            }
+            lock.lock();
+            m_changed.wait_for(lock, m_interval, [&] { return !going(); });
+        }
+    }
+
+    ProgressSequence* m_progress;
+    std::wstring m_description;
+    std::chrono::steady_clock::duration m_interval;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_waiting = 0;
+    unsigned m_generation = 0;
+    std::chrono::steady_clock::time_point m_since;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& repository,
@@ -145,18 +241,13 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
             " that has ended still has requests running there: waiting for them to end",
         L"Waiting for the metadata repository to finish the requests of a deployment that has ended",
         " still runs requests of a deployment that has ended after ");
-    // A session that finds its share held waits in the server, within what
-    // the limit leaves; the progress is the turn's thread's to report.
-    WritersShareWait shareWait{started + wait.limit, wait.now, DurationText(wait.limit), nullptr};
-    const std::thread::id turnThread = std::this_thread::get_id();
-    shareWait.waiting = [progress, turnThread, description = repositoryDescription] {
-        KEL_LOG(info) << "A session of the deployment into " << ToLogText(description)
-                      << " waits for its share of vq_deploy_writers, which another session holds";
-        if (std::this_thread::get_id() == turnThread)
-            ReportIfDue(progress,
-                        L"Waiting for another session of the metadata repository to let go of "
-                        L"vq_deploy_writers");
-    };
+    // A session or request that finds its share held waits within what the
+    // limit leaves, shown while it lasts.
+    const auto report = std::make_shared<ShareWaitReport>(progress, repositoryDescription, wait.interval);
+    WritersShareWait shareWait{started + wait.limit, wait.now, DurationText(wait.limit)};
+    shareWait.waiting = [report] { report->Begin(); };
+    shareWait.waited = [report] { report->End(); };
+    shareWait.cancelled = [&cancelFlag] { return cancelFlag.load(); };
     lock->ShareWithSessions(settings.Dsn(), settings.UserName(), shareWait);
     return lock;
 }

@@ -35,13 +35,17 @@ struct DeploymentTurnWait {
 // in the server has ended ("Waiting for the metadata repository to finish
 // the requests of a deployment that has ended"), and from there on the
 // statements of this deployment hold their share of the writers' resource
-// (DeploymentLock.h); a session that finds it held waits for it. The waits
-// share one limit, counted from the first request for the lock. Refused,
+// (DeploymentLock.h); a session or request that finds it held waits for it,
+// shown every interval while it lasts ("Waiting for another session of the
+// metadata repository to let go of vq_deploy_writers" and the time waited so
+// far), and fails the deployment's statements from then on when the limit
+// passes first (DeploymentLock::Refusal says why). The waits share one
+// limit, counted from the first request for the lock. Refused,
 // with nothing written, when the other deployment or those requests have
 // not ended within the limit, or when the repository lacks a table of the
 // lock. `repositoryDescription` names the repository in those refusals
 // (LoginArguments::Describe). The lock is held until the returned object
-// goes; the progress may be null.
+// goes, which the cancel flag and the progress (which may be null) outlive.
 std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& repository,
                                                    const std::wstring& repositoryDescription,
                                                    const std::atomic<bool>& cancelFlag, ProgressSequence* progress,

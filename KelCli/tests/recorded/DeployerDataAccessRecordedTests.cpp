@@ -223,13 +223,14 @@ TEST(DeployerDataAccessRecorded, InItsTurnRequestsOfRowsHoldTheWritersShareAndUn
           L"SELECT ao_app_key, ao_object, ao_action\nFROM dbo.vq_app_obj\nWHERE ao_action LIKE 'Incomplete %'\nORDER "
           L"BY ao_object, ao_action;"}},
         {OracleForm,
-         {L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE", insert, read,
-          L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE;\n" + insert + L";\n" + remove + L";\nEND;",
+         {L"LOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE NOWAIT", insert, read,
+          L"BEGIN\nLOCK TABLE Scott.vq_deploy_writers IN ROW SHARE MODE NOWAIT;\n" + insert + L";\n" + remove +
+              L";\nEND;",
           L"SELECT ao_app_key, ao_object, ao_action\nFROM Scott.vq_app_obj\nWHERE ao_action LIKE 'Incomplete "
           L"%'\nORDER BY ao_object, ao_action"}},
         {TeradataForm,
-         {L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert, read,
-          L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS\n" + insert + L";\n" + remove,
+         {L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS NOWAIT\n" + insert, read,
+          L"LOCKING TABLE DW.vq_deploy_writers FOR ACCESS NOWAIT\n" + insert + L";\n" + remove,
           L"SELECT ao_app_key, ao_object, ao_action\nFROM DW.vq_app_obj\nWHERE ao_action LIKE 'Incomplete %'\nORDER "
           L"BY ao_object, ao_action;"}},
         {Db2Form,

@@ -356,7 +356,7 @@ std::vector<std::wstring> SharedRequests(const RdbmsForm& form, const std::vecto
     const std::wstring table = std::wstring(form.prefix) + L"vq_deploy_writers";
     switch (form.rdbms) {
         case Stand::RecordedRdbms::Oracle: {
-            const std::wstring lock = L"LOCK TABLE " + table + L" IN ROW SHARE MODE";
+            const std::wstring lock = L"LOCK TABLE " + table + L" IN ROW SHARE MODE NOWAIT";
             if (statements.size() == 1)
                 return {lock, statements.front()};
             std::vector<std::wstring> block{lock};
@@ -364,7 +364,7 @@ std::vector<std::wstring> SharedRequests(const RdbmsForm& form, const std::vecto
             return {FormRequest(form, block)};
         }
         case Stand::RecordedRdbms::Teradata:
-            return {L"LOCKING TABLE " + table + L" FOR ACCESS\n" + FormRequest(form, statements)};
+            return {L"LOCKING TABLE " + table + L" FOR ACCESS NOWAIT\n" + FormRequest(form, statements)};
         case Stand::RecordedRdbms::Db2:
             return {L"LOCK TABLE " + table + L" IN SHARE MODE;",
                     statements.size() == 1 ? statements.front() : FormRequest(form, statements)};

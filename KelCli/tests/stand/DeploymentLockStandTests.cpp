@@ -24,6 +24,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,7 +35,13 @@
 #include "DaoLib/Repository/DeploymentLock.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
+#include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Commands/Deployment/DeploymentTurn.h"
+#include "KelCli/Framework/ThreadSafeQueue.h"
+#include "KelCli/Output/HumanOutput.h"
+#include "KelCli/Output/IOutput.h"
+#include "KelCli/Progress/ProgressSequence.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
@@ -171,6 +179,18 @@ public:
         for (std::string& option : KelCommandTest::StandLogin(form))
             arguments.push_back(option == "64" ? architecture : option);
         return arguments;
+    }
+
+    // The same deployment as the command's options describe it.
+    DeploymentOptionsDescription Description() const
+    {
+        DeploymentOptionsDescription options;
+        options.AppNumber = Utf8ToUtf16(Upper());
+        options.AppVersion = std::to_wstring(m_version);
+        options.AppDirectory = m_folder.wstring() + L"/";
+        options.OptionsLocation = OptionsLocationValue::Xml;
+        options.OptionsFileName = Testing::MetadataOnlyOptions().wstring();
+        return options;
     }
 
 private:
@@ -740,16 +760,74 @@ TEST(DeploymentLockStand, TheWaitsForTheRepositoryShareOneLimit)
     }
 }
 
-// SQL Server: a session of the deployment that finds the writers' resource
-// held by another session waits for it, in the server, within what the
-// deployment's limit leaves (the limit counted from the first request for the
-// lock, not from the session's), and then writes; held past the limit, its
-// statement is not sent, nor any later one of the deployment, and the
-// deployment learns why.
+// What a command shows on the console while it runs: the texts its human
+// output sends, collected as they come.
+class Console {
+public:
+    Console() : m_output(CreateHumanOutput(m_queue)), m_progress(TimedProgressSequence::Create(*m_output, L"Deploy"))
+    {
+        m_reader = std::thread([this] {
+            while (!m_stop)
+                if (std::optional<std::string> text = m_queue.TryPop(20)) {
+                    const std::lock_guard lock(m_mutex);
+                    m_lines.push_back(std::move(*text));
+                }
+        });
+    }
+    ~Console()
+    {
+        m_stop = true;
+        m_reader.join();
+    }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    ProgressSequence* Progress() const { return m_progress.get(); }
+    // How many lines shown so far hold the text.
+    int Count(const std::string& text) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return static_cast<int>(std::count_if(m_lines.begin(), m_lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
+    }
+
+private:
+    TextQueue m_queue;
+    std::unique_ptr<IOutput> m_output;
+    std::unique_ptr<ProgressSequence> m_progress;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+    std::atomic<bool> m_stop{false};
+    std::thread m_reader;
+};
+
+const char* const ShareWaitText =
+    "Waiting for another session of the metadata repository to let go of vq_deploy_writers: ";
+
+// Whether the console shows the wait for the share again and again (three
+// times: shown while it lasts) before `ended` holds; within a minute, which
+// is ample for lines shown each tenth of a second, so that a wait that is
+// never shown is told soon.
+bool ShowsTheWait(const Console& console, const std::atomic<bool>& ended)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ended && console.Count(ShareWaitText) < 3 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !ended && console.Count(ShareWaitText) >= 3;
+}
+
+// A session of the deployment that finds the writers' resource held by
+// another session waits for it within what the deployment's limit leaves
+// (the limit counted from the first request for the lock, not from the
+// session's), shown on the console while it lasts, and then writes; held past
+// the limit, its statement is not sent, nor any later one of the deployment,
+// and the deployment learns why. SQL Server's session takes its share before
+// its first statement, and waits in the server; Oracle's and Teradata's
+// requests each take theirs, so the resource is taken after the session's
+// first row: Oracle waits in the server, Teradata asks again.
 TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsStop)
 {
-    const StandForm form = StandForms().front();
-    ASSERT_EQ(form.name, "SQL Server");
     const Stand::StandInfo& stand = Stand::Stand();
     const std::atomic<bool> cancel{false};
     struct Case {
@@ -766,72 +844,266 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
         {"held past the limit's rest", std::chrono::minutes(10), std::chrono::minutes(10) - std::chrono::seconds(3),
          false, "10 minutes"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Stand::CreatedRepository created(form.dsn);
-        const auto repository = ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
-        // The turn's first look at the clock is its start; every later one
-        // comes `spent` after it.
-        bool started = false;
-        const DeploymentTurnWait wait{c.limit, std::chrono::milliseconds(100), [&] {
-                                          const auto now = std::chrono::steady_clock::now();
-                                          if (!started) {
-                                              started = true;
-                                              return now;
-                                          }
-                                          return now + c.spent;
-                                      }};
-        const auto turn = TakeDeploymentTurn(*repository, L"Waiter (64bit)", cancel, nullptr, wait);
-        WritersHeld other(form, true);
-        std::string error = "no error";
-        std::atomic<bool> ended{false};
-        std::thread writer([&] {
-            error = Orvalin::Testing::ErrorOf([&] {
-                repository->GetConnection()->CreateStatement()->ExecDirect(
-                    L"INSERT INTO dbo.dss_parameter (dss_parameter_name) VALUES ('written')");
+    for (const StandForm& form : StandForms())
+        for (const Case& c : cases) {
+            SCOPED_TRACE(form.name + ", " + c.name);
+            const bool sqlServer = form.name == "SQL Server";
+            const Stand::CreatedRepository created(form.dsn);
+            const auto repository = ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
+            const std::wstring table = SchemaOf(form) + L".dss_parameter";
+            const auto insert = [&](const wchar_t* name) {
+                return Orvalin::Testing::ErrorOf([&] {
+                    repository->GetConnection()->CreateStatement()->ExecDirect(
+                        L"INSERT INTO " + table + L" (dss_parameter_name) VALUES ('" + name + L"')");
+                });
+            };
+            // The turn's first look at the clock is its start; every later one
+            // comes `spent` after it.
+            bool started = false;
+            const DeploymentTurnWait wait{c.limit, std::chrono::milliseconds(100), [&] {
+                                              const auto now = std::chrono::steady_clock::now();
+                                              if (!started) {
+                                                  started = true;
+                                                  return now;
+                                              }
+                                              return now + c.spent;
+                                          }};
+            const Console console;
+            const auto turn = TakeDeploymentTurn(*repository, L"Waiter (64bit)", cancel, console.Progress(), wait);
+            if (!sqlServer)
+                EXPECT_EQ(insert(L"first"), "no error");
+            WritersHeld other(form, true);
+            std::string error = "no error";
+            std::atomic<bool> ended{false};
+            std::thread writer([&] {
+                error = insert(L"written");
+                ended = true;
             });
-            ended = true;
-        });
-        if (c.letGo) {
-            // A session that took no share would not wait.
-            EXPECT_TRUE(WaitUntil([&] { return ended || other.SessionsWaiting() > 0; }));
-            EXPECT_FALSE(ended) << "the session wrote without waiting for its share";
+            if (c.letGo) {
+                // Shown while it lasts: again and again, the writer not through.
+                EXPECT_TRUE(ShowsTheWait(console, ended))
+                    << (ended ? "the session wrote without waiting for its share" : "the wait was not shown");
+                other.Release();
+            } else {
+                // A session that waits longer than the limit leaves is let go,
+                // so that it ends and is seen to have written.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!ended && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (!ended)
+                    other.Release();
+            }
+            writer.join();
+            // The wait has ended: it is shown no more.
+            const int shown = console.Count(ShareWaitText);
+            EXPECT_GE(shown, 1) << "the wait was shown";
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(console.Count(ShareWaitText), shown) << "shown after it ended";
+            Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+            const auto written = [&](const wchar_t* name) {
+                return check.Scalar(L"SELECT COUNT(*) FROM " + table + L" WHERE dss_parameter_name = '" + name + L"'");
+            };
+            if (c.letGo) {
+                EXPECT_EQ(error, "no error");
+                EXPECT_EQ(turn->Refusal(), std::nullopt);
+                EXPECT_EQ(written(L"written"), L"1");
+                continue;
+            }
+            EXPECT_EQ(error, "Operation has been cancelled");
+            EXPECT_EQ(
+                turn->Refusal(),
+                std::string("A session of the deployment could not take its share of vq_deploy_writers, which keeps "
+                            "a request that outlives this deployment from landing amid the rows of the next one: "
+                            "another session held it exclusively for the whole of the deployment's limit of ") +
+                    c.limitText + ". Nothing more was sent to the repository.");
             other.Release();
+            EXPECT_EQ(insert(L"after"), "Operation has been cancelled") << "nothing more is sent";
+            EXPECT_EQ(written(L"written"), L"0");
+            EXPECT_EQ(written(L"after"), L"0");
+            EXPECT_EQ(written(L"first"), sqlServer ? L"0" : L"1");
+        }
+}
+
+// Another session that asks for the writers' resource exclusively, and waits
+// for it (up to two minutes) while sessions or requests of a deployment
+// hold their shares: SQL Server's application lock of the session, the other
+// forms' table lock in an open transaction.
+class WritersTaken {
+public:
+    explicit WritersTaken(const StandForm& form)
+        : m_sqlServer(!form.teradata && form.name != "Oracle"), m_table(SchemaOf(form) + L".vq_deploy_writers")
+    {
+        if (!m_sqlServer) {
+            m_holder.Execute(L"SET lock_timeout = '120s'");
+            SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                               0);
+        }
+        m_thread = std::thread([this] {
+            try {
+                if (m_sqlServer) {
+                    m_held = m_holder.Scalar(
+                                 L"SELECT public.sp_getapplock('vq_deploy_writers', 'Exclusive', "
+                                 L"'Session', 120000)") == L"0";
+                    return;
+                }
+                m_holder.Execute(L"LOCK TABLE " + m_table + L" IN EXCLUSIVE MODE");
+                m_held = true;
+            } catch (const std::exception&) {
+            }
+        });
+    }
+    ~WritersTaken() { Release(); }
+    WritersTaken(const WritersTaken&) = delete;
+    WritersTaken& operator=(const WritersTaken&) = delete;
+
+    bool Held() const { return m_held; }
+    // Whether it waits for the resource.
+    bool Waiting() const
+    {
+        const std::wstring which = m_sqlServer ? L"locktype = 'advisory' AND database = (SELECT oid FROM pg_database "
+                                                 L"WHERE datname = current_database())"
+                                               : L"relation = '" + m_table + L"'::regclass";
+        return m_watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND " + which).value_or(L"0") != L"0";
+    }
+    // Lets go, once it has had the resource or given up.
+    void Release()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_thread.join();
+        if (m_sqlServer) {
+            if (m_held)
+                m_holder.Scalar(L"SELECT public.sp_releaseapplock('vq_deploy_writers', 'Session')");
         } else {
-            // A session that waits longer than the limit leaves is let go,
-            // so that it ends and is seen to have written.
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            SQLEndTran(SQL_HANDLE_DBC, m_holder.Handle(), SQL_ROLLBACK);
+            SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                               0);
+        }
+    }
+
+private:
+    bool m_sqlServer;
+    std::wstring m_table;
+    Stand::OdbcConnection m_holder{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    Stand::OdbcConnection m_watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    std::atomic<bool> m_held{false};
+    std::thread m_thread;
+};
+
+// A deployment in which another session asks for the writers' resource
+// exclusively after the deployment began to write (held up at the gate
+// within its first object's rows). In Oracle and Teradata the other gets it
+// as soon as that request ends, and the deployment's next request waits for
+// its share, shown on the console while it lasts: let go, the deployment
+// goes on and leaves every row; kept past the deployment's limit (ten
+// minutes, which the test's clock spends but for three seconds once the
+// test lets it on past the gate), the deployment ends within it, says why, and
+// leaves what it had written before, nothing landing later. A SQL Server
+// deployment's session holds its share from its first statement to its
+// end: the other waits for the deployment, which runs on.
+TEST(DeploymentLockStand, ADeploymentWhoseShareIsTakenAfterItBeganToWriteWaitsWithinItsLimit)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    const std::string refusal =
+        "A session of the deployment could not take its share of vq_deploy_writers, which keeps a request that "
+        "outlives this deployment from landing amid the rows of the next one: another session held it exclusively "
+        "for the whole of the deployment's limit of 10 minutes. Nothing more was sent to the repository.";
+    constexpr auto limit = std::chrono::minutes(10);
+    constexpr auto left = std::chrono::seconds(3);
+    struct Case {
+        const char* name;
+        bool letGo;
+    };
+    const Case cases[] = {{"let go once the wait shows", true}, {"kept past the limit", false}};
+    for (const StandForm& form : StandForms())
+        for (const Case& c : cases) {
+            const bool sqlServer = form.name == "SQL Server";
+            if (sqlServer && !c.letGo)
+                continue;
+            SCOPED_TRACE(form.name + ", " + c.name);
+            const LockApplication application(form, "lkh", 700, GatePlace::AfterObject);
+            const Stand::CreatedRepository created(form.dsn);
+            Gate gate(form);
+            gate.Hold();
+            const auto repository = ConnectToMetadataRepository(form.dsn, stand.user, stand.password, form.database, 1);
+            const LoginArguments login = Testing::DeploymentStand::LoginOf(form);
+            const std::atomic<bool> cancel{false};
+            const Console console;
+            std::atomic<std::chrono::steady_clock::rep> skipped{0};
+            const DeploymentTurnWait wait{
+                limit, std::chrono::milliseconds(100),
+                [&] { return std::chrono::steady_clock::now() + std::chrono::steady_clock::duration(skipped.load()); }};
+            DeploymentAppOperations operations(*repository, login, cancel, console.Progress(), wait);
+            std::optional<DeploymentAppOperations::Results> results;
+            std::string error = "no error";
+            std::atomic<bool> ended{false};
+            const auto began = std::chrono::steady_clock::now();
+            std::thread deployment([&] {
+                error = Orvalin::Testing::ErrorOf([&] { results = operations.Deploy(application.Description()); });
+                ended = true;
+            });
+            std::optional<WritersTaken> other;
+            const auto endRun = [&] {
+                gate.Release();
+                if (other)
+                    other->Release();
+                deployment.join();
+            };
+            if (!WaitUntil([&] { return ended || gate.Waited(); }) || ended) {
+                ADD_FAILURE() << "the deployment did not reach the gate: " << error;
+                endRun();
+                continue;
+            }
+            other.emplace(form);
+            EXPECT_TRUE(WaitUntil([&] { return other->Waiting(); })) << "the other waits for the gated request";
+            // From here, what the limit leaves is short: the deployment waits
+            // for nothing else from here.
+            const auto skippedAt = std::chrono::steady_clock::now();
+            if (!c.letGo)
+                skipped = (began + limit - left - skippedAt).count();
+            gate.Release();
+            if (sqlServer) {
+                EXPECT_TRUE(WaitUntil([&] { return ended.load(); }));
+                endRun();
+                EXPECT_TRUE(other->Held()) << "the other has it once the deployment has ended";
+                EXPECT_EQ(error, "no error");
+                EXPECT_EQ(results ? results->Failure() : std::nullopt, std::nullopt);
+                EXPECT_EQ(console.Count(ShareWaitText), 0);
+                EXPECT_EQ(ObjectsWithTheirRows(form), WholeObjects(L"lkh", {1, 2, 3}));
+                continue;
+            }
+            EXPECT_TRUE(WaitUntil([&] { return ended || other->Held(); }));
+            EXPECT_FALSE(ended) << "the deployment went on without its share: " << error;
+            // Nothing of the deployment can land while the other holds it.
+            const std::vector<std::wstring> written = RepositoryRows(form);
+            if (c.letGo) {
+                EXPECT_TRUE(ShowsTheWait(console, ended))
+                    << (ended ? "the deployment did not wait for its share" : "the wait was not shown");
+                EXPECT_EQ(RepositoryRows(form), written);
+                other->Release();
+                endRun();
+                EXPECT_EQ(error, "no error");
+                EXPECT_EQ(results ? results->Failure() : std::nullopt, std::nullopt);
+                EXPECT_EQ(ObjectsWithTheirRows(form), WholeObjects(L"lkh", {1, 2, 3}));
+                continue;
+            }
+            // A deployment that waits past the limit is let go after a minute
+            // more, so that it ends.
+            const auto giveUp = skippedAt + left + std::chrono::minutes(1);
             while (!ended && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (!ended)
-                other.Release();
-        }
-        writer.join();
-        Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
-        const auto written = [&] {
-            return check.Scalar(L"SELECT COUNT(*) FROM dbo.dss_parameter WHERE dss_parameter_name = 'written'");
-        };
-        if (c.letGo) {
+            const auto waited = std::chrono::steady_clock::now() - skippedAt;
+            EXPECT_GE(console.Count(ShareWaitText), 1) << "the wait was shown";
+            EXPECT_LT(waited, left + std::chrono::seconds(5)) << "ended within the limit";
+            endRun();
             EXPECT_EQ(error, "no error");
-            EXPECT_EQ(turn->Refusal(), std::nullopt);
-            EXPECT_EQ(written(), L"1");
-            continue;
+            EXPECT_TRUE(results && results->Failure()) << "the deployment failed";
+            if (results && results->Failure())
+                EXPECT_THAT(Utf16ToUtf8(*results->Failure()), HasSubstr(refusal));
+            EXPECT_EQ(RepositoryRows(form), written) << "nothing more was written";
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_EQ(RepositoryRows(form), written) << "nothing landed after the deployment ended";
         }
-        EXPECT_EQ(error, "Operation has been cancelled");
-        EXPECT_EQ(turn->Refusal(),
-                  std::string("A session of the deployment could not take its share of vq_deploy_writers, which keeps "
-                              "a request that outlives this deployment from landing amid the rows of the next one: "
-                              "another session held it exclusively for the whole of the deployment's limit of ") +
-                      c.limitText + ". Nothing more was sent to the repository.");
-        other.Release();
-        EXPECT_EQ(Orvalin::Testing::ErrorOf([&] {
-                      repository->GetConnection()->CreateStatement()->ExecDirect(
-                          L"INSERT INTO dbo.dss_parameter (dss_parameter_name) VALUES ('after')");
-                  }),
-                  "Operation has been cancelled")
-            << "nothing more is sent";
-        EXPECT_EQ(written(), L"0");
-    }
 }
 
 // SQL Server: where the server refuses a session its share of the writers'

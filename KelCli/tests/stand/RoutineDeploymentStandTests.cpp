@@ -10,12 +10,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
@@ -26,6 +30,7 @@
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -183,23 +188,31 @@ struct RoutineRepository {
         Stand::ProcessOdbcIni::Instance().SetDataSource(LoginDsn, section);
     }
 
+    // The arguments of `deployment deploy` of the application.
+    std::vector<std::string> DeployArguments(const RoutineApplication& application, const std::string& options) const
+    {
+        std::vector<std::string> arguments = {
+            "deployment",         "deploy", "--app-dir",           application.Directory(),
+            "--app-number",       "SMPL",   "--app-version",       "1",
+            "--options-location", "xml",    "--options-file-name", options};
+        if (form.teradata) {
+            for (std::string& option : KelCommandTest::StandLogin(form))
+                arguments.push_back(std::move(option));
+        } else {
+            for (const std::string& option :
+                 {std::string("--meta-dsn"), std::string(LoginDsn), std::string("--meta-dsn-arch"), std::string("64"),
+                  std::string("--meta-user-name"), Utf16ToUtf8(Stand::Stand().user)})
+                arguments.push_back(option);
+        }
+        return arguments;
+    }
+
     // `deployment deploy` of the application.
     std::string Deploy(const RoutineApplication& application, const std::string& options,
                        const std::map<std::string, std::optional<std::string>>& environment) const
     {
         KelTest::ProgramRun run;
-        run.arguments = {"deployment",         "deploy", "--app-dir",           application.Directory(),
-                         "--app-number",       "SMPL",   "--app-version",       "1",
-                         "--options-location", "xml",    "--options-file-name", options};
-        if (form.teradata) {
-            for (std::string& option : KelCommandTest::StandLogin(form))
-                run.arguments.push_back(std::move(option));
-        } else {
-            for (const std::string& option :
-                 {std::string("--meta-dsn"), std::string(LoginDsn), std::string("--meta-dsn-arch"), std::string("64"),
-                  std::string("--meta-user-name"), Utf16ToUtf8(Stand::Stand().user)})
-                run.arguments.push_back(option);
-        }
+        run.arguments = DeployArguments(application, options);
         run.environment = environment;
         run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
         const auto result = KelTest::RunProgram(run);
@@ -298,6 +311,51 @@ TEST(RoutineDeploymentStandProgram, NativeOdbcAndPendingLoadsLeaveTheSameLines)
         EXPECT_THAT(out, Not(HasSubstr("Reverting to ODBC load"))) << out;
         repository.ExpectRoutineLines();
     }
+}
+
+// A deployment killed outright while its native load's loader runs (held up
+// before it sends the lines, as by a busy server): the loader ends with the
+// program, and nothing of the killed deployment lands afterwards, where it
+// would land amid the rows of the next deployment.
+TEST(RoutineDeploymentStandProgram, AKilledDeploymentsLoaderEndsWithItAndWritesNothingAfterwards)
+{
+    const StandForm form = FormNamed("SQL Server");
+    RoutineRepository repository(form);
+    RoutineApplication application(form);
+    const std::string record = KelTest::ScratchFolder() + "/routine-killed.record";
+    const std::string hold = KelTest::ScratchFolder() + "/routine-killed.hold";
+    std::filesystem::remove(record);
+    std::filesystem::remove(hold);
+    std::map<std::string, std::string> environment;
+    for (const auto& [name, value] : NativeLoadEnvironment(repository, record))
+        environment[name] = value.value_or("");
+    environment["KEL_LOADER_HOLD"] = hold;
+    KelCommandTest::TypedSession killed(
+        repository.DeployArguments(
+            application, application.Options({{"Native_Procedure_Load", "Yes"}, {"Compile_Procedures", "No"}})),
+        environment);
+    const auto loader = [&]() -> pid_t {
+        const std::string text = FileText(record);
+        const std::size_t held = text.find("held ");
+        return held == std::string::npos ? 0 : std::stoi(text.substr(held + 5));
+    };
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return killed.HasEnded() || loader() != 0; }) && !killed.HasEnded())
+        << killed.Seen();
+    const pid_t held = loader();
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.WaitForEnd(), -1);
+    // The loader ends with the program at once; the wait is the test's own,
+    // so that one that outlives it is told soon.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::filesystem::exists("/proc/" + std::to_string(held)) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(held))) << "the loader outlived its deployment";
+    // A loader that went on would load now.
+    std::ofstream(hold).flush();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(KelCommandTest::Occurrences(FileText(record), "exit "), 0u) << FileText(record);
+    EXPECT_THAT(repository.Lines(L"vq_pro_line", L"pl", L"update_fact_sales"), ::testing::IsEmpty());
+    EXPECT_THAT(repository.Lines(L"vq_scr_line", L"sl", L"smpl_script"), ::testing::IsEmpty());
 }
 
 // On Teradata the lines go to bteq in one request after another, the logon

@@ -14,7 +14,10 @@
 // with the value of KEL_META_PWD masked as "********" wherever it shows. It
 // exits with KEL_LOADER_EXIT (default 0). As bcp, when KEL_LOADER_PSQL holds
 // a psql connection string, it loads the data file into the table named by
-// its first argument (after ".."), through psql's \copy.
+// its first argument (after ".."), through psql's \copy. When
+// KEL_LOADER_HOLD names a file, it records "held <its process id>" and waits
+// until that file exists before it loads, as a loader held up by the server
+// would.
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +203,11 @@ int main(int argc, char** argv)
             RecordFile(record, arguments[i + 1]);
     }
 
+    if (const char* hold = std::getenv("KEL_LOADER_HOLD"); hold && *hold) {
+        record << "held " << ::getpid() << std::endl;
+        while (::access(hold, F_OK) != 0)
+            ::usleep(20000);
+    }
     int code = 0;
     if (const char* exitCode = std::getenv("KEL_LOADER_EXIT"))
         code = std::atoi(exitCode);

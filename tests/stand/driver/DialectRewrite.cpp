@@ -523,6 +523,36 @@ std::string TableLockRequest(std::string_view sql, std::string& statement)
            (access ? " IN ROW SHARE MODE" : " IN EXCLUSIVE MODE") + (nowait ? " NOWAIT" : "");
 }
 
+// Oracle's lock of a table that waits a given time:
+//   LOCK TABLE t IN <mode> MODE WAIT n
+// PostgreSQL's lock waits without limit or not at all, so the stand's
+// function takes the lock with the session's lock timeout set to n seconds
+// for the lock alone, and fails as Oracle does when they pass (ORA-30006;
+// StandCompat.sql: public.kel_stand_lock_table_wait), in a block that
+// answers no result. Empty for any other text.
+std::string OracleTimedTableLock(std::string_view sql)
+{
+    const std::vector<Token> tokens = TopLevelTokens(sql);
+    const auto text = [&](size_t k) {
+        return k < tokens.size() && tokens[k].kind == Token::Word
+                   ? sql.substr(tokens[k].begin, tokens[k].end - tokens[k].begin)
+                   : std::string_view();
+    };
+    if (tokens.size() < 8 || !EqualsNoCase(text(0), "LOCK") || !EqualsNoCase(text(1), "TABLE") || text(2).empty() ||
+        !EqualsNoCase(text(3), "IN"))
+        return {};
+    size_t mode = 4;
+    while (mode < tokens.size() && !EqualsNoCase(text(mode), "MODE"))
+        ++mode;
+    const std::string_view seconds = text(mode + 2);
+    if (mode == 4 || mode + 3 != tokens.size() || !EqualsNoCase(text(mode + 1), "WAIT") || seconds.empty() ||
+        !std::all_of(seconds.begin(), seconds.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return "DO $kel_stand_lock$BEGIN PERFORM public.kel_stand_lock_table_wait(" + QuotedLiteral(text(2)) + ", " +
+           QuotedLiteral(sql.substr(tokens[4].begin, tokens[mode - 1].end - tokens[4].begin)) + ", " +
+           std::string(seconds) + "); END$kel_stand_lock$";
+}
+
 // What a SQL Server client sends after a failed batch, to end a transaction
 // the batch may have left open: PostgreSQL leaves none.
 bool IsBatchCleanup(std::string_view sql)
@@ -573,6 +603,9 @@ std::string Rewrite(Dialect dialect, std::string_view sql)
         if (const std::string lock = TableLockRequest(sql, locked); !lock.empty())
             return lock + ";\n" + Rewrite(dialect, locked);
     }
+    if (dialect == Dialect::Oracle)
+        if (std::string lock = OracleTimedTableLock(sql); !lock.empty())
+            return lock;
     std::string insert;
     if (dialect == Dialect::Oracle && RewriteInsertAll(sql, insert))
         return Rewriter(dialect, false).Run(insert);

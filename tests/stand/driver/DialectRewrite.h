@@ -61,6 +61,9 @@
 //                                                    extents are the tablespace's)
 //   Oracle      DROP TABLE t PURGE                DROP TABLE t
 //   Oracle      ALTER INDEX i REBUILD             REINDEX INDEX i
+//   Oracle      LOCK TABLE t IN <mode> MODE       a block that takes the lock waiting at
+//               WAIT n                              most n seconds, then fails with 30006
+//                                                   (NOWAIT: 54, none: waits as Oracle)
 //   Teradata    CREATE [SET|MULTISET] TABLE t     CREATE TABLE t (cols);
 //               [, options] (cols) [UNIQUE]         CREATE [UNIQUE] INDEX t_pi ON t (k)
 //               PRIMARY INDEX [name] (k)            (the index DBC.IndicesV reports);
@@ -73,7 +76,8 @@
 //   Teradata    CAST(x AS CLOB [CHARACTER SET y])  CAST(x AS text)
 //   Teradata    LOCK[ING] ROW FOR ACCESS          (left out)
 //   Teradata    LOCK[ING] TABLE t FOR EXCLUSIVE   LOCK TABLE t IN EXCLUSIVE MODE [NOWAIT];
-//               [NOWAIT] statement                  statement
+//               [NOWAIT] statement                  statement (NOWAIT refused: 7423, the
+//                                                   transaction ended, rolled back)
 //   Teradata    REPLACE VIEW                      CREATE OR REPLACE VIEW
 //   Teradata    SESSION (the session number)      pg_backend_pid()
 //   Teradata    CAST('text' AS TIMESTAMP[(p)] |    CAST('iso text' AS TIMESTAMP(p) | DATE): the

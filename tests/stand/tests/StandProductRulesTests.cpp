@@ -1,13 +1,18 @@
 // Rules of the products the stand keeps where PostgreSQL alone would not:
 // definitions each product refuses, Teradata's FORMAT layouts and time
-// literals, and what a definition does to an open transaction on each
-// product. Through the real driver manager and the stand driver, as the
+// literals, what a definition does to an open transaction on each product,
+// and how long a table lock waits for another session's. Through the real driver manager and the stand driver, as the
 // program's own RDBMS layer sends them.
 #include <gtest/gtest.h>
 
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "CommonLib/TextConversion.h"
 #include "RdbmsLib/Environment.h"
@@ -277,6 +282,89 @@ TEST_F(StandProductRules, ARowWriteBesideADeploymentLockHoldsTheWritersShareOrIs
         lockSession->SetAutoCommit(true);
         EXPECT_EQ(refusal(insert(L"p5")), L"") << "the lock has gone";
         EXPECT_EQ(Seen(c.dsn, L"SELECT COUNT(*) FROM " + s + L"dss_parameter"), L"3");
+    }
+}
+
+// A table lock that another session's exclusive lock stands in the way of
+// waits as on its product: Oracle's without a wait clause and Teradata's
+// until the other lets go, Oracle's WAIT n up to n seconds and then refused
+// with ORA-30006, NOWAIT refused at once (Oracle's ORA-00054, Teradata's
+// 7423, which also rolls back the transaction it was sent in). Nothing of a
+// refused request runs.
+TEST_F(StandProductRules, ATableLockWaitsForAnotherSessionsAsOnItsProduct)
+{
+    using std::chrono::milliseconds;
+    const std::wstring o = Schema(kOracleDsn);
+    const std::wstring t = Schema(kTeradataDsn);
+    const std::wstring oracleLock = L"LOCK TABLE " + o + L"vq_deploy_writers IN ROW SHARE MODE";
+    const std::wstring teradataLock = L"LOCKING TABLE " + t + L"vq_deploy_writers FOR ACCESS";
+    const auto insert = [](const std::wstring& schema) {
+        return L"INSERT INTO " + schema + L"dss_parameter (dss_parameter_name) VALUES ('written')";
+    };
+    struct Case {
+        const wchar_t* dsn;
+        std::wstring sql;
+        int native;  // 0: runs once the other lets go
+        // When the other lets go, and how long the statement takes at least
+        // and at most.
+        milliseconds letGo;
+        milliseconds least;
+        milliseconds most;
+        // Sent in a transaction (where a lock alone holds on), after a row of
+        // its own.
+        bool inTransaction = false;
+        bool afterARow = false;
+        const wchar_t* rowsAfterward = L"0";
+    };
+    const milliseconds never{60000};
+    const Case cases[] = {
+        {kOracleDsn, oracleLock, 0, milliseconds(1500), milliseconds(1400), milliseconds(10000), true},
+        {kOracleDsn, oracleLock + L" NOWAIT", 54, never, milliseconds(0), milliseconds(1000), true},
+        {kOracleDsn, oracleLock + L" WAIT 2", 30006, never, milliseconds(1900), milliseconds(4000), true},
+        {kOracleDsn, oracleLock + L" WAIT 30", 0, milliseconds(1500), milliseconds(1400), milliseconds(10000), true},
+        {kOracleDsn, L"BEGIN\n" + oracleLock + L" WAIT 1;\n" + insert(o) + L";\nEND;", 30006, never, milliseconds(900),
+         milliseconds(3000)},
+        {kOracleDsn, L"BEGIN\n" + oracleLock + L" WAIT 30;\n" + insert(o) + L";\nEND;", 0, milliseconds(1500),
+         milliseconds(1400), milliseconds(10000), false, false, L"1"},
+        {kTeradataDsn, teradataLock + L"\n" + insert(t), 0, milliseconds(1500), milliseconds(1400), milliseconds(10000),
+         false, false, L"1"},
+        {kTeradataDsn, teradataLock + L" NOWAIT\n" + insert(t), 7423, never, milliseconds(0), milliseconds(1000)},
+        {kTeradataDsn, teradataLock + L" NOWAIT\n" + insert(t), 7423, never, milliseconds(0), milliseconds(1000), true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.sql) + (c.afterARow ? " after a row" : c.inTransaction ? " in a transaction" : ""));
+        const std::wstring s = Schema(c.dsn);
+        const OdbcConnection other(kPostgresDsn, m_stand.user, m_stand.password);
+        SQLSetConnectAttrW(other.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        other.Execute(L"LOCK TABLE " + (std::wstring(c.dsn) == kOracleDsn ? m_stand.user : m_stand.teradataDatabase) +
+                      L".vq_deploy_writers IN EXCLUSIVE MODE");
+        const auto connection = Connect(c.dsn);
+        if (c.inTransaction)
+            connection->SetAutoCommit(false);
+        if (c.afterARow)
+            ASSERT_EQ(NativeErrorOf(*connection, insert(s)), 0);
+        const auto began = std::chrono::steady_clock::now();
+        int native = -1;
+        std::thread sender([&] { native = NativeErrorOf(*connection, c.sql); });
+        if (c.letGo != never) {
+            std::this_thread::sleep_for(c.letGo);
+            SQLEndTran(SQL_HANDLE_DBC, other.Handle(), SQL_ROLLBACK);
+        }
+        sender.join();
+        const auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - began);
+        SQLEndTran(SQL_HANDLE_DBC, other.Handle(), SQL_ROLLBACK);
+        EXPECT_EQ(native, c.native);
+        EXPECT_GE(took, c.least);
+        EXPECT_LE(took, c.most);
+        if (c.inTransaction) {
+            connection->EndTransaction(true);
+            connection->SetAutoCommit(true);
+        }
+        EXPECT_EQ(Seen(c.dsn, L"SELECT COUNT(*) FROM " + s + L"dss_parameter WHERE dss_parameter_name = 'written'"),
+                  c.rowsAfterward)
+            << "a refused request runs nothing, and 7423 rolls back its transaction";
+        EXPECT_EQ(NativeErrorOf(*connection, L"DELETE FROM " + s + L"dss_parameter"), 0);
     }
 }
 
