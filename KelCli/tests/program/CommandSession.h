@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <chrono>
 #include <fstream>
@@ -30,7 +31,11 @@ public:
     {
         int in[2];
         int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+        // Closed by the exec: the session begins once the program runs, so
+        // that what is looked at under /proc (its memory above all, which
+        // before the exec is this process's) is the program's own.
+        int started[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(started, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe failed");
         }
         const std::string program = KelTest::KelCliPath();
@@ -54,6 +59,11 @@ public:
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
+        close(started[1]);
+        char ignored = 0;
+        while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+        }
+        close(started[0]);
         close(in[0]);
         close(out[1]);
         m_in = in[1];

@@ -1497,6 +1497,10 @@ TEST(BadInputFileStandProgram, AJsonParseEndsWithinASecondOfTheInterrupt)
             command.push_back(word == "{file}" ? file : word);
         KelCommandTest::TypedSession session(command, {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
         const pid_t pid = session.Pid();
+        // The memory looked at is the program's, never the test's own in a
+        // child that has not run the program yet.
+        ASSERT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe"),
+                  std::filesystem::canonical(KelTest::KelCliPath()));
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
         while (ResidentKiB(pid) < static_cast<long>((size + (std::size_t{32} << 20)) / 1024) && !session.HasEnded() &&
                std::chrono::steady_clock::now() < deadline)
