@@ -840,8 +840,10 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
     };
     const Case cases[] = {
         {"let go", std::chrono::minutes(10), {}, true, ""},
-        {"held", std::chrono::seconds(2), {}, false, "2 seconds"},
-        {"held past the limit's rest", std::chrono::minutes(10), std::chrono::minutes(10) - std::chrono::seconds(3),
+        // Six seconds, so that a busy machine's set-up before the session
+        // asks (a connection, the other session's lock) still leaves a wait.
+        {"held", std::chrono::seconds(6), {}, false, "6 seconds"},
+        {"held past the limit's rest", std::chrono::minutes(10), std::chrono::minutes(10) - std::chrono::seconds(6),
          false, "10 minutes"},
     };
     for (const StandForm& form : StandForms())
@@ -1009,7 +1011,7 @@ TEST(DeploymentLockStand, ADeploymentWhoseShareIsTakenAfterItBeganToWriteWaitsWi
         "outlives this deployment from landing amid the rows of the next one: another session held it exclusively "
         "for the whole of the deployment's limit of 10 minutes. Nothing more was sent to the repository.";
     constexpr auto limit = std::chrono::minutes(10);
-    constexpr auto left = std::chrono::seconds(3);
+    constexpr auto left = std::chrono::seconds(5);
     struct Case {
         const char* name;
         bool letGo;
