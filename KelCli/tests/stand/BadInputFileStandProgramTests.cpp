@@ -142,13 +142,16 @@ const char* StandInName(StandIn kind)
 }
 
 // A program that reads a pipe or a device at a file's name, as it must not,
-// waits there for ever or grows without end. One that has not answered by
-// this time, or has grown past this much memory, is stuck in such a read:
-// the test ends it so as to fail rather than hang or take the machine's
-// memory. A refusal that names the file comes before anything is read, in
-// a small part of a second even on a busy machine.
-constexpr auto StuckAfter = std::chrono::seconds(5);
+// waits there for ever, reads without end or grows without end. The test
+// ends it so as to fail rather than hang or take the machine's memory: once
+// it has read or grown past these bounds, which no refusal comes near, or
+// when it has not answered by this time. The time only ends a program that
+// never answers: a whole run of the program, on a busy machine with the
+// sanitizer, takes some seconds, so the bounds, not the time, are what show
+// a read that goes on.
+constexpr auto StuckAfter = std::chrono::seconds(90);
 constexpr long StuckAboveKiB = 1L << 20;
+constexpr long long ReadAtMostKiB = 64L << 10;
 
 // The resident memory of the process in KiB; 0 once it has gone.
 long ResidentKiB(pid_t pid)
@@ -160,15 +163,28 @@ long ResidentKiB(pid_t pid)
     return 0;
 }
 
+// What the process has read so far, from files, pipes and sockets alike, in
+// KiB; 0 once it has gone.
+long long ReadKiB(pid_t pid)
+{
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0)
+            return std::stoll(line.substr(6)) / 1024;
+    return 0;
+}
+
 // Waits for the text as WaitFor does, but false as soon as the program is
-// stuck (see StuckAfter) or has ended.
-bool AnsweredUnstuck(KelCommandTest::TypedSession& session, const std::string& text)
+// stuck (see StuckAfter) or has ended; `readBefore` is what it had read
+// before the command.
+bool AnsweredUnstuck(KelCommandTest::TypedSession& session, const std::string& text, long long readBefore)
 {
     const auto deadline = std::chrono::steady_clock::now() + StuckAfter;
     while (std::chrono::steady_clock::now() < deadline) {
         if (session.WaitFor(text, 100))
             return true;
-        if (session.HasEnded() || ResidentKiB(session.Pid()) > StuckAboveKiB)
+        if (session.HasEnded() || ResidentKiB(session.Pid()) > StuckAboveKiB ||
+            ReadKiB(session.Pid()) - readBefore > ReadAtMostKiB)
             return false;
     }
     return false;
@@ -202,8 +218,8 @@ struct BadInputCase {
     // file of `content`.
     std::optional<StandIn> standIn = {};
     // The file's size, when more than its content: zeros follow it, as a
-    // hole (a file of gigabytes that takes no room). The program must answer
-    // as promptly as to what is no regular file (see StuckAfter).
+    // hole (a file of gigabytes that takes no room). The program must read no
+    // more of it than of what is no regular file (see StuckAfter).
     std::uintmax_t size = 0;
     // Variables of the program's environment when run alone, {folder} as
     // above.
@@ -335,12 +351,15 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
                 EXPECT_THAT(answer, ::testing::HasSubstr("\"Result\":\"Failure\""));
         } else {
             const std::size_t mark = session.Seen().size();
+            const long long readBefore = ReadKiB(session.Pid());
             session.Type(Typed(command));
             if (c.standIn || c.size > 0) {
                 // The session ends with the test, killed, when stuck.
-                ASSERT_TRUE(AnsweredUnstuck(session, prompt))
-                    << "stuck in the read, at " << ResidentKiB(session.Pid()) << " KiB\n"
+                ASSERT_TRUE(AnsweredUnstuck(session, prompt, readBefore))
+                    << "stuck in the read, at " << ResidentKiB(session.Pid()) << " KiB, having read "
+                    << ReadKiB(session.Pid()) - readBefore << " KiB\n"
                     << session.Seen().substr(mark);
+                EXPECT_LE(ReadKiB(session.Pid()) - readBefore, ReadAtMostKiB) << "read no more than a bounded part";
             } else {
                 EXPECT_TRUE(session.WaitFor(prompt)) << session.Seen().substr(mark);
             }
