@@ -17,7 +17,6 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cwctype>
 #include <thread>
 
@@ -74,16 +73,9 @@ std::vector<std::string> ProgramCandidates(const std::string& name)
 {
     if (name.find('/') != std::string::npos)
         return {name};
-    const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
     std::vector<std::string> candidates;
-    for (std::size_t begin = 0; begin <= folders.size();) {
-        std::size_t end = folders.find(':', begin);
-        if (end == std::string::npos)
-            end = folders.size();
-        candidates.push_back((end > begin ? folders.substr(begin, end - begin) : std::string(".")) + "/" + name);
-        begin = end + 1;
-    }
+    for (const std::string& folder : ProgramSearchFolders())
+        candidates.push_back(folder + "/" + name);
     return candidates;
 }
 

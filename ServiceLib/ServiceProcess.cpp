@@ -16,7 +16,6 @@ extern "C" {
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -88,18 +87,9 @@ std::string FindProgram(const std::string& name)
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error && IsProgramFile(self.parent_path() / name))
         return (self.parent_path() / name).string();
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "";
-    std::size_t begin = 0;
-    while (begin <= folders.size()) {
-        std::size_t end = folders.find(':', begin);
-        if (end == std::string::npos)
-            end = folders.size();
-        const std::string folder = end > begin ? folders.substr(begin, end - begin) : ".";
+    for (const std::string& folder : ProgramSearchFolders())
         if (IsProgramFile(std::filesystem::path(folder) / name))
             return (std::filesystem::path(folder) / name).string();
-        begin = end + 1;
-    }
     return name;
 }
 
