@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -397,13 +398,18 @@ FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,
         take(std::string_view(block.get(), static_cast<std::size_t>(n)));
         left -= static_cast<std::size_t>(n);
     }
+    return FindOpenFileEnd(fd, opened, std::span<char>(block.get(), ReadBlockBytes));
+}
+
+FileReadEnd FindOpenFileEnd(int fd, const struct stat& opened, std::span<char> block)
+{
     // The end must be where the size said: a file that grew meanwhile, or
     // one whose size says less than it holds (as some files of the kernel's
     // own file systems do), would give only a part of itself as if it were
     // the whole. The look reads as a block does: some such files refuse a
     // read of a single byte.
     for (;;) {
-        const ssize_t n = ::read(fd, block.get(), ReadBlockBytes);
+        const ssize_t n = ::read(fd, block.data(), block.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -467,12 +473,86 @@ std::string Utf8WithoutMark(std::string content, std::wstring_view shownPath, co
 {
     // Looked at with the mark, so that the place named is the file's own.
     RefuseNotUtf8File(content, shownPath, cancelFlag);
-    if (content.starts_with(Utf8ByteOrderMark))
-        content.erase(0, Utf8ByteOrderMark.size());
+    RemoveUtf8ByteOrderMark(content, cancelFlag);
     return content;
 }
 
+// The look of ReadCheckedUtf8Lines at the blocks of a file as they are read:
+// each line measured as an editor shows it, without its line end (a line
+// feed, or a carriage return and a line feed) and, for the first, without
+// the file's byte-order mark.
+class LineLengthLook {
+public:
+    LineLengthLook(std::wstring_view shownPath, std::size_t longestLine)
+        : m_shownPath(shownPath), m_longestLine(longestLine)
+    {}
+
+    void Take(std::string_view block)
+    {
+        if (m_start.size() < Utf8ByteOrderMark.size())
+            m_start.append(block.substr(0, Utf8ByteOrderMark.size() - m_start.size()));
+        for (std::size_t at = 0;;) {
+            const std::size_t end = block.find('\n', at);
+            const std::string_view part =
+                block.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+            m_length += part.size();
+            if (!part.empty())
+                m_endsInReturn = part.back() == '\r';
+            // A carriage return at the end so far may yet be half of the
+            // line's end: counted only once a byte other than a line feed
+            // follows it.
+            Require(m_length - (m_endsInReturn ? 1 : 0));
+            if (end == std::string_view::npos)
+                return;
+            m_length = 0;
+            m_endsInReturn = false;
+            ++m_line;
+            at = end + 1;
+        }
+    }
+
+    // The last line's carriage return, with no line feed after it, is the
+    // line's own.
+    void End() { Require(m_length); }
+
+private:
+    void Require(std::size_t length) const
+    {
+        // The mark is no part of the first line; until three bytes are read,
+        // as much of it as they match.
+        const std::size_t mark =
+            m_line == 1 && Utf8ByteOrderMark.starts_with(m_start) ? m_start.size() : std::size_t{0};
+        if (length - std::min(length, mark) > m_longestLine)
+            throw std::runtime_error("Line " + std::to_string(m_line) + " of the file " +
+                                     QuotedForMessage(m_shownPath) + " is longer than the " +
+                                     std::to_string(m_longestLine) + " bytes a line of it may hold");
+    }
+
+    std::wstring_view m_shownPath;
+    std::size_t m_longestLine;
+    // The file's first bytes, as far as the mark reaches.
+    std::string m_start;
+    // The line's number and how many bytes of it are read, a carriage
+    // return at their end among them.
+    std::size_t m_line = 1;
+    std::size_t m_length = 0;
+    bool m_endsInReturn = false;
+};
+
 }  // namespace
+
+void RemoveUtf8ByteOrderMark(std::string& bytes, const std::atomic<bool>& cancelFlag)
+{
+    if (!bytes.starts_with(Utf8ByteOrderMark))
+        return;
+    const std::size_t shift = Utf8ByteOrderMark.size();
+    for (std::size_t at = shift; at < bytes.size(); at += ReadBlockBytes) {
+        ThrowIfCancelled(cancelFlag);
+        const std::size_t count = std::min(ReadBlockBytes, bytes.size() - at);
+        std::memmove(bytes.data() + at - shift, bytes.data() + at, count);
+    }
+    bytes.resize(bytes.size() - shift);
+}
 
 std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
                                 const std::atomic<bool>& cancelFlag)
@@ -483,30 +563,10 @@ std::string ReadCheckedUtf8File(const fs::path& path, const FileReadTexts& texts
 std::string ReadCheckedUtf8Lines(const fs::path& path, const FileReadTexts& texts, std::wstring_view shownPath,
                                  std::size_t longestLine, const std::atomic<bool>& cancelFlag)
 {
-    // Where the read is: the line's number and how long it is so far.
-    std::size_t line = 1;
-    std::size_t length = 0;
-    return Utf8WithoutMark(
-        ReadCheckedBytes(path, texts, cancelFlag,
-                         [&](std::string_view block) {
-                             for (std::size_t at = 0;;) {
-                                 const std::size_t end = block.find('\n', at);
-                                 const std::size_t part = (end == std::string_view::npos ? block.size() : end) - at;
-                                 if (length + part > longestLine)
-                                     throw std::runtime_error("Line " + std::to_string(line) + " of the file " +
-                                                              QuotedForMessage(shownPath) + " is longer than the " +
-                                                              std::to_string(longestLine) +
-                                                              " bytes a line of it may hold");
-                                 if (end == std::string_view::npos) {
-                                     length += part;
-                                     return;
-                                 }
-                                 length = 0;
-                                 ++line;
-                                 at = end + 1;
-                             }
-                         }),
-        shownPath, cancelFlag);
+    LineLengthLook look(shownPath, longestLine);
+    std::string bytes = ReadCheckedBytes(path, texts, cancelFlag, [&](std::string_view block) { look.Take(block); });
+    look.End();
+    return Utf8WithoutMark(std::move(bytes), shownPath, cancelFlag);
 }
 
 std::string NotUtf8FileText(std::size_t line, std::size_t offset, std::wstring_view path)
@@ -542,8 +602,18 @@ void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path, const
     if (at == std::string_view::npos) {
         return;
     }
-    const auto line = std::count(fileBytes.begin(), fileBytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
-    throw std::runtime_error(NotUtf8FileText(static_cast<std::size_t>(line), at, path));
+    throw std::runtime_error(NotUtf8FileText(LineAtOffset(fileBytes, at, cancelFlag), at, path));
+}
+
+std::size_t LineAtOffset(std::string_view bytes, std::size_t offset, const std::atomic<bool>& cancelFlag)
+{
+    std::size_t line = 1;
+    for (std::size_t at = 0; at < offset && at < bytes.size(); at += ReadBlockBytes) {
+        ThrowIfCancelled(cancelFlag);
+        const std::string_view block = bytes.substr(at, std::min(ReadBlockBytes, offset - at));
+        line += static_cast<std::size_t>(std::count(block.begin(), block.end(), '\n'));
+    }
+    return line;
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path)

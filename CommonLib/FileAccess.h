@@ -11,6 +11,7 @@
 // name is replaced, never followed. Anything else at the name that is not a
 // regular file (a device, a pipe, a folder, a socket) is never replaced: the
 // write fails with NotAFileError.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -147,6 +149,14 @@ FileReadEnd ReadOpenFileBlocks(int fd, const std::atomic<bool>* cancelFlag,
                                const std::function<bool(std::size_t size)>& begin,
                                const std::function<void(std::string_view block)>& take);
 
+// The look that ends ReadOpenFileBlocks, for a reader of its own that has
+// taken the whole size of the file open at `fd` (`opened`, as fstat gave it
+// when the file was opened): one more read, into `block` (some files of the
+// kernel's refuse a read of a single byte), must find the end, and the file
+// its size and modification time unchanged; Complete, else Changed, or
+// Failed when a read or the look at the file fails.
+FileReadEnd FindOpenFileEnd(int fd, const struct stat& opened, std::span<char> block);
+
 // "The file "<path>" changed while it was read: it is no longer what it was
 // when it was opened": the refusal of a read that ended Changed.
 std::string ChangedWhileReadText(const std::filesystem::path& path);
@@ -168,6 +178,12 @@ std::string ReadCheckedFileBytes(const std::filesystem::path& path, const FileRe
 // The byte-order mark some editors write at the start of a UTF-8 file.
 inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 
+// Takes a leading byte-order mark off the bytes, which move within their own
+// room a block at a time, the flag looked at before each ("Operation has
+// been cancelled"): a large file's text is never copied whole, and a cancel
+// ends the move soon.
+void RemoveUtf8ByteOrderMark(std::string& bytes, const std::atomic<bool>& cancelFlag);
+
 // As ReadCheckedFileBytes, for a file that must be UTF-8: one that is not is
 // refused as RefuseNotUtf8File says, `shownPath` naming it. A leading
 // byte-order mark, which editors often write, is taken away.
@@ -175,7 +191,9 @@ std::string ReadCheckedUtf8File(const std::filesystem::path& path, const FileRea
                                 std::wstring_view shownPath, const std::atomic<bool>& cancelFlag);
 
 // As ReadCheckedUtf8File, for a file of lines none of which may be longer
-// than `longestLine` bytes (its line feed left out): a longer one is refused
+// than `longestLine` bytes, its line end (a line feed, or a carriage return
+// and a line feed) and the file's byte-order mark left out, as an editor
+// shows the line: a longer one is refused
 // as soon as the read gets past that many bytes of it, before the rest of the
 // file is read: "Line <n> of the file "<path>" is longer than <longestLine>
 // bytes a line of it may hold", `shownPath` naming the file.
@@ -194,6 +212,11 @@ void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path);
 // As above, the flag looked at as the look goes on ("Operation has been
 // cancelled").
 void RefuseNotUtf8File(std::string_view fileBytes, std::wstring_view path, const std::atomic<bool>& cancelFlag);
+// The number of the line the byte at `offset` lies on (1, and a line for
+// each line feed before it), counted a block at a time with the flag looked
+// at before each: a place far into a large file is named soon, or not at all
+// after a cancel.
+std::size_t LineAtOffset(std::string_view bytes, std::size_t offset, const std::atomic<bool>& cancelFlag);
 
 // A file's bytes as they are; nothing when it cannot be opened or read, is
 // no regular file or changed while it was read.

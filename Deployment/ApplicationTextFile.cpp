@@ -144,6 +144,7 @@ bool ApplicationTextFile::Open(const std::wstring& path)
         throw std::runtime_error(UnreadableFileText(path));
     }
     m_fd = fd;
+    m_opened = status;
     m_size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
     m_path = path;
     Start(std::string_view(first, std::min<std::uint64_t>(count, m_size)));
@@ -180,8 +181,11 @@ bool ApplicationTextFile::Fill()
     m_end = 0;
     // No further than the file held when it was opened.
     const auto most = static_cast<std::size_t>(std::min<std::uint64_t>(m_buffer.size(), m_size - m_offset));
-    if (most == 0)
+    if (most == 0) {
+        if (m_kept == nullptr && !m_endFound)
+            RequireEnd();
         return false;
+    }
     if (m_kept != nullptr) {
         m_end = m_kept->ReadAt(m_offset, m_buffer.data(), most);
     } else {
@@ -191,6 +195,9 @@ bool ApplicationTextFile::Fill()
                 continue;
             if (got < 0)
                 throw std::runtime_error(UnreadableFileText(m_path));
+            // Cut short since it was opened.
+            if (got == 0)
+                throw std::runtime_error(ChangedWhileReadText(PathFromText(m_path)));
             m_end = static_cast<std::size_t>(got);
             break;
         }
@@ -200,6 +207,21 @@ bool ApplicationTextFile::Fill()
     }
     m_offset += m_end;
     return m_end > 0;
+}
+
+void ApplicationTextFile::RequireEnd()
+{
+    // The buffer is used up: the look reads into it.
+    switch (FindOpenFileEnd(m_fd, m_opened, m_buffer)) {
+        case FileReadEnd::Complete:
+            m_endFound = true;
+            return;
+        case FileReadEnd::Changed:
+            throw std::runtime_error(ChangedWhileReadText(PathFromText(m_path)));
+        case FileReadEnd::Failed:
+            break;
+    }
+    throw std::runtime_error(UnreadableFileText(m_path));
 }
 
 bool ApplicationTextFile::ReadString(CString& line, std::size_t most)
@@ -305,6 +327,7 @@ void ApplicationTextFile::Rewind()
     m_offset = 0;
     m_position = 0;
     m_end = 0;
+    m_endFound = false;
     m_atStart = true;
     m_lineNumber = 1;
 }

@@ -17,12 +17,19 @@
 // /dev/zero, say) would never end or never begin. Reading looks at the
 // command's cancel flag as it goes, so that even a file without end (a huge
 // sparse file) gives way to "cancel". No more is read than the file held when
-// it was opened: one that grows meanwhile is not read without end.
+// it was opened: one that grows meanwhile is not read without end. A read
+// that reaches that size must find the file's end there, as every file read
+// whole does (FindOpenFileEnd): a file cut short, grown or written over while
+// it was read, or one that holds more than its size says (a file of the
+// kernel's whose size reads 0), is refused with ChangedWhileReadText rather
+// than taken for the whole of itself.
 //
 // One read of a file may keep the bytes it reads (KeptFileBytes), and a later
 // read read those instead of the file: so that a file checked before the
 // first repository write is read once, and what the run reads is what was
 // checked, whatever became of the file since.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -120,11 +127,12 @@ public:
     // is longer than <most> characters" for a longer line, as soon as so
     // much of it is read (a line without end is not held whole); "The value
     // of line <n> of the file "<path>" holds a NUL character";
-    // UnreadableFileText when a read fails; "Operation has been cancelled"
-    // once the cancel flag is set.
+    // UnreadableFileText when a read fails; ChangedWhileReadText when the
+    // file is not what it was when it was opened; "Operation has been
+    // cancelled" once the cancel flag is set.
     bool ReadString(CString& line, std::size_t most = std::numeric_limits<std::size_t>::max());
     // Up to `size` bytes as they are stored; 0 at the end. UnreadableFileText
-    // when a read fails.
+    // when a read fails, ChangedWhileReadText as ReadString.
     std::size_t Read(char* buffer, std::size_t size);
     // Back to the beginning of the file.
     void Rewind();
@@ -140,6 +148,9 @@ private:
     // used up; false at the end of the file.
     bool Fill();
     void Start(std::string_view firstBytes);
+    // Fails unless the file ends where its size said and is as it was
+    // opened.
+    void RequireEnd();
 
     int m_fd = -1;
     // The bytes a read kept, when they are what is read.
@@ -150,6 +161,10 @@ private:
     // is read from.
     std::uint64_t m_size = 0;
     std::uint64_t m_offset = 0;
+    // The file as it was opened, and whether its end has been found where
+    // its size said since the last rewind.
+    struct stat m_opened {};
+    bool m_endFound = false;
     FileOpenMode m_mode = FileOpenMode::Text;
     std::wstring m_path;
     bool m_atStart = true;

@@ -387,25 +387,38 @@ TEST(FileAccess, AReadTakesNoMoreThanTheFileHeldWhenOpenedAndRefusesOneThatChang
 
 // A file of lines none of which may be longer than a limit: a longer line is
 // refused, named by its number, its length counted across the read's blocks
-// (1 MiB each), the line feed not counted.
+// (1 MiB each), without its line end (LF, or CR LF, the two in one block or
+// in two) and without the file's byte-order mark; a carriage return that no
+// line feed follows is the line's own.
 TEST(FileAccess, ALineLongerThanItsLimitIsRefusedWithItsNumber)
 {
     TempDir folder;
     const FileReadTexts texts{"missing", "not a file", "unreadable"};
     const std::size_t mebibyte = std::size_t{1} << 20;
     const std::string spanning = "x\n" + std::string(mebibyte, 'y') + "\nz";
+    const std::string mark = "\xEF\xBB\xBF";
+    // A CR LF whose line feed begins the second block.
+    const std::string splitEnd = std::string(mebibyte - 1, 'y') + "\r\nz";
     const struct {
         std::string content;
         std::size_t longest;
         std::string refused;
     } cases[] = {
-        {"\xEF\xBB\xBF"
-         "ab\ncd\n",
-         5, ""},
+        {mark + "ab\ncd\n", 5, ""},
         {"abc\nabcd\nab", 3, "Line 2"},
         {spanning, mebibyte, ""},
         {spanning, mebibyte - 1, "Line 2"},
         {std::string(3 * mebibyte, 'w'), 2 * mebibyte, "Line 1"},
+        {"ab\ncd\n", 2, ""},
+        {"ab\r\ncd\r\n", 2, ""},
+        {mark + "ab\ncd", 2, ""},
+        {mark + "ab\r\ncd\r\n", 2, ""},
+        {"ab\r\nabc\r\n", 2, "Line 2"},
+        {mark + "abc\r\n", 2, "Line 1"},
+        {"ab\rc\n", 3, "Line 1"},
+        {"ab\ncd\r", 2, "Line 2"},
+        {splitEnd, mebibyte - 1, ""},
+        {"\r" + splitEnd, mebibyte - 1, "Line 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.refused + " of " + std::to_string(c.content.size()));

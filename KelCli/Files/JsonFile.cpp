@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <istream>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <streambuf>
 #include <system_error>
@@ -31,24 +32,28 @@ std::size_t FirstControlInJsonString(std::string_view text, const std::atomic<bo
     // The flag is looked at every so many bytes: a large file's look ends
     // soon after a cancel.
     constexpr std::size_t LookEvery = std::size_t{1} << 20;
+    // The bytes as they lie: on a build without optimisation a call for
+    // every byte would take seconds over a large file.
+    const char* const bytes = text.data();
     bool inString = false;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (at % LookEvery == 0) {
-            ThrowIfCancelled(cancelFlag);
-        }
-        const char c = text[at];
-        if (!inString) {
-            inString = c == '"';
-        } else if (c == '\\') {
-            // What an escape escapes is no control character either.
-            if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) < 0x20) {
-                return at + 1;
+    for (std::size_t at = 0; at < text.size();) {
+        ThrowIfCancelled(cancelFlag);
+        // An escape may take the look a byte past the block's end.
+        for (const std::size_t end = std::min(text.size(), at + LookEvery); at < end; ++at) {
+            const char c = bytes[at];
+            if (!inString) {
+                inString = c == '"';
+            } else if (c == '\\') {
+                // What an escape escapes is no control character either.
+                if (at + 1 < text.size() && static_cast<unsigned char>(bytes[at + 1]) < 0x20) {
+                    return at + 1;
+                }
+                ++at;
+            } else if (c == '"') {
+                inString = false;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                return at;
             }
-            ++at;
-        } else if (c == '"') {
-            inString = false;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            return at;
         }
     }
     return std::string_view::npos;
@@ -62,7 +67,7 @@ void RefuseControlInJsonString(std::string_view bytes, const std::wstring& path,
     if (at == std::string_view::npos) {
         return;
     }
-    const auto line = std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    const std::size_t line = LineAtOffset(bytes, at, cancelFlag);
     const unsigned char c = static_cast<unsigned char>(bytes[at]);
     static constexpr char Hex[] = "0123456789ABCDEF";
     const std::string what = c == '\n' || c == '\r'
@@ -87,8 +92,7 @@ std::string ReadJsonFileText(const std::wstring& path, const std::atomic<bool>& 
                                                cancelFlag);
     RefuseNotUtf8File(content, path, cancelFlag);
     RefuseControlInJsonString(content, path, cancelFlag);
-    if (content.starts_with(Utf8ByteOrderMark))
-        content.erase(0, Utf8ByteOrderMark.size());
+    RemoveUtf8ByteOrderMark(content, cancelFlag);
     return content;
 }
 
@@ -118,14 +122,17 @@ std::string Quoted(std::string_view name)
     return "\"" + std::string(name) + "\"";
 }
 
+// The flag is looked at every so many bytes a look over a text passes.
+constexpr std::size_t LookEveryBytes = std::size_t{1} << 20;
+
 // The text handed to the JSON parser a piece at a time, where it lies, the
 // cancel flag looked at before each piece: a cancel ends the text there, so
 // that the parser stops within a piece of a large text. Nothing is thrown
 // through the library's parser; the caller looks at Cancelled() after it.
 class CancellableJsonText : public std::streambuf {
 public:
-    CancellableJsonText(const std::string& text, const std::atomic<bool>& cancelFlag)
-        : m_text(text), m_cancelFlag(cancelFlag)
+    CancellableJsonText(std::span<const std::string_view> parts, const std::atomic<bool>& cancelFlag)
+        : m_parts(parts), m_cancelFlag(cancelFlag)
     {}
     bool Cancelled() const noexcept { return m_cancelled; }
 
@@ -134,11 +141,16 @@ protected:
     {
         if (m_cancelFlag.load(std::memory_order_relaxed))
             m_cancelled = true;
-        if (m_cancelled || m_at >= m_text.size())
+        while (m_part < m_parts.size() && m_at >= m_parts[m_part].size()) {
+            ++m_part;
+            m_at = 0;
+        }
+        if (m_cancelled || m_part >= m_parts.size())
             return traits_type::eof();
+        const std::string_view part = m_parts[m_part];
         // The stream reads but never writes: the text stays as it is.
-        char* piece = const_cast<char*>(m_text.data()) + m_at;
-        const std::size_t size = std::min(PieceBytes, m_text.size() - m_at);
+        char* piece = const_cast<char*>(part.data()) + m_at;
+        const std::size_t size = std::min(PieceBytes, part.size() - m_at);
         setg(piece, piece, piece + size);
         m_at += size;
         return traits_type::to_int_type(*piece);
@@ -147,17 +159,26 @@ protected:
 private:
     // Parsed in some milliseconds.
     static constexpr std::size_t PieceBytes = 256 * 1024;
-    const std::string& m_text;
+    std::span<const std::string_view> m_parts;
     const std::atomic<bool>& m_cancelFlag;
+    std::size_t m_part = 0;
     std::size_t m_at = 0;
     bool m_cancelled = false;
 };
 
-void RefuseEmptyJson(const std::string& text, const std::string& subject)
+void RefuseEmptyJson(std::span<const std::string_view> parts, const std::string& subject,
+                     const std::atomic<bool>& cancelFlag)
 {
-    if (std::all_of(text.begin(), text.end(), IsJsonWhiteSpace)) {
-        throw std::runtime_error(Capitalised(subject) + " is empty");
+    // A text of white space may be as large as any other.
+    for (const std::string_view part : parts) {
+        for (std::size_t at = 0; at < part.size(); at += LookEveryBytes) {
+            ThrowIfCancelled(cancelFlag);
+            const std::string_view look = part.substr(at, LookEveryBytes);
+            if (!std::all_of(look.begin(), look.end(), IsJsonWhiteSpace))
+                return;
+        }
     }
+    throw std::runtime_error(Capitalised(subject) + " is empty");
 }
 
 [[noreturn]] void RefuseInvalidJson(const std::error_code& error, const std::string& subject)
@@ -175,11 +196,18 @@ json::value ParseJsonText(const std::string& text, const std::string& subject)
 
 json::value ParseJsonText(const std::string& text, const std::string& subject, const std::atomic<bool>& cancelFlag)
 {
-    RefuseEmptyJson(text, subject);
+    const std::string_view whole(text);
+    return ParseJsonText(std::span(&whole, 1), subject, cancelFlag);
+}
+
+json::value ParseJsonText(std::span<const std::string_view> parts, const std::string& subject,
+                          const std::atomic<bool>& cancelFlag)
+{
+    RefuseEmptyJson(parts, subject, cancelFlag);
     // The library's text on this platform is UTF-8 itself: a large file is
     // parsed where it lies rather than copied first.
     static_assert(std::is_same_v<utility::string_t, std::string>);
-    CancellableJsonText pieces(text, cancelFlag);
+    CancellableJsonText pieces(parts, cancelFlag);
     std::istream stream(&pieces);
     std::error_code error;
     json::value document = json::value::parse(stream, error);
@@ -258,16 +286,20 @@ std::vector<JsonPlace> JsonPlace::Elements(std::string_view noun) const
     return elements;
 }
 
-std::wstring JsonPlace::Text() const
+void JsonPlace::RequireText() const
 {
     RequireType(m_value->is_string(), "a string");
-    const std::string text = utility::conversions::to_utf8string(m_value->as_string());
     // The parser writes a lone surrogate of a \u escape as the three bytes
     // UTF-8 forbids.
-    if (FirstInvalidUtf8(text) != std::string::npos) {
+    if (FirstInvalidUtf8(utility::conversions::to_utf8string(m_value->as_string())) != std::string::npos) {
         Fail("holds a lone surrogate, which is no character");
     }
-    return Utf8ToUtf16(text);
+}
+
+std::wstring JsonPlace::Text() const
+{
+    RequireText();
+    return Utf8ToUtf16(utility::conversions::to_utf8string(m_value->as_string()));
 }
 
 bool JsonPlace::Boolean() const

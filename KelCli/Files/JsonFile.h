@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ web::json::value ParseJsonText(const std::string& text, const std::string& subje
 // is set ("Operation has been cancelled"): the parser is given the text in
 // pieces, the flag looked at before each.
 web::json::value ParseJsonText(const std::string& text, const std::string& subject,
+                               const std::atomic<bool>& cancelFlag);
+// As above, for a text made of the parts one after another, which are never
+// joined: a large text with spans left out is parsed where it lies.
+web::json::value ParseJsonText(std::span<const std::string_view> parts, const std::string& subject,
                                const std::atomic<bool>& cancelFlag);
 // Refuses a document that holds a NUL character in any text, a member's name
 // included, which would cut the text short on its way into a statement: "The
@@ -80,6 +85,9 @@ public:
     // A string, as wide text; one that holds a lone surrogate (written with
     // \u escapes), which no wide text can carry, is refused.
     std::wstring Text() const;
+    // Fails as Text() does, without making the wide text: a look at a string
+    // that is taken later.
+    void RequireText() const;
     bool Boolean() const;
     // A number within the signed 32-bit range, a fraction cut toward zero.
     std::int32_t Int32() const;

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -420,7 +422,7 @@ TEST(ApplicationFileTest, OnlyRegularFilesAndConvertibleLinesAreRead)
 // A read of a file may keep the bytes it reads, in memory or in a private
 // temporary file: a read of those is the read of the file as it was, and no
 // more of the file is read than it held when it was opened, whatever is
-// written to it meanwhile.
+// written to it meanwhile (the file then refused once the read gets there).
 TEST(ApplicationFileTest, TheBytesReadAreKeptAndNothingBeyondTheOpenedFile)
 {
     const auto folder = NewFolder();
@@ -434,12 +436,17 @@ TEST(ApplicationFileTest, TheBytesReadAreKeptAndNothingBeyondTheOpenedFile)
         ASSERT_TRUE(file.Open(wide));
         auto kept = std::make_shared<KeptFileBytes>(wide, inTemporaryFile);
         file.KeepBytesIn(kept);
-        // Grown after it was opened: the read ends where the file then did.
+        // Grown after it was opened: the read ends where the file then did,
+        // and refuses it there.
         std::ofstream(path, std::ios::binary | std::ios::app) << std::string("7\0;\0\r\0\n\0", 8);
         std::vector<std::wstring> lines;
         CString line;
-        while (file.ReadString(line))
-            lines.push_back(line);
+        EXPECT_EQ(ErrorText([&] {
+                      while (file.ReadString(line))
+                          lines.push_back(line);
+                  }),
+                  "The file \"" + path.string() +
+                      "\" changed while it was read: it is no longer what it was when it was opened");
         EXPECT_THAT(lines, ElementsAre(L"5;1;fact_sales", L"6;2;dim_product"));
         file.Close();
         EXPECT_EQ(kept->Size(), checked.size());
@@ -462,6 +469,67 @@ TEST(ApplicationFileTest, TheBytesReadAreKeptAndNothingBeyondTheOpenedFile)
     // The temporary file has no name left in the private folder.
     for (const auto& entry : std::filesystem::directory_iterator(PrivateTemporaryFolder()))
         EXPECT_EQ(entry.path().filename().string().rfind("kept", 0), std::string::npos) << entry.path();
+}
+
+// A read that reaches the size the file had when it was opened must find
+// the file's end there, the file as it was opened: one cut short, grown or
+// written over meanwhile, or a file of the kernel's whose size reads 0 while
+// it holds text, is refused, never taken for the whole of itself, whether
+// read by lines or as bytes. A file left alone reads to its end.
+TEST(ApplicationFileTest, AFileWhoseEndIsNotWhereItsSizeSaidIsRefused)
+{
+    const auto folder = NewFolder();
+    const std::string lines = Encode(Lines({"5;1;fact_sales", "6;2;dim_product"}), Encoding::Utf16WithMark);
+    struct Case {
+        const char* what;
+        // Makes the file at the path, then changes it once it is open.
+        std::function<void(const std::filesystem::path&)> make;
+        std::function<void(const std::filesystem::path&)> change;
+        bool refused = true;
+    };
+    const auto write = [&](const std::filesystem::path& path) { WriteFile(path, lines); };
+    const Case cases[] = {
+        {"left alone", write, [](const std::filesystem::path&) {}, false},
+        {"cut short", write,
+         [&](const std::filesystem::path& path) { std::filesystem::resize_file(path, lines.size() / 2); }},
+        {"grown", write,
+         [&](const std::filesystem::path& path) {
+             std::ofstream(path, std::ios::binary | std::ios::app) << std::string("7\0;\0\r\0\n\0", 8);
+         }},
+        {"written over in place, its size the same", write,
+         [&](const std::filesystem::path& path) {
+             const auto written = std::filesystem::last_write_time(path);
+             std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).seekp(2) << std::string("6\0", 2);
+             std::filesystem::last_write_time(path, written + std::chrono::seconds(1));
+         }},
+        {"a link to a file of the kernel's whose size reads 0",
+         [](const std::filesystem::path& path) { std::filesystem::create_symlink("/proc/self/status", path); },
+         [](const std::filesystem::path&) {}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        for (const bool asBytes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (asBytes ? ", read as bytes" : ", read by lines"));
+            const auto path = folder / ("f" + std::to_string(++number) + ".vqt");
+            c.make(path);
+            ApplicationTextFile file;
+            ASSERT_TRUE(file.Open(Utf8ToUtf16(path.string())));
+            c.change(path);
+            std::size_t read = 0;
+            const std::string error = ErrorText([&] {
+                CString line;
+                std::string bytes(4096, '\0');
+                while (asBytes ? file.Read(bytes.data(), bytes.size()) > 0 : file.ReadString(line))
+                    ++read;
+            });
+            EXPECT_EQ(error, c.refused ? "The file \"" + path.string() +
+                                             "\" changed while it was read: it is no longer what it was when it "
+                                             "was opened"
+                                       : "(no error)");
+            if (!c.refused)
+                EXPECT_EQ(read, asBytes ? 1u : 2u);
+        }
+    }
 }
 
 // A source of data lines as the XML application reader gives them.

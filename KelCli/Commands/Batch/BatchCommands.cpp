@@ -156,7 +156,7 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
     const std::string subject = "the batch file " + QuotedForMessage(fileName);
     BatchFileLines file(ReadJsonFileText(fileName, context.CancelFlag()), subject, &context.CancelFlag());
     const JsonPlace root = JsonPlace::Document(file.Document(), subject);
-    const JsonPlace repository = root.Member("Metadata Repository");
+    const JsonPlace repository = root.Member(BatchLoginMember);
     // Asked now, so that a file without its lines fails before it connects.
     file.CheckLines();
 
@@ -182,7 +182,7 @@ void ExecuteBatchFile(const std::wstring& fileName, ExecutionContext& context, C
 
     // The file's common options replace those of the line that ran it.
     GlobalOptions settings;
-    if (const auto common = root.OptionalMember("Common Options")) {
+    if (const auto common = root.OptionalMember(BatchCommonOptionsMember)) {
         if (const auto mode = common->OptionalMember(LongName(OptionId::OutputMode))) {
             settings.OutputMode = OutputModeFromText(Utf16ToUtf8(mode->Text())).value_or(OutputModeValue::Human);
         }

@@ -9,6 +9,13 @@
 // JSON library when its turn comes. The whole array is checked before any
 // line runs, so a file that is not well-formed still runs nothing.
 //
+// The text is held once: the document is parsed from it where it lies, with
+// the array's inside left out, and so is every long string without escapes
+// of a member the batch does not read (held empty in the document), which
+// the look here checks instead. Every look over the text, and the parse,
+// looks at the cancel flag as it goes, so that a cancel ends the load of a
+// large file soon.
+//
 // Only a plain array of strings is read that way. Any other shape ("Commands"
 // missing, given twice, not an array, holding something other than strings,
 // a key written with escapes) is read as a whole document.
@@ -16,6 +23,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <cpprest/json.h>
@@ -23,6 +31,11 @@
 #include "KelCli/Files/JsonFile.h"
 
 namespace Orvalin::KelCli {
+
+// The members of a batch file that the batch reads besides its lines: the
+// document holds them whole.
+inline constexpr std::string_view BatchLoginMember = "Metadata Repository";
+inline constexpr std::string_view BatchCommonOptionsMember = "Common Options";
 
 class BatchFileLines {
 public:
@@ -35,7 +48,8 @@ public:
     // `text` is the whole file (UTF-8, no byte-order mark); `subject` names
     // it in a failure (the batch file "x.json"). A text that is not JSON
     // fails as ParseJsonText says. The flag, when given, is looked at as the
-    // text is parsed and its lines checked ("Operation has been cancelled").
+    // text is looked through and parsed and its lines checked ("Operation has
+    // been cancelled").
     BatchFileLines(std::string text, std::string subject, const std::atomic<bool>* cancelFlag = nullptr);
     BatchFileLines(const BatchFileLines&) = delete;
     BatchFileLines& operator=(const BatchFileLines&) = delete;
@@ -53,7 +67,8 @@ public:
     std::optional<std::wstring> Next();
 
 private:
-    std::wstring Decode(const ArrayElement& element, std::size_t number) const;
+    // The element's string, parsed by the JSON library where it lies.
+    web::json::value Parse(const ArrayElement& element) const;
     std::string LinePlace(std::size_t number) const;
 
     std::string m_text;

@@ -1,9 +1,19 @@
 // Batch files through the real program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "KelCli/tests/TextCount.h"
 #include "KelCli/tests/program/CommandRecordedRepository.h"
@@ -224,4 +234,140 @@ TEST(BatchProgram, LinesThatRunTheirOwnFileOrHoldNulFailAlone)
                                      "log level is currently 3, which is 'info' logging\n",
                                      "Finished executing the file \"" + outer + "\""}));
     EXPECT_EQ(Count(result.out, "is already running"), 2u) << result.out;
+}
+
+namespace {
+
+// Writes a batch file a block at a time, so that the test's own memory
+// (which a child it starts has until it runs the program) stays small: a
+// byte-order mark, a login to a data source that does not exist, so that the
+// file's load is followed only by a failed connection, command lines of about
+// `linesBytes` in all (one at least), and, when `notesBytes` is not 0, a
+// member the batch does not read, "Notes", one string of that many bytes.
+void WriteLargeBatchFile(const fs::path& file, std::size_t linesBytes, std::size_t notesBytes)
+{
+    constexpr std::size_t blockBytes = std::size_t{1} << 20;
+    std::ofstream out(file, std::ios::binary);
+    out << "\xEF\xBB\xBF{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", \"meta-dsn-arch\": \"64\"}, "
+           "\"Commands\": [\"version\"";
+    std::string lines;
+    while (lines.size() < blockBytes)
+        lines += ",\n\"version --log-level 3 " + std::string(1000, 'v') + "\"";
+    for (std::size_t written = 0; written < linesBytes; written += lines.size())
+        out << lines;
+    out << "]";
+    if (notesBytes > 0) {
+        out << ", \"Notes\": \"";
+        const std::string notes(blockBytes, 'n');
+        for (std::size_t written = 0; written < notesBytes; written += notes.size())
+            out << notes;
+        out << "\"";
+    }
+    out << "}";
+}
+
+// Waits until the program has the file open, which it has only while it
+// reads it: the moment its load begins, its command running with its signal
+// handlers in place. False when it ended first.
+bool WaitUntilOpened(KelCommandTest::TypedSession& session, const fs::path& file)
+{
+    const fs::path opened = fs::canonical(file);
+    const fs::path descriptors = "/proc/" + std::to_string(session.Pid()) + "/fd";
+    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+    while (!session.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(descriptors, error)) {
+            std::error_code unread;
+            if (fs::read_symlink(entry.path(), unread) == opened)
+                return true;
+        }
+        ::usleep(500);
+    }
+    return false;
+}
+
+}  // namespace
+
+// The load of a large batch file (its read, the looks at its text, the
+// search for its command lines, the parse of the rest and the check of every
+// line) ends within a second of a Ctrl-C, whenever it comes, as a cancel; and
+// it holds the file's text once, so that its peak memory is about the file's
+// size. Shown on files of 128 MiB that the load reads through, their login
+// then failing: one of many lines, and one whose bulk is one string of a
+// member the batch does not read. Each is loaded once whole, for its time and
+// its memory, then interrupted at moments spread over that time, each at a
+// random point of its share of it, so that runs of the suite come to every
+// moment.
+TEST(BatchProgram, ALargeFilesLoadEndsWithinASecondOfAnInterruptAtAnyMoment)
+{
+    BatchFolder folder;
+    constexpr std::size_t size = std::size_t{128} << 20;
+    // The address sanitizer keeps up to 256 MiB of freed blocks from reuse,
+    // which is no memory of the program's: a small quarantine leaves the
+    // peak the program's own. A build without the sanitizer ignores it.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::string> environment{
+        {"KEL_PROGRAM_DATA", (folder.path / "data").string()},
+        {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=16"}};
+    const auto start = [&](const fs::path& file) {
+        return std::make_unique<KelCommandTest::TypedSession>(
+            std::vector<std::string>{"batch", "execute", "-f", file.string()}, environment);
+    };
+    const std::string loginFailed = "Failed to connect to the Data Source [KelNoSuchDsn]";
+    // The program's own memory, whatever the file.
+    WriteLargeBatchFile(folder.path / "small.json", 0, 0);
+    const auto small = start(folder.path / "small.json");
+    ASSERT_EQ(small->WaitForEnd(), 0);
+    ASSERT_NE(small->Seen().find(loginFailed), std::string::npos) << small->Seen();
+    const long ownKiB = small->PeakResidentKiB();
+
+    const struct {
+        const char* shape;
+        std::size_t lines;
+        std::size_t notes;
+        int moments;
+    } files[] = {{"many lines", size, 0, 4}, {"one long string", 0, size, 3}};
+    std::mt19937 random{std::random_device{}()};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.shape);
+        const fs::path file = folder.path / "large.json";
+        WriteLargeBatchFile(file, f.lines, f.notes);
+        const auto whole = start(file);
+        ASSERT_TRUE(WaitUntilOpened(*whole, file)) << whole->Seen();
+        const auto begun = std::chrono::steady_clock::now();
+        ASSERT_EQ(whole->WaitForEnd(), 0);
+        const auto took = std::chrono::steady_clock::now() - begun;
+        ASSERT_NE(whole->Seen().find(loginFailed), std::string::npos) << whole->Seen();
+        // The text once, and half as much again for what the program's own
+        // memory grows by with a file's size (on the sanitized build, its
+        // shadow of the text above all).
+        EXPECT_LT(whole->PeakResidentKiB(), ownKiB + static_cast<long>((size + size / 2) / 1024))
+            << "the program alone: " << ownKiB << " KiB";
+
+        // Over the first nine tenths of the time the load took, which a
+        // busy machine may make shorter or longer from one run to the next.
+        int cancelled = 0;
+        std::uniform_real_distribution<double> within(0.05, 0.95);
+        for (int k = 0; k < f.moments; ++k) {
+            const auto moment =
+                std::chrono::duration_cast<std::chrono::milliseconds>(took * 0.9 * (k + within(random)) / f.moments);
+            SCOPED_TRACE("interrupted " + std::to_string(moment.count()) + " ms into a load of " +
+                         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms");
+            const auto session = start(file);
+            ASSERT_TRUE(WaitUntilOpened(*session, file)) << session->Seen();
+            std::this_thread::sleep_for(moment);
+            if (session->HasEnded())
+                continue;
+            const auto interrupted = std::chrono::steady_clock::now();
+            ASSERT_EQ(::kill(session->Pid(), SIGINT), 0);
+            EXPECT_EQ(session->WaitForEnd(), 0) << session->Seen();
+            EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << session->Seen();
+            // Past the load, the login may fail first.
+            if (session->Seen().find("Operation has been cancelled") != std::string::npos)
+                ++cancelled;
+            else
+                EXPECT_NE(session->Seen().find(loginFailed), std::string::npos) << session->Seen();
+        }
+        EXPECT_GE(cancelled, f.moments / 2) << "interrupts that came in the load";
+    }
 }

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -118,8 +119,10 @@ public:
     bool HasEnded()
     {
         int status = 0;
-        if (!m_ended && waitpid(m_pid, &status, WNOHANG) == m_pid) {
+        struct rusage usage {};
+        if (!m_ended && wait4(m_pid, &status, WNOHANG, &usage) == m_pid) {
             m_ended = true;
+            m_peakResidentKiB = usage.ru_maxrss;
             m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
             m_termSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         }
@@ -174,6 +177,9 @@ public:
     pid_t Pid() const { return m_pid; }
     // The signal that ended the program; 0 when it ended by itself.
     int TermSignal() const { return m_termSignal; }
+    // The most memory the program had in RAM at once, in KiB, once it has
+    // ended.
+    long PeakResidentKiB() const { return m_peakResidentKiB; }
     const std::string& Seen() const { return m_seen; }
     std::string Since(std::size_t at) const { return m_seen.substr(at); }
     std::size_t Consumed() const { return m_consumed; }
@@ -207,6 +213,7 @@ private:
     bool m_ended = false;
     int m_exitCode = -1;
     int m_termSignal = 0;
+    long m_peakResidentKiB = 0;
     std::string m_seen;
     std::size_t m_consumed = 0;
 };

@@ -172,3 +172,42 @@ TEST(OptionsProgram, AConfigurationFileOfOneHugeLineIsRefusedAtOnce)
         << result.out;
     EXPECT_LT(result.peakResidentKiB, static_cast<long>(2 * size / 1024));
 }
+
+// A line of the configuration file may hold 1,048,576 bytes, measured as an
+// editor shows it: without its line end, a line feed or a carriage return
+// and a line feed, and, for the first line, without the byte-order mark an
+// editor may write. A line that is one byte longer is refused, however it
+// ends. The file's second line sets the output mode, so that a file taken
+// shows in the output.
+TEST(OptionsProgram, AConfigurationLineIsMeasuredWithoutItsLineEndOrByteOrderMark)
+{
+    ProgramFolder folder;
+    constexpr std::size_t limit = std::size_t{1} << 20;
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        bool marked;
+        std::size_t length;
+        std::string end;
+        bool taken;
+    } cases[] = {
+        {false, limit, "\n", true},       {false, limit, "\r\n", true},    {true, limit, "\n", true},
+        {true, limit, "\r\n", true},      {false, limit + 1, "\n", false}, {false, limit + 1, "\r\n", false},
+        {true, limit + 1, "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.marked ? "marked, " : "") + std::to_string(c.length) + " bytes, " +
+                                 (c.end == "\n" ? "LF" : "CR LF");
+        SCOPED_TRACE(name);
+        // A comment of that length.
+        const std::string file = folder.Write("c.ini", (c.marked ? mark : "") + "#" + std::string(c.length - 1, 'c') +
+                                                           c.end + "output-mode = json" + c.end);
+        ProgramRun run;
+        run.arguments = {"--version", "-c", file};
+        const auto result = RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        const std::string refused =
+            "Line 1 of the file \"" + file + "\" is longer than the 1048576 bytes a line of it may hold";
+        EXPECT_EQ(result.out.find(refused) == std::string::npos, c.taken) << result.out;
+        EXPECT_EQ(result.out.find("Content-Type: application/json") != std::string::npos, c.taken) << result.out;
+    }
+}

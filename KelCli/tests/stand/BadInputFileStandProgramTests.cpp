@@ -95,6 +95,9 @@ enum class StandIn {
     // first byte, which is mapped nowhere).
     SelfLink,
     FailingRead,
+    // A link to a file of the kernel's whose size reads 0 while it holds
+    // text: a read that stops at the size finds it empty.
+    KernelFile,
 };
 
 void MakeStandIn(StandIn kind, const fs::path& at)
@@ -119,6 +122,9 @@ void MakeStandIn(StandIn kind, const fs::path& at)
         case StandIn::FailingRead:
             fs::create_symlink("/proc/self/mem", at);
             return;
+        case StandIn::KernelFile:
+            fs::create_symlink("/proc/self/status", at);
+            return;
     }
 }
 
@@ -137,6 +143,8 @@ const char* StandInName(StandIn kind)
             return "a link to itself";
         case StandIn::FailingRead:
             return "a file whose reads fail";
+        case StandIn::KernelFile:
+            return "a link to a file of the kernel's whose size reads 0";
     }
     return "";
 }
@@ -190,6 +198,68 @@ bool AnsweredUnstuck(KelCommandTest::TypedSession& session, const std::string& t
     return false;
 }
 
+// Runs `change` once, on a thread of its own, as soon as the file of that name
+// in the folder is closed after a read (inotify's IN_CLOSE_NOWRITE: the
+// moment a deployment's check of the file is done, before its run), or, with
+// IN_ACCESS, as soon as a read of it has begun (the check's reader then
+// holds it open, its size taken).
+class AfterFirstRead {
+public:
+    AfterFirstRead(const fs::path& folder, std::string name, std::function<void()> change,
+                   std::uint32_t event = IN_CLOSE_NOWRITE)
+        : m_name(std::move(name)),
+          m_change(std::move(change)),
+          m_inotify(::inotify_init1(IN_CLOEXEC)),
+          m_stop(::eventfd(0, EFD_CLOEXEC))
+    {
+        if (m_inotify < 0 || m_stop < 0 || ::inotify_add_watch(m_inotify, folder.c_str(), event) < 0)
+            throw std::runtime_error("inotify failed: " + folder.string());
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~AfterFirstRead()
+    {
+        const std::uint64_t one = 1;
+        static_cast<void>(::write(m_stop, &one, sizeof one));
+        m_thread.join();
+        ::close(m_inotify);
+        ::close(m_stop);
+    }
+    AfterFirstRead(const AfterFirstRead&) = delete;
+    AfterFirstRead& operator=(const AfterFirstRead&) = delete;
+
+    bool Changed() const { return m_changed; }
+
+private:
+    void Watch()
+    {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            pollfd watched[] = {{m_inotify, POLLIN, 0}, {m_stop, POLLIN, 0}};
+            if (::poll(watched, 2, -1) < 0 && errno == EINTR)
+                continue;
+            if ((watched[1].revents & POLLIN) != 0)
+                return;
+            const ssize_t got = ::read(m_inotify, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && m_name == event->name) {
+                    m_change();
+                    m_changed = true;
+                    return;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    std::string m_name;
+    std::function<void()> m_change;
+    int m_inotify;
+    int m_stop;
+    std::atomic<bool> m_changed{false};
+    std::thread m_thread;
+};
+
 // One malformed file given to one command.
 struct BadInputCase {
     // The command line; {file} stands for the file's path, {folder} for the
@@ -224,6 +294,9 @@ struct BadInputCase {
     // Variables of the program's environment when run alone, {folder} as
     // above.
     std::vector<std::pair<std::string, std::string>> environment = {};
+    // The file cut to half its size as soon as the command has begun to
+    // read it: a file cut short while it is read.
+    bool cutWhileRead = false;
 };
 
 // The row count of every table of the repository's schema, by table name:
@@ -328,6 +401,11 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             << "the refusal names no file: " << c.error;
 
         const std::vector<Stand::Row> before = RowCounts(check);
+        std::optional<AfterFirstRead> cut;
+        if (c.cutWhileRead)
+            cut.emplace(
+                caseFolder, c.name, [file] { fs::resize_file(file, fs::file_size(file) / 2 & ~std::uintmax_t{1}); },
+                IN_ACCESS);
         std::string answer;
         if (c.alone) {
             KelTest::ProgramRun run;
@@ -368,6 +446,8 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             EXPECT_THAT(answer,
                         ::testing::HasSubstr("An error occurred. " + (c.failedLine.empty() ? error : c.failedLine)));
         }
+        if (cut)
+            EXPECT_TRUE(cut->Changed()) << "the file was read, and cut short meanwhile";
         EXPECT_THAT(answer, ::testing::HasSubstr(error));
         EXPECT_THAT(answer, ::testing::HasSubstr(c.failedLine));
         EXPECT_THAT(answer, ::testing::Not(::testing::HasSubstr("Completed successfully.")));
@@ -924,6 +1004,10 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
     const auto unreadable = [&](const std::string& kind) {
         return "Unable to read the file \"{folder}/app_" + kind + "_SMPL_1.vqt\"";
     };
+    const auto changed = [&](const std::string& kind) {
+        return "The file \"{folder}/app_" + kind +
+               "_SMPL_1.vqt\" changed while it was read: it is no longer what it was when it was opened";
+    };
     // One line of 2 GiB: what the content begins, then zeros.
     const auto oneLine = [&](const std::string& kind, const std::string& content, int most) {
         BadInputCase c =
@@ -959,6 +1043,20 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
             "",
             without(kind)};
     };
+    // A sound file, its end padded with blank text, that is cut to half its
+    // size (its own statements whole) right after the check has begun to
+    // read it.
+    const auto cutWhileRead = [&](const std::string& kind, const std::string& content) {
+        BadInputCase c = damaged(kind, "cut short while it is read", content, changed(kind));
+        c.cutWhileRead = true;
+        return c;
+    };
+    const std::string dataFile = [&] {
+        for (const auto& [name, bytes] : set)
+            if (name.starts_with("app_data_"))
+                return bytes;
+        throw std::logic_error("The sample has no data file");
+    }();
     std::vector<BadInputCase> cases{
         // The group and project file: its lines are checked before the run
         // puts anything into a group.
@@ -984,6 +1082,7 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
             invalidData + "The group name \"" + std::string(65, 'g') + "\" is longer than 64 characters" + ofLine(1)),
         standIn("map", StandIn::SelfLink, unreadable("map")),
         standIn("map", StandIn::FailingRead, unreadable("map")),
+        standIn("map", StandIn::KernelFile, changed("map")),
         oneLine("map", "_VQ&GROUP#", 4096),
         // The delete and extension files, read by the load, may be absent
         // but not unreadable.
@@ -1007,6 +1106,9 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
                 }(),
             holdsNul(1)),
         oneLine("obj", "5;1;", 4096),
+        // Read by the load, after the delete file: refused before the delete
+        // runs, never taken for an empty set of objects.
+        standIn("obj", StandIn::KernelFile, changed("obj")),
         // The identification file in UTF-16 big-endian, read as 8-bit text,
         // and one of another repository.
         damaged("id", "UTF-16 big-endian", "\xFE\xFF" + nulsBehind("SMPL\r\n1\r\n8610\r\n"), holdsNul(1)),
@@ -1035,6 +1137,7 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
         damaged("data", "a byte-order mark and NULs", FileSetUtf16("") + std::string(64, '\0'), holdsNul(1)),
         folder("data"),
         missing("data"),
+        cutWhileRead("data", dataFile + FileSetUtf16(std::string(16 << 20, ' ') + "\r\n").substr(2)),
         // The connection file.
         damaged("con", "not UTF-16", FileSetUtf16(connectionLine + "\r\n", loneSurrogate), notUtf16(2)),
         damaged("con", "a connection name longer than its column",
@@ -1054,65 +1157,6 @@ TEST(BadInputFileStandProgram, EveryFileOfAFileSetBeforeAnyRow)
     };
     RunBadInputCases(cases);
 }
-
-// Runs `change` once, on a thread of its own, as soon as the file of that name
-// in the folder is closed after a read (inotify's IN_CLOSE_NOWRITE): the
-// moment a deployment's check of the file is done, before its run.
-class AfterFirstRead {
-public:
-    AfterFirstRead(const fs::path& folder, std::string name, std::function<void()> change)
-        : m_name(std::move(name)),
-          m_change(std::move(change)),
-          m_inotify(::inotify_init1(IN_CLOEXEC)),
-          m_stop(::eventfd(0, EFD_CLOEXEC))
-    {
-        if (m_inotify < 0 || m_stop < 0 || ::inotify_add_watch(m_inotify, folder.c_str(), IN_CLOSE_NOWRITE) < 0)
-            throw std::runtime_error("inotify failed: " + folder.string());
-        m_thread = std::thread([this] { Watch(); });
-    }
-    ~AfterFirstRead()
-    {
-        const std::uint64_t one = 1;
-        static_cast<void>(::write(m_stop, &one, sizeof one));
-        m_thread.join();
-        ::close(m_inotify);
-        ::close(m_stop);
-    }
-    AfterFirstRead(const AfterFirstRead&) = delete;
-    AfterFirstRead& operator=(const AfterFirstRead&) = delete;
-
-    bool Changed() const { return m_changed; }
-
-private:
-    void Watch()
-    {
-        alignas(inotify_event) char events[4096];
-        for (;;) {
-            pollfd watched[] = {{m_inotify, POLLIN, 0}, {m_stop, POLLIN, 0}};
-            if (::poll(watched, 2, -1) < 0 && errno == EINTR)
-                continue;
-            if ((watched[1].revents & POLLIN) != 0)
-                return;
-            const ssize_t got = ::read(m_inotify, events, sizeof events);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-                if (event->len > 0 && m_name == event->name) {
-                    m_change();
-                    m_changed = true;
-                    return;
-                }
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-    }
-
-    std::string m_name;
-    std::function<void()> m_change;
-    int m_inotify;
-    int m_stop;
-    std::atomic<bool> m_changed{false};
-    std::thread m_thread;
-};
 
 // A file of a file set changed right after the deployment's check has read
 // it (appended to, or replaced by another file under its name, as a copy

@@ -170,7 +170,20 @@ BatchReadLines LinesFromText(const std::string& text)
 // line, in the same words, whatever its shape.
 TEST(BatchFileLines, GiveWhatTheWholeDocumentGives)
 {
+    // Long enough to be left out of the document when no member the batch
+    // reads holds it.
+    const std::string longText(70'000, 'n');
     const std::vector<std::string> files{
+        // Long strings in members the batch does not read, and in one it
+        // reads.
+        R"({"Commands": ["a"], "Notes": ")" + longText + R"(", "More": [1, {"x": ")" + longText +
+            R"(\ud83d\ude00\n"}, ")" + longText + R"("]})",
+        R"({"Commands": ["a"], "Notes": ")" + longText + R"(\ud800\u0000"})",
+        R"({"Notes": ")" + longText + R"(", "Metadata Repository": {"meta-dsn": ")" + longText +
+            R"("}, "Commands": ["a", ")" + longText + R"("]})",
+        R"({"Commands": ["a"], "Notes": ")" + longText + R"(", "M": [1, 2})",
+        R"({"Commands": ["a"], "Notes": ")" + longText + R"(\x"})",
+        R"({"Commands": ["a"], "Notes": ")" + longText + R"(" "M": 1})",
         R"({"Metadata Repository": {"meta-dsn": "D"}, "Commands": ["version", "", "a \"q\" [x] {y}", )"
         R"("\u00e9\ud83d\ude00 \\ \/ \b\f\n\r\t", "cafÃ©"]})",
         R"( { "Commands" : [ ] , "Other": [1, {"a": "]"}, "}"] } )",
@@ -195,8 +208,15 @@ TEST(BatchFileLines, GiveWhatTheWholeDocumentGives)
     };
     for (const std::string& file : files) {
         const BatchReadLines expected = LinesFromDocument(file);
-        EXPECT_EQ(LinesFromText(file), expected) << file << "\n" << expected.error;
+        EXPECT_EQ(LinesFromText(file), expected) << file.substr(0, 200) << "\n" << expected.error;
     }
+    // The members the batch reads are held whole; a long string of another
+    // is held empty.
+    const BatchFileLines file(files[2], BatchSubject);
+    const web::json::value& document = file.Document();
+    EXPECT_EQ(document.at(U("Metadata Repository")).at(U("meta-dsn")).as_string(), longText);
+    EXPECT_EQ(document.at(U("Notes")).as_string(), "");
+    EXPECT_EQ(document.at(U("Commands")).size(), 0u);
 }
 
 TEST(BatchExampleFile, OneCompactLineWithSortedMembersAndCrLf)
