@@ -133,8 +133,9 @@ public:
     // a call that begins after the cancel gets it too, so that what a
     // cancelled command still writes goes, and what waits on a lock does not
     // hold the command for ever. A back end's failure to cancel is ignored.
-    // Returns how many calls were cancelled now; none while the dispatcher
-    // has not been built.
+    // A ListedWait is reached the same way. Returns how many calls (not
+    // waits) were cancelled now; none while the dispatcher has not been
+    // built.
     static constexpr std::chrono::milliseconds CancelGrace{1000};
     static std::size_t CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled);
 
