@@ -13,7 +13,6 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
-#include "KelCli/Commands/Connection/ConnectionOperations.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/IConnection.h"
@@ -63,7 +62,7 @@ std::shared_ptr<Dao::IRowSet<Dao::ExtPropValueJoinRow>> ExtPropValueOperations::
         }
         const std::int32_t databaseType = connection->dc_db_type_ind.IsNull() ? -1 : connection->dc_db_type_ind.Value();
         ThrowIfCancelled(m_cancelFlag);
-        const wchar_t typeCode = StoredConnectionTypeCode(*connection);
+        const wchar_t typeCode = Dao::StoredConnectionTypeCode(*connection);
         const std::optional<ConnectionType> type = ConnectionTypeFromCode(typeCode);
         if (!type || *type == ConnectionType::None) {
             throw std::runtime_error("Unexpected Connection Object type");

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
+#include "DaoLib/Connections/DbcConnectTable.h"
 #include "DaoLib/Connections/DbcDefaultTemplateTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
-#include "KelCli/Commands/Connection/ConnectionOperations.h"
 #include "KelObjectType/ObjectSubTypes.h"
 #include "KelObjectType/ObjectTypeCatalogue.h"
 
@@ -42,7 +42,7 @@ bool SameSubTypeCode(const std::wstring& stored, wchar_t code)
 DefaultTemplates::DefaultTemplates(std::int32_t repositoryType, const Dao::DbcConnectTableRow& connection,
                                    Dao::IObjTypeTable& objectTypes, Dao::IDbcDefaultTemplateTable& defaultTemplates)
 {
-    const auto connectionType = ConnectionTypeFromCode(StoredConnectionTypeCode(connection));
+    const auto connectionType = ConnectionTypeFromCode(Dao::StoredConnectionTypeCode(connection));
     if (connectionType != ConnectionType::Database && connectionType != ConnectionType::Odbc) {
         return;
     }

@@ -69,17 +69,6 @@ Dao::DbcConnectTableRow RequireConnection(IDataAccessLayer& layer, const std::ws
     return *row;
 }
 
-wchar_t StoredConnectionTypeCode(const Dao::DbcConnectTableRow& row)
-{
-    const std::optional<std::wstring> type = Rdbms::ToOptionalWString(row.dc_type);
-    if (!type || type->empty()) {
-        FailNaming("The connection ", Rdbms::ToOptionalWString(row.dc_name).value_or(L""),
-                   std::string(" has no connection type: its dc_type in vq_dbc_connect is ") +
-                       (type ? "empty" : "NULL") + ". Give it one with \"connection modify --con-type\".");
-    }
-    return type->front();
-}
-
 ConnectionOperations::ConnectionOperations(IMetadataRepository& repository, const std::atomic<bool>& cancelFlag)
     : m_repository(repository), m_cancelFlag(cancelFlag)
 {}

@@ -27,11 +27,6 @@ class ProgressSequence;
 // exists named" and the quoted name.
 Dao::DbcConnectTableRow RequireConnection(IDataAccessLayer& layer, const std::wstring& name);
 
-// The code of a stored connection's type: the first character of dc_type.
-// Another tool may have left the column NULL or empty, which no type can be
-// read from: that fails naming the connection and the column.
-wchar_t StoredConnectionTypeCode(const Dao::DbcConnectTableRow& row);
-
 // What keeps a connection from being deleted or renamed without --force.
 struct ConnectionUsage {
     bool IsMetadataRepository = false;

@@ -16,7 +16,7 @@ namespace Orvalin::KelCli {
 ConnectionShowRecord BuildConnectionShowRecord(IDataAccessLayer& layer, const Dao::DbcConnectTableRow& row,
                                                const RepositoryIdentity& repository)
 {
-    const auto connectionType = ConnectionTypeFromCode(StoredConnectionTypeCode(row));
+    const auto connectionType = ConnectionTypeFromCode(Dao::StoredConnectionTypeCode(row));
     if (!connectionType) {
         throw std::runtime_error("Unrecognised connection type specified");
     }
