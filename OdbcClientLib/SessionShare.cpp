@@ -391,13 +391,14 @@ private:
 
 // Waits as long as given, looking for a cancel in between: false when one
 // came. A thread whose calls are kept from a cancel waits on as its calls
-// would.
-bool PauseUnlessCancelled(const SessionShare::RequestForm& form, std::chrono::milliseconds pause)
+// would, and, the wait being listed as a call, is told so as they are.
+bool PauseUnlessCancelled(const SessionShare::RequestForm& form, const VqOdbcDispatcher::ListedWait& wait,
+                          std::chrono::milliseconds pause)
 {
     constexpr std::chrono::milliseconds CancelLook{50};
     const auto end = std::chrono::steady_clock::now() + pause;
     for (;;) {
-        if (!CallsKeptFromCancel() && form.Cancelled())
+        if (wait.Cancelled() || (!CallsKeptFromCancel() && form.Cancelled()))
             return false;
         const auto now = std::chrono::steady_clock::now();
         if (now >= end)
@@ -414,6 +415,10 @@ SQLRETURN ExecDirectHoldingShare(VqOdbcDispatcher& dispatcher, SQLHSTMT statemen
     const SessionShare::RequestForm& form = *answer.form;
     SessionShare::Request request = *answer.request;
     ToldWait told;
+    // From the first refusal to the end, the requests and the pauses between
+    // them are one wait for the cancel: a pause is no call on a server,
+    // which alone the cancel would otherwise find.
+    std::optional<VqOdbcDispatcher::ListedWait> listed;
     for (int refusals = 0;;) {
         const Sent sent = request.lockFirst.empty() ? SendHolding(dispatcher, statement, request, form)
                                                     : SendAfterLock(dispatcher, statement, connection, request, form);
@@ -424,7 +429,9 @@ SQLRETURN ExecDirectHoldingShare(VqOdbcDispatcher& dispatcher, SQLHSTMT statemen
         std::optional<SessionShare::Request> again;
         if (pause) {
             told.Begin(form);
-            if (!PauseUnlessCancelled(form, *pause))
+            if (!listed)
+                listed.emplace();
+            if (!PauseUnlessCancelled(form, *listed, *pause))
                 return dispatcher.FailWithoutRunning(statement, std::nullopt);
             again = form.Hold(answer.text, refusals);
         }

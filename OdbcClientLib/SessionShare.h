@@ -21,7 +21,10 @@
 //   a pause, with a longer wait in its lock) for as long as the form allows,
 //   and then the share is refused with the form's reason. The form is told
 //   when a request begins to wait so and when that wait ends; a cancel ends
-//   a pause between two requests.
+//   a pause between two requests. The whole wait, pauses and requests, is
+//   one wait for VqOdbcDispatcher::CancelWaitingCalls (a ListedWait), so
+//   that a thread that keeps its calls from the cancel is told so in a
+//   pause as in a call.
 //
 // The share's own statements (the steps', the lock taken first) pass through
 // the VqOdbc entry points untouched. A share that cannot be held (Take or the

@@ -39,6 +39,8 @@ std::atomic<VqOdbcDispatcher*> g_instance{nullptr};
 thread_local bool t_lastCallCancelled = false;
 thread_local bool t_callsKeptFromCancel = false;
 thread_local std::shared_ptr<const std::function<void()>> t_keptCallNotice;
+// How many ListedWaits of this thread live.
+thread_local int t_listedWaits = 0;
 
 std::uint64_t Number(SQLHANDLE handle)
 {
@@ -274,7 +276,7 @@ public:
         m_call.handle = handle;
         m_call.began = std::chrono::steady_clock::now();
         m_call.kept = t_callsKeptFromCancel;
-        if (m_call.kept)
+        if (m_call.kept && t_listedWaits == 0)
             m_call.notice = t_keptCallNotice;
         t_lastCallCancelled = false;
         const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
@@ -329,6 +331,9 @@ std::size_t VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time
             continue;
         }
         call->cancelled = true;
+        // A wait between calls: its thread looks, and ends it.
+        if (call->backEnd == nullptr)
+            continue;
         ++count;
         try {
             call->backEnd->Cancel(call->handle);
@@ -337,6 +342,31 @@ std::size_t VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time
         }
     }
     return count;
+}
+
+VqOdbcDispatcher::ListedWait::ListedWait(std::chrono::steady_clock::time_point began) : m_dispatcher(Instance())
+{
+    m_call.began = began;
+    m_call.kept = t_callsKeptFromCancel;
+    if (m_call.kept)
+        m_call.notice = t_keptCallNotice;
+    ++t_listedWaits;
+    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
+    m_dispatcher.m_inFlight.push_back(&m_call);
+}
+
+VqOdbcDispatcher::ListedWait::~ListedWait()
+{
+    --t_listedWaits;
+    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
+    auto& calls = m_dispatcher.m_inFlight;
+    calls.erase(std::find(calls.begin(), calls.end(), &m_call));
+}
+
+bool VqOdbcDispatcher::ListedWait::Cancelled() const
+{
+    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
+    return m_call.cancelled;
 }
 
 IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture)

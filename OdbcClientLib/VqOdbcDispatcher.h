@@ -133,10 +133,16 @@ public:
     // a call that begins after the cancel gets it too, so that what a
     // cancelled command still writes goes, and what waits on a lock does not
     // hold the command for ever. A back end's failure to cancel is ignored.
-    // Returns how many calls were cancelled now; none while the dispatcher
-    // has not been built.
+    // A ListedWait is reached the same way. Returns how many calls (not
+    // waits) were cancelled now; none while the dispatcher has not been
+    // built.
     static constexpr std::chrono::milliseconds CancelGrace{1000};
     static std::size_t CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled);
+
+    // A wait of its thread that stands for a call on a server but happens
+    // between calls (SessionShare.h: the pauses before a request whose lock
+    // another session holds is sent again). See below.
+    class ListedWait;
 
     // Workers: the arguments of their entry points, handle numbers as ODBC
     // handles. Each returns an ODBC return code.
@@ -201,6 +207,7 @@ private:
     SQLRETURN WaitingCall(SQLHSTMT statement, Call&& call);
 
     struct CallInFlight {
+        // None for a ListedWait.
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
         std::chrono::steady_clock::time_point began;
@@ -237,6 +244,27 @@ private:
     // statement go) meanwhile.
     std::mutex m_inFlightMutex;
     std::vector<CallInFlight*> m_inFlight;
+};
+
+// Listed for CancelWaitingCalls from `began` for as long as it lives, as a
+// call of its thread would be, so that a command's cancel reaches the wait
+// as it reaches a call: once the wait has had its grace it is marked
+// cancelled, for its thread to end it (Cancelled), or, where the thread
+// keeps its calls from the cancel, the thread's notice is told, once for the
+// whole wait. The calls the thread makes meanwhile are parts of the wait:
+// kept, they tell no notice of their own.
+class VqOdbcDispatcher::ListedWait {
+public:
+    explicit ListedWait(std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
+    ~ListedWait();
+    ListedWait(const ListedWait&) = delete;
+    ListedWait& operator=(const ListedWait&) = delete;
+
+    bool Cancelled() const;
+
+private:
+    VqOdbcDispatcher& m_dispatcher;
+    CallInFlight m_call;
 };
 
 // The entry points. Each obtains the instance and calls its worker; texts are

@@ -1,6 +1,10 @@
 #include "DaoLib/Connections/DbcConnectTable.h"
 
+#include <optional>
+#include <stdexcept>
+
 #include "CommonLib/SqlText.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Common/OptionalColumn.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -142,6 +146,17 @@ void DbcConnectTable::Delete(std::int32_t key)
 std::shared_ptr<IDbcConnectTable> MakeDbcConnectTable(const DaoBuildArgs& args)
 {
     return MakeDaoClass<DaoKind::DbcConnectTable, DbcConnectTable>(args);
+}
+
+wchar_t StoredConnectionTypeCode(const DbcConnectTableRow& row)
+{
+    const std::optional<std::wstring> type = Rdbms::ToOptionalWString(row.dc_type);
+    if (!type || type->empty())
+        throw std::runtime_error("The connection " +
+                                 QuotedForMessage(Rdbms::ToOptionalWString(row.dc_name).value_or(L"")) +
+                                 " has no connection type: its dc_type in vq_dbc_connect is " +
+                                 (type ? "empty" : "NULL") + ". Give it one with \"connection modify --con-type\".");
+    return type->front();
 }
 
 }  // namespace Orvalin::Dao

@@ -81,4 +81,9 @@ private:
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
+// The code of a stored connection's type: the first character of dc_type.
+// Another tool may have left the column NULL or empty, which no type can be
+// read from: that fails naming the connection and the column.
+wchar_t StoredConnectionTypeCode(const DbcConnectTableRow& row);
+
 }  // namespace Orvalin::Dao

@@ -62,15 +62,12 @@ std::shared_ptr<Dao::IRowSet<Dao::ExtPropValueJoinRow>> ExtPropValueOperations::
         }
         const std::int32_t databaseType = connection->dc_db_type_ind.IsNull() ? -1 : connection->dc_db_type_ind.Value();
         ThrowIfCancelled(m_cancelFlag);
-        const std::wstring typeText = Rdbms::ToWString(connection->dc_type);
-        if (typeText.empty()) {
-            throw std::out_of_range("invalid string position");
-        }
-        const std::optional<ConnectionType> type = ConnectionTypeFromCode(typeText.front());
+        const wchar_t typeCode = Dao::StoredConnectionTypeCode(*connection);
+        const std::optional<ConnectionType> type = ConnectionTypeFromCode(typeCode);
         if (!type || *type == ConnectionType::None) {
             throw std::runtime_error("Unexpected Connection Object type");
         }
-        rows = IsFileSystemConnection(*type) ? join->GetForConnectionType(key, typeText.front())
+        rows = IsFileSystemConnection(*type) ? join->GetForConnectionType(key, typeCode)
                                              : join->GetForDatabaseType(key, databaseType);
     } else {
         KEL_LOG(debug) << "Object [" << ToLogText(objectName) << "] is a plain table";

@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -321,6 +323,92 @@ TEST(SessionShare, EachRequestHoldsItAsTheFormSays)
     EXPECT_EQ(autocommit(), SQL_AUTOCOMMIT_ON);
     share.reset();
     EXPECT_EQ(Count(session.Handle(), "SELECT COUNT(*) FROM child_rows"), 0);
+}
+
+// A form whose lock another session holds until the table writers_gate
+// exists: each refusal is asked again after a short pause, for as long as
+// the test lets it. It never looks at a cancel flag of its own: only the
+// dispatcher's cancel can end its pauses.
+class GatedForm final : public SessionShare::RequestForm {
+public:
+    std::optional<SessionShare::Request> Hold(const std::wstring& text, int) const override
+    {
+        if (!text.starts_with(L"INSERT"))
+            return std::nullopt;
+        return SessionShare::Request{text, L"SELECT COUNT(*) FROM writers_gate"};
+    }
+    bool HeldElsewhere(std::int32_t) const override { return true; }
+    std::optional<std::chrono::milliseconds> AskAgain(int refusals) const override
+    {
+        if (refusals > 3000)
+            return std::nullopt;
+        return std::chrono::milliseconds(20);
+    }
+    std::string HeldTooLong() const override { return "held too long"; }
+    void Waiting() const override { waiting = true; }
+
+    mutable std::atomic<bool> waiting{false};
+};
+
+// A request whose share another session holds waits in pauses between its
+// sendings, which are no calls on the server; the command's cancel reaches
+// them all the same. A thread that keeps its calls from the cancel waits on
+// until the share is let go, and is told once, when the cancel would have
+// ended the wait; any other thread's wait ends as cancelled, nothing written.
+TEST(SessionShare, TheCancelReachesAWaitForTheShareBetweenItsRequests)
+{
+    TestDataSources::Get();
+    const Session setup(TestDataSources::SqliteDsn);
+    EXPECT_EQ(setup.Run("CREATE TABLE gated_rows (kept integer)"), SQL_SUCCESS);
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept from the cancel" : "not kept");
+        EXPECT_EQ(setup.Run("DROP TABLE IF EXISTS writers_gate"), SQL_SUCCESS);
+        const Session session(TestDataSources::SqliteDsn);
+        const auto form = std::make_shared<GatedForm>();
+        auto share = std::make_unique<SessionShare>(Utf8ToUtf16(TestDataSources::SqliteDsn), L"", form);
+        std::atomic<int> notices{0};
+        std::atomic<bool> ended{false};
+        SQLRETURN code = SQL_SUCCESS;
+        bool cancelled = false;
+        std::thread writer([&] {
+            if (kept)
+                KeepCallsFromCancel(true, [&notices] { ++notices; });
+            code = session.Run("INSERT INTO gated_rows (kept) VALUES (" + std::string(kept ? "1" : "0") + ")");
+            cancelled = LastCallCancelled();
+            KeepCallsFromCancel(false);
+            ended = true;
+        });
+        const auto until = [](const std::function<bool()>& condition) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!condition() && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return condition();
+        };
+        EXPECT_TRUE(until([&] { return form->waiting.load(); }));
+        // The program's main thread, from the cancel on.
+        const auto cancel = std::chrono::steady_clock::now();
+        const bool reached = until([&] {
+            VqOdbcDispatcher::CancelWaitingCalls(cancel);
+            return notices > 0 || ended;
+        });
+        EXPECT_TRUE(reached) << "the cancel never reached the wait";
+        EXPECT_GE(std::chrono::steady_clock::now() - cancel, VqOdbcDispatcher::CancelGrace);
+        for (int look = 0; look < 5; ++look) {
+            VqOdbcDispatcher::CancelWaitingCalls(cancel);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        EXPECT_EQ(ended.load(), !kept);
+        EXPECT_EQ(notices.load(), kept ? 1 : 0);
+        EXPECT_EQ(setup.Run("CREATE TABLE writers_gate (a integer)"), SQL_SUCCESS);
+        writer.join();
+        EXPECT_EQ(code, kept ? SQL_SUCCESS : SQL_ERROR);
+        EXPECT_EQ(cancelled, !kept);
+        EXPECT_EQ(share->Refusal(), std::nullopt);
+        share.reset();
+        EXPECT_EQ(
+            Count(session.Handle(), "SELECT COUNT(*) FROM gated_rows WHERE kept = " + std::string(kept ? "1" : "0")),
+            kept ? 1 : 0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
+#include "DaoLib/Connections/DbcConnectTable.h"
 #include "DaoLib/Connections/DbcDefaultTemplateTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "KelObjectType/ObjectSubTypes.h"
@@ -41,11 +42,7 @@ bool SameSubTypeCode(const std::wstring& stored, wchar_t code)
 DefaultTemplates::DefaultTemplates(std::int32_t repositoryType, const Dao::DbcConnectTableRow& connection,
                                    Dao::IObjTypeTable& objectTypes, Dao::IDbcDefaultTemplateTable& defaultTemplates)
 {
-    const std::wstring typeCode = Rdbms::ToOptionalWString(connection.dc_type).value_or(L"");
-    if (typeCode.empty()) {
-        throw std::out_of_range("invalid string position");
-    }
-    const auto connectionType = ConnectionTypeFromCode(typeCode[0]);
+    const auto connectionType = ConnectionTypeFromCode(Dao::StoredConnectionTypeCode(connection));
     if (connectionType != ConnectionType::Database && connectionType != ConnectionType::Odbc) {
         return;
     }

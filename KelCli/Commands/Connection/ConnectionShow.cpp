@@ -16,11 +16,7 @@ namespace Orvalin::KelCli {
 ConnectionShowRecord BuildConnectionShowRecord(IDataAccessLayer& layer, const Dao::DbcConnectTableRow& row,
                                                const RepositoryIdentity& repository)
 {
-    const std::wstring typeCode = Rdbms::ToOptionalWString(row.dc_type).value_or(L"");
-    if (typeCode.empty()) {
-        throw std::out_of_range("invalid string position");
-    }
-    const auto connectionType = ConnectionTypeFromCode(typeCode[0]);
+    const auto connectionType = ConnectionTypeFromCode(Dao::StoredConnectionTypeCode(row));
     if (!connectionType) {
         throw std::runtime_error("Unrecognised connection type specified");
     }

@@ -1,7 +1,8 @@
 // Upgrade of a repository: a validation's findings applied (alterations,
 // missing sequences, tables and indexes, the cube tables, the SQL Server
 // table-joins key, procedure targets, the version stamp), then the repairs
-// every upgrade makes whatever the validation found.
+// every upgrade makes whatever the validation found. A repository of a
+// later version than the definition files is refused first.
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
@@ -73,6 +74,22 @@ struct SystemTableRow {
     }
 };
 
+// A later release made or upgraded a repository of a higher version than
+// the definition files carry: its tables are the later ones, which these
+// files would alter or rebuild to their older shape, and the stamp would
+// make it claim to be older than it is. It is refused before anything
+// changes.
+void RefuseNewerRepository(std::int32_t repositoryVersion, std::int32_t suppliedVersion, const std::wstring& where)
+{
+    if (repositoryVersion <= suppliedVersion)
+        return;
+    throw std::runtime_error("The metadata repository at the DSN " + Utf16ToUtf8(where) + " is at metadata version " +
+                             std::to_string(repositoryVersion) + ", later than the version " +
+                             std::to_string(suppliedVersion) +
+                             " of this program's definition files: a later release made or upgraded it, and this "
+                             "program does not take it back to an older version. Nothing was changed.");
+}
+
 std::string UpgradeElapsed(std::chrono::steady_clock::time_point started)
 {
     const auto elapsed = std::chrono::steady_clock::now() - started;
@@ -93,10 +110,11 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
     KEL_LOG(info) << "Upgrade metadata repository started...";
     ReportProgress(L"Upgrade metadata repository started...");
     LoadSuppliedVersion();
+    ReadRepositoryVersion();
+    RefuseNewerRepository(m_repositoryMetaVersion, m_suppliedMetaVersion, m_connection.Login().Describe());
     ValidateState state;
     if (!options.InputFile.empty()) {
         state = ValidateState::Load(options.InputFile, m_cancelFlag);
-        ReadRepositoryVersion();
         RequireAcceptableRepository();
     } else {
         state = Validate({}, options.RebuildIndexes, L"");

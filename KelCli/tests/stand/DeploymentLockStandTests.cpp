@@ -544,46 +544,154 @@ TEST(DeploymentLockStand, AnIncompleteObjectThatIsDeletedTakesItsMarkerWithIt)
     }
 }
 
+const char* const ShareWaitText =
+    "Waiting for another session of the metadata repository to let go of vq_deploy_writers: ";
+
+// Another session that asks for the writers' resource exclusively, and waits
+// for it (up to two minutes) while sessions or requests of a deployment
+// hold their shares: SQL Server's application lock of the session, the other
+// forms' table lock in an open transaction.
+class WritersTaken {
+public:
+    explicit WritersTaken(const StandForm& form)
+        : m_sqlServer(!form.teradata && form.name != "Oracle"), m_table(SchemaOf(form) + L".vq_deploy_writers")
+    {
+        if (!m_sqlServer) {
+            m_holder.Execute(L"SET lock_timeout = '120s'");
+            SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
+                               0);
+        }
+        m_thread = std::thread([this] {
+            try {
+                if (m_sqlServer) {
+                    m_held = m_holder.Scalar(
+                                 L"SELECT public.sp_getapplock('vq_deploy_writers', 'Exclusive', "
+                                 L"'Session', 120000)") == L"0";
+                    return;
+                }
+                m_holder.Execute(L"LOCK TABLE " + m_table + L" IN EXCLUSIVE MODE");
+                m_held = true;
+            } catch (const std::exception&) {
+            }
+        });
+    }
+    ~WritersTaken() { Release(); }
+    WritersTaken(const WritersTaken&) = delete;
+    WritersTaken& operator=(const WritersTaken&) = delete;
+
+    bool Held() const { return m_held; }
+    // Whether it waits for the resource.
+    bool Waiting() const
+    {
+        const std::wstring which = m_sqlServer ? L"locktype = 'advisory' AND database = (SELECT oid FROM pg_database "
+                                                 L"WHERE datname = current_database())"
+                                               : L"relation = '" + m_table + L"'::regclass";
+        return m_watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND " + which).value_or(L"0") != L"0";
+    }
+    // Lets go, once it has had the resource or given up.
+    void Release()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_thread.join();
+        if (m_sqlServer) {
+            if (m_held)
+                m_holder.Scalar(L"SELECT public.sp_releaseapplock('vq_deploy_writers', 'Session')");
+        } else {
+            SQLEndTran(SQL_HANDLE_DBC, m_holder.Handle(), SQL_ROLLBACK);
+            SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                               0);
+        }
+    }
+
+private:
+    bool m_sqlServer;
+    std::wstring m_table;
+    Stand::OdbcConnection m_holder{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    Stand::OdbcConnection m_watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
+    std::atomic<bool> m_held{false};
+    std::thread m_thread;
+};
+
 // One interrupt while a unit that has sent part of itself waits on another
-// session's lock: the program finishes the unit before it ends, and says so,
-// with what a second interrupt would do. The second ends it at once, the
-// unit incomplete; the deployments after it say so until one deploys that
-// object again.
+// session's lock: the program finishes the unit before it ends, and says so
+// within about a second (the cancel's grace), with what a second interrupt
+// would do. The second ends it at once, the unit incomplete; the
+// deployments after it say so until one deploys that object again. The
+// wait is the unit's next request behind another session's row lock, or its
+// share of vq_deploy_writers, which another session took exclusively once
+// the unit had begun: Oracle's request waits for it in the server,
+// Teradata's is sent again after pauses, and the notice comes in a pause as
+// in a request. (A SQL Server deployment's session holds its share from its
+// first statement: no other session takes it meanwhile.)
 TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncompleteIsCounted)
 {
-    for (const StandForm& form : StandForms()) {
-        SCOPED_TRACE(form.name);
-        const LockApplication interrupted(form, "lki", 700, GatePlace::AfterObject);
-        const LockApplication next(form, "lkj", 800, GatePlace::None);
-        const Stand::CreatedRepository created(form.dsn);
-        Gate gate(form);
-        gate.Hold();
-        TypedSession session(interrupted.Arguments(form));
-        ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || gate.Waited(); }) && !session.HasEnded())
-            << session.Seen();
-        session.Signal(SIGINT);
-        EXPECT_TRUE(
-            session.WaitFor("Waiting for the repository to finish the object lki_t1 before cancelling; press "
-                            "Ctrl-C again to end at once, which may leave lki_t1 incomplete"))
-            << session.Seen();
-        session.Signal(SIGINT);
-        EXPECT_EQ(session.WaitForEnd(), -1) << session.Seen();
-        EXPECT_EQ(session.TermSignal(), SIGINT);
-        gate.Release();
+    const std::string notice =
+        "Waiting for the repository to finish the object lki_t1 before cancelling; press Ctrl-C again to end at "
+        "once, which may leave lki_t1 incomplete";
+    // The cancel's grace, and ample time on a busy machine for the program to
+    // show what it says.
+    constexpr int noticeWithinMs = 5000;
+    struct Case {
+        const char* name;
+        bool share;
+    };
+    const Case cases[] = {{"behind a row lock", false}, {"for its share of vq_deploy_writers", true}};
+    for (const StandForm& form : StandForms())
+        for (const Case& c : cases) {
+            if (c.share && form.name == "SQL Server")
+                continue;
+            SCOPED_TRACE(form.name + ", " + c.name);
+            const LockApplication interrupted(form, "lki", 700, GatePlace::AfterObject);
+            const LockApplication next(form, "lkj", 800, GatePlace::None);
+            const Stand::CreatedRepository created(form.dsn);
+            Gate gate(form);
+            gate.Hold();
+            TypedSession session(interrupted.Arguments(form));
+            ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || gate.Waited(); }) && !session.HasEnded())
+                << session.Seen();
+            std::optional<WritersTaken> other;
+            if (c.share) {
+                // The other session waits for the gated request's share,
+                // takes the resource once that request has gone, and keeps
+                // it while the unit's next request asks for its own.
+                other.emplace(form);
+                EXPECT_TRUE(WaitUntil([&] { return other->Waiting(); })) << "the other waits for the gated request";
+                gate.Release();
+                EXPECT_TRUE(WaitUntil([&] { return other->Held(); }));
+                EXPECT_TRUE(session.WaitFor(ShareWaitText)) << session.Seen();
+            }
+            session.Signal(SIGINT);
+            const auto signalled = std::chrono::steady_clock::now();
+            EXPECT_TRUE(session.WaitFor(notice, noticeWithinMs)) << "not told within " << noticeWithinMs << " ms:\n"
+                                                                 << session.Seen();
+            EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::milliseconds(noticeWithinMs));
+            session.Signal(SIGINT);
+            EXPECT_EQ(session.WaitForEnd(), -1) << session.Seen();
+            EXPECT_EQ(session.TermSignal(), SIGINT);
+            gate.Release();
+            if (other) {
+                other->Release();
+                // What the next deployment says of it is as behind the row lock.
+                EXPECT_EQ(UnitMarkers(form), std::vector<std::wstring>{L"lki_t1|Incomplete object|"});
+                EXPECT_THAT(ObjectsWithTheirRows(form), ::testing::Contains(L"lki_t1|NULL|NULL|"));
+                continue;
+            }
 
-        const std::string left =
-            "Left incomplete in the metadata repository by a deployment that ended part-way: 1 "
-            "(the object lki_t1). Deploying it again completes it.";
-        TypedSession after(next.Arguments(form));
-        ExpectSucceeded(after);
-        EXPECT_THAT(after.Seen(), HasSubstr(left));
-        EXPECT_THAT(ObjectsWithTheirRows(form), ::testing::Contains(L"lki_t1|NULL|NULL|"));
+            const std::string left =
+                "Left incomplete in the metadata repository by a deployment that ended part-way: 1 "
+                "(the object lki_t1). Deploying it again completes it.";
+            TypedSession after(next.Arguments(form));
+            ExpectSucceeded(after);
+            EXPECT_THAT(after.Seen(), HasSubstr(left));
+            EXPECT_THAT(ObjectsWithTheirRows(form), ::testing::Contains(L"lki_t1|NULL|NULL|"));
 
-        TypedSession again(interrupted.Arguments(form));
-        ExpectSucceeded(again);
-        EXPECT_THAT(again.Seen(), Not(HasSubstr("Left incomplete")));
-        EXPECT_EQ(ObjectsWithTheirRows(form), Joined(WholeObjects(L"lki", {1, 2, 3}), WholeObjects(L"lkj", {1, 2, 3})));
-    }
+            TypedSession again(interrupted.Arguments(form));
+            ExpectSucceeded(again);
+            EXPECT_THAT(again.Seen(), Not(HasSubstr("Left incomplete")));
+            EXPECT_EQ(ObjectsWithTheirRows(form),
+                      Joined(WholeObjects(L"lki", {1, 2, 3}), WholeObjects(L"lkj", {1, 2, 3})));
+        }
 }
 
 // Two connections of this process to a repository the real `repository
@@ -802,9 +910,6 @@ private:
     std::thread m_reader;
 };
 
-const char* const ShareWaitText =
-    "Waiting for another session of the metadata repository to let go of vq_deploy_writers: ";
-
 // Whether the console shows the wait for the share again and again (three
 // times: shown while it lasts) before `ended` holds; within a minute, which
 // is ample for lines shown each tenth of a second, so that a wait that is
@@ -925,72 +1030,6 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
             EXPECT_EQ(written(L"first"), sqlServer ? L"0" : L"1");
         }
 }
-
-// Another session that asks for the writers' resource exclusively, and waits
-// for it (up to two minutes) while sessions or requests of a deployment
-// hold their shares: SQL Server's application lock of the session, the other
-// forms' table lock in an open transaction.
-class WritersTaken {
-public:
-    explicit WritersTaken(const StandForm& form)
-        : m_sqlServer(!form.teradata && form.name != "Oracle"), m_table(SchemaOf(form) + L".vq_deploy_writers")
-    {
-        if (!m_sqlServer) {
-            m_holder.Execute(L"SET lock_timeout = '120s'");
-            SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                               0);
-        }
-        m_thread = std::thread([this] {
-            try {
-                if (m_sqlServer) {
-                    m_held = m_holder.Scalar(
-                                 L"SELECT public.sp_getapplock('vq_deploy_writers', 'Exclusive', "
-                                 L"'Session', 120000)") == L"0";
-                    return;
-                }
-                m_holder.Execute(L"LOCK TABLE " + m_table + L" IN EXCLUSIVE MODE");
-                m_held = true;
-            } catch (const std::exception&) {
-            }
-        });
-    }
-    ~WritersTaken() { Release(); }
-    WritersTaken(const WritersTaken&) = delete;
-    WritersTaken& operator=(const WritersTaken&) = delete;
-
-    bool Held() const { return m_held; }
-    // Whether it waits for the resource.
-    bool Waiting() const
-    {
-        const std::wstring which = m_sqlServer ? L"locktype = 'advisory' AND database = (SELECT oid FROM pg_database "
-                                                 L"WHERE datname = current_database())"
-                                               : L"relation = '" + m_table + L"'::regclass";
-        return m_watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND " + which).value_or(L"0") != L"0";
-    }
-    // Lets go, once it has had the resource or given up.
-    void Release()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_thread.join();
-        if (m_sqlServer) {
-            if (m_held)
-                m_holder.Scalar(L"SELECT public.sp_releaseapplock('vq_deploy_writers', 'Session')");
-        } else {
-            SQLEndTran(SQL_HANDLE_DBC, m_holder.Handle(), SQL_ROLLBACK);
-            SQLSetConnectAttrW(m_holder.Handle(), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                               0);
-        }
-    }
-
-private:
-    bool m_sqlServer;
-    std::wstring m_table;
-    Stand::OdbcConnection m_holder{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
-    Stand::OdbcConnection m_watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
-    std::atomic<bool> m_held{false};
-    std::thread m_thread;
-};
 
 // A deployment in which another session asks for the writers' resource
 // exclusively after the deployment began to write (held up at the gate

@@ -452,6 +452,112 @@ TEST(RepositoryUpgradeStand, AnIndexTheRepositoryRefusesFailsTheUpgrade)
     }
 }
 
+namespace {
+
+// Everything of a repository that an upgrade could change, as the stand's
+// PostgreSQL holds it in the form's schema: each table's rows (how many, and
+// a digest of them all), its columns and its indexes.
+std::vector<std::wstring> RepositoryContents(const Orvalin::Stand::OdbcConnection& db, const std::wstring& schema)
+{
+    std::vector<std::wstring> contents;
+    for (const auto& table : db.Query(L"SELECT table_name FROM information_schema.tables WHERE table_schema = '" +
+                                      schema + L"' AND table_type = 'BASE TABLE' ORDER BY 1")) {
+        const std::wstring name = table.at(0).value_or(L"");
+        contents.push_back(name + L": " +
+                           db.Scalar(L"SELECT COUNT(*) || ' ' || COALESCE(md5(string_agg(t::text, '|' ORDER BY "
+                                     L"t::text)), '') FROM " +
+                                     schema + L".\"" + name + L"\" t")
+                               .value_or(L"?"));
+    }
+    contents.push_back(
+        L"columns: " +
+        db.Scalar(L"SELECT md5(string_agg(table_name || '.' || column_name || ' ' || data_type || ' ' || "
+                  L"COALESCE(character_maximum_length, 0), '|' ORDER BY table_name, ordinal_position)) "
+                  L"FROM information_schema.columns WHERE table_schema = '" +
+                  schema + L"'")
+            .value_or(L"?"));
+    contents.push_back(L"indexes: " + db.Scalar(L"SELECT md5(string_agg(indexdef, '|' ORDER BY indexname)) FROM "
+                                                L"pg_indexes WHERE schemaname = '" +
+                                                schema + L"'")
+                                          .value_or(L"?"));
+    return contents;
+}
+
+}  // namespace
+
+// A repository that a later release upgraded (every version stamp above the
+// version of the definition files this program carries) is refused by
+// "repository upgrade" before anything changes, naming both versions, from
+// a fresh validation and from a saved state alike: the upgrade would stamp
+// it as older than it is and take its tables back to the older shape.
+// "repository validate" finds it up to date, and shows both versions. One
+// at the definition files' version or below is upgraded as before and
+// stamped with it.
+TEST(RepositoryUpgradeStand, ARepositoryOfALaterVersionIsRefusedAndOthersAreUpgraded)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    const StandForm form = Orvalin::Dao::Testing::StandForms().front();
+    Orvalin::Stand::CreatedRepository created(form.dsn);
+    Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+    const std::wstring schema = ValidateStandSchema(form);
+    const std::wstring stamps =
+        L"SELECT string_agg(DISTINCT mt_version::text, ',') FROM " + schema + L".vq_meta_tables";
+    const std::wstring supplied = db.Scalar(stamps).value_or(L"");
+    ASSERT_EQ(supplied, L"8610") << "the definition files' version, which a new repository carries";
+    const std::string where = Orvalin::Utf16ToUtf8(ValidateLogin(form).Describe());
+    const std::string stateFile = std::string(std::getenv("TMPDIR")) + "/later.xml";
+    struct Case {
+        const char* name;
+        const wchar_t* version;
+        bool fromSavedState;
+        bool upgraded;
+    };
+    // The refused ones first: they leave the repository as it was.
+    const Case cases[] = {
+        {"later", L"99999", false, false},
+        {"later, from a saved state", L"8611", true, false},
+        {"the same", L"8610", false, true},
+        {"earlier", L"8609", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = " + c.version);
+        std::vector<std::string> arguments{"repository", "upgrade"};
+        if (c.fromSavedState) {
+            const auto validated =
+                KelCommandTest::RunOnStand(form, {"repository", "validate", "--output-file", stateFile});
+            EXPECT_THAT(validated.out, testing::HasSubstr("\t\tField \"Result\" -> [UpToDate]\n")) << validated.out;
+            EXPECT_THAT(validated.out, testing::HasSubstr("\"Metadata version from file is 8610\", \"Metadata "
+                                                          "version from RDBMS is " +
+                                                          Orvalin::Utf16ToUtf8(c.version) + "\""))
+                << validated.out;
+            arguments.insert(arguments.end(), {"--input-file", stateFile});
+        }
+        const std::vector<std::wstring> before = RepositoryContents(db, schema);
+        const auto upgrade = KelCommandTest::RunOnStand(form, arguments);
+        EXPECT_TRUE(upgrade.exited && upgrade.exitCode == 0) << upgrade.err;
+        if (c.upgraded) {
+            EXPECT_THAT(upgrade.out, testing::EndsWith("Completed successfully.\nSuccessfully upgraded an existing "
+                                                       "metadata repository named \"" +
+                                                       where + "\"\n"))
+                << upgrade.out << upgrade.err;
+            EXPECT_EQ(db.Scalar(stamps), supplied);
+            continue;
+        }
+        EXPECT_THAT(upgrade.out, testing::EndsWith("\nThe metadata repository at the DSN " + where +
+                                                   " is at metadata version " + Orvalin::Utf16ToUtf8(c.version) +
+                                                   ", later than the version 8610 of this program's definition "
+                                                   "files: a later release made or upgraded it, and this program "
+                                                   "does not take it back to an older version. Nothing was "
+                                                   "changed."))
+            << upgrade.out << upgrade.err;
+        EXPECT_THAT(upgrade.out, testing::Not(testing::HasSubstr("Successfully upgraded")));
+        EXPECT_EQ(RepositoryContents(db, schema), before);
+        EXPECT_EQ(db.Scalar(stamps), c.version);
+    }
+    std::remove(stateFile.c_str());
+}
+
 // A repository without its version or its default rows was never finished:
 // validate and upgrade (also from a saved state) refuse it and say why.
 TEST(RepositoryValidateStand, NoVersionOrNoDefaultRowsIsNotAcceptable)

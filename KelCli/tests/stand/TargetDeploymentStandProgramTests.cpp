@@ -229,6 +229,19 @@ std::vector<std::wstring> Stamps(const WarehouseRun& run)
     return stamps;
 }
 
+// Every stamp of the table, its index and its views set to one long before
+// these deployments: a stamp kept shows it, one made anew shows the time of
+// its deployment, however soon after the one before that deployment ran
+// (stamps hold whole seconds).
+void BackdateStamps(WarehouseRun& run)
+{
+    const std::wstring& p = run.p;
+    const std::wstring old = L"'2001-02-03 04:05:06'";
+    run.check.Execute(L"UPDATE " + p + L"vq_fact_tab SET ft_dbcreated_dt = " + old + L", ft_dbmodified_dt = " + old);
+    run.check.Execute(L"UPDATE " + p + L"vq_view_tab SET vt_dbcreated_dt = " + old + L", vt_dbmodified_dt = " + old);
+    run.check.Execute(L"UPDATE " + p + L"vq_index_header SET ih_rebuilt = " + old);
+}
+
 // A deployment replaces the rows of the objects it brings, and with them
 // their stamps: what stands on the target as it stood keeps its stamp
 // (unchanged by an alteration that finds nothing to do, or left alone), what
@@ -242,10 +255,11 @@ TEST(TargetDeploymentStandProgram, ARedeploymentKeepsTheStampsOfWhatStandsAsItWa
         run.Prepare();
         const auto first = run.Deploy("");
         ASSERT_THAT(first.out, HasSubstr("Deploying the application succeeded")) << first.out << first.err;
-        const std::vector<std::wstring> made = Stamps(run);
-        ASSERT_EQ(made.size(), 4u);
-        for (const std::wstring& stamp : made)
+        ASSERT_EQ(Stamps(run).size(), 4u);
+        for (const std::wstring& stamp : Stamps(run))
             EXPECT_THAT(stamp, Not(HasSubstr(L"=(null)"))) << Utf16ToUtf8(stamp);
+        BackdateStamps(run);
+        const std::vector<std::wstring> made = Stamps(run);
 
         // The table altered without a change, the index and the views left
         // as they are.
@@ -274,6 +288,7 @@ TEST(TargetDeploymentStandProgram, ARedeploymentKeepsTheStampsOfWhatStandsAsItWa
 
         // The table made again (its views gone first, as PostgreSQL wants),
         // its index left: the table's stamp is new, the index has none.
+        BackdateStamps(run);
         run.direct.Execute(L"DROP VIEW sales.v_top_regions");
         run.direct.Execute(L"DROP VIEW sales.v_orders");
         const auto remade =
