@@ -49,7 +49,15 @@ finish() {
 trap finish EXIT
 mkdir -p "$work/home" "$work/data" "$work/tmp"
 
-sql "DROP DATABASE IF EXISTS $database WITH (FORCE)"
+# A forced drop fails while the server's own autovacuum worker is in the
+# database (a process of no role the stand's user may end); the worker is
+# gone within moments, so the drop is tried again a few times. Only a run
+# that repeats the fixture finds the database there to drop.
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  sql "DROP DATABASE IF EXISTS $database WITH (FORCE)" 2>/dev/null && break
+  [ "$attempt" -lt 10 ] || sql "DROP DATABASE IF EXISTS $database WITH (FORCE)"
+  sleep 0.5
+done
 sql "CREATE DATABASE $database TEMPLATE $KEL_STAND_EMPTY_TEMPLATE"
 
 # The stand's data sources, the form's reaching the new database.
