@@ -333,7 +333,10 @@ protected:
     int_type _sgetc() override { return traits::eof(); }
     pplx::task<int_type> _nextc() override { return pplx::task_from_result(traits::eof()); }
     pplx::task<int_type> _ungetc() override { return pplx::task_from_result(traits::eof()); }
-    pplx::task<std::size_t> _getn(std::uint8_t*, std::size_t) override { return pplx::task_from_result<std::size_t>(0); }
+    pplx::task<std::size_t> _getn(std::uint8_t*, std::size_t) override
+    {
+        return pplx::task_from_result<std::size_t>(0);
+    }
     std::size_t _scopy(std::uint8_t*, std::size_t) override { return 0; }
     pplx::task<bool> _sync() override { return pplx::task_from_result(true); }
     std::uint8_t* _alloc(std::size_t) override { return nullptr; }

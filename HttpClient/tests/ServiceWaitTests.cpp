@@ -47,7 +47,7 @@ ServiceTerms StandInTerms(std::size_t bodyBytes = MiB)
 }
 
 std::future<Raw> Probe(const StandInAdapter& service, const std::string& target, const ServiceTerms& terms,
-                         const ClientFactory& factory = CreateRealHttpClient)
+                       const ClientFactory& factory = CreateRealHttpClient)
 {
     return InvokeRequest<Raw>(web::uri(service.BaseUrl()), kNoSignature, factory, L"GET", web::uri(target),
                               web::json::value::null(), "probe", terms);
