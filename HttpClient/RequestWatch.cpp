@@ -156,6 +156,10 @@ void RequestWatch::Stop(const std::string& failure)
         m_failure = failure;
     }
     m_changed.notify_all();
+    // The library closes the request's connection, on this thread, and ends
+    // the request on its own: no more of the reply is read, whether or not
+    // anyone waits for it.
+    m_source.cancel();
 }
 
 bool RequestWatch::Cancel()
@@ -169,6 +173,7 @@ bool RequestWatch::Cancel()
             m_failure = OperationCancelledText;
     }
     m_changed.notify_all();
+    m_source.cancel();
     return true;
 }
 
@@ -234,19 +239,12 @@ void RequestWatch::Look(std::chrono::steady_clock::time_point now)
 void RequestWatch::Await(const std::string& operation)
 {
     std::unique_lock lock(m_mutex);
-    std::optional<std::chrono::steady_clock::time_point> cancelledAt;
+    std::optional<std::chrono::steady_clock::time_point> stoppedAt;
     while (!m_ended) {
         const auto now = std::chrono::steady_clock::now();
-        if (m_failure && !cancelledAt) {
-            // The library closes the request's connection, on this thread,
-            // and ends the request on its own.
-            lock.unlock();
-            m_source.cancel();
-            lock.lock();
-            cancelledAt = now;
-            continue;
-        }
-        if (cancelledAt && now - *cancelledAt >= EndGrace)
+        if (m_failure && !stoppedAt)
+            stoppedAt = now;
+        if (stoppedAt && now - *stoppedAt >= EndGrace)
             break;
         m_changed.wait_for(lock, LookInterval);
         if (m_ended || m_failure)
@@ -273,9 +271,9 @@ void RequestWatch::ThrowIfStopped(const std::string& operation) const
 // ---------------------------------------------------------------- Reply body
 
 // A stream buffer that only takes bytes, into one block, and drops them past
-// the body's limit or once the request has been stopped, which the waiting
-// side then cancels. (A failed write would have the library wait, on its one
-// thread, for the closing of this buffer, which needs that thread.)
+// the body's limit, where it stops the request, or once the request has been
+// stopped. (A failed write would have the library wait, on its one thread,
+// for the closing of this buffer, which needs that thread.)
 class ReplyBodyBuffer final : public concurrency::streams::details::streambuf_state_manager<std::uint8_t> {
 public:
     explicit ReplyBodyBuffer(std::shared_ptr<RequestWatch> watch)

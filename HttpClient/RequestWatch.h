@@ -38,10 +38,12 @@ public:
     // the request's connection, which ends whatever it reads.
     pplx::cancellation_token Token() const { return m_source.get_token(); }
 
-    // Ends the request for a limit its service passed; the failure is the
-    // request's failure. The first stop counts; a cancel counts over all.
+    // Ends the request for a limit its service passed, at once (the library
+    // closes its connection); the failure is the request's failure. The
+    // first stop counts; a cancel counts over all.
     void Stop(const std::string& failure);
-    // Ends the request for the program's cancel; false when it was already.
+    // Ends the request for the program's cancel; false when it was already,
+    // or had ended.
     bool Cancel();
     bool Stopped() const;
 
@@ -52,8 +54,8 @@ public:
 
     // Waits for the request's end, looking meanwhile at its time, at what the
     // program has read from the service, at its fault and at the cancel, and
-    // showing a long wait. After a stop it cancels the request and waits
-    // for the library to end it (at most a second). Throws
+    // showing a long wait. After a stop it waits for the library to end the
+    // request (at most a second). Throws
     // "Operation has been cancelled" after a cancel, and
     // LocalException(operation, failure) after a stop that left the request
     // unended.
