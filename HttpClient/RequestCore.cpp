@@ -151,22 +151,24 @@ pplx::task<Reply> ReadReply(const web::http::http_response& response, const std:
     data.status = response.status_code();
     data.reasonPhrase = HeaderText(response.reason_phrase());
     data.contentType = HeaderText(response.headers().content_type());
-    return content.then(
-        [data, operation, watch, replyBody, response](utility::size64_t) mutable {
-            // A body cut short at its limit is no reply.
-            watch->ThrowIfStopped(operation);
-            // The library reads the body as text (only for a textual content
-            // type) from the bytes taken, which then go.
-            const auto& message = response._get_impl();
-            message->set_instream(Concurrency::streams::bytestream::open_istream(replyBody->Take()));
-            std::string body = message->extract_utf8string(false);
-            message->set_instream(Concurrency::streams::istream());
-            if (FirstInvalidUtf8(body) != std::string::npos)
-                throw LocalException(operation, "The reply body is not UTF-8 text", "");
-            data.body = std::move(body);
-            return std::make_shared<const ResponseData>(std::move(data));
-        },
-        detail::RunAtOnce());
+    // Queued behind the library's work (not run at once): the body's end is
+    // told from inside the library's handler that reads it, whose return
+    // puts the connection back for the next request; a caller woken before
+    // that would open another.
+    return content.then([data, operation, watch, replyBody, response](utility::size64_t) mutable {
+        // A body cut short at its limit is no reply.
+        watch->ThrowIfStopped(operation);
+        // The library reads the body as text (only for a textual content
+        // type) from the bytes taken, which then go.
+        const auto& message = response._get_impl();
+        message->set_instream(Concurrency::streams::bytestream::open_istream(replyBody->Take()));
+        std::string body = message->extract_utf8string(false);
+        message->set_instream(Concurrency::streams::istream());
+        if (FirstInvalidUtf8(body) != std::string::npos)
+            throw LocalException(operation, "The reply body is not UTF-8 text", "");
+        data.body = std::move(body);
+        return std::make_shared<const ResponseData>(std::move(data));
+    });
 }
 
 }  // namespace

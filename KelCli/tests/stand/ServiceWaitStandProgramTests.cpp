@@ -57,14 +57,14 @@ struct GenerationStand {
     {
         std::wstring counts;
         for (const wchar_t* table : {L"vq_obj_object", L"vq_pro_header", L"vq_pro_line", L"vq_kel_api_audit_log"})
-            counts += repository.check.Scalar(L"SELECT COUNT(*) FROM " + repository.prefix + table).value_or(L"") +
-                      L" ";
+            counts +=
+                repository.check.Scalar(L"SELECT COUNT(*) FROM " + repository.prefix + table).value_or(L"") + L" ";
         return counts;
     }
 
     std::vector<std::string> Command(const std::string& templateName, const std::string& routineName) const
     {
-        std::vector<std::string> arguments{"object",      "generate-routine", "-O", "fact_sales", "-t",
+        std::vector<std::string> arguments{"object",     "generate-routine", "-O",       "fact_sales", "-t",
                                            templateName, "--routine-name",   routineName};
         for (auto& option : KelCommandTest::StandLogin(form))
             arguments.push_back(std::move(option));
@@ -120,10 +120,10 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
         std::function<void(ServiceScript&, const std::string&)> script;
         std::string reason;
     } cases[] = {
-        {"endless_head", [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessHead); },
-         head},
-        {"endless_body", [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessBody); },
-         body},
+        {"endless_head",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessHead); }, head},
+        {"endless_body",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessBody); }, body},
         {"endless_chunk",
          [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessChunk); }, body},
         {"huge_body", [](ServiceScript& s, const std::string& t) { s.OnEvaluateLongReply(t, std::uint64_t{4} << 30); },
@@ -159,7 +159,8 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
         // The sanitized program keeps the blocks it frees for a while, which
         // is memory it no longer holds.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        program.environment["ASAN_OPTIONS"] = std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=0";
+        program.environment["ASAN_OPTIONS"] =
+            std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=0";
         program.timeoutMs = 120'000;
         return KelTest::RunProgram(program);
     };
