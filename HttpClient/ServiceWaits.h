@@ -35,6 +35,7 @@ struct ServiceTerms {
     std::string service;
     std::chrono::steady_clock::duration answerWithin = std::chrono::seconds(RequestTimeoutSeconds);
     std::size_t headBytes = ReplyHeadBytes;
+    // Each service gives its own, from what it sends.
     std::size_t bodyBytes = 0;
     // Looked at while the reply is awaited; a text ends the request with it
     // as the failure.

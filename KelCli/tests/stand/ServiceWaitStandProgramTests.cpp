@@ -94,8 +94,9 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
         GenerationStand stand;
         KelCommandTest::TypedSession session(stand.Command("upd_tpl", "waited"),
                                              {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
-        // Shown once the wait has lasted a few seconds.
-        ASSERT_TRUE(session.WaitFor(std::string(waiting) + "3 seconds so far")) << session.Seen();
+        // Shown once the wait has lasted a few seconds; a minute is ample for
+        // the program's start and its look-ups on a busy machine.
+        ASSERT_TRUE(session.WaitFor(std::string(waiting) + "3 seconds so far", 60'000)) << session.Seen();
         const std::wstring before = stand.State();
         const auto interrupted = std::chrono::steady_clock::now();
         session.Signal(SIGINT);
