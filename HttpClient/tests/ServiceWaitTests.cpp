@@ -114,10 +114,16 @@ TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
         StandInAdapter service(script);
         const std::function<void()> wait = c.send(service);
         UntilReceived(service);
+        const auto cancelled = std::chrono::steady_clock::now();
         EXPECT_EQ(CancelWaitingRequests(), 1u);
-        const Failed failed = FailureAndTime(wait);
-        EXPECT_EQ(failed.text, "Operation has been cancelled");
-        EXPECT_LT(failed.took, 1s);
+        std::future<std::string> failure = std::async(std::launch::async, [&] { return FailureOf(wait); });
+        // A wait the cancel did not reach is ended by the service's end.
+        if (failure.wait_for(5s) != std::future_status::ready) {
+            ADD_FAILURE() << "the wait went on";
+            service.Stop();
+        }
+        EXPECT_EQ(failure.get(), "Operation has been cancelled");
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
     }
     EXPECT_EQ(CancelWaitingRequests(), 0u) << "no wait is left listed";
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -349,7 +350,15 @@ TEST_F(AdapterStand, TheProgramsCancelEndsACallTheAdapterNeverAnswers)
         });
         CString error;
         Lines lines;
-        EXPECT_FALSE(call(error, lines));
+        std::future<bool> called = std::async(std::launch::async, [&] { return call(error, lines); });
+        // A call the cancel did not reach is ended by the adapter's end.
+        if (called.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            adapter.Stop();
+            called.get();
+            mainLoop.join();
+            FAIL() << "the call went on: " << Utf16ToUtf8(error);
+        }
+        EXPECT_FALSE(called.get());
         const auto ended = std::chrono::steady_clock::now();
         mainLoop.join();
         EXPECT_TRUE(cancelled);
