@@ -103,7 +103,7 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
         EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
         EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
         const std::size_t cancelledAt = session.Consumed();
-        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
         EXPECT_THAT(session.Since(cancelledAt), ::testing::Not(::testing::HasSubstr(waiting)));
         EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("Failed to generate text")));
         EXPECT_EQ(stand.State(), before) << "nothing written after the cancel";
