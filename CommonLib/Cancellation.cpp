@@ -16,4 +16,13 @@ std::string FormatElapsedTime(int64_t ticks100ns, bool withWords)
     return std::string("Elapsed time is ") + number + " seconds.";
 }
 
+std::wstring DurationText(std::chrono::steady_clock::duration duration)
+{
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
+    if (minutes >= 1)
+        return std::to_wstring(minutes) + (minutes == 1 ? L" minute" : L" minutes");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
+    return std::to_wstring(seconds) + (seconds == 1 ? L" second" : L" seconds");
+}
+
 }  // namespace Orvalin

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "CommonLib/TextConversion.h"
 #include "HttpClient/JsonReply.h"
 
 namespace Orvalin::HGX {
@@ -33,8 +32,7 @@ std::string Bool(bool value)
 HttpClient::LocalException ParseFailure(const std::string& operation, const std::string& reason,
                                         const HttpClient::ResponseData& reply)
 {
-    return HttpClient::LocalException(operation, "Unable to parse JSON response (" + reason + ")",
-                                      Utf16ToUtf8(reply.body));
+    return HttpClient::LocalException(operation, "Unable to parse JSON response (" + reason + ")", reply.body);
 }
 
 }  // namespace
@@ -74,7 +72,15 @@ std::future<T> Client::Invoke(const wchar_t* method, const std::vector<std::stri
     } catch (const std::exception& e) {
         throw HttpClient::LocalException(operation, e.what(), "");
     }
-    return HttpClient::InvokeRequest<T>(baseUri, m_mechanism, m_factory, method, requestUri, body, operation);
+    return HttpClient::InvokeRequest<T>(baseUri, m_mechanism, m_factory, method, requestUri, body, operation, Terms());
+}
+
+HttpClient::ServiceTerms Client::Terms() const
+{
+    HttpClient::ServiceTerms terms;
+    terms.service = "the adapter service at " + m_host + ":" + std::to_string(m_port);
+    terms.bodyBytes = AdapterReplyBodyBytes;
+    return terms;
 }
 
 std::future<DDLResponse> Client::GetCommentDdl(int32_t objectKey) const
@@ -116,10 +122,10 @@ DDLResponse ParseDdlResponse(const std::string& operation, const HttpClient::Res
 {
     DDLResponse response;
     try {
-        const web::json::value json = HttpClient::ParseReply(Utf16ToUtf8(reply.body));
+        const web::json::value json = HttpClient::ParseReply(reply.body);
         if (!json.is_array())
             throw HttpClient::LocalException(operation, "Unexpected JSON response -- object is not an array",
-                                             Utf16ToUtf8(reply.body));
+                                             reply.body);
         std::size_t number = 0;
         for (const web::json::value& statement : json.as_array())
             response.statements.push_back(HttpClient::ReplyText(statement, "statement " + std::to_string(++number)));
@@ -138,7 +144,7 @@ Response ParseTaskResponse(const std::string& operation, const HttpClient::Respo
     constexpr std::int64_t Int32Highest = std::numeric_limits<std::int32_t>::max();
     Response response;
     try {
-        const web::json::value task = HttpClient::ParseReply(Utf16ToUtf8(reply.body));
+        const web::json::value task = HttpClient::ParseReply(reply.body);
         const std::string what = "the reply";
         const auto int32 = [&](const char* name) {
             return static_cast<std::int32_t>(ReplyInteger(ReplyMember(task, name, what),

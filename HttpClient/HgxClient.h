@@ -3,8 +3,9 @@
 // targets: the DDL of an object (create, drop, comment) and the jobs it runs
 // for them. Requests are signed once SetSharedSecret has given the secret;
 // each returns a deferred result whose taking waits and throws the
-// exceptions of HttpClientExceptions.h. A client's requests (and those of
-// its copies) share one connection while the service keeps it open.
+// exceptions of HttpClientExceptions.h, within the adapter's terms (Terms).
+// A client's requests (and those of its copies) share one connection while
+// the service keeps it open.
 //
 //   HGX::Client client({"127.0.0.1", 8080, "hgx"});
 //   client.SetSharedSecret(secret);
@@ -16,6 +17,7 @@
 //   GET  object/<key>/ddl/DROP                                  get drop DDL
 //   GET  task/<runId>                                           get job status
 //   POST task  {"actionType","objectId","sequenceId","taskId"}  invoke job
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <string>
@@ -26,6 +28,10 @@
 #include "HttpClient/RequestCore.h"
 
 namespace Orvalin::HGX {
+
+// A reply's body: the adapter sends an object's DDL statements and a task's
+// state with its messages, which are far smaller.
+inline constexpr std::size_t AdapterReplyBodyBytes = std::size_t{4} << 20;
 
 struct ClientSettings {
     std::string host;
@@ -71,6 +77,11 @@ public:
 
     // Every later request is signed with this secret.
     void SetSharedSecret(const HttpClient::SharedSecret& secret);
+
+    // What a request may take and send: 900 s, a head of 64 KiB, a body of
+    // AdapterReplyBodyBytes; failures name "the adapter service at
+    // <host>:<port>".
+    HttpClient::ServiceTerms Terms() const;
 
 private:
     template <typename T>

@@ -112,31 +112,71 @@ std::wstring HeaderText(const std::string& text)
     return WideFromExceptionText(text.c_str());
 }
 
-pplx::task<ResponseData> ReadReply(const web::http::http_response& response, const std::string& operation)
+// The head's bytes as they came, near enough: the library keeps the status
+// line and the headers parsed, each value trimmed and the lines of one name
+// joined into one. (What it read of the head before it found the head's end
+// is bounded apart, RequestWatch.)
+std::size_t HeadBytes(const web::http::http_response& response)
 {
+    std::size_t bytes = std::string("HTTP/1.1 200 \r\n").size() + response.reason_phrase().size();
+    for (const auto& [name, value] : response.headers())
+        bytes += name.size() + value.size() + 4;
+    return bytes;
+}
+
+pplx::task<Reply> ReadReply(const web::http::http_response& response, const std::string& operation,
+                            const std::shared_ptr<detail::RequestWatch>& watch,
+                            const std::shared_ptr<detail::ReplyBody>& replyBody)
+{
+    watch->HeadCome();
+    // Followed whatever becomes of the reply: a failure of the library's
+    // reading that nobody took would end the program. (Not content_ready(),
+    // whose task makes a reply object of the library's, which a program
+    // that loads the library on first use cannot make.)
+    pplx::task<utility::size64_t> content = pplx::create_task(response._get_impl()->_get_data_available());
+    detail::ObserveFailure(content);
+    if (HeadBytes(response) > watch->Terms().headBytes) {
+        watch->Stop(watch->HeadLimitText());
+        throw LocalException(operation, watch->HeadLimitText(), "");
+    }
+    utility::size64_t length = 0;
+    if (response.headers().match("Content-Length", length)) {
+        if (length > watch->Terms().bodyBytes) {
+            watch->Stop(watch->BodyLimitText());
+            throw LocalException(operation, watch->BodyLimitText(), "");
+        }
+        replyBody->Reserve(static_cast<std::size_t>(length));
+    }
     ResponseData data;
     data.status = response.status_code();
     data.reasonPhrase = HeaderText(response.reason_phrase());
     data.contentType = HeaderText(response.headers().content_type());
-    // The library reads the body as text only for a textual content type.
-    return response.extract_string().then(
-        [data, operation](const std::string& body) mutable {
-            try {
-                data.body = Utf8ToUtf16(body);
-            } catch (const std::range_error&) {
-                throw LocalException(operation, "The reply body is not UTF-8 text", "");
-            }
-            return data;
-        },
-        detail::RunAtOnce());
+    // Queued behind the library's work (not run at once): the body's end is
+    // told from inside the library's handler that reads it, whose return
+    // puts the connection back for the next request; a caller woken before
+    // that would open another.
+    return content.then([data, operation, watch, replyBody, response](utility::size64_t) mutable {
+        // A body cut short at its limit is no reply.
+        watch->ThrowIfStopped(operation);
+        // The library reads the body as text (only for a textual content
+        // type) from the bytes taken, which then go.
+        const auto& message = response._get_impl();
+        message->set_instream(Concurrency::streams::bytestream::open_istream(replyBody->Take()));
+        std::string body = message->extract_utf8string(false);
+        message->set_instream(Concurrency::streams::istream());
+        if (FirstInvalidUtf8(body) != std::string::npos)
+            throw LocalException(operation, "The reply body is not UTF-8 text", "");
+        data.body = std::move(body);
+        return std::make_shared<const ResponseData>(std::move(data));
+    });
 }
 
 }  // namespace
 
-pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
-                                           const ClientFactory& factory, const web::uri& requestUri,
-                                           const web::json::value& body, const std::string& operation,
-                                           const std::wstring& method)
+pplx::task<Reply> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
+                                    const ClientFactory& factory, const web::uri& requestUri,
+                                    const web::json::value& body, const std::string& operation,
+                                    const std::wstring& method, const std::shared_ptr<detail::RequestWatch>& watch)
 {
     try {
         const std::unique_ptr<detail::HttpClient> client = factory(baseUri);
@@ -150,11 +190,16 @@ pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMe
         mechanism.Apply(request, baseUri, body.is_null() ? nullptr : &bytes);
         if (!body.is_null())
             detail::SetBody(request, bytes, "application/json");
+        auto replyBody = std::make_shared<detail::ReplyBody>(watch);
+        request.set_response_stream(replyBody->Stream());
         // The request and its reading run to their end as the library's work
-        // after the client is gone.
-        return client->Send(std::move(request), pplx::cancellation_token::none())
-            .then([operation](const web::http::http_response& response) { return ReadReply(response, operation); },
-                  detail::RunAtOnce());
+        // after the client is gone, unless the watch cancels them.
+        return client->Send(std::move(request), watch->Token())
+            .then(
+                [operation, watch, replyBody](const web::http::http_response& response) {
+                    return ReadReply(response, operation, watch, replyBody);
+                },
+                detail::RunAtOnce());
     } catch (const std::exception& e) {
         throw LocalException(operation, e.what(), "");
     }
@@ -163,9 +208,9 @@ pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMe
 ErrorData ExtractErrorData(const ResponseData& reply)
 {
     if (reply.contentType != L"application/json")
-        return ErrorData{reply.status, Utf16ToUtf8Lossy(reply.reasonPhrase), Utf16ToUtf8Lossy(reply.body)};
+        return ErrorData{reply.status, Utf16ToUtf8Lossy(reply.reasonPhrase), reply.body};
     try {
-        const web::json::value json = ParseReply(Utf16ToUtf8(reply.body));
+        const web::json::value json = ParseReply(reply.body);
         ErrorData error;
         error.message = ReplyText(ReplyMember(json, "message", "the reply"), "\"message\"");
         error.developerMessage = ReplyText(ReplyMember(json, "developerMessage", "the reply"), "\"developerMessage\"");

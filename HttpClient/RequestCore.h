@@ -2,11 +2,13 @@
 // The one path every request to the product's HTTP services takes: a client
 // per request from a factory, the request with its headers, authorisation and
 // JSON body, and the reply handed over as ResponseData through a task of the
-// HTTP library. InvokeRequest adds the status check and the parsing into a
-// result type, and gives a deferred result that the caller's thread waits on:
+// HTTP library (by a shared pointer: the library's tasks copy their results at
+// every step, and a reply's body is held once). InvokeRequest adds the status check and the parsing into a
+// result type, and gives a deferred result that the caller's thread waits on,
+// within the service's terms (ServiceWaits.h):
 //
 //   std::future<HGX::DDLResponse> ddl = InvokeRequest<HGX::DDLResponse>(
-//       base, mechanism, CreateRealHttpClient, L"GET", uri, web::json::value::null(), "get drop DDL");
+//       base, mechanism, CreateRealHttpClient, L"GET", uri, web::json::value::null(), "get drop DDL", terms);
 //   const HGX::DDLResponse reply = ddl.get();   // waits; throws Exception
 //
 // A result type T has its parse function found by argument-dependent lookup:
@@ -25,6 +27,8 @@
 #include <cpprest/json.h>
 
 #include "HttpClient/HttpClientExceptions.h"
+#include "HttpClient/RequestWatch.h"
+#include "HttpClient/ServiceWaits.h"
 
 namespace Orvalin::HttpClient {
 
@@ -59,10 +63,8 @@ private:
 // Makes a client for a base URI; the caller owns it alone.
 using ClientFactory = std::function<std::unique_ptr<detail::HttpClient>(const web::uri& baseUri)>;
 
-inline constexpr int RequestTimeoutSeconds = 900;
-
-// The default factory: the library's client with a request time-out of 900 s,
-// a new one (and so a new connection) for every request.
+// The default factory: the library's client with a time-out of 900 s for each
+// of its reads, a new one (and so a new connection) for every request.
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri);
 
 // A factory whose clients all send through one library client (configured as
@@ -92,17 +94,22 @@ struct ResponseData {
     std::wstring reasonPhrase;
     // The Content-Type header as received, parameters included.
     std::wstring contentType;
-    std::wstring body;
+    // The body read as text, as UTF-8: held once, where a wide copy would
+    // hold four bytes for each.
+    std::string body;
 };
 
-// Sends the request (a null body means none) and gives the reply through a
-// task. What fails here, on the calling thread, is thrown as LocalException
-// of the operation; what fails in the exchange surfaces when the task's
-// result is taken.
-pplx::task<ResponseData> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
-                                           const ClientFactory& factory, const web::uri& requestUri,
-                                           const web::json::value& body, const std::string& operation,
-                                           const std::wstring& method);
+using Reply = std::shared_ptr<const ResponseData>;
+
+// Sends the request (a null body means none) within the watch's terms and
+// gives the reply through a task. What fails here, on the calling thread, is
+// thrown as LocalException of the operation; what fails in the exchange
+// surfaces when the task's result is taken. A reply whose head or body
+// passes its limit fails naming the service and the limit.
+pplx::task<Reply> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
+                                    const ClientFactory& factory, const web::uri& requestUri,
+                                    const web::json::value& body, const std::string& operation,
+                                    const std::wstring& method, const std::shared_ptr<detail::RequestWatch>& watch);
 
 // The service's own account of a failed reply: the JSON members "message",
 // "developerMessage" and "status" of an "application/json" reply, otherwise
@@ -126,14 +133,6 @@ bool OnLibraryThread();
 // the steps of the requests it runs, never beside them. The caller waits for
 // that task (on the pool thread itself the client ends at once).
 void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client);
-
-// Waits for the task on this thread; the library's pool thread runs the
-// request and completes the task.
-template <typename T>
-void Await(const pplx::task<T>& task)
-{
-    task.wait();
-}
 
 // Options for the continuations of a request's tasks: each runs at once on
 // the thread that completes the task before it (the library's pool thread),
@@ -166,41 +165,67 @@ void ObserveFailure(const pplx::task<T>& task)
         RunAtOnce());
 }
 
+// Tells the watch when the task ends, and marks its failure as seen.
+template <typename T>
+void Follow(const pplx::task<T>& task, std::shared_ptr<RequestWatch> watch)
+{
+    task.then(
+        [watch = std::move(watch)](const pplx::task<T>& done) {
+            try {
+                done.get();
+            } catch (...) {
+            }
+            watch->Ended();
+        },
+        RunAtOnce());
+}
+
 }  // namespace detail
 
 // The deferred result of a task: taking it waits for the task on the caller's
-// thread. A transport failure of the HTTP library becomes LocalException of
+// thread, within the watch's terms (RequestWatch::Await), and moves the
+// result out of the task. A request the watch stopped fails with the stop's
+// reason; a transport failure of the HTTP library becomes LocalException of
 // the operation with an empty detail; every other failure passes unchanged.
 template <typename T>
-std::future<T> DeferResult(pplx::task<T> task, std::string operation)
+std::future<T> DeferResult(pplx::task<std::shared_ptr<T>> task, std::string operation,
+                           std::shared_ptr<detail::RequestWatch> watch)
 {
-    detail::ObserveFailure(task);
-    return std::async(std::launch::deferred, [task = std::move(task), operation = std::move(operation)]() -> T {
-        try {
-            detail::Await(task);
-            return task.get();
-        } catch (const web::http::http_exception& e) {
-            throw LocalException(operation, e.what(), "");
-        }
-    });
+    detail::Follow(task, watch);
+    return std::async(std::launch::deferred,
+                      [task = std::move(task), operation = std::move(operation), watch = std::move(watch)]() -> T {
+                          watch->Await(operation);
+                          try {
+                              return std::move(*task.get());
+                          } catch (const web::http::http_exception& e) {
+                              watch->ThrowIfStopped(operation);
+                              throw LocalException(operation, e.what(), "");
+                          } catch (...) {
+                              watch->ThrowIfStopped(operation);
+                              throw;
+                          }
+                      });
 }
 
-// The request of InvokeRequestTask, checked and parsed into T: a status of 400
-// or more throws RemoteException with ExtractErrorData of the reply.
+// The request of InvokeRequestTask within the service's terms, checked and
+// parsed into T: a status of 400 or more throws RemoteException with
+// ExtractErrorData of the reply.
 template <typename T>
 std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& mechanism, const ClientFactory& factory,
                              const std::wstring& method, const web::uri& requestUri, const web::json::value& body,
-                             const std::string& operation)
+                             const std::string& operation, const ServiceTerms& terms)
 {
-    pplx::task<T> parsed = InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method)
-                               .then(
-                                   [operation](const ResponseData& reply) -> T {
-                                       if (reply.status >= 400)
-                                           throw RemoteException(operation, ExtractErrorData(reply));
-                                       return ParseResponse(std::type_identity<T>{}, operation, reply);
-                                   },
-                                   detail::RunAtOnce());
-    return DeferResult(std::move(parsed), operation);
+    auto watch = std::make_shared<detail::RequestWatch>(terms, baseUri);
+    pplx::task<std::shared_ptr<T>> parsed =
+        InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method, watch)
+            .then(
+                [operation](const Reply& reply) {
+                    if (reply->status >= 400)
+                        throw RemoteException(operation, ExtractErrorData(*reply));
+                    return std::make_shared<T>(ParseResponse(std::type_identity<T>{}, operation, *reply));
+                },
+                detail::RunAtOnce());
+    return DeferResult(std::move(parsed), operation, std::move(watch));
 }
 
 }  // namespace Orvalin::HttpClient

@@ -65,6 +65,21 @@ web::json::value BuildEvaluateBody(const std::string& templateName, const Evalua
     return body;
 }
 
+std::string OutputLimitText()
+{
+    return "The template engine wrote more than " + HttpClient::ByteCountText(EngineOutputBytes) +
+           " to its standard error";
+}
+
+HttpClient::ServiceTerms EngineTerms(std::function<std::optional<std::string>()> fault)
+{
+    HttpClient::ServiceTerms terms;
+    terms.service = "the template engine";
+    terms.bodyBytes = EngineReplyBodyBytes;
+    terms.fault = std::move(fault);
+    return terms;
+}
+
 Client::Client() : m_factory(HttpClient::MakeReusingClientFactory()) {}
 
 Client::~Client() = default;
@@ -75,9 +90,14 @@ void Client::Connect(const MetadataParameters& parameters, int32_t logLevel, Log
     if (action == LogChannelAction::WriteToStdErr) {
         callback = WriteToStandardError;
     } else if (action == LogChannelAction::Capture) {
+        // Runs on the reader of the engine's output, which goes on reading
+        // past the limit.
         callback = [this](const char* bytes, std::size_t count) {
             std::lock_guard lock(m_outputMutex);
-            m_output.append(bytes, count);
+            if (count > EngineOutputBytes - m_output.size())
+                m_outputPassedLimit = true;
+            if (!m_outputPassedLimit)
+                m_output.append(bytes, count);
         };
     }
     m_connection = std::make_unique<ServiceConnection>(parameters, L"TemplateEngine", logLevel, std::move(callback));
@@ -88,7 +108,17 @@ std::future<EvaluateResult> Client::Evaluate(const std::string& templateName, co
     if (!m_connection)
         throw HttpClient::LocalException("evaluate", "Not connected to service", "");
     return InvokeRequest(*m_connection, m_factory, L"POST", web::uri("evaluate"), BuildEvaluateBody(templateName, data),
-                         "evaluate");
+                         "evaluate", Terms());
+}
+
+HttpClient::ServiceTerms Client::Terms()
+{
+    return EngineTerms([this]() -> std::optional<std::string> {
+        std::lock_guard lock(m_outputMutex);
+        if (m_outputPassedLimit)
+            return OutputLimitText();
+        return std::nullopt;
+    });
 }
 
 void Client::StartService()
@@ -109,12 +139,15 @@ std::string Client::TakeOutput()
     std::string taken;
     std::lock_guard lock(m_outputMutex);
     taken.swap(m_output);
+    if (std::exchange(m_outputPassedLimit, false))
+        throw HttpClient::LocalException("evaluate", OutputLimitText(), "");
     return taken;
 }
 
 std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const HttpClient::ClientFactory& factory,
                                           const std::wstring& method, const web::uri& requestUri,
-                                          const web::json::value& body, const std::string& operation)
+                                          const web::json::value& body, const std::string& operation,
+                                          const HttpClient::ServiceTerms& terms)
 {
     connection.EnsureServiceRunning();
     web::uri baseUri;
@@ -124,14 +157,15 @@ std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const H
         throw HttpClient::LocalException(operation, e.what(), "");
     }
     const HttpClient::BearerTokenAuthMechanism mechanism(connection.Handle().Token);
-    pplx::task<EvaluateResult> evaluated =
-        HttpClient::InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method)
-            .then([operation](const HttpClient::ResponseData& reply) {
-                if (reply.status >= 400)
-                    throw HttpClient::RemoteException(operation, HttpClient::ExtractErrorData(reply));
-                return EvaluateResult{Utf16ToUtf8(reply.body)};
+    auto watch = std::make_shared<HttpClient::detail::RequestWatch>(terms, baseUri);
+    pplx::task<std::shared_ptr<EvaluateResult>> evaluated =
+        HttpClient::InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method, watch)
+            .then([operation](const HttpClient::Reply& reply) {
+                if (reply->status >= 400)
+                    throw HttpClient::RemoteException(operation, HttpClient::ExtractErrorData(*reply));
+                return std::make_shared<EvaluateResult>(EvaluateResult{reply->body});
             });
-    return HttpClient::DeferResult(std::move(evaluated), operation);
+    return HttpClient::DeferResult(std::move(evaluated), operation, std::move(watch));
 }
 
 }  // namespace Orvalin::TemplateEngine

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
@@ -299,6 +300,8 @@ GenerateRoutineResult GenerateRoutine(const GenerateRoutineContext& context, con
     } catch (const GenerateRoutineFailureInfo& info) {
         failure = info;
     } catch (const std::exception& e) {
+        if (IsCancellation(e))
+            throw;
         failure.message = L"Suffered an error while generating a routine: " + WideFromExceptionText(e.what());
     }
     LogFatal(failure.message);

@@ -1,7 +1,11 @@
 #include "Routine/RoutineLookups.h"
 #include "Routine/RoutineKeys.h"
 
+#include <stdexcept>
+
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Admin/UserAdmTable.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Common/RowSet.h"
@@ -182,6 +186,10 @@ std::wstring GenerateRoutineText(IRoutineTextGenerator& generator, const std::ws
         generator.Evaluate({templateName, operationType, ownerKey, ownerObjectTypeKey, routineName});
     for (const auto& message : result.messages)
         LogDebug(message);
+    // A cancel that reached the wait for the engine ends the generation as a
+    // cancel, before anything more is written.
+    if (!result.succeeded && result.errorText == WideFromExceptionText(OperationCancelledText))
+        throw std::runtime_error(OperationCancelledText);
     if (!result.succeeded) {
         LogError(result.errorText);
         throw GenerateRoutineFailureInfo{FailedToGenerateText};

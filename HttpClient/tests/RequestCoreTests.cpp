@@ -28,12 +28,21 @@ using ::testing::StartsWith;
 
 const SharedSecretAuthMechanism kUnsigned(SharedSecret{});
 
+ServiceTerms ProbeTerms()
+{
+    ServiceTerms terms;
+    terms.service = "the stand-in";
+    terms.bodyBytes = std::size_t{1} << 20;
+    return terms;
+}
+
 std::future<Raw> Request(const StandInAdapter& service, const std::wstring& method, const std::string& target,
                          const web::json::value& body = web::json::value::null(),
                          const AuthMechanism& mechanism = kUnsigned,
-                         const ClientFactory& factory = CreateRealHttpClient)
+                         const ClientFactory& factory = CreateRealHttpClient, const ServiceTerms& terms = ProbeTerms())
 {
-    return InvokeRequest<Raw>(web::uri(service.BaseUrl()), mechanism, factory, method, web::uri(target), body, "probe");
+    return InvokeRequest<Raw>(web::uri(service.BaseUrl()), mechanism, factory, method, web::uri(target), body, "probe",
+                              terms);
 }
 
 TEST(RequestCore, RepliesBelow400AreParsedAndFrom400OnAreTheServicesFailures)
@@ -47,7 +56,7 @@ TEST(RequestCore, RepliesBelow400AreParsedAndFrom400OnAreTheServicesFailures)
     EXPECT_EQ(raw.reply.status, 399);
     EXPECT_EQ(raw.reply.reasonPhrase, L"Custom");
     EXPECT_EQ(raw.reply.contentType, L"application/json");
-    EXPECT_EQ(raw.reply.body, L"{}");
+    EXPECT_EQ(raw.reply.body, "{}");
 
     const RemoteException failure = Caught<RemoteException>([&] { Request(service, L"GET", "/400").get(); });
     EXPECT_EQ(failure.Status(), 400);
@@ -140,7 +149,7 @@ TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
     }
     const auto request = [&] {
         return InvokeRequest<Raw>(web::uri(baseUrl), kUnsigned, CreateRealHttpClient, L"GET", web::uri("/x"),
-                                  web::json::value::null(), "probe");
+                                  web::json::value::null(), "probe", ProbeTerms());
     };
     std::future<Raw> refused;
     ASSERT_NO_THROW(refused = request());
@@ -167,14 +176,14 @@ TEST(RequestCore, TheLibrarysThreadRunsARequestToItsReplyWhileTheCallerDoesNothi
     const ClientFactory factory = MakeReusingClientFactory();
     for (int request = 1; request <= 2; ++request) {
         SCOPED_TRACE(request);
-        const pplx::task<ResponseData> reply =
-            InvokeRequestTask(web::uri(service.BaseUrl()), kUnsigned, factory, web::uri("/kept"),
-                              web::json::value::null(), "probe", L"GET");
+        const pplx::task<Reply> reply = InvokeRequestTask(
+            web::uri(service.BaseUrl()), kUnsigned, factory, web::uri("/kept"), web::json::value::null(), "probe",
+            L"GET", std::make_shared<detail::RequestWatch>(ProbeTerms(), web::uri(service.BaseUrl())));
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
         while (!reply.is_done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(reply.is_done());
-        EXPECT_EQ(reply.get().body, LR"("kept")");
+        EXPECT_EQ(reply.get()->body, R"("kept")");
     }
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -196,7 +205,7 @@ TEST(RequestCore, AReleasedClientHasEndedWhenItsReleaseReturns)
                           [&client](const web::uri&) { return std::make_unique<RealHttpClient>(client); })
                       .get()
                       .reply.body,
-                  LR"("kept")");
+                  R"("kept")");
         const std::weak_ptr<web::http::client::http_client> watched = client;
         detail::ReleaseOnLibraryThread(std::move(client));
         ASSERT_TRUE(watched.expired()) << "round " << round;
@@ -214,10 +223,10 @@ TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
     const ClientFactory factory = MakeReusingClientFactory();
     constexpr int Threads = 4;
     constexpr int Requests = 100;
-    std::vector<std::future<std::vector<std::wstring>>> bodies;
+    std::vector<std::future<std::vector<std::string>>> bodies;
     for (int t = 0; t < Threads; ++t)
         bodies.push_back(std::async(std::launch::async, [&service, &factory, t] {
-            std::vector<std::wstring> got;
+            std::vector<std::string> got;
             const std::string target = t % 2 == 0 ? "/a" : "/b";
             for (int i = 0; i < Requests; ++i)
                 got.push_back(
@@ -227,7 +236,7 @@ TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int t = 0; t < Threads; ++t) {
         ASSERT_EQ(bodies[t].wait_until(deadline), std::future_status::ready) << "thread " << t;
-        EXPECT_EQ(bodies[t].get(), std::vector<std::wstring>(Requests, t % 2 == 0 ? LR"("a")" : LR"("b")"));
+        EXPECT_EQ(bodies[t].get(), std::vector<std::string>(Requests, t % 2 == 0 ? R"("a")" : R"("b")"));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "CommonLib/ProcessorPlacement.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
+#include "HttpClient/ServiceWaits.h"
 #include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/Commands/Object/RoutineTextRendering.h"
 #include "KelCli/Framework/CommandExecution.h"
@@ -328,8 +329,9 @@ void Application::RunMainLoop(unsigned milliseconds)
             break;
         }
         // A cancelled command may be waiting on a statement (another session
-        // holds a lock it needs): the statement is cancelled, so that the
-        // command ends through its cancel however long it would have waited.
+        // holds a lock it needs) or on a service's reply: the statement or the
+        // request is cancelled, so that the command ends through its cancel
+        // however long it would have waited.
         if (m_cancel.load() && m_commandRunning.load()) {
             if (!cancelSeen) {
                 cancelSeen = std::chrono::steady_clock::now();
@@ -337,6 +339,12 @@ void Application::RunMainLoop(unsigned milliseconds)
             if (const std::size_t cancelled = VqOdbcDispatcher::CancelWaitingCalls(*cancelSeen); cancelled != 0) {
                 KEL_LOG(info) << "Cancelled " << cancelled
                               << " statement(s) that the cancelled command was still waiting on.";
+            }
+            // A reply of a service it waits for, at once: nothing of the
+            // command is left half done by it.
+            if (const std::size_t cancelled = HttpClient::CancelWaitingRequests(); cancelled != 0) {
+                KEL_LOG(info) << "Cancelled " << cancelled
+                              << " request(s) to services that the cancelled command was waiting on.";
             }
         } else {
             cancelSeen.reset();

@@ -1,5 +1,6 @@
 #include "KelCli/Framework/CommandExecution.h"
 
+#include <chrono>
 #include <stdexcept>
 
 #include <boost/algorithm/string/trim.hpp>
@@ -7,6 +8,7 @@
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "HttpClient/ServiceWaits.h"
 #include "KelCli/Framework/ICommand.h"
 #include "KelCli/Framework/ScopeObjects.h"
 #include "KelCli/Log/Logging.h"
@@ -119,7 +121,20 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
         progress->Begin();
         output.ProgressBegin(progress->Name());
         KEL_LOG(trace) << "Running the command";
-        command->Run(exitOnError);
+        {
+            // A reply the command waits for long is shown as its progress.
+            const HttpClient::ServiceWaitDisplay serviceWaits(
+                [&output, &progress](const std::wstring& text, std::chrono::steady_clock::duration sinceLast) {
+                    try {
+                        output.ProgressInformation(
+                            progress->Name(),
+                            std::chrono::duration_cast<std::chrono::microseconds>(sinceLast).count() * 10, text);
+                    } catch (const std::exception& error) {
+                        KEL_LOG(warning) << "The wait for a service could not be shown: " << error.what();
+                    }
+                });
+            command->Run(exitOnError);
+        }
         const std::int64_t elapsed = progress->End();
         command->GetOutput().ProgressEnd(progress->Name(), elapsed, std::wstring());
         progress.reset();

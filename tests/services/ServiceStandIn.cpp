@@ -28,6 +28,21 @@
 //   {"taskStatus":"RUNNING"}       the body: the remaining lines
 // Blocks of one key are replied in turn, the last one again and again.
 //
+// A status line "RAW <how> [<n>]" misbehaves in place of a reply, once the
+// request is read (the content type and body are not used):
+//   silent          sends nothing, and keeps the connection
+//   trickle         sends a whole reply, one byte a second
+//   endless-head    sends a status line, then header lines without end
+//   endless-body    sends a head, then a body without end (to end with the
+//                   connection)
+//   endless-chunk   sends a chunked head, then one chunk said to be 2 GiB
+//                   long, without end
+//   body <n>        a reply of OK whose body is n bytes of text lines
+//   long-head <n>   a reply of OK with n bytes of header lines before its
+//                   own
+// and in an OUTPUT block:
+//   endless         writes its standard error without end, never answering
+//
 // As the template engine it checks the bearer token of every request, answers
 // POST /evaluate with the template name, a line feed and the "initial_data"
 // exactly as received, unless the script has a block for that template, and
@@ -45,6 +60,8 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -73,6 +90,9 @@ struct ScriptedReply {
     std::string reason;
     std::optional<std::string> contentType;
     std::string body;
+    // "RAW <how> [<n>]": how it misbehaves instead.
+    std::string raw{};
+    std::uint64_t rawBytes = 0;
 };
 
 struct Settings {
@@ -100,15 +120,30 @@ std::string Environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-void WriteAll(int fd, const std::string& text)
+// False when the descriptor no longer takes it.
+bool WriteAll(int fd, const std::string& text)
 {
     std::size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return;
+            return false;
         written += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// Lines of text, 100 bytes each with its line feed, `bytes` in all.
+std::string TextLines(std::size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes)
+        text += std::string(99, 'x') + "\n";
+    text.resize(bytes);
+    return text;
 }
 
 [[noreturn]] void Fail(const std::string& text)
@@ -161,6 +196,15 @@ void LoadScript(const std::string& path)
             Fail("a script block needs a key, a status line and a content type");
         ScriptedReply reply;
         const std::string& statusLine = block[1];
+        if (statusLine.rfind("RAW ", 0) == 0) {
+            const std::string how = statusLine.substr(4);
+            const std::size_t space = how.find(' ');
+            reply.raw = how.substr(0, space);
+            if (space != std::string::npos)
+                reply.rawBytes = std::stoull(how.substr(space + 1));
+            g_script[block[0]].push_back(reply);
+            continue;
+        }
         const std::size_t blank = statusLine.find(' ');
         reply.status = static_cast<unsigned>(std::stoul(statusLine.substr(0, blank)));
         reply.reason = blank == std::string::npos ? "" : statusLine.substr(blank + 1);
@@ -425,6 +469,13 @@ ScriptedReply Evaluate(const std::string& body)
     {
         const std::optional<ScriptedReply> output = Scripted("OUTPUT " + name);
         std::lock_guard lock(g_stderrMutex);
+        if (output && output->raw == "endless") {
+            const std::string lines = TextLines(std::size_t{64} << 10);
+            while (WriteAll(STDERR_FILENO, lines)) {
+            }
+            for (;;)
+                ::pause();
+        }
         WriteAll(STDERR_FILENO, output ? output->body : "evaluate " + name + "\n");
     }
     if (std::optional<ScriptedReply> scripted = Scripted("EVALUATE " + name))
@@ -459,6 +510,67 @@ ScriptedReply Answer(const http::request<http::string_body>& request)
     return ScriptedReply{404, "Not Found", std::string("text/plain"), "Nothing is scripted for " + key};
 }
 
+// Sends the bytes; false once the client no longer takes them.
+bool Send(tcp::socket& socket, const std::string& bytes)
+{
+    beast::error_code error;
+    net::write(socket, net::buffer(bytes), error);
+    return !error;
+}
+
+// The misbehaviour of a "RAW" reply, until the client goes; true when the
+// connection serves on (the reply was a whole one).
+bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
+    if (reply.raw == "silent") {
+        char byte;
+        beast::error_code error;
+        while (!error)
+            socket.read_some(net::buffer(&byte, 1), error);
+    } else if (reply.raw == "trickle") {
+        const std::string whole = ok + "Content-Length: 5\r\n\r\nslow.";
+        for (const char byte : whole) {
+            if (!Send(socket, std::string(1, byte)))
+                return false;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    } else if (reply.raw == "endless-head") {
+        std::string lines;
+        while (lines.size() < (std::size_t{64} << 10))
+            lines += "X-Filler: " + std::string(1000, 'x') + "\r\n";
+        if (Send(socket, "HTTP/1.1 200 OK\r\n"))
+            while (Send(socket, lines)) {
+            }
+    } else if (reply.raw == "endless-body" || reply.raw == "endless-chunk") {
+        const std::string head = reply.raw == "endless-body" ? ok + "Connection: close\r\n\r\n"
+                                                             : ok + "Transfer-Encoding: chunked\r\n\r\n7fffffff\r\n";
+        const std::string lines = TextLines(std::size_t{64} << 10);
+        if (Send(socket, head))
+            while (Send(socket, lines)) {
+            }
+    } else if (reply.raw == "long-head") {
+        std::string lines;
+        while (lines.size() < reply.rawBytes)
+            lines += "X-Filler: " + std::string(88, 'x') + "\r\n";
+        return Send(socket, "HTTP/1.1 200 OK\r\n" + lines + "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    } else if (reply.raw == "body") {
+        if (!Send(socket, ok + "Content-Length: " + std::to_string(reply.rawBytes) + "\r\n\r\n"))
+            return false;
+        const std::string lines = TextLines(std::size_t{1} << 20);
+        for (std::uint64_t sent = 0; sent < reply.rawBytes;) {
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(lines.size(), reply.rawBytes - sent));
+            if (!Send(socket, lines.substr(0, piece)))
+                return false;
+            sent += piece;
+        }
+        return true;
+    } else {
+        Fail("no such misbehaviour: " + reply.raw);
+    }
+    return false;
+}
+
 void Serve(tcp::socket socket, int connection)
 {
     beast::flat_buffer buffer;
@@ -470,6 +582,11 @@ void Serve(tcp::socket socket, int connection)
             break;
         LogRequest(request, connection);
         const ScriptedReply reply = Answer(request);
+        if (!reply.raw.empty()) {
+            if (Misbehave(socket, reply))
+                continue;
+            break;
+        }
         http::response<http::string_body> response;
         response.version(request.version());
         response.result(reply.status);

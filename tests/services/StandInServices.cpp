@@ -155,6 +155,64 @@ ServiceScript& ServiceScript::OnEvaluateOutput(const std::string& templateName, 
     return *this;
 }
 
+namespace {
+
+const char* RawName(Misbehaviour how)
+{
+    switch (how) {
+        case Misbehaviour::NeverAnswer:
+            return "silent";
+        case Misbehaviour::AByteASecond:
+            return "trickle";
+        case Misbehaviour::EndlessHead:
+            return "endless-head";
+        case Misbehaviour::EndlessBody:
+            return "endless-body";
+        case Misbehaviour::EndlessChunk:
+            return "endless-chunk";
+        case Misbehaviour::EndlessOutput:
+            return "endless";
+    }
+    throw std::logic_error("no such misbehaviour");
+}
+
+std::string RawBlock(const std::string& key, const std::string& how)
+{
+    return key + "\nRAW " + how + "\n-\n---\n";
+}
+
+}  // namespace
+
+ServiceScript& ServiceScript::Misbehave(const std::string& method, const std::string& target, Misbehaviour how)
+{
+    m_text += RawBlock(method + " " + target, RawName(how));
+    return *this;
+}
+
+ServiceScript& ServiceScript::MisbehaveOnEvaluate(const std::string& templateName, Misbehaviour how)
+{
+    m_text += RawBlock((how == Misbehaviour::EndlessOutput ? "OUTPUT " : "EVALUATE ") + templateName, RawName(how));
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnLongReply(const std::string& method, const std::string& target, std::uint64_t bytes)
+{
+    m_text += RawBlock(method + " " + target, "body " + std::to_string(bytes));
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnEvaluateLongReply(const std::string& templateName, std::uint64_t bytes)
+{
+    m_text += RawBlock("EVALUATE " + templateName, "body " + std::to_string(bytes));
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnLongHead(const std::string& method, const std::string& target, std::uint64_t bytes)
+{
+    m_text += RawBlock(method + " " + target, "long-head " + std::to_string(bytes));
+    return *this;
+}
+
 void ServiceScript::WriteTo(const fs::path& file) const
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -20,6 +20,24 @@
 
 namespace Orvalin::Testing {
 
+// How a stand-in service misbehaves in place of a reply, once it has read
+// the request.
+enum class Misbehaviour {
+    // Sends nothing, and keeps the connection.
+    NeverAnswer,
+    // Sends a whole reply, one byte a second.
+    AByteASecond,
+    // A status line, then header lines without end.
+    EndlessHead,
+    // A head, then a body without end, which the connection's end would end.
+    EndlessBody,
+    // A chunked head, then one chunk said to be 2 GiB long, without end.
+    EndlessChunk,
+    // The template engine: writes its standard error without end while it
+    // evaluates, and never answers.
+    EndlessOutput,
+};
+
 class ServiceScript {
 public:
     // A reply to the method and target (a target without its query matches
@@ -33,6 +51,16 @@ public:
     // What the template engine writes to its standard error while it
     // evaluates the template, byte for byte, in place of "evaluate <name>".
     ServiceScript& OnEvaluateOutput(const std::string& templateName, const std::string& output);
+    // Misbehaves in place of the reply to the method and target, or to
+    // evaluating the template.
+    ServiceScript& Misbehave(const std::string& method, const std::string& target, Misbehaviour how);
+    ServiceScript& MisbehaveOnEvaluate(const std::string& templateName, Misbehaviour how);
+    // A reply of OK whose body is `bytes` bytes of text lines ("text/plain;
+    // charset=utf-8", with its length).
+    ServiceScript& OnLongReply(const std::string& method, const std::string& target, std::uint64_t bytes);
+    ServiceScript& OnEvaluateLongReply(const std::string& templateName, std::uint64_t bytes);
+    // A reply of OK whose headers come after `bytes` bytes of others.
+    ServiceScript& OnLongHead(const std::string& method, const std::string& target, std::uint64_t bytes);
     void WriteTo(const std::filesystem::path& file) const;
 
 private:

@@ -31,16 +31,6 @@ std::string RepositoryAt(const std::wstring& repositoryDescription)
     return "The metadata repository at the DSN " + Utf16ToUtf8(repositoryDescription);
 }
 
-// Whole minutes, or whole seconds below a minute.
-std::wstring DurationText(std::chrono::steady_clock::duration duration)
-{
-    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
-    if (minutes >= 1)
-        return std::to_wstring(minutes) + (minutes == 1 ? L" minute" : L" minutes");
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-    return std::to_wstring(seconds) + (seconds == 1 ? L" second" : L" seconds");
-}
-
 bool LacksTable(IMetadataRepository& repository, const wchar_t* table)
 {
     std::wstring schema = repository.GetRepositorySettings().TablePrefix();

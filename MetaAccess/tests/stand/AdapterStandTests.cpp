@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
@@ -17,6 +20,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "HttpClient/HgxClient.h"
+#include "HttpClient/ServiceWaits.h"
 #include "MetaAccess/AdapterTargets.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "tests/services/StandInServices.h"
@@ -315,6 +319,53 @@ TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
                         R"(POST /hgx/rest/v1/task {"actionType":22,"objectId":42,"sequenceId":0,"taskId":0})",
                         R"(POST /hgx/rest/v1/task {"actionType":2,"objectId":42,"sequenceId":0,"taskId":0})",
                     }));
+}
+
+// An adapter that never answers holds a call until the program's cancel,
+// which the main loop passes on as it does here: the call then ends within a
+// second as cancelled, a DDL read and a job's start alike.
+TEST_F(AdapterStand, TheProgramsCancelEndsACallTheAdapterNeverAnswers)
+{
+    ServiceScript script;
+    script.Misbehave("GET", "/hgx/rest/v1/object/42/ddl/DROP", Testing::Misbehaviour::NeverAnswer)
+        .Misbehave("POST", "/hgx/rest/v1/task", Testing::Misbehaviour::NeverAnswer);
+    StandInAdapter adapter(script, Secret());
+    SetSharedSecret();
+    SetAttributes(402, AdapterAttributes(adapter));
+    const std::function<bool(CString&, Lines&)> calls[] = {
+        [&](CString& error, Lines& lines) { return meta->GetAdapterDropDdl(402, 42, error, lines); },
+        [&](CString& error, Lines& lines) { return meta->RunAdapterJob(402, 42, error, lines, 2); },
+    };
+    std::size_t sent = 0;
+    for (const auto& call : calls) {
+        ++sent;
+        std::atomic<bool> cancelled{false};
+        std::chrono::steady_clock::time_point cancelledAt;
+        std::thread mainLoop([&] {
+            while (adapter.Requests().size() < sent)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelledAt = std::chrono::steady_clock::now();
+            cancelled = HttpClient::CancelWaitingRequests() == 1;
+        });
+        CString error;
+        Lines lines;
+        std::future<bool> called = std::async(std::launch::async, [&] { return call(error, lines); });
+        // A call the cancel did not reach is ended by the adapter's end.
+        if (called.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            adapter.Stop();
+            called.get();
+            mainLoop.join();
+            FAIL() << "the call went on: " << Utf16ToUtf8(error);
+        }
+        EXPECT_FALSE(called.get());
+        const auto ended = std::chrono::steady_clock::now();
+        mainLoop.join();
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(error, L"Operation has been cancelled");
+        EXPECT_LT(ended - cancelledAt, std::chrono::seconds(1));
+        EXPECT_TRUE(lines.empty());
+    }
 }
 
 TEST(AdapterTexts, JobStatusesAndSplitting)

@@ -10,6 +10,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
+#include "HttpClient/TemplateEngineClient.h"
 #include "MetaAccess/TemplateClientSupport.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "tests/services/StandInServices.h"
@@ -151,6 +152,24 @@ TEST_F(TemplateClientSupport, TheServiceOutputBecomesMessageLines)
     EXPECT_EQ(broken.error, L"evaluate: Unknown token");
     EXPECT_EQ(broken.text, L"(untouched)");
     EXPECT_EQ(broken.lines, (Lines{L"rendering", L"stopped at line 3"}));
+}
+
+// What the engine writes to its standard error past its limit is read and
+// dropped, and the evaluation fails, whether the engine answers after it or
+// goes on writing without ever answering (its wait ends at once then).
+TEST_F(TemplateClientSupport, TheServiceOutputPastItsLimitFailsTheEvaluation)
+{
+    ServiceScript script;
+    script.OnEvaluateOutput("long", std::string(EngineOutputBytes, 'x') + "\n")
+        .MisbehaveOnEvaluate("endless", Testing::Misbehaviour::EndlessOutput);
+    StandInOperatorSettings settings(script);
+    for (const wchar_t* name : {L"long", L"endless"}) {
+        ClientSupport client(3, L"");
+        const Evaluation e = Evaluate(client, name, OperationType::CreateDDL);
+        EXPECT_FALSE(e.succeeded) << Utf16ToUtf8(name);
+        EXPECT_EQ(e.error, L"evaluate: The template engine wrote more than 4 MiB to its standard error")
+            << Utf16ToUtf8(name);
+    }
 }
 
 TEST_F(TemplateClientSupport, AServiceThatCannotStartFailsTheEvaluationNotTheClient)

@@ -1,0 +1,104 @@
+#pragma once
+// One request's watch (ServiceWaits.h says what it enforces): its service's
+// terms, the cancel of the request in the HTTP library, and the waiting side
+// that looks at the time, at what the program has read from the service and
+// at the cancel while the reply is awaited. The reply's body goes into a
+// stream of its own that holds no more than the body's limit.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <cpprest/astreambuf.h>
+#include <cpprest/streams.h>
+#include <cpprest/uri.h>
+#include <pplx/pplxtasks.h>
+
+#include "HttpClient/ServiceWaits.h"
+
+namespace Orvalin::HttpClient::detail {
+
+class ConnectionReads;
+
+class RequestWatch {
+public:
+    // Counts the request's time from here; listed for CancelWaitingRequests
+    // while it lives.
+    RequestWatch(ServiceTerms terms, const web::uri& baseUri);
+    ~RequestWatch();
+    RequestWatch(const RequestWatch&) = delete;
+    RequestWatch& operator=(const RequestWatch&) = delete;
+
+    const ServiceTerms& Terms() const noexcept { return m_terms; }
+    // What the request is sent with: cancelling it makes the library close
+    // the request's connection, which ends whatever it reads.
+    pplx::cancellation_token Token() const { return m_source.get_token(); }
+
+    // Ends the request for a limit its service passed, at once (the library
+    // closes its connection); the failure is the request's failure. The
+    // first stop counts; a cancel counts over all.
+    void Stop(const std::string& failure);
+    // Ends the request for the program's cancel; false when it was already,
+    // or had ended.
+    bool Cancel();
+    bool Stopped() const;
+
+    // The reply's head has come: from here on the body is read.
+    void HeadCome();
+    // The request's task has ended, well or not.
+    void Ended();
+
+    // Waits for the request's end, looking meanwhile at its time, at what the
+    // program has read from the service, at its fault and at the cancel, and
+    // showing a long wait. After a stop it waits for the library to end the
+    // request (at most a second). Throws
+    // "Operation has been cancelled" after a cancel, and
+    // LocalException(operation, failure) after a stop that left the request
+    // unended.
+    void Await(const std::string& operation);
+    // LocalException(operation, failure) when the request was stopped.
+    void ThrowIfStopped(const std::string& operation) const;
+
+    // "The template engine's reply has a body longer than 16 MiB".
+    std::string BodyLimitText() const;
+    std::string HeadLimitText() const;
+
+private:
+    void Look(std::chrono::steady_clock::time_point now);
+    std::string Subject() const;
+
+    const ServiceTerms m_terms;
+    const std::chrono::steady_clock::time_point m_started;
+    pplx::cancellation_token_source m_source;
+    std::unique_ptr<ConnectionReads> m_reads;
+    std::chrono::steady_clock::time_point m_lastShown;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<std::string> m_failure;
+    bool m_cancelled = false;
+    bool m_headCome = false;
+    bool m_ended = false;
+};
+
+// The reply's body, taken from the library as it comes: no more than the
+// service's limit for a body is kept, the request stopped past it (and what
+// comes after a stop dropped).
+class ReplyBody {
+public:
+    explicit ReplyBody(std::shared_ptr<RequestWatch> watch);
+    // For the request (http_request::set_response_stream).
+    concurrency::streams::ostream Stream() const;
+    // Room for a body whose length the reply gives, so that it is held once.
+    void Reserve(std::size_t bytes);
+    std::vector<std::uint8_t> Take();
+
+private:
+    std::shared_ptr<class ReplyBodyBuffer> m_buffer;
+};
+
+}  // namespace Orvalin::HttpClient::detail

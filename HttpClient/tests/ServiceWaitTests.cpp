@@ -1,0 +1,217 @@
+// A request to a service that misbehaves (the stand-in adapter, told how)
+// ends at the program's cancel within a second, at its whole request's time
+// and at its reply's limits, naming the service and the limit, in memory
+// bounded by the limits; a long wait shows until it ends; a reply within the
+// limits costs no more than three times its bytes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HttpClient/AuthMechanisms.h"
+#include "HttpClient/HgxClient.h"
+#include "HttpClient/RequestCore.h"
+#include "HttpClient/ServiceWaits.h"
+#include "HttpClient/tests/HttpClientTestSupport.h"
+#include "tests/services/StandInServices.h"
+#include "tests/support/Patience.h"
+
+namespace Orvalin::HttpClient {
+namespace {
+
+using namespace std::chrono_literals;
+using Orvalin::Testing::Misbehaviour;
+using Orvalin::Testing::ServiceScript;
+using Orvalin::Testing::StandInAdapter;
+using Testing::FailureOf;
+using Testing::MostMemory;
+using Testing::Raw;
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+const SharedSecretAuthMechanism kNoSignature(SharedSecret{});
+
+ServiceTerms StandInTerms(std::size_t bodyBytes = MiB)
+{
+    ServiceTerms terms;
+    terms.service = "the stand-in";
+    terms.bodyBytes = bodyBytes;
+    return terms;
+}
+
+std::future<Raw> Probe(const StandInAdapter& service, const std::string& target, const ServiceTerms& terms,
+                       const ClientFactory& factory = CreateRealHttpClient)
+{
+    return InvokeRequest<Raw>(web::uri(service.BaseUrl()), kNoSignature, factory, L"GET", web::uri(target),
+                              web::json::value::null(), "probe", terms);
+}
+
+// Once the service has read the request, and a little longer, so that the
+// wait is under way.
+void UntilReceived(const StandInAdapter& service)
+{
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return !service.Requests().empty(); }));
+    std::this_thread::sleep_for(200ms);
+}
+
+// The text and the time of a call that fails.
+struct Failed {
+    std::string text;
+    std::chrono::steady_clock::duration took;
+};
+
+template <typename Call>
+Failed FailureAndTime(Call&& call)
+{
+    const auto began = std::chrono::steady_clock::now();
+    std::string text = FailureOf(std::forward<Call>(call));
+    return {std::move(text), std::chrono::steady_clock::now() - began};
+}
+
+TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
+{
+    struct Case {
+        const char* name;
+        Misbehaviour how;
+        // Sends the request; its result waits.
+        std::function<std::function<void()>(const StandInAdapter&)> send;
+    };
+    const auto probe = [](const StandInAdapter& service) -> std::function<void()> {
+        auto reply = std::make_shared<std::future<Raw>>(Probe(service, "/slow", StandInTerms()));
+        return [reply] { reply->get(); };
+    };
+    // The adapter's own requests, a read and a write.
+    const auto adapter = [](bool job) {
+        return [job](const StandInAdapter& service) -> std::function<void()> {
+            const HGX::Client client({"127.0.0.1", service.Port(), "hgx"});
+            if (job) {
+                auto reply = std::make_shared<std::future<HGX::Response>>(client.InvokeJob(42, 1, 0, 0));
+                return [reply] { reply->get(); };
+            }
+            auto reply = std::make_shared<std::future<HGX::DDLResponse>>(client.GetDropDdl(42));
+            return [reply] { reply->get(); };
+        };
+    };
+    const Case cases[] = {
+        {"never answers", Misbehaviour::NeverAnswer, probe},
+        {"a byte a second", Misbehaviour::AByteASecond, probe},
+        {"adapter's DDL", Misbehaviour::NeverAnswer, adapter(false)},
+        {"adapter's job", Misbehaviour::NeverAnswer, adapter(true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceScript script;
+        script.Misbehave("GET", "/slow", c.how)
+            .Misbehave("GET", "/hgx/rest/v1/object/42/ddl/DROP", c.how)
+            .Misbehave("POST", "/hgx/rest/v1/task", c.how);
+        StandInAdapter service(script);
+        const std::function<void()> wait = c.send(service);
+        UntilReceived(service);
+        const auto cancelled = std::chrono::steady_clock::now();
+        EXPECT_EQ(CancelWaitingRequests(), 1u);
+        std::future<std::string> failure = std::async(std::launch::async, [&] { return FailureOf(wait); });
+        // A wait the cancel did not reach is ended by the service's end.
+        if (failure.wait_for(5s) != std::future_status::ready) {
+            ADD_FAILURE() << "the wait went on";
+            service.Stop();
+        }
+        EXPECT_EQ(failure.get(), "Operation has been cancelled");
+        EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
+    }
+    EXPECT_EQ(CancelWaitingRequests(), 0u) << "no wait is left listed";
+}
+
+// The library's own time-out counts from each read, which a byte a second
+// restarts: the whole request has its time all the same. A wait longer than
+// a few seconds shows meanwhile, and no more once it has ended.
+TEST(ServiceWaits, TheWholeRequestEndsAtItsTimeAndALongWaitShowsUntilItEnds)
+{
+    std::mutex mutex;
+    std::vector<std::wstring> shown;
+    const ServiceWaitDisplay display([&](const std::wstring& text, std::chrono::steady_clock::duration) {
+        const std::lock_guard lock(mutex);
+        shown.push_back(text);
+    });
+    ServiceScript script;
+    script.Misbehave("GET", "/slow", Misbehaviour::AByteASecond);
+    StandInAdapter service(script);
+    ServiceTerms terms = StandInTerms();
+    terms.answerWithin = 4s;
+
+    const auto began = std::chrono::steady_clock::now();
+    const Failed failed = FailureAndTime([&] { Probe(service, "/slow", terms).get(); });
+    EXPECT_EQ(failed.text, "probe: The stand-in did not answer within 4 seconds");
+    EXPECT_GE(failed.took, 4s);
+    EXPECT_LT(failed.took, 5500ms);
+    std::this_thread::sleep_until(began + 6500ms);
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"Waiting for the stand-in to answer: 3 seconds so far"});
+}
+
+// Each reply passes a limit, and ends there: a head without end (taken whole
+// by the library unless the program's reads stop it), a head just longer
+// than its limit, a body without end, one chunk without end (held whole by
+// the library before it is handed on), a body whose length is said to be
+// 4 GiB. What the program held meanwhile stays within a few times the limit
+// and what it reads between two looks; the next request on the kept
+// connections goes well.
+TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemory)
+{
+    const std::string head = "probe: The stand-in's reply has a status line and headers longer than 64 KiB";
+    const std::string body = "probe: The stand-in's reply has a body longer than 1 MiB";
+    struct Case {
+        const char* name;
+        std::function<void(ServiceScript&)> script;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"endless head", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessHead); }, head},
+        {"long head", [](ServiceScript& s) { s.OnLongHead("GET", "/reply", 80 << 10); }, head},
+        {"endless body", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessBody); }, body},
+        {"endless chunk", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessChunk); }, body},
+        {"4 GiB said", [](ServiceScript& s) { s.OnLongReply("GET", "/reply", std::uint64_t{4} << 30); }, body},
+    };
+    // The limits, what the library reads ahead and what the service sends
+    // between two looks at memory speed, on a busy machine.
+    constexpr long long Bound = 32 * MiB;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceScript script;
+        c.script(script);
+        script.On("GET", "/fine", 200, "OK", "application/json", R"("fine")");
+        StandInAdapter service(script);
+        const ClientFactory kept = MakeReusingClientFactory();
+        EXPECT_EQ(Probe(service, "/fine", StandInTerms(), kept).get().reply.body, R"("fine")");
+        const MostMemory memory;
+        const Failed failed = FailureAndTime([&] { Probe(service, "/reply", StandInTerms(), kept).get(); });
+        EXPECT_EQ(failed.text, c.failure);
+        EXPECT_LT(failed.took, 10s);
+        EXPECT_LT(memory.Bytes(), Bound);
+        EXPECT_EQ(Probe(service, "/fine", StandInTerms(), kept).get().reply.body, R"("fine")");
+    }
+}
+
+// A body within its limit is held once as it comes and once as text: the
+// reply that reaches the caller costs at most three times its bytes.
+TEST(ServiceWaits, AReplyWithinTheLimitsCostsAtMostThreeTimesItsBytes)
+{
+    constexpr std::size_t Bytes = 12 * MiB;
+    ServiceScript script;
+    script.OnLongReply("GET", "/long", Bytes);
+    StandInAdapter service(script);
+    const MostMemory memory;
+    const Raw raw = Probe(service, "/long", StandInTerms(16 * MiB)).get();
+    EXPECT_EQ(raw.reply.body.size(), Bytes);
+    EXPECT_EQ(raw.reply.body.substr(0, 100), std::string(99, 'x') + "\n");
+    EXPECT_LE(memory.Bytes(), static_cast<long long>(3 * Bytes));
+}
+
+}  // namespace
+}  // namespace Orvalin::HttpClient

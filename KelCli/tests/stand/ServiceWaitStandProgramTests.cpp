@@ -1,0 +1,195 @@
+// "object generate-routine" of the real program with a stand-in template
+// engine that misbehaves: one that never answers, or answers a byte a
+// second, shows as waited for on the console and ends within a second of one
+// Ctrl-C, with nothing more written; one that sends without end (a head, a
+// body, one chunk, a body said to be 4 GiB, its error output) fails the
+// generation at its limit, naming the engine and the limit in the log, in
+// memory bounded by the limits.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/program/CommandRecordedRepository.h"
+#include "KelCli/tests/stand/StandChecks.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "tests/services/StandInServices.h"
+
+namespace {
+
+using Orvalin::Dao::Testing::StandForm;
+using Orvalin::Dao::Testing::StandRepository;
+using Orvalin::Testing::Misbehaviour;
+using Orvalin::Testing::ServiceScript;
+using Orvalin::Testing::StandInOperatorSettings;
+
+// A fact table with an update routine template "upd_tpl", and a template of
+// each name given, on the stand's first form.
+struct GenerationStand {
+    explicit GenerationStand(const std::vector<std::string>& templates = {})
+        : form(Orvalin::Dao::Testing::StandForms().front()),
+          repository(form, {L"vq_obj_object", L"vq_fact_tab", L"vq_meta_names", L"vq_dbc_connect", L"vq_dbc_target",
+                            L"vq_tem_header", L"vq_pro_header", L"vq_pro_line", L"vq_obj_pro_map",
+                            L"vq_table_attributes", L"vq_obj_checkout", L"vq_kel_api_audit_log"})
+    {
+        const std::wstring& p = repository.prefix;
+        for (const std::wstring& sql : KelCommandTest::UpdateRoutineSourceRows(p))
+            repository.check.Execute(sql);
+        int key = 60;
+        for (const std::string& name : templates)
+            repository.check.Execute(L"INSERT INTO " + p + L"vq_tem_header (th_obj_key, th_name, th_type) VALUES (" +
+                                     std::to_wstring(key++) + L", '" + Orvalin::Utf8ToUtf16(name) + L"', '9')");
+    }
+
+    // What a generation may change: its rows, the routine's text and the
+    // audit rows.
+    std::wstring State()
+    {
+        std::wstring counts;
+        for (const wchar_t* table : {L"vq_obj_object", L"vq_pro_header", L"vq_pro_line", L"vq_kel_api_audit_log"})
+            counts +=
+                repository.check.Scalar(L"SELECT COUNT(*) FROM " + repository.prefix + table).value_or(L"") + L" ";
+        return counts;
+    }
+
+    std::vector<std::string> Command(const std::string& templateName, const std::string& routineName) const
+    {
+        std::vector<std::string> arguments{"object",     "generate-routine", "-O",       "fact_sales", "-t",
+                                           templateName, "--routine-name",   routineName};
+        for (auto& option : KelCommandTest::StandLogin(form))
+            arguments.push_back(std::move(option));
+        return arguments;
+    }
+
+    const StandForm form;
+    StandRepository repository;
+    KelCommandTest::BatchFolder folder;
+};
+
+TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASecond)
+{
+    const char* const waiting = "Waiting for the template engine to answer: ";
+    const struct {
+        const char* name;
+        Misbehaviour how;
+    } cases[] = {
+        {"never answers", Misbehaviour::NeverAnswer},
+        {"a byte a second", Misbehaviour::AByteASecond},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceScript script;
+        script.MisbehaveOnEvaluate("upd_tpl", c.how);
+        const StandInOperatorSettings engine(script);
+        GenerationStand stand;
+        KelCommandTest::TypedSession session(stand.Command("upd_tpl", "waited"),
+                                             {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
+        // Shown once the wait has lasted a few seconds; a minute is ample for
+        // the program's start and its look-ups on a busy machine.
+        ASSERT_TRUE(session.WaitFor(std::string(waiting) + "3 seconds so far", 60'000)) << session.Seen();
+        const std::wstring before = stand.State();
+        const auto interrupted = std::chrono::steady_clock::now();
+        session.Signal(SIGINT);
+        EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+        const std::size_t cancelledAt = session.Consumed();
+        EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
+        EXPECT_THAT(session.Since(cancelledAt), ::testing::Not(::testing::HasSubstr(waiting)));
+        EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("Failed to generate text")));
+        EXPECT_EQ(stand.State(), before) << "nothing written after the cancel";
+        EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
+                  L"0");
+    }
+}
+
+TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtItsLimitInBoundedMemory)
+{
+    const std::string head = "evaluate: The template engine's reply has a status line and headers longer than 64 KiB";
+    const std::string body = "evaluate: The template engine's reply has a body longer than 16 MiB";
+    const struct {
+        const char* templateName;
+        std::function<void(ServiceScript&, const std::string&)> script;
+        std::string reason;
+    } cases[] = {
+        {"endless_head",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessHead); }, head},
+        {"endless_body",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessBody); }, body},
+        {"endless_chunk",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessChunk); }, body},
+        {"huge_body", [](ServiceScript& s, const std::string& t) { s.OnEvaluateLongReply(t, std::uint64_t{4} << 30); },
+         body},
+        {"endless_output",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessOutput); },
+         "evaluate: The template engine wrote more than 4 MiB to its standard error"},
+    };
+    ServiceScript script;
+    std::vector<std::string> templates;
+    for (const auto& c : cases) {
+        c.script(script, c.templateName);
+        templates.push_back(c.templateName);
+    }
+    const StandInOperatorSettings engine(script);
+    GenerationStand stand(templates);
+    const auto run = [&](const std::vector<std::string>& names) {
+        std::vector<std::string> lines;
+        for (const std::string& name : names)
+            lines.push_back("object generate-routine -O fact_sales -t " + name + " --routine-name r_" + name);
+        const auto login = KelCommandTest::StandLogin(stand.form);
+        std::string repository;
+        for (std::size_t i = 0; i + 1 < login.size(); i += 2)
+            repository += (repository.empty() ? "\"" : ", \"") + login[i].substr(2) + "\": \"" + login[i + 1] + "\"";
+        std::string commands;
+        for (const std::string& line : lines)
+            commands += (commands.empty() ? "\"" : ", \"") + line + "\"";
+        KelTest::ProgramRun program;
+        program.arguments = {"batch", "execute", "-f",
+                             stand.folder.Write("generate.json", "{\"Metadata Repository\": {" + repository +
+                                                                     "}, \"Commands\": [" + commands + "]}")};
+        program.environment["KEL_PROGRAM_DATA"] = (stand.folder.path / "data").string();
+        // The sanitized program keeps the blocks it frees for a while, which
+        // is memory it no longer holds.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        program.environment["ASAN_OPTIONS"] =
+            std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=0";
+        program.timeoutMs = 120'000;
+        return KelTest::RunProgram(program);
+    };
+    // The program's own memory, with a routine the engine renders as it
+    // should.
+    const KelTest::ProgramResult fine = run({"upd_tpl"});
+    ASSERT_TRUE(fine.exited && fine.exitCode == 0) << fine.err;
+    ASSERT_THAT(fine.out, ::testing::HasSubstr("The routine \"r_upd_tpl\" was generated")) << fine.out;
+
+    const auto began = std::chrono::steady_clock::now();
+    const KelTest::ProgramResult result = run(templates);
+    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60)) << "each at its limit, not its time";
+    EXPECT_EQ(KelCommandTest::Occurrences(result.out, "Failed to generate text for the routine using the template."),
+              std::size(cases))
+        << result.out;
+    const std::string log = KelCommandTest::ProgramLogText(stand.folder.path / "data");
+    for (const auto& c : cases)
+        EXPECT_THAT(log, ::testing::HasSubstr(c.reason)) << c.templateName;
+    // A chunk of the body held by the library up to twice the body's limit
+    // (its buffer growing by copies), and what the program reads between two
+    // looks, on a busy machine.
+    constexpr long LimitsKiB = 3 * (16L << 10) + (32L << 10);
+    EXPECT_LT(result.peakResidentKiB, fine.peakResidentKiB + LimitsKiB);
+    EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(DISTINCT pl_obj_key) FROM " + stand.repository.prefix +
+                                            L"vq_pro_line"),
+              L"1")
+        << "only the routine rendered as it should has its text";
+}
+
+}  // namespace
