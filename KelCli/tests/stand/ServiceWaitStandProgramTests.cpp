@@ -1,7 +1,7 @@
 // "object generate-routine" of the real program with a stand-in template
 // engine that misbehaves: one that never answers, or answers a byte a
 // second, shows as waited for on the console and ends within a second of one
-// Ctrl-C, with nothing more written; one that sends without end (a head, a
+// Ctrl-C or one "cancel" typed, with nothing more written; one that sends without end (a head, a
 // body, one chunk, a body said to be 4 GiB, its error output) fails the
 // generation at its limit, naming the engine and the limit in the log, in
 // memory bounded by the limits.
@@ -86,30 +86,35 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
         {"never answers", Misbehaviour::NeverAnswer},
         {"a byte a second", Misbehaviour::AByteASecond},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ServiceScript script;
-        script.MisbehaveOnEvaluate("upd_tpl", c.how);
-        const StandInOperatorSettings engine(script);
-        GenerationStand stand;
-        KelCommandTest::TypedSession session(stand.Command("upd_tpl", "waited"),
-                                             {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
-        // Shown once the wait has lasted a few seconds; a minute is ample for
-        // the program's start and its look-ups on a busy machine.
-        ASSERT_TRUE(session.WaitFor(std::string(waiting) + "3 seconds so far", 60'000)) << session.Seen();
-        const std::wstring before = stand.State();
-        const auto interrupted = std::chrono::steady_clock::now();
-        session.Signal(SIGINT);
-        EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
-        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
-        const std::size_t cancelledAt = session.Consumed();
-        EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
-        EXPECT_THAT(session.Since(cancelledAt), ::testing::Not(::testing::HasSubstr(waiting)));
-        EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("Failed to generate text")));
-        EXPECT_EQ(stand.State(), before) << "nothing written after the cancel";
-        EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
-                  L"0");
-    }
+    for (const auto& c : cases)
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (typed ? ", \"cancel\" typed" : ", SIGINT"));
+            ServiceScript script;
+            script.MisbehaveOnEvaluate("upd_tpl", c.how);
+            const StandInOperatorSettings engine(script);
+            GenerationStand stand;
+            KelCommandTest::TypedSession session(stand.Command("upd_tpl", "waited"),
+                                                 {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
+            // Shown once the wait has lasted a few seconds; a minute is ample for
+            // the program's start and its look-ups on a busy machine.
+            ASSERT_TRUE(session.WaitFor(std::string(waiting) + "3 seconds so far", 60'000)) << session.Seen();
+            const std::wstring before = stand.State();
+            const auto interrupted = std::chrono::steady_clock::now();
+            if (typed)
+                session.Type("cancel");
+            else
+                session.Signal(SIGINT);
+            EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
+            EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+            const std::size_t cancelledAt = session.Consumed();
+            EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
+            EXPECT_THAT(session.Since(cancelledAt), ::testing::Not(::testing::HasSubstr(waiting)));
+            EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("Failed to generate text")));
+            EXPECT_EQ(stand.State(), before) << "nothing written after the cancel";
+            EXPECT_EQ(
+                stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
+                L"0");
+        }
 }
 
 TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtItsLimitInBoundedMemory)
