@@ -544,12 +544,16 @@ TEST(RepositoryUpgradeStand, ARepositoryOfALaterVersionIsRefusedAndOthersAreUpgr
             EXPECT_EQ(db.Scalar(stamps), supplied);
             continue;
         }
-        EXPECT_THAT(upgrade.out, testing::EndsWith("\nThe metadata repository at the DSN " + where +
-                                                   " is at metadata version " + Orvalin::Utf16ToUtf8(c.version) +
-                                                   ", later than the version 8610 of this program's definition "
-                                                   "files: a later release made or upgraded it, and this program "
-                                                   "does not take it back to an older version. Nothing was "
-                                                   "changed."))
+        // The refusal is the output's last line, and may be its only one: a
+        // progress line comes before it only when the command took long
+        // enough to be due one.
+        EXPECT_THAT("\n" + upgrade.out,
+                    testing::EndsWith("\nThe metadata repository at the DSN " + where + " is at metadata version " +
+                                      Orvalin::Utf16ToUtf8(c.version) +
+                                      ", later than the version 8610 of this program's definition "
+                                      "files: a later release made or upgraded it, and this program "
+                                      "does not take it back to an older version. Nothing was "
+                                      "changed."))
             << upgrade.out << upgrade.err;
         EXPECT_THAT(upgrade.out, testing::Not(testing::HasSubstr("Successfully upgraded")));
         EXPECT_EQ(RepositoryContents(db, schema), before);
