@@ -158,10 +158,12 @@ TEST(ServiceWaits, TheWholeRequestEndsAtItsTimeAndALongWaitShowsUntilItEnds)
 // Each reply passes a limit, and ends there: a head without end (taken whole
 // by the library unless the program's reads stop it), a head just longer
 // than its limit, a body without end, one chunk without end (held whole by
-// the library before it is handed on), a body whose length is said to be
-// 4 GiB. What the program held meanwhile stays within a few times the limit
-// and what it reads between two looks; the next request on the kept
-// connections goes well.
+// the library before it is handed on), a body in chunks just longer than its
+// limit (no length to refuse it by, and too little read to pass the bound on
+// what the library may hold), a body whose length is said to be 4 GiB. What
+// the program held meanwhile stays within a few times the limit and what it
+// reads between two looks; the next request on the kept connections goes
+// well.
 TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemory)
 {
     const std::string head = "probe: The stand-in's reply has a status line and headers longer than 64 KiB";
@@ -176,6 +178,7 @@ TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemo
         {"long head", [](ServiceScript& s) { s.OnLongHead("GET", "/reply", 80 << 10); }, head},
         {"endless body", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessBody); }, body},
         {"endless chunk", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessChunk); }, body},
+        {"chunks a byte past", [](ServiceScript& s) { s.OnLongChunkedReply("GET", "/reply", MiB + 1); }, body},
         {"4 GiB said", [](ServiceScript& s) { s.OnLongReply("GET", "/reply", std::uint64_t{4} << 30); }, body},
     };
     // The limits, what the library reads ahead and what the service sends
@@ -199,18 +202,30 @@ TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemo
 }
 
 // A body within its limit is held once as it comes and once as text: the
-// reply that reaches the caller costs at most three times its bytes.
+// reply that reaches the caller costs at most three times its bytes. A body
+// in chunks as long as its limit is whole.
 TEST(ServiceWaits, AReplyWithinTheLimitsCostsAtMostThreeTimesItsBytes)
 {
-    constexpr std::size_t Bytes = 12 * MiB;
-    ServiceScript script;
-    script.OnLongReply("GET", "/long", Bytes);
-    StandInAdapter service(script);
-    const MostMemory memory;
-    const Raw raw = Probe(service, "/long", StandInTerms(16 * MiB)).get();
-    EXPECT_EQ(raw.reply.body.size(), Bytes);
-    EXPECT_EQ(raw.reply.body.substr(0, 100), std::string(99, 'x') + "\n");
-    EXPECT_LE(memory.Bytes(), static_cast<long long>(3 * Bytes));
+    const struct {
+        const char* name;
+        std::function<void(ServiceScript&, std::size_t)> script;
+        std::size_t bytes;
+    } cases[] = {
+        {"its length given", [](ServiceScript& s, std::size_t n) { s.OnLongReply("GET", "/long", n); }, 12 * MiB},
+        {"chunks to the limit", [](ServiceScript& s, std::size_t n) { s.OnLongChunkedReply("GET", "/long", n); },
+         16 * MiB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceScript script;
+        c.script(script, c.bytes);
+        StandInAdapter service(script);
+        const MostMemory memory;
+        const Raw raw = Probe(service, "/long", StandInTerms(16 * MiB)).get();
+        EXPECT_EQ(raw.reply.body.size(), c.bytes);
+        EXPECT_EQ(raw.reply.body.substr(0, 100), std::string(99, 'x') + "\n");
+        EXPECT_LE(memory.Bytes(), static_cast<long long>(3 * c.bytes));
+    }
 }
 
 }  // namespace

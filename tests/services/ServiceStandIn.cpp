@@ -38,6 +38,8 @@
 //   endless-chunk   sends a chunked head, then one chunk said to be 2 GiB
 //                   long, without end
 //   body <n>        a reply of OK whose body is n bytes of text lines
+//   chunked-body <n>
+//                   the same body in chunks of 64 KiB, without its length
 //   long-head <n>   a reply of OK with n bytes of header lines before its
 //                   own
 // and in an OUTPUT block:
@@ -68,6 +70,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -554,6 +557,19 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
         while (lines.size() < reply.rawBytes)
             lines += "X-Filler: " + std::string(88, 'x') + "\r\n";
         return Send(socket, "HTTP/1.1 200 OK\r\n" + lines + "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    } else if (reply.raw == "chunked-body") {
+        if (!Send(socket, ok + "Transfer-Encoding: chunked\r\n\r\n"))
+            return false;
+        const std::string lines = TextLines(std::size_t{64} << 10);
+        for (std::uint64_t sent = 0; sent < reply.rawBytes;) {
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(lines.size(), reply.rawBytes - sent));
+            std::ostringstream size;
+            size << std::hex << piece;
+            if (!Send(socket, size.str() + "\r\n" + lines.substr(0, piece) + "\r\n"))
+                return false;
+            sent += piece;
+        }
+        return Send(socket, "0\r\n\r\n");
     } else if (reply.raw == "body") {
         if (!Send(socket, ok + "Content-Length: " + std::to_string(reply.rawBytes) + "\r\n\r\n"))
             return false;

@@ -201,6 +201,13 @@ ServiceScript& ServiceScript::OnLongReply(const std::string& method, const std::
     return *this;
 }
 
+ServiceScript& ServiceScript::OnLongChunkedReply(const std::string& method, const std::string& target,
+                                                 std::uint64_t bytes)
+{
+    m_text += RawBlock(method + " " + target, "chunked-body " + std::to_string(bytes));
+    return *this;
+}
+
 ServiceScript& ServiceScript::OnEvaluateLongReply(const std::string& templateName, std::uint64_t bytes)
 {
     m_text += RawBlock("EVALUATE " + templateName, "body " + std::to_string(bytes));

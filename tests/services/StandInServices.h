@@ -59,6 +59,8 @@ public:
     // charset=utf-8", with its length).
     ServiceScript& OnLongReply(const std::string& method, const std::string& target, std::uint64_t bytes);
     ServiceScript& OnEvaluateLongReply(const std::string& templateName, std::uint64_t bytes);
+    // The same body in chunks, without its length.
+    ServiceScript& OnLongChunkedReply(const std::string& method, const std::string& target, std::uint64_t bytes);
     // A reply of OK whose headers come after `bytes` bytes of others.
     ServiceScript& OnLongHead(const std::string& method, const std::string& target, std::uint64_t bytes);
     void WriteTo(const std::filesystem::path& file) const;
