@@ -18,11 +18,17 @@ std::string FormatElapsedTime(int64_t ticks100ns, bool withWords)
 
 std::wstring DurationText(std::chrono::steady_clock::duration duration)
 {
-    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(duration).count();
-    if (minutes >= 1)
-        return std::to_wstring(minutes) + (minutes == 1 ? L" minute" : L" minutes");
+    const auto counted = [](long long count, const wchar_t* one, const wchar_t* many) {
+        return std::to_wstring(count) + (count == 1 ? one : many);
+    };
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
-    return std::to_wstring(seconds) + (seconds == 1 ? L" second" : L" seconds");
+    const long long minutes = seconds / 60;
+    if (minutes == 0)
+        return counted(seconds, L" second", L" seconds");
+    std::wstring text = counted(minutes, L" minute", L" minutes");
+    if (seconds % 60 != 0)
+        text += L" " + counted(seconds % 60, L" second", L" seconds");
+    return text;
 }
 
 }  // namespace Orvalin

@@ -64,8 +64,8 @@ using CancellationCheck = BasicCancellationCheck<std::chrono::steady_clock>;
 // "Elapsed time is S.mmm seconds.".
 std::string FormatElapsedTime(int64_t ticks100ns, bool withWords);
 
-// How long a wait has lasted, or may last, as the console says it: whole
-// minutes, or whole seconds below a minute ("1 minute", "12 seconds").
+// How long a wait has lasted, or may last, as the console says it, in whole
+// seconds: "12 seconds", "10 minutes", "1 minute 3 seconds".
 std::wstring DurationText(std::chrono::steady_clock::duration duration);
 
 }  // namespace Orvalin

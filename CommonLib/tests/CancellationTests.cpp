@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <utility>
+
 #include "CommonLib/Cancellation.h"
 
 namespace Orvalin {
@@ -85,6 +88,25 @@ TEST(FormatElapsedTime, SecondsWithThreeDecimals)
     };
     for (const auto& [ticks, words, text] : rows)
         EXPECT_EQ(FormatElapsedTime(ticks, words), text) << ticks;
+}
+
+// A wait shown every few seconds tells each showing apart past its first
+// minute too.
+TEST(DurationText, WholeSecondsAndMinutes)
+{
+    using std::chrono::milliseconds;
+    const std::pair<milliseconds, const wchar_t*> rows[] = {
+        {milliseconds(0), L"0 seconds"},
+        {milliseconds(1'999), L"1 second"},
+        {milliseconds(59'999), L"59 seconds"},
+        {milliseconds(60'000), L"1 minute"},
+        {milliseconds(61'000), L"1 minute 1 second"},
+        {milliseconds(63'500), L"1 minute 3 seconds"},
+        {milliseconds(600'000), L"10 minutes"},
+        {milliseconds(3'659'000), L"60 minutes 59 seconds"},
+    };
+    for (const auto& [duration, text] : rows)
+        EXPECT_EQ(DurationText(duration), text) << duration.count();
 }
 
 }  // namespace
