@@ -17,8 +17,15 @@ namespace {
 
 // How often a wait looks at its request: what the service can send in that
 // time (at memory speed over a local connection) is all a limit may be
-// passed by before the request is ended.
+// passed by before the request is ended. While a reply comes fast, it looks
+// ten times as often: a reply without end then costs little more than its
+// limit, and a slow or silent service costs no more looks than before.
 constexpr std::chrono::milliseconds LookInterval{10};
+constexpr std::chrono::milliseconds FlowingLookInterval{1};
+// What a look must find come since the last one for the reply to be coming
+// fast: more than a trickle, less than what a local connection brings in a
+// look's interval.
+constexpr std::uint64_t FlowingBytes = std::uint64_t{64} << 10;
 // How long a stopped request has for the library to end it.
 constexpr std::chrono::seconds EndGrace{1};
 // What the library may read past a head before it sees the head's end: it
@@ -189,6 +196,11 @@ void RequestWatch::HeadCome()
     m_headCome = true;
 }
 
+void RequestWatch::BodyHandedOn(std::size_t bytes)
+{
+    m_handedOn.fetch_add(bytes);
+}
+
 void RequestWatch::Ended()
 {
     {
@@ -211,9 +223,15 @@ void RequestWatch::Look(std::chrono::steady_clock::time_point now)
         }
     }
     // What the library holds of the head before it has found the head's
-    // end, or of a piece of the body before it hands the piece on (a chunk
-    // whose framing may double its bytes).
+    // end, or of a piece of the body before it hands the piece on (it holds
+    // a chunk whole): what it has read less the body it has handed on, which
+    // the body's own buffer limits. A piece longer than the limit is refused
+    // once it is, before the library's buffer for it grows again.
     const std::uint64_t read = m_reads->Look();
+    const std::uint64_t handedOn = m_handedOn.load();
+    const std::uint64_t held = read > handedOn ? read - handedOn : 0;
+    m_flowing = read - m_lastRead >= FlowingBytes;
+    m_lastRead = read;
     const std::uint64_t headMost = m_terms.headBytes + 2 * ReadAhead;
     bool headCome = false;
     {
@@ -224,7 +242,7 @@ void RequestWatch::Look(std::chrono::steady_clock::time_point now)
         Stop(HeadLimitText());
         return;
     }
-    if (headCome && read > headMost + 2 * std::uint64_t{m_terms.bodyBytes}) {
+    if (headCome && held > headMost + std::uint64_t{m_terms.bodyBytes}) {
         Stop(BodyLimitText());
         return;
     }
@@ -246,7 +264,7 @@ void RequestWatch::Await(const std::string& operation)
             stoppedAt = now;
         if (stoppedAt && now - *stoppedAt >= EndGrace)
             break;
-        m_changed.wait_for(lock, LookInterval);
+        m_changed.wait_for(lock, m_flowing ? FlowingLookInterval : LookInterval);
         if (m_ended || m_failure)
             continue;
         lock.unlock();
@@ -343,6 +361,7 @@ protected:
 private:
     void Append(const std::uint8_t* ptr, std::size_t count)
     {
+        m_watch->BodyHandedOn(count);
         if (m_watch->Stopped())
             return;
         const std::lock_guard lock(m_mutex);

@@ -4,6 +4,7 @@
 // that looks at the time, at what the program has read from the service and
 // at the cancel while the reply is awaited. The reply's body goes into a
 // stream of its own that holds no more than the body's limit.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -49,6 +50,8 @@ public:
 
     // The reply's head has come: from here on the body is read.
     void HeadCome();
+    // The library has handed on so many bytes of the body, kept or not.
+    void BodyHandedOn(std::size_t bytes);
     // The request's task has ended, well or not.
     void Ended();
 
@@ -76,6 +79,11 @@ private:
     pplx::cancellation_token_source m_source;
     std::unique_ptr<ConnectionReads> m_reads;
     std::chrono::steady_clock::time_point m_lastShown;
+    // What the last look found read, and whether the reply then came fast;
+    // the waiting thread's own.
+    std::uint64_t m_lastRead = 0;
+    bool m_flowing = false;
+    std::atomic<std::uint64_t> m_handedOn{0};
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
