@@ -177,6 +177,20 @@ std::wstring GenerateRoutineText(const std::wstring& routineName, OperationType 
     return GenerateRoutineText(*generator, routineName, operationType, ownerObjectTypeKey, ownerKey, templateName);
 }
 
+namespace {
+
+// The engine could not start or render. A cancel that reached the wait for
+// it ends the generation as a cancel, before anything more is written.
+[[noreturn]] void FailGeneration(const std::wstring& reason)
+{
+    if (reason == WideFromExceptionText(OperationCancelledText))
+        throw std::runtime_error(OperationCancelledText);
+    LogError(reason);
+    throw GenerateRoutineFailureInfo{FailedToGenerateText};
+}
+
+}  // namespace
+
 std::wstring GenerateRoutineText(IRoutineTextGenerator& generator, const std::wstring& routineName,
                                  OperationType operationType, std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
                                  const std::wstring& templateName)
@@ -186,14 +200,8 @@ std::wstring GenerateRoutineText(IRoutineTextGenerator& generator, const std::ws
         generator.Evaluate({templateName, operationType, ownerKey, ownerObjectTypeKey, routineName});
     for (const auto& message : result.messages)
         LogDebug(message);
-    // A cancel that reached the wait for the engine ends the generation as a
-    // cancel, before anything more is written.
-    if (!result.succeeded && result.errorText == WideFromExceptionText(OperationCancelledText))
-        throw std::runtime_error(OperationCancelledText);
-    if (!result.succeeded) {
-        LogError(result.errorText);
-        throw GenerateRoutineFailureInfo{FailedToGenerateText};
-    }
+    if (!result.succeeded)
+        FailGeneration(result.errorText);
     return result.text;
 }
 
@@ -204,10 +212,8 @@ std::unique_ptr<IRoutineTextGenerator> OpenRoutineTextGenerator(const std::optio
     if (!generator)
         throw GenerateRoutineFailureInfo{TemplateEngineNotAvailableText};
     std::wstring reason;
-    if (!generator->Prepare(reason)) {
-        LogError(reason);
-        throw GenerateRoutineFailureInfo{FailedToGenerateText};
-    }
+    if (!generator->Prepare(reason))
+        FailGeneration(reason);
     return generator;
 }
 

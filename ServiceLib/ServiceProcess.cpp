@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@ extern "C" {
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -24,6 +27,7 @@ extern "C" {
 
 #include <cpprest/json.h>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
@@ -139,15 +143,55 @@ void Prepare(SpawnSettings& settings, int input, int output, int error)
         ThrowFailure("UpdateProcThreadAttribute", rc);
 }
 
+// The starts that wait for their child's first line, each by the event that
+// ends its wait at the program's cancel.
+struct StartWaits {
+    std::mutex mutex;
+    std::set<int> events;
+};
+
+StartWaits& WaitingStarts()
+{
+    static StartWaits* const waits = new StartWaits;
+    return *waits;
+}
+
+// Lists a start's event for CancelWaitingStarts while it lives.
+class ListedStartWait {
+public:
+    ListedStartWait() : m_event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+        if (!m_event.Valid())
+            ThrowFailure("CreateEvent", errno);
+        const std::lock_guard lock(WaitingStarts().mutex);
+        WaitingStarts().events.insert(m_event.Get());
+    }
+    ~ListedStartWait()
+    {
+        const std::lock_guard lock(WaitingStarts().mutex);
+        WaitingStarts().events.erase(m_event.Get());
+    }
+    ListedStartWait(const ListedStartWait&) = delete;
+    ListedStartWait& operator=(const ListedStartWait&) = delete;
+
+    int Event() const noexcept { return m_event.Get(); }
+
+private:
+    UniqueFd m_event;
+};
+
 // The first line of the child's output: up to CR LF, or all it wrote before
-// closing its output; or the note that it did not come in time.
+// closing its output; or the note that it did not come in time, or that the
+// program's cancel ended the wait.
 struct FirstLine {
     std::string text;
     bool timedOut = false;
+    bool cancelled = false;
 };
 
 FirstLine ReadFirstLine(int fd, int timeoutMs)
 {
+    const ListedStartWait listed;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string buffer;
     char chunk[kChunk];
@@ -155,25 +199,27 @@ FirstLine ReadFirstLine(int fd, int timeoutMs)
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
-            return FirstLine{{}, true};
-        pollfd ready{fd, POLLIN, 0};
-        const int polled = ::poll(&ready, 1, static_cast<int>(left.count()) + 1);
+            return FirstLine{{}, true, false};
+        pollfd ready[] = {{fd, POLLIN, 0}, {listed.Event(), POLLIN, 0}};
+        const int polled = ::poll(ready, 2, static_cast<int>(left.count()) + 1);
         if (polled < 0 && errno == EINTR)
             continue;
         if (polled < 0)
             ThrowFailure("WaitForSingleObject", errno);
+        if ((ready[1].revents & POLLIN) != 0)
+            return FirstLine{{}, false, true};
         if (polled == 0)
             continue;
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return FirstLine{buffer, false};
+            return FirstLine{buffer, false, false};
         buffer.append(chunk, static_cast<std::size_t>(n));
         if (buffer.size() >= 2) {
             const std::size_t end = buffer.find("\r\n");
             if (end != std::string::npos)
-                return FirstLine{buffer.substr(0, end), false};
+                return FirstLine{buffer.substr(0, end), false, false};
         }
     }
 }
@@ -469,6 +515,12 @@ ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const 
                                                        error.read.Release());
     child->StartPump(std::move(callback));
     const FirstLine first = ReadFirstLine(output.read.Get(), firstLineTimeoutMs);
+    if (first.cancelled) {
+        LogProcessEvent(ProcessLogLevel::Debug,
+                        "StartServiceProcess: [" + std::to_string(pid) + "] the start was cancelled");
+        child->Terminate();
+        throw std::runtime_error(OperationCancelledText);
+    }
     if (first.timedOut) {
         const std::string failure = "The service did not answer within " + std::to_string(firstLineTimeoutMs) + " ms";
         LogProcessEvent(ProcessLogLevel::Error, "StartServiceProcess: [" + std::to_string(pid) + "] " + failure);
@@ -488,6 +540,16 @@ ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const 
     handle.Message = reply.Message;
     handle.Token = reply.Token;
     return handle;
+}
+
+std::size_t CancelWaitingStarts()
+{
+    const std::lock_guard lock(WaitingStarts().mutex);
+    for (const int event : WaitingStarts().events) {
+        const std::uint64_t one = 1;
+        static_cast<void>(::write(event, &one, sizeof one));
+    }
+    return WaitingStarts().events.size();
 }
 
 // ---------------------------------------------------------------- Connection

@@ -28,6 +28,7 @@
 #include "KelCli/Version/VersionInformation.h"
 #include "OdbcClientLib/ShmBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "ServiceLib/ServiceProcess.h"
 
 namespace Orvalin::KelCli {
 
@@ -329,9 +330,10 @@ void Application::RunMainLoop(unsigned milliseconds)
             break;
         }
         // A cancelled command may be waiting on a statement (another session
-        // holds a lock it needs) or on a service's reply: the statement or the
-        // request is cancelled, so that the command ends through its cancel
-        // however long it would have waited.
+        // holds a lock it needs), on a service's reply or on a service's
+        // start: the statement, the request or the start is cancelled, so
+        // that the command ends through its cancel however long it would have
+        // waited.
         if (m_cancel.load() && m_commandRunning.load()) {
             if (!cancelSeen) {
                 cancelSeen = std::chrono::steady_clock::now();
@@ -345,6 +347,11 @@ void Application::RunMainLoop(unsigned milliseconds)
             if (const std::size_t cancelled = HttpClient::CancelWaitingRequests(); cancelled != 0) {
                 KEL_LOG(info) << "Cancelled " << cancelled
                               << " request(s) to services that the cancelled command was waiting on.";
+            }
+            // So is the start of a service that has not come up yet.
+            if (const std::size_t cancelled = CancelWaitingStarts(); cancelled != 0) {
+                KEL_LOG(info) << "Cancelled " << cancelled
+                              << " start(s) of services that the cancelled command was waiting on.";
             }
         } else {
             cancelSeen.reset();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -175,6 +176,26 @@ TEST_F(ServiceChild, AChildThatNeverWritesItsFirstLineFailsTheStartAfterTheFirst
     ASSERT_EQ(pid.size(), 1u);
     EXPECT_TRUE(ServiceGone(std::stoi(pid[0])));
     EXPECT_EQ(ServiceFirstLineTimeoutMs, 10000);
+}
+
+// The program's cancel reaches a start that waits for its first line, as it
+// reaches a request: the start fails at once as cancelled, long before its
+// time-out, and its child is ended.
+TEST_F(ServiceChild, ACancelEndsTheWaitForTheFirstLineAtOnceAndEndsTheChild)
+{
+    ::setenv("KEL_DOUBLE_MODE", "mute", 1);
+    std::future<std::string> failure = std::async(std::launch::async, [] {
+        return FailureOf([] { StartServiceProcess(kDouble, {}, KelTest::PatienceMs, nullptr); });
+    });
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return !Lines(Record(), "pid ").empty(); }));
+    // Started, and waited for: the start is listed once it waits.
+    ASSERT_TRUE(KelTest::WaitUntil([] { return CancelWaitingStarts() == 1; }));
+    const auto cancelled = std::chrono::steady_clock::now();
+    ASSERT_EQ(failure.wait_for(5s), std::future_status::ready) << "the cancel did not reach the wait";
+    EXPECT_EQ(failure.get(), "Operation has been cancelled");
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
+    EXPECT_TRUE(ServiceGone(std::stoi(Lines(Record(), "pid ").at(0))));
+    EXPECT_EQ(CancelWaitingStarts(), 0u) << "no start is left listed";
 }
 
 TEST_F(ServiceChild, AChildThatIgnoresTheEndOfItsInputIsKilledAfterTheTimeOut)

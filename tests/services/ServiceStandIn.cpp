@@ -9,7 +9,8 @@
 //
 // Settings come from its environment, never from its command line:
 //   KEL_STAND_IN_SCRIPT     the replies (below); without it every request gets 404
-//   KEL_STAND_IN_LOG        a folder that gets each request as received, one
+//   KEL_STAND_IN_LOG        a folder that gets an empty file "started" once the
+//                           stand-in runs, and each request as received, one
 //                           file each (000001.request, ...): the request line,
 //                           the header lines, an empty line and the body bytes
 //   KEL_STAND_IN_SECRET     adapter: the signing secret in hexadecimal; every
@@ -652,6 +653,8 @@ int main(int argc, char** argv)
     if (const std::string script = Environment("KEL_STAND_IN_SCRIPT"); !script.empty())
         LoadScript(script);
 
+    if (!g_settings.logFolder.empty())
+        std::ofstream(g_settings.logFolder + "/started", std::ios::binary | std::ios::trunc);
     std::thread(WatchInput).detach();
     if (g_settings.silent) {
         for (;;)

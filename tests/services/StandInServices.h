@@ -131,6 +131,8 @@ public:
     StandInOperatorSettings& operator=(const StandInOperatorSettings&) = delete;
 
     std::vector<ReceivedRequest> Requests() const { return ReadReceivedRequests(m_folder / "log"); }
+    // Whether a stand-in engine has been started, answering or not.
+    bool Started() const { return std::filesystem::exists(m_folder / "log" / "started"); }
 
 private:
     std::filesystem::path m_folder;

@@ -24,6 +24,7 @@
 #include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/Patience.h"
 
 namespace {
 
@@ -117,6 +118,30 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
         }
 }
 
+// An engine started that never comes up (it never writes its first line) is
+// waited for up to its start's time-out; one Ctrl-C ends that wait too, and
+// the engine with it.
+TEST(ServiceWaitStandProgram, OneInterruptEndsTheWaitForTheTemplateEngineToStart)
+{
+    ServiceScript script;
+    const StandInOperatorSettings engine(script, /*silent=*/true);
+    GenerationStand stand;
+    KelCommandTest::TypedSession session(stand.Command("upd_tpl", "unstarted"),
+                                         {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return engine.Started(); })) << session.Seen();
+    const std::wstring before = stand.State();
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Signal(SIGINT);
+    EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+    EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
+    EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("Failed to generate text")));
+    EXPECT_EQ(stand.State(), before) << "nothing written after the cancel";
+    EXPECT_THAT(KelCommandTest::ProgramLogText(stand.folder.path / "data"),
+                ::testing::Not(::testing::HasSubstr("did not answer within")))
+        << KelCommandTest::ProgramLogText(stand.folder.path / "data");
+}
+
 TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtItsLimitInBoundedMemory)
 {
     const std::string head = "evaluate: The template engine's reply has a status line and headers longer than 64 KiB";
@@ -186,10 +211,10 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
     const std::string log = KelCommandTest::ProgramLogText(stand.folder.path / "data");
     for (const auto& c : cases)
         EXPECT_THAT(log, ::testing::HasSubstr(c.reason)) << c.templateName;
-    // A chunk of the body held by the library up to twice the body's limit
-    // (its buffer growing by copies), and what the program reads between two
-    // looks, on a busy machine.
-    constexpr long LimitsKiB = 3 * (16L << 10) + (32L << 10);
+    // A chunk of the body held by the library up to its limit, in a buffer
+    // that grows by copies to twice that, and what the program reads between
+    // two looks, on a busy machine.
+    constexpr long LimitsKiB = 2 * (16L << 10) + (32L << 10);
     EXPECT_LT(result.peakResidentKiB, fine.peakResidentKiB + LimitsKiB);
     EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(DISTINCT pl_obj_key) FROM " + stand.repository.prefix +
                                             L"vq_pro_line"),
