@@ -230,7 +230,9 @@ void RequestWatch::Look(std::chrono::steady_clock::time_point now)
     const std::uint64_t read = m_reads->Look();
     const std::uint64_t handedOn = m_handedOn.load();
     const std::uint64_t held = read > handedOn ? read - handedOn : 0;
-    m_flowing = read - m_lastRead >= FlowingBytes;
+    // A connection closed since the last look takes its bytes out of the
+    // count.
+    m_flowing = read > m_lastRead && read - m_lastRead >= FlowingBytes;
     m_lastRead = read;
     const std::uint64_t headMost = m_terms.headBytes + 2 * ReadAhead;
     bool headCome = false;

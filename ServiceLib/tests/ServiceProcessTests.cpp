@@ -188,8 +188,10 @@ TEST_F(ServiceChild, ACancelEndsTheWaitForTheFirstLineAtOnceAndEndsTheChild)
         return FailureOf([] { StartServiceProcess(kDouble, {}, KelTest::PatienceMs, nullptr); });
     });
     ASSERT_TRUE(KelTest::WaitUntil([&] { return !Lines(Record(), "pid ").empty(); }));
-    // Started, and waited for: the start is listed once it waits.
-    ASSERT_TRUE(KelTest::WaitUntil([] { return CancelWaitingStarts() == 1; }));
+    // Started, and waited for: the start is listed once it waits, and then
+    // cancelled once.
+    bool cancelledOne = false;
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return cancelledOne || (cancelledOne = CancelWaitingStarts() == 1); }));
     const auto cancelled = std::chrono::steady_clock::now();
     ASSERT_EQ(failure.wait_for(5s), std::future_status::ready) << "the cancel did not reach the wait";
     EXPECT_EQ(failure.get(), "Operation has been cancelled");
