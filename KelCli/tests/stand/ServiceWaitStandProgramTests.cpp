@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,28 +78,38 @@ struct GenerationStand {
     KelCommandTest::BatchFolder folder;
 };
 
+// A wait on the engine ends at one Ctrl-C or one "cancel": while it is
+// asked and never answers or answers a byte a second (shown as waited for
+// once it has lasted a few seconds), and while it is started and never comes
+// up (it never writes its first line; its start has 10 seconds).
 TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASecond)
 {
     const char* const waiting = "Waiting for the template engine to answer: ";
     const struct {
         const char* name;
-        Misbehaviour how;
+        // None: the engine never comes up.
+        std::optional<Misbehaviour> how;
     } cases[] = {
         {"never answers", Misbehaviour::NeverAnswer},
         {"a byte a second", Misbehaviour::AByteASecond},
+        {"never comes up", std::nullopt},
     };
     for (const auto& c : cases)
         for (const bool typed : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (typed ? ", \"cancel\" typed" : ", SIGINT"));
             ServiceScript script;
-            script.MisbehaveOnEvaluate("upd_tpl", c.how);
-            const StandInOperatorSettings engine(script);
+            if (c.how)
+                script.MisbehaveOnEvaluate("upd_tpl", *c.how);
+            const StandInOperatorSettings engine(script, /*silent=*/!c.how);
             GenerationStand stand;
             KelCommandTest::TypedSession session(stand.Command("upd_tpl", "waited"),
                                                  {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
-            // Shown once the wait has lasted a few seconds; a minute is ample for
-            // the program's start and its look-ups on a busy machine.
-            ASSERT_TRUE(session.WaitFor(std::string(waiting) + "3 seconds so far", 60'000)) << session.Seen();
+            // A minute is ample for the program's start and its look-ups on a
+            // busy machine.
+            if (c.how)
+                ASSERT_TRUE(session.WaitFor(std::string(waiting) + "3 seconds so far", 60'000)) << session.Seen();
+            else
+                ASSERT_TRUE(KelTest::WaitUntil([&] { return engine.Started(); })) << session.Seen();
             const std::wstring before = stand.State();
             const auto interrupted = std::chrono::steady_clock::now();
             if (typed)
@@ -115,31 +126,9 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
             EXPECT_EQ(
                 stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
                 L"0");
+            const std::string log = KelCommandTest::ProgramLogText(stand.folder.path / "data");
+            EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr("did not answer within"))) << log;
         }
-}
-
-// An engine started that never comes up (it never writes its first line) is
-// waited for up to its start's time-out; one Ctrl-C ends that wait too, and
-// the engine with it.
-TEST(ServiceWaitStandProgram, OneInterruptEndsTheWaitForTheTemplateEngineToStart)
-{
-    ServiceScript script;
-    const StandInOperatorSettings engine(script, /*silent=*/true);
-    GenerationStand stand;
-    KelCommandTest::TypedSession session(stand.Command("upd_tpl", "unstarted"),
-                                         {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
-    ASSERT_TRUE(KelTest::WaitUntil([&] { return engine.Started(); })) << session.Seen();
-    const std::wstring before = stand.State();
-    const auto interrupted = std::chrono::steady_clock::now();
-    session.Signal(SIGINT);
-    EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
-    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
-    EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
-    EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("Failed to generate text")));
-    EXPECT_EQ(stand.State(), before) << "nothing written after the cancel";
-    EXPECT_THAT(KelCommandTest::ProgramLogText(stand.folder.path / "data"),
-                ::testing::Not(::testing::HasSubstr("did not answer within")))
-        << KelCommandTest::ProgramLogText(stand.folder.path / "data");
 }
 
 TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtItsLimitInBoundedMemory)
