@@ -61,7 +61,8 @@ std::string FindChildProgram(const std::string& name)
             return candidate;
         looked += (looked.empty() ? "" : ", ") + folder;
     }
-    throw std::runtime_error("The program \"" + name + "\" was not found beside this program nor in an absolute folder of PATH (looked in: " +
+    throw std::runtime_error("The program \"" + name +
+                             "\" was not found beside this program nor in an absolute folder of PATH (looked in: " +
                              looked + "); nothing was run.");
 }
 
