@@ -208,7 +208,7 @@ TEST(InteractiveProgram, APasswordOptionLeavesTheProcessListingAndNoChildGetsThe
         {{"--meta-pass", "option-s3cret"}, "\n--meta-pass\nxxxxxxxxxxxxx\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.listed);
+        SCOPED_TRACE(c.words.front());
         std::vector<std::string> arguments{
             "interactive", "--meta-dsn", "KelBatchRepository", "--meta-dsn-arch", "32", "--meta-user-name", "kel"};
         arguments.insert(arguments.end(), c.words.begin(), c.words.end());

@@ -217,8 +217,8 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
 // The template engine's operator is looked for beside the program, then in
 // the absolute folders of PATH only. One planted in the working folder, or in
 // a folder that an empty or relative entry of PATH names, as another user may
-// plant one in a shared folder, is never run, and the generation fails
-// naming the program and the folders looked in.
+// plant one in a shared folder, is never run, and the generation fails, its
+// log naming the program and the folders looked in.
 TEST(ServiceWaitStandProgram, AnOperatorPlantedWhereTheProgramRunsIsNeverRun)
 {
     const std::string system = "/usr/bin:/bin";
@@ -253,9 +253,12 @@ TEST(ServiceWaitStandProgram, AnOperatorPlantedWhereTheProgramRunsIsNeverRun)
             "The program \"VqlServiceOperator\" was not found beside this program nor in an absolute folder of PATH "
             "(looked in: " +
             std::filesystem::path(KelTest::KelCliPath()).parent_path().string() + ", /usr/bin, /bin); nothing was run.";
-        EXPECT_THAT(result.out + KelCommandTest::ProgramLogText(stand.folder.path / "data"),
-                    ::testing::HasSubstr(failure))
+        // The generation fails as any failure of the engine fails it, the
+        // reason in the log.
+        EXPECT_THAT(result.out, ::testing::HasSubstr(
+                                    "An error occurred. Failed to generate text for the routine using the template."))
             << result.out;
+        EXPECT_THAT(KelCommandTest::ProgramLogText(stand.folder.path / "data"), ::testing::HasSubstr(failure));
         EXPECT_THAT(result.out, ::testing::Not(::testing::HasSubstr("was generated"))) << result.out;
         EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
                   L"0");
