@@ -453,19 +453,6 @@ int RunProgram(int argc, char** argv)
     ReportingEscapedExceptions(
         "",
         [argc, argv] {
-            std::vector<std::wstring> commandLine;
-            for (int i = 1; i < argc; ++i) {
-                try {
-                    commandLine.push_back(Utf8ToUtf16(argv[i]));
-                } catch (const std::exception&) {
-                    throw std::runtime_error("Argument " + std::to_string(i) +
-                                             " of the command line is not valid UTF-8.");
-                }
-            }
-            // Any local user may read a process's arguments while it runs:
-            // a password given as an option is kept from then on only in the
-            // wide texts.
-            HidePasswordArguments(argv + 1, commandLine);
             VqOdbcDispatcher::SetFatalErrorHandler([](const std::wstring& text) {
                 KEL_LOG(fatal) << "ODBC bridge exception: " << ToLogText(text);
                 FlushLog();
@@ -487,6 +474,19 @@ int RunProgram(int argc, char** argv)
             RegisterTemplateEngineRoutineText();
 
             Application application(std::cout, std::cin);
+            std::vector<std::wstring> commandLine;
+            for (int i = 1; i < argc; ++i) {
+                try {
+                    commandLine.push_back(Utf8ToUtf16(argv[i]));
+                } catch (const std::exception&) {
+                    throw std::runtime_error("Argument " + std::to_string(i) +
+                                             " of the command line is not valid UTF-8.");
+                }
+            }
+            // Any local user may read a process's arguments while it runs:
+            // a password given as an option is kept from then on only in the
+            // wide texts.
+            HidePasswordArguments(argv + 1, commandLine);
             application.Run(commandLine);
         },
         [](const std::string& text) { std::cout << text << std::endl; });
