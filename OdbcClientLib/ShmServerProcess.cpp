@@ -3,6 +3,7 @@
 #include "OdbcBridgeCommonLib/ShmChannel.h"
 #include "OdbcBridgeCommonLib/ShmProtocol.h"
 
+#include "CommonLib/ChildProgram.h"
 #include "CommonLib/ProcessorPlacement.h"
 
 #include <fcntl.h>
@@ -16,8 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
-
-extern char** environ;
+#include <vector>
 
 namespace Orvalin {
 
@@ -147,6 +147,9 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
         FailToStart(program, rc);
     }
 
+    // The server takes nothing of this program's options or repository login.
+    const std::vector<std::string> environment = ChildEnvironment({}, false);
+    const std::vector<char*> envp = ArgumentPointers(environment);
     std::string programName = ServerProgramName(architecture);
     std::string argumentCopy = argument;
     char* argv[] = {programName.data(), argumentCopy.data(), nullptr};
@@ -156,7 +159,7 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
         // thread waits for its first reply; from then on it may run wherever
         // this thread may.
         const StartOnThisProcessor placement;
-        rc = ::posix_spawn(&pid, program.c_str(), actions.Get(), &attributes, argv, environ);
+        rc = ::posix_spawn(&pid, program.c_str(), actions.Get(), &attributes, argv, envp.data());
         if (rc == 0) {
             placement.Allowed().ApplyToThread(pid);
         }

@@ -1,5 +1,4 @@
 #include "ServiceLib/CommandInterpreterProcess.h"
-#include "ServiceLib/ArgumentVector.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -20,11 +19,10 @@ extern "C" {
 #include <cwctype>
 #include <thread>
 
+#include "CommonLib/ChildProgram.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
-
-extern char** environ;
 
 namespace Orvalin {
 namespace {
@@ -46,37 +44,6 @@ std::wstring Interpreter()
 {
     const std::optional<std::wstring> comSpec = GetEnvironmentValue(L"ComSpec");
     return comSpec && !comSpec->empty() ? *comSpec : L"/bin/sh";
-}
-
-// This program's environment with the extra variables in place of any of
-// the same name.
-std::vector<std::string> ChildEnvironment(const std::vector<std::pair<std::string, std::string>>& extra)
-{
-    std::vector<std::string> block;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        const std::string text(*entry);
-        bool replaced = false;
-        for (const auto& [name, value] : extra)
-            replaced = replaced || text.compare(0, name.size() + 1, name + "=") == 0;
-        if (!replaced)
-            block.push_back(text);
-    }
-    for (const auto& [name, value] : extra)
-        block.push_back(name + "=" + value);
-    return block;
-}
-
-// The programs a name stands for, to try in turn as posix_spawnp does: the
-// name itself when it holds a "/", else the name in each folder of this
-// program's PATH.
-std::vector<std::string> ProgramCandidates(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return {name};
-    std::vector<std::string> candidates;
-    for (const std::string& folder : ProgramSearchFolders())
-        candidates.push_back(folder + "/" + name);
-    return candidates;
 }
 
 // Closes every descriptor but the standard streams and the two given.
@@ -108,8 +75,7 @@ void WriteNumber(int fd, int number)
 // ends (killed too), the lifeline's end wakes it, and it kills its whole
 // group, the program and whatever the program started there with it. A
 // failure to start the program is written to `failure` as its error number.
-[[noreturn]] void RunWatched(const std::vector<std::string>& candidates, char* const* argv, char* const* envp,
-                             int lifeline, int failure)
+[[noreturn]] void RunWatched(const char* program, char* const* argv, char* const* envp, int lifeline, int failure)
 {
     ::setpgid(0, 0);
     ::prctl(PR_SET_DUMPABLE, 0);
@@ -120,26 +86,19 @@ void WriteNumber(int fd, int number)
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    const pid_t program = ::fork();
-    if (program == 0) {
+    const pid_t started = ::fork();
+    if (started == 0) {
         ::close(lifeline);
-        int error = ENOENT;
-        for (const std::string& candidate : candidates) {
-            ::execve(candidate.c_str(), argv, envp);
-            if (errno != ENOENT && errno != ENOTDIR)
-                error = errno;
-            if (errno != ENOENT && errno != ENOTDIR && errno != EACCES)
-                break;
-        }
-        WriteNumber(failure, error);
+        ::execve(program, argv, envp);
+        WriteNumber(failure, errno);
         ::_exit(127);
     }
-    if (program < 0) {
+    if (started < 0) {
         WriteNumber(failure, errno);
         ::_exit(127);
     }
     ::close(failure);
-    const int programFd = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
+    const int programFd = static_cast<int>(::syscall(SYS_pidfd_open, started, 0));
     for (;;) {
         pollfd fds[2] = {{lifeline, POLLIN, 0}, {programFd, POLLIN, 0}};
         // Without a descriptor for the program, its end is looked for often.
@@ -149,8 +108,8 @@ void WriteNumber(int fd, int number)
         if (polled > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0)
             break;
         int status = 0;
-        const pid_t ended = ::waitpid(program, &status, WNOHANG);
-        if (ended == program) {
+        const pid_t ended = ::waitpid(started, &status, WNOHANG);
+        if (ended == started) {
             if (WIFEXITED(status))
                 ::_exit(WEXITSTATUS(status));
             if (WIFSIGNALED(status)) {
@@ -219,14 +178,20 @@ void CommandInterpreterProcess::Spawn(const std::vector<std::string>& arguments,
 {
     // Everything the child's part needs is made before the fork: it makes
     // nothing after it.
-    std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
+    std::vector<std::string> environment = ChildEnvironment(extraEnvironment, true);
     std::vector<char*> argv = ArgumentPointers(arguments);
     std::vector<char*> envp = ArgumentPointers(environment);
-    const std::vector<std::string> candidates = ProgramCandidates(arguments.front());
     const auto fail = [&](int error) {
         throw CommandInterpreterProcessException(L"Unable to create the new process", fullCommandLine,
                                                  static_cast<uint32_t>(error));
     };
+    std::string program;
+    try {
+        program = FindChildProgram(arguments.front());
+    } catch (const std::runtime_error& notFound) {
+        throw CommandInterpreterProcessException(WideFromExceptionText(notFound.what()), fullCommandLine,
+                                                 static_cast<uint32_t>(ENOENT));
+    }
     int lifeline[2];
     int failure[2];
     if (::pipe2(lifeline, O_CLOEXEC) != 0)
@@ -243,7 +208,7 @@ void CommandInterpreterProcess::Spawn(const std::vector<std::string>& arguments,
         // failure's writing end stay: no lifeline of another child among
         // them, which would keep that one's group alive with this one.
         CloseAllBut(lifeline[0], failure[1]);
-        RunWatched(candidates, argv.data(), envp.data(), lifeline[0], failure[1]);
+        RunWatched(program.c_str(), argv.data(), envp.data(), lifeline[0], failure[1]);
     }
     const int forkError = errno;
     ::close(lifeline[0]);

@@ -1,5 +1,5 @@
 #include "ServiceLib/DetachedProcess.h"
-#include "ServiceLib/ArgumentVector.h"
+#include "CommonLib/ChildProgram.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,5 +1,4 @@
 #include "ServiceLib/ServiceProcess.h"
-#include "ServiceLib/ArgumentVector.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,7 +6,6 @@
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 // This C library's header leaves out the C linkage of its declarations.
@@ -17,8 +15,8 @@ extern "C" {
 
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -28,6 +26,7 @@ extern "C" {
 #include <cpprest/json.h>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/ChildProgram.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
@@ -73,28 +72,6 @@ UniqueFd AboveStandardStreams(UniqueFd fd)
     if (!copy.Valid())
         ThrowFailure("SetHandleInformation", errno);
     return copy;
-}
-
-bool IsProgramFile(const std::filesystem::path& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
-// A name with a folder is taken as it is; a bare name is looked for beside
-// this program, then along PATH.
-std::string FindProgram(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return name;
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && IsProgramFile(self.parent_path() / name))
-        return (self.parent_path() / name).string();
-    for (const std::string& folder : ProgramSearchFolders())
-        if (IsProgramFile(std::filesystem::path(folder) / name))
-            return (std::filesystem::path(folder) / name).string();
-    return name;
 }
 
 class SpawnSettings {
@@ -481,14 +458,15 @@ ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const 
         environment[name] = value;
     std::vector<std::string> block;
     for (const auto& [name, value] : environment)
-        block.push_back(Utf16ToUtf8(name) + "=" + Utf16ToUtf8(value));
+        if (std::optional<std::string> passed = PassedToChild(Utf16ToUtf8(name) + "=" + Utf16ToUtf8(value), true))
+            block.push_back(std::move(*passed));
 
     std::vector<std::string> arguments;
     for (const auto& word : SplitCommandLine(commandLine))
         arguments.push_back(Utf16ToUtf8(word));
     if (arguments.empty())
         ThrowFailure("CreateProcess", ENOENT);
-    const std::string program = FindProgram(arguments.front());
+    const std::string program = FindChildProgram(arguments.front());
 
     SpawnSettings settings;
     Prepare(settings, input.read.Get(), output.write.Get(), error.write.Get());

@@ -9,14 +9,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/ChildProgram.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
+#include "ServiceLib/ProcessLog.h"
 #include "ServiceLib/ServiceErrors.h"
 #include "ServiceLib/ServiceManager.h"
-
-extern char** environ;
 
 namespace Orvalin::Scm {
 namespace {
@@ -243,16 +244,22 @@ uint32_t ApplyUnitStartType(const std::string& unitName, uint32_t startType, boo
     words.emplace_back(startType == 2 ? "enable" : "disable");
     // The unit name is one argument, never a shell word.
     words.push_back(unitName);
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::string program;
+    try {
+        program = FindChildProgram(words.front());
+    } catch (const std::runtime_error& notFound) {
+        LogProcessEvent(ProcessLogLevel::Error, notFound.what());
+        return ERROR_GEN_FAILURE;
+    }
+    const std::vector<char*> argv = ArgumentPointers(words);
+    const std::vector<std::string> environment = ChildEnvironment({}, false);
+    const std::vector<char*> envp = ArgumentPointers(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return ERROR_GEN_FAILURE;

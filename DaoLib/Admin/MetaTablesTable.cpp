@@ -21,6 +21,14 @@ std::shared_ptr<IRowSet<MetaTablesTableRow>> MetaTablesTable::GetByName(const st
                                                                 EscapeSqlQuotes(name) + L"')" + m_terminator);
 }
 
+std::shared_ptr<IRowSet<MetaTablesTableRow>> MetaTablesTable::GetLaterThan(std::int32_t version)
+{
+    return MakeRdbmsRowSet<MetaTablesTableRow>(
+        m_statement, L"SELECT " + ColumnListOf<MetaTablesTableRow>() + L"\nFROM " + m_prefix +
+                         L"vq_meta_tables\nWHERE mt_version > " + std::to_wstring(version) + L"\nORDER BY mt_name" +
+                         m_terminator);
+}
+
 std::shared_ptr<IMetaTablesTable> MakeMetaTablesTable(const DaoBuildArgs& args)
 {
     return MakeDaoClass<DaoKind::MetaTablesTable, MetaTablesTable>(args);

@@ -1,5 +1,6 @@
 #pragma once
 // vq_meta_tables: the repository's list of its own tables with their versions.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +16,8 @@ public:
     virtual ~IMetaTablesTable() = default;
     // The rows of the name, in any case.
     virtual std::shared_ptr<IRowSet<MetaTablesTableRow>> GetByName(const std::wstring& name) = 0;
+    // The rows stamped with a version later than `version`, by name.
+    virtual std::shared_ptr<IRowSet<MetaTablesTableRow>> GetLaterThan(std::int32_t version) = 0;
 };
 
 class MetaTablesTable : public IMetaTablesTable {
@@ -23,6 +26,7 @@ public:
                     std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<MetaTablesTableRow>> GetByName(const std::wstring& name) override;
+    std::shared_ptr<IRowSet<MetaTablesTableRow>> GetLaterThan(std::int32_t version) override;
 
 private:
     std::wstring m_prefix;

@@ -483,6 +483,10 @@ int RunProgram(int argc, char** argv)
                                              " of the command line is not valid UTF-8.");
                 }
             }
+            // Any local user may read a process's arguments while it runs:
+            // a password given as an option is kept from then on only in the
+            // wide texts.
+            HidePasswordArguments(argv + 1, commandLine);
             application.Run(commandLine);
         },
         [](const std::string& text) { std::cout << text << std::endl; });

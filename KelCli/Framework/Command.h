@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/ChildProgram.h"
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Framework/CommandRow.h"
@@ -21,7 +22,7 @@
 
 namespace Orvalin::KelCli {
 
-inline constexpr const char* EnvironmentVariablePrefix = "KEL_API_";
+inline constexpr const char* EnvironmentVariablePrefix = OptionVariablePrefix;
 
 class Command : public ICommand {
 public:

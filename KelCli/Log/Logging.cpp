@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cwctype>
 #include <filesystem>
@@ -265,6 +266,30 @@ bool IntroducesPassword(std::wstring_view argument, std::size_t& valueStart)
     return false;
 }
 
+// A password value of a command line: the argument that holds it, from
+// `start` on.
+struct PasswordValue {
+    std::size_t argument;
+    std::size_t start;
+};
+
+std::vector<PasswordValue> PasswordValues(const std::vector<std::wstring>& arguments)
+{
+    std::vector<PasswordValue> values;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::size_t valueStart = 0;
+        if (!IntroducesPassword(arguments[i], valueStart)) {
+            continue;
+        }
+        if (valueStart != std::wstring_view::npos) {
+            values.push_back({i, valueStart});
+        } else if (i + 1 < arguments.size()) {
+            values.push_back({++i, 0});
+        }
+    }
+    return values;
+}
+
 // Takes every record and keeps none.
 class DiscardBackend : public sinks::basic_sink_backend<sinks::concurrent_feeding> {
 public:
@@ -311,18 +336,20 @@ bool IsPasswordOptionName(std::wstring_view name)
 std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring>& arguments)
 {
     std::vector<std::wstring> result = arguments;
-    for (std::size_t i = 0; i < result.size(); ++i) {
-        std::size_t valueStart = 0;
-        if (!IntroducesPassword(result[i], valueStart)) {
-            continue;
-        }
-        if (valueStart != std::wstring_view::npos) {
-            result[i] = result[i].substr(0, valueStart) + RedactedValue;
-        } else if (i + 1 < result.size()) {
-            result[++i] = RedactedValue;
-        }
+    for (const PasswordValue& value : PasswordValues(arguments)) {
+        result[value.argument] = result[value.argument].substr(0, value.start) + RedactedValue;
     }
     return result;
+}
+
+void HidePasswordArguments(char** words, const std::vector<std::wstring>& arguments)
+{
+    for (const PasswordValue& value : PasswordValues(arguments)) {
+        char* word = words[value.argument];
+        const std::size_t from =
+            Utf16ToUtf8(std::wstring_view(arguments[value.argument]).substr(0, value.start)).size();
+        std::memset(word + from, 'x', std::strlen(word + from));
+    }
 }
 
 std::wstring RedactPasswordsInLine(const std::wstring& line)

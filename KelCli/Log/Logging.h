@@ -78,6 +78,12 @@ std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments);
 inline constexpr const wchar_t* RedactedValue = L"********";
 bool IsPasswordOptionName(std::wstring_view name);
 std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring>& arguments);
+// Overwrites with "x", in this program's own argument memory, every password
+// value that RedactPasswordArguments would hide, so that a process listing
+// (/proc/<pid>/cmdline, read by any local user) shows a placeholder of its
+// length. `words` are the UTF-8 arguments after the program's name, which
+// `arguments` are the wide texts of.
+void HidePasswordArguments(char** words, const std::vector<std::wstring>& arguments);
 // The same for one command line as typed (batch and interactive lines);
 // quoted values are replaced whole.
 std::wstring RedactPasswordsInLine(const std::wstring& line);

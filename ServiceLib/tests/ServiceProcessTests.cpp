@@ -20,6 +20,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
+#include "ServiceLib/CommandInterpreterProcess.h"
 #include "ServiceLib/ProcessLog.h"
 #include "ServiceLib/ServiceProcess.h"
 #include "tests/support/Patience.h"
@@ -157,8 +158,55 @@ TEST_F(ServiceChild, AFailedStartGivesItsTextAndLeavesNoChild)
         ASSERT_EQ(pid.size(), 1u) << c.mode;
         EXPECT_TRUE(ServiceGone(std::stoi(pid[0]))) << c.mode;
     }
-    EXPECT_EQ(FailureOf([] { StartServiceProcess(L"no-such-program-anywhere", {}, 10000, nullptr); }),
+    EXPECT_THAT(FailureOf([] { StartServiceProcess(L"no-such-program-anywhere", {}, 10000, nullptr); }),
+                HasSubstr("The program \"no-such-program-anywhere\" was not found"));
+    EXPECT_EQ(FailureOf([] { StartServiceProcess(L"/no/such/program", {}, 10000, nullptr); }),
               "CreateProcess failed with error 2: No such file or directory");
+}
+
+// A child named without a folder is looked for beside this program, then in
+// the absolute folders of PATH only: one that anyone may have put in the
+// working folder, or in a folder an empty or relative entry of PATH names,
+// is never run, whether the service operator, a program started without the
+// interpreter, or one the interpreter looks up by name. The failure names the
+// program and the folders looked in.
+TEST_F(ServiceChild, AChildOnlyInTheWorkingFolderOrARelativeFolderOfPathIsNeverRun)
+{
+    const fs::path marker = m_folder / "planted program ran";
+    for (const fs::path& folder : {m_folder, m_folder / "rel"}) {
+        fs::create_directories(folder);
+        std::ofstream(folder / "VqlServiceOperator") << "#!/bin/sh\necho \"$0\" >> '" << marker.string() << "'\n";
+        fs::permissions(folder / "VqlServiceOperator", fs::perms::owner_all);
+    }
+    const fs::path working = fs::current_path();
+    fs::current_path(m_folder);
+    const std::string path = std::getenv("PATH");
+    const std::string failure =
+        "The program \"VqlServiceOperator\" was not found beside this program nor in an "
+        "absolute folder of PATH (looked in: " +
+        fs::read_symlink("/proc/self/exe").parent_path().string() + ", /usr/bin, /bin); nothing was run.";
+    for (const char* searched : {":/usr/bin:/bin", "/usr/bin:/bin:", "/usr/bin::/bin", "rel:/usr/bin:/bin",
+                                 "./rel:/usr/bin:/bin", ".:/usr/bin:/bin"}) {
+        SCOPED_TRACE(searched);
+        ::setenv("PATH", searched, 1);
+        EXPECT_EQ(FailureOf([] { StartServiceProcess(L"VqlServiceOperator", {}, 10000, nullptr); }), failure);
+        try {
+            CreateProgramProcess(L"VqlServiceOperator --x");
+            ADD_FAILURE() << "no failure";
+        } catch (const CommandInterpreterProcessException& e) {
+            EXPECT_EQ(e.Message(), Utf8ToUtf16(failure));
+            EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ENOENT));
+        }
+        ::unsetenv("ComSpec");
+        const auto shell = CreateCommandInterpreterProcess(L"VqlServiceOperator");
+        EXPECT_EQ(shell->WaitForExit(10000), InterpreterWait::Exited);
+        uint32_t code = 0;
+        EXPECT_TRUE(shell->GetExitCode(code));
+        EXPECT_EQ(code, 127u) << "the interpreter finds no such program";
+    }
+    ::setenv("PATH", path.c_str(), 1);
+    fs::current_path(working);
+    EXPECT_FALSE(fs::exists(marker)) << ReadBytes(marker);
 }
 
 TEST_F(ServiceChild, AChildThatNeverWritesItsFirstLineFailsTheStartAfterTheFirstLineTimeOutAndIsEnded)

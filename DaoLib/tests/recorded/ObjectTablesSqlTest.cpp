@@ -175,6 +175,7 @@ TEST(ObjectTablesSql, ShortNamesAndRepositoryTablesInEachRdbmsForm)
         shortNames->GetByShortName(L"DC'1", std::nullopt, L"vq_dim_tab", L"dt");
         shortNames->GetByShortName(L"DC'1", L"Dim'Customer", L"vq_dim_tab", L"dt");
         repository.factory.CreateMetaTablesTable({})->GetByName(L"vq_meta");
+        repository.factory.CreateMetaTablesTable({})->GetLaterThan(8610);
         const std::wstring join =
             L"SELECT oo_obj_key, oo_type_key, dt_table_name, dt_short_name\nFROM $vq_dim_tab\n"
             L"INNER JOIN $vq_obj_object ON oo_obj_key = dt_obj_key\nWHERE UPPER(dt_short_name) = UPPER('DC''1')";
@@ -184,6 +185,8 @@ TEST(ObjectTablesSql, ShortNamesAndRepositoryTablesInEachRdbmsForm)
                                   join + L" AND UPPER(dt_table_name) <> UPPER('Dim''Customer')",
                                   L"SELECT mt_name, mt_schema, mt_table, mt_version\nFROM $vq_meta_tables\n"
                                   L"WHERE UPPER(mt_name) = UPPER('vq_meta')",
+                                  L"SELECT mt_name, mt_schema, mt_table, mt_version\nFROM $vq_meta_tables\n"
+                                  L"WHERE mt_version > 8610\nORDER BY mt_name",
                               }));
     }
 }

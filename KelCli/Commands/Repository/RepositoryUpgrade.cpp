@@ -1,8 +1,8 @@
 // Upgrade of a repository: a validation's findings applied (alterations,
 // missing sequences, tables and indexes, the cube tables, the SQL Server
 // table-joins key, procedure targets, the version stamp), then the repairs
-// every upgrade makes whatever the validation found. A repository of a
-// later version than the definition files is refused first.
+// every upgrade makes whatever the validation found. A repository with a
+// table of a later version than the definition files is refused first.
 #include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Admin/MetaTablesTable.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
@@ -74,20 +75,26 @@ struct SystemTableRow {
     }
 };
 
-// A later release made or upgraded a repository of a higher version than
-// the definition files carry: its tables are the later ones, which these
-// files would alter or rebuild to their older shape, and the stamp would
-// make it claim to be older than it is. It is refused before anything
-// changes.
-void RefuseNewerRepository(std::int32_t repositoryVersion, std::int32_t suppliedVersion, const std::wstring& where)
+// A later release made or upgraded a repository whose tables (any row of
+// vq_meta_tables, the repository's own "vq_meta" or another) carry a higher
+// version than the definition files: those tables are the later ones, which
+// these files would alter or rebuild to their older shape, and the stamp
+// would make them claim to be older than they are. It is refused before
+// anything changes, naming each such table and its version.
+void RefuseLaterTables(Dao::IMetaTablesTable& tables, std::int32_t suppliedVersion, const std::wstring& where)
 {
-    if (repositoryVersion <= suppliedVersion)
+    std::wstring later;
+    for (const auto rows = tables.GetLaterThan(suppliedVersion); !rows->AtEnd(); rows->MoveNext())
+        later += (later.empty() ? L"" : L", ") + Rdbms::ToWString(rows->Current().mt_name) + L" at " +
+                 std::to_wstring(rows->Current().mt_version.Value());
+    if (later.empty())
         return;
-    throw std::runtime_error("The metadata repository at the DSN " + Utf16ToUtf8(where) + " is at metadata version " +
-                             std::to_string(repositoryVersion) + ", later than the version " +
+    throw std::runtime_error("The metadata repository at the DSN " + Utf16ToUtf8(where) +
+                             " holds tables of a metadata version later than the version " +
                              std::to_string(suppliedVersion) +
-                             " of this program's definition files: a later release made or upgraded it, and this "
-                             "program does not take it back to an older version. Nothing was changed.");
+                             " of this program's definition files: " + Utf16ToUtf8Lossy(later) +
+                             ". A later release made or upgraded it, and this program does not take it back to an "
+                             "older version. Nothing was changed.");
 }
 
 std::string UpgradeElapsed(std::chrono::steady_clock::time_point started)
@@ -111,7 +118,8 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
     ReportProgress(L"Upgrade metadata repository started...");
     LoadSuppliedVersion();
     ReadRepositoryVersion();
-    RefuseNewerRepository(m_repositoryMetaVersion, m_suppliedMetaVersion, m_connection.Login().Describe());
+    RefuseLaterTables(*Factory().CreateMetaTablesTable(m_connection.Connection()->CreateStatement()),
+                      m_suppliedMetaVersion, m_connection.Login().Describe());
     ValidateState state;
     if (!options.InputFile.empty()) {
         state = ValidateState::Load(options.InputFile, m_cancelFlag);

@@ -2,7 +2,15 @@
 // each line is written only once the prompt for it has appeared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "KelCli/tests/program/CommandRecordedRepository.h"
 #include "KelCli/tests/program/CommandSession.h"
@@ -151,4 +159,81 @@ TEST(InteractiveProgram, LineThatIsNotUtf8EndsTheSession)
     EXPECT_TRUE(session.Seen().ends_with("bad conversion")) << session.Seen();
     EXPECT_EQ(session.Since(session.Consumed()).find(Prompt), std::string::npos) << "no prompt after it";
     EXPECT_EQ(session.Seen().find("Versions"), std::string::npos) << "the line did not run";
+}
+
+namespace {
+
+std::string ProcFile(pid_t pid, const char* name)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(text.begin(), text.end(), '\0', '\n');
+    return text;
+}
+
+// The children of a process, of all its threads.
+std::vector<pid_t> ChildrenOf(pid_t pid)
+{
+    std::vector<pid_t> children;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::ifstream in(task.path() / "children");
+        for (pid_t child = 0; in >> child;)
+            children.push_back(child);
+    }
+    return children;
+}
+
+}  // namespace
+
+// Any local user may read a process's arguments and a child's environment
+// is one more copy of what it holds. A password given as an option shows as
+// "x"s in the process listing once the program has started (a second after
+// its start, at its prompt, while it serves a session), however the option
+// is written. The shared-memory ODBC server of a 32-bit login gets none of
+// the program's option variables (a KEL_API_ password among them) nor a
+// repository login inherited from the program's own environment, and keeps
+// the ODBC settings it does need.
+TEST(InteractiveProgram, APasswordOptionLeavesTheProcessListingAndNoChildGetsTheOptionVariables)
+{
+    KelCommandTest::RecordedRepository repository;
+    auto environment = repository.Environment();
+    environment["KEL_API_META_PASSWORD"] = "variable-s3cret";
+    environment["KEL_META_PWD"] = "inherited-s3cret";
+    const struct {
+        std::vector<std::string> words;
+        std::string listed;
+    } cases[] = {
+        {{"--meta-password", "option-s3cret"}, "\n--meta-password\nxxxxxxxxxxxxx\n"},
+        {{"--meta-password=option-s3cret"}, "\n--meta-password=xxxxxxxxxxxxx\n"},
+        {{"--meta-pass", "option-s3cret"}, "\n--meta-pass\nxxxxxxxxxxxxx\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        std::vector<std::string> arguments{
+            "interactive", "--meta-dsn", "KelBatchRepository", "--meta-dsn-arch", "32", "--meta-user-name", "kel"};
+        arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+        const auto started = std::chrono::steady_clock::now();
+        TypedSession session(arguments, environment);
+        ASSERT_TRUE(session.WaitFor("Field \"Connected To\" -> [Connected to KelBatchRepository (32bit) as [kel]]"))
+            << session.Seen();
+        ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+        std::this_thread::sleep_until(started + std::chrono::seconds(1));
+        const std::string listed = ProcFile(session.Pid(), "cmdline");
+        EXPECT_EQ(listed.find("s3cret"), std::string::npos) << listed;
+        EXPECT_NE(listed.find(c.listed), std::string::npos) << listed;
+
+        std::optional<pid_t> server;
+        for (const pid_t child : ChildrenOf(session.Pid()))
+            if (ProcFile(child, "comm").starts_with("VqOdbcShmServer"))
+                server = child;
+        ASSERT_TRUE(server) << "the 32-bit login goes through the server";
+        const std::string variables = ProcFile(*server, "environ");
+        EXPECT_EQ(variables.find("s3cret"), std::string::npos) << variables;
+        EXPECT_EQ(variables.find("KEL_API_"), std::string::npos) << variables;
+        EXPECT_EQ(variables.find("KEL_META_"), std::string::npos) << variables;
+        EXPECT_NE(variables.find("ODBCINI=" + environment["ODBCINI"] + "\n"), std::string::npos) << variables;
+
+        session.Type("exit");
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    }
 }

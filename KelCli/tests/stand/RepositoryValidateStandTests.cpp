@@ -485,43 +485,59 @@ std::vector<std::wstring> RepositoryContents(const Orvalin::Stand::OdbcConnectio
 
 }  // namespace
 
-// A repository that a later release upgraded (every version stamp above the
-// version of the definition files this program carries) is refused by
-// "repository upgrade" before anything changes, naming both versions, from
-// a fresh validation and from a saved state alike: the upgrade would stamp
-// it as older than it is and take its tables back to the older shape.
-// "repository validate" finds it up to date, and shows both versions. One
-// at the definition files' version or below is upgraded as before and
-// stamped with it.
-TEST(RepositoryUpgradeStand, ARepositoryOfALaterVersionIsRefusedAndOthersAreUpgraded)
+// A repository that a later release upgraded (any version stamp of
+// vq_meta_tables above the version of the definition files this program
+// carries, that of vq_meta's own row or of another table beside it) is
+// refused by "repository upgrade" before anything changes, naming each later
+// table with its version, from a fresh validation and from a saved state
+// alike: the upgrade would stamp them as older than they are and take them
+// back to the older shape. "repository validate" keeps its verdict, and shows
+// both versions. One with no stamp above the definition files' version is
+// upgraded as before and stamped with it.
+TEST(RepositoryUpgradeStand, ARepositoryWithATableOfALaterVersionIsRefusedAndOthersAreUpgraded)
 {
     const auto& stand = Orvalin::Stand::Stand();
     const StandForm form = Orvalin::Dao::Testing::StandForms().front();
     Orvalin::Stand::CreatedRepository created(form.dsn);
     Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
     const std::wstring schema = ValidateStandSchema(form);
-    const std::wstring stamps =
-        L"SELECT string_agg(DISTINCT mt_version::text, ',') FROM " + schema + L".vq_meta_tables";
-    const std::wstring supplied = db.Scalar(stamps).value_or(L"");
+    const std::wstring tables = schema + L".vq_meta_tables";
+    const std::wstring versions = L"SELECT string_agg(DISTINCT mt_version::text, ',') FROM " + tables;
+    // Every row's stamp, by name.
+    const std::wstring stamps = L"SELECT string_agg(mt_name || '=' || mt_version, ',' ORDER BY mt_name) FROM " + tables;
+    const std::wstring supplied = db.Scalar(versions).value_or(L"");
     ASSERT_EQ(supplied, L"8610") << "the definition files' version, which a new repository carries";
+    const std::wstring anotherTable = L"vq_obj_object";
+    ASSERT_EQ(db.Scalar(L"SELECT COUNT(*) FROM " + tables + L" WHERE mt_name = '" + anotherTable + L"'"), L"1");
     const std::string where = Orvalin::Utf16ToUtf8(ValidateLogin(form).Describe());
     const std::string stateFile = std::string(std::getenv("TMPDIR")) + "/later.xml";
     struct Case {
         const char* name;
-        const wchar_t* version;
+        const wchar_t* metaVersion;    // vq_meta's own row
+        const wchar_t* otherVersions;  // every other row
+        const wchar_t* oneTable;       // then one other row, when given
         bool fromSavedState;
         bool upgraded;
     };
     // The refused ones first: they leave the repository as it was.
     const Case cases[] = {
-        {"later", L"99999", false, false},
-        {"later, from a saved state", L"8611", true, false},
-        {"the same", L"8610", false, true},
-        {"earlier", L"8609", false, true},
+        {"every table later", L"99999", L"99999", nullptr, false, false},
+        {"every table later, from a saved state", L"8611", L"8611", nullptr, true, false},
+        {"later tables beside the current vq_meta", L"8610", L"99999", nullptr, false, false},
+        {"later tables beside an older vq_meta", L"8609", L"99999", nullptr, false, false},
+        {"later tables beside the current vq_meta, from a saved state", L"8610", L"99999", nullptr, true, false},
+        {"one later table", L"8610", L"8610", L"8611", false, false},
+        {"the same", L"8610", L"8610", nullptr, false, true},
+        {"earlier", L"8609", L"8609", nullptr, false, true},
+        {"earlier and the same", L"8609", L"8610", nullptr, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = " + c.version);
+        db.Execute(L"UPDATE " + tables + L" SET mt_version = " + c.otherVersions);
+        db.Execute(L"UPDATE " + tables + L" SET mt_version = " + c.metaVersion + L" WHERE mt_name = 'vq_meta'");
+        if (c.oneTable != nullptr)
+            db.Execute(L"UPDATE " + tables + L" SET mt_version = " + c.oneTable + L" WHERE mt_name = '" + anotherTable +
+                       L"'");
         std::vector<std::string> arguments{"repository", "upgrade"};
         if (c.fromSavedState) {
             const auto validated =
@@ -529,11 +545,12 @@ TEST(RepositoryUpgradeStand, ARepositoryOfALaterVersionIsRefusedAndOthersAreUpgr
             EXPECT_THAT(validated.out, testing::HasSubstr("\t\tField \"Result\" -> [UpToDate]\n")) << validated.out;
             EXPECT_THAT(validated.out, testing::HasSubstr("\"Metadata version from file is 8610\", \"Metadata "
                                                           "version from RDBMS is " +
-                                                          Orvalin::Utf16ToUtf8(c.version) + "\""))
+                                                          Orvalin::Utf16ToUtf8(c.metaVersion) + "\""))
                 << validated.out;
             arguments.insert(arguments.end(), {"--input-file", stateFile});
         }
         const std::vector<std::wstring> before = RepositoryContents(db, schema);
+        const std::wstring stampsBefore = db.Scalar(stamps).value_or(L"");
         const auto upgrade = KelCommandTest::RunOnStand(form, arguments);
         EXPECT_TRUE(upgrade.exited && upgrade.exitCode == 0) << upgrade.err;
         if (c.upgraded) {
@@ -541,23 +558,25 @@ TEST(RepositoryUpgradeStand, ARepositoryOfALaterVersionIsRefusedAndOthersAreUpgr
                                                        "metadata repository named \"" +
                                                        where + "\"\n"))
                 << upgrade.out << upgrade.err;
-            EXPECT_EQ(db.Scalar(stamps), supplied);
+            EXPECT_EQ(db.Scalar(versions), supplied);
             continue;
         }
-        // The refusal is the output's last line, and may be its only one: a
-        // progress line comes before it only when the command took long
-        // enough to be due one.
-        EXPECT_THAT("\n" + upgrade.out,
-                    testing::EndsWith("\nThe metadata repository at the DSN " + where + " is at metadata version " +
-                                      Orvalin::Utf16ToUtf8(c.version) +
-                                      ", later than the version 8610 of this program's definition "
-                                      "files: a later release made or upgraded it, and this program "
-                                      "does not take it back to an older version. Nothing was "
-                                      "changed."))
-            << upgrade.out << upgrade.err;
+        // The later rows as the stand holds them, named in the message.
+        const std::string later = Orvalin::Utf16ToUtf8(
+            db.Scalar(L"SELECT string_agg(mt_name || ' at ' || mt_version, ', ' ORDER BY mt_name) FROM " + tables +
+                      L" WHERE mt_version > 8610")
+                .value_or(L""));
+        EXPECT_THAT(later, testing::HasSubstr(Orvalin::Utf16ToUtf8(anotherTable) + " at "));
+        EXPECT_THAT(upgrade.out, testing::EndsWith("The metadata repository at the DSN " + where +
+                                                   " holds tables of a metadata version later than the version 8610 "
+                                                   "of this program's definition files: " +
+                                                   later +
+                                                   ". A later release made or upgraded it, and this program does not "
+                                                   "take it back to an older version. Nothing was changed."))
+            << upgrade.out.substr(0, 2000) << upgrade.err;
         EXPECT_THAT(upgrade.out, testing::Not(testing::HasSubstr("Successfully upgraded")));
         EXPECT_EQ(RepositoryContents(db, schema), before);
-        EXPECT_EQ(db.Scalar(stamps), c.version);
+        EXPECT_EQ(db.Scalar(stamps), stampsBefore) << "every stamp as it was";
     }
     std::remove(stateFile.c_str());
 }

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandRecordedRepository.h"
 #include "KelCli/tests/stand/StandChecks.h"
@@ -209,6 +212,57 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
                                             L"vq_pro_line"),
               L"1")
         << "only the routine rendered as it should has its text";
+}
+
+// The template engine's operator is looked for beside the program, then in
+// the absolute folders of PATH only. One planted in the working folder, or in
+// a folder that an empty or relative entry of PATH names, as another user may
+// plant one in a shared folder, is never run, and the generation fails, its
+// log naming the program and the folders looked in.
+TEST(ServiceWaitStandProgram, AnOperatorPlantedWhereTheProgramRunsIsNeverRun)
+{
+    const std::string system = "/usr/bin:/bin";
+    const struct {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"an empty entry", ":" + system},
+        {"an empty entry last", system + ":"},
+        {"a relative entry", "planted:" + system},
+        {"the working folder as \".\"", ".:" + system},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenerationStand stand;
+        const std::filesystem::path marker = stand.folder.path / "planted operator ran";
+        for (const std::filesystem::path& folder : {stand.folder.path, stand.folder.path / "planted"}) {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / "VqlServiceOperator") << "#!/bin/sh\necho \"$0\" >> '" << marker.string() << "'\n";
+            std::filesystem::permissions(folder / "VqlServiceOperator", std::filesystem::perms::owner_all);
+        }
+        KelTest::ProgramRun run;
+        run.arguments = stand.Command("upd_tpl", "planted");
+        run.workingFolder = stand.folder.path.string();
+        run.environment["PATH"] = c.path;
+        run.environment["KEL_PROGRAM_DATA"] = (stand.folder.path / "data").string();
+        run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+        const KelTest::ProgramResult result = KelTest::RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(marker)) << Orvalin::Testing::ReadBytes(marker);
+        const std::string failure =
+            "The program \"VqlServiceOperator\" was not found beside this program nor in an absolute folder of PATH "
+            "(looked in: " +
+            std::filesystem::path(KelTest::KelCliPath()).parent_path().string() + ", /usr/bin, /bin); nothing was run.";
+        // The generation fails as any failure of the engine fails it, the
+        // reason in the log.
+        EXPECT_THAT(result.out, ::testing::HasSubstr(
+                                    "An error occurred. Failed to generate text for the routine using the template."))
+            << result.out;
+        EXPECT_THAT(KelCommandTest::ProgramLogText(stand.folder.path / "data"), ::testing::HasSubstr(failure));
+        EXPECT_THAT(result.out, ::testing::Not(::testing::HasSubstr("was generated"))) << result.out;
+        EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
+                  L"0");
+    }
 }
 
 }  // namespace

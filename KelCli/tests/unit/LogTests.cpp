@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <cwchar>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -11,6 +12,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
 
 using namespace Orvalin::KelCli;
@@ -289,9 +291,37 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
         {{L"--td-wallet-user-id", L"u", L"--prefix", L"WIN", L"--ssis-sql-pdw", L"x"},
          "[--td-wallet-user-id, u, --prefix, WIN, --ssis-sql-pdw, x]"},
         {{L"\u00e9"}, "[\xc3\xa9]"},
+        {{L"--meta-password", L"p\u00e4ss w\u00f6rd", L"--meta-password=\u00e9t\u00e9"},
+         "[--meta-password, ********, --meta-password=********]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(JoinArgumentsForLog(c.arguments), c.joined);
+        // The same values overwritten in argument memory laid out as the
+        // system lays out a program's: each word ended by a NUL, one after
+        // the other. Each is replaced whole by as many "x" as it has bytes,
+        // and nothing else changes.
+        std::string memory;
+        std::vector<std::size_t> starts;
+        for (const std::wstring& argument : c.arguments) {
+            starts.push_back(memory.size());
+            memory += Orvalin::Utf16ToUtf8(argument) + '\0';
+        }
+        std::vector<char*> words;
+        for (const std::size_t start : starts)
+            words.push_back(memory.data() + start);
+        const std::size_t size = memory.size();
+        HidePasswordArguments(words.data(), c.arguments);
+        ASSERT_EQ(memory.size(), size);
+        const std::vector<std::wstring> redacted = RedactPasswordArguments(c.arguments);
+        for (std::size_t i = 0; i < c.arguments.size(); ++i) {
+            const std::string original = Orvalin::Utf16ToUtf8(c.arguments[i]);
+            std::string kept = original;
+            if (redacted[i] != c.arguments[i]) {
+                kept = Orvalin::Utf16ToUtf8(redacted[i].substr(0, redacted[i].size() - std::wcslen(RedactedValue)));
+                kept += std::string(original.size() - kept.size(), 'x');
+            }
+            EXPECT_EQ(std::string(words[i]), kept) << c.joined;
+        }
     }
 }
 
