@@ -18,14 +18,10 @@ struct TargetNameRule {
 };
 
 constexpr TargetNameRule kTargetNameRules[] = {
-    {RdbmsType::SqlServer, L"_@#", L"_@#$", L"\"\"[]"},
-    {RdbmsType::Pdw, L"_@#", L"_@#$", L"\"\"[]"},
-    {RdbmsType::Db2, L"@#$", L"_@#$", L"\"\""},
-    {RdbmsType::Teradata, L"_#$", L"_#$", L"\"\""},
-    {RdbmsType::Oracle, L"", L"_$#", L"\"\"", true},
-    {RdbmsType::Netezza, L"_", L"_$", L"\"\""},
-    {RdbmsType::Greenplum, L"_", L"_$", L"\"\""},
-    {RdbmsType::ParAccel, L"_", L"_$", L"\"\""},
+    {RdbmsType::SqlServer, L"_@#", L"_@#$", L"\"\"[]"}, {RdbmsType::Pdw, L"_@#", L"_@#$", L"\"\"[]"},
+    {RdbmsType::Db2, L"@#$", L"_@#$", L"\"\""},         {RdbmsType::Teradata, L"_#$", L"_#$", L"\"\""},
+    {RdbmsType::Oracle, L"", L"_$#", L"\"\"", true},    {RdbmsType::Netezza, L"_", L"_$", L"\"\""},
+    {RdbmsType::Greenplum, L"_", L"_$", L"\"\""},       {RdbmsType::ParAccel, L"_", L"_$", L"\"\""},
     {RdbmsType::Hive, L"_0123456789", L"_", L"``"},
 };
 // Any other target (Other, Custom, Tabular, ...): what the common RDBMSs
@@ -72,9 +68,8 @@ bool IsRegularIdentifier(const TargetNameRule& rule, std::wstring_view text)
 {
     if (text.empty() || !(IsAsciiLetter(text.front()) || Has(rule.leading, text.front())))
         return false;
-    return std::all_of(text.begin() + 1, text.end(), [&rule](wchar_t c) {
-        return IsAsciiLetter(c) || IsAsciiDigit(c) || Has(rule.following, c);
-    });
+    return std::all_of(text.begin() + 1, text.end(),
+                       [&rule](wchar_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || Has(rule.following, c); });
 }
 
 bool IsDelimitedIdentifier(const TargetNameRule& rule, std::wstring_view text)
