@@ -123,4 +123,16 @@ bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kin
     }
 }
 
+std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
+                                              std::initializer_list<TargetNamePart> parts)
+{
+    for (const TargetNamePart& part : parts) {
+        if (IsOneTargetName(rdbms, part.value, part.kind, part.quoting))
+            continue;
+        return std::wstring(subject) + L" is not sent to its target: " + part.field + L", \"" + part.value +
+               L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" name.";
+    }
+    return std::nullopt;
+}
+
 }  // namespace Orvalin

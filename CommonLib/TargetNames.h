@@ -4,6 +4,9 @@
 // repository can set, and the program writes them into the DDL it sends to
 // a target as they stand; a text that is not one name there could end the
 // statement and start another. Each RDBMS's rule is a row of data.
+#include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "CommonLib/Enumerations.h"
@@ -28,5 +31,20 @@ enum class TargetNameKind { Identifier, Database };
 // is no name, and true: the callers leave an absent part out.
 bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind = TargetNameKind::Identifier,
                      TargetNameQuoting quoting = TargetNameQuoting::AsItStands);
+
+// One name as a target's SQL will hold it, and how a refusal names where it
+// came from ("the schema (dt_schema) of the target ...").
+struct TargetNamePart {
+    std::wstring field;
+    const std::wstring& value;
+    TargetNameKind kind = TargetNameKind::Identifier;
+    TargetNameQuoting quoting = TargetNameQuoting::AsItStands;
+};
+
+// The refusal of the first part the RDBMS would not take as one name, in
+// the words every refusal uses: `<subject> is not sent to its target:
+// <field>, "<value>", is not one <RDBMS> name.`; none when each is one.
+std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
+                                              std::initializer_list<TargetNamePart> parts);
 
 }  // namespace Orvalin

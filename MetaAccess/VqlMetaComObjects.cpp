@@ -296,28 +296,6 @@ struct ArtificialKeyColumns {
     std::size_t sequence = 0;
 };
 
-// One of an object's names as its target's SQL will hold it, and how the
-// refusal names where it came from.
-struct TargetNamePart {
-    CString field;
-    const CString& value;
-    TargetNameKind kind = TargetNameKind::Identifier;
-    TargetNameQuoting quoting = TargetNameQuoting::AsItStands;
-};
-
-// The refusal of the first part its target would not take as one name.
-std::optional<CString> TargetNameRefusal(const structVqlObject& object, std::initializer_list<TargetNamePart> parts)
-{
-    const auto rdbms = static_cast<RdbmsType>(object.dbType);
-    for (const TargetNamePart& part : parts) {
-        if (IsOneTargetName(rdbms, part.value, part.kind, part.quoting))
-            continue;
-        return L"The object " + object.name + L" is not sent to its target: " + part.field + L", \"" + part.value +
-               L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" name.";
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void structVqlObject::BuildQualifiedNames(structVqlTargetAttributes targetAttributes)
@@ -505,12 +483,13 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
         targetAttributes.encap == L"\"\"" ? TargetNameQuoting::QuotedByProgram : TargetNameQuoting::AsItStands;
     const auto refused = [&]() {
         const std::optional<CString> refusal = TargetNameRefusal(
-            object, {{L"its name (oo_name), deployed through " + connection, object.name},
-                     {databaseField, object.database, TargetNameKind::Database, quoting},
-                     {schemaField, object.schema, TargetNameKind::Identifier, quoting},
-                     {L"the owner (TGTOWNER of dt_tgt_attributes) of " + target, object.owner},
-                     {tempDatabaseField, object.tempDatabase, TargetNameKind::Database},
-                     {L"the sequence of its artificial key, deployed through " + connection, object.sequenceName}});
+            static_cast<RdbmsType>(object.dbType), L"The object " + object.name,
+            {{L"its name (oo_name), deployed through " + connection, object.name},
+             {databaseField, object.database, TargetNameKind::Database, quoting},
+             {schemaField, object.schema, TargetNameKind::Identifier, quoting},
+             {L"the owner (TGTOWNER of dt_tgt_attributes) of " + target, object.owner},
+             {tempDatabaseField, object.tempDatabase, TargetNameKind::Database},
+             {L"the sequence of its artificial key, deployed through " + connection, object.sequenceName}});
         if (!refusal)
             return false;
         lastError = *refusal;
