@@ -488,7 +488,7 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
              {databaseField, object.database, TargetNameKind::Database, quoting},
              {schemaField, object.schema, TargetNameKind::Identifier, quoting},
              {L"the owner (TGTOWNER of dt_tgt_attributes) of " + target, object.owner},
-             {tempDatabaseField, object.tempDatabase, TargetNameKind::Database},
+             {tempDatabaseField, object.tempDatabase, TargetNameKind::Database, quoting},
              {L"the sequence of its artificial key, deployed through " + connection, object.sequenceName}});
         if (!refusal)
             return false;
