@@ -443,31 +443,23 @@ TEST_F(CodeLineSql, AProcedureWhoseTargetNameIsNotOneNameIsRefused)
     sql.When(L"vq_pro_header JOIN");
     for (int i = 1; i <= 25; ++i)
         sql.Column(L"c" + std::to_wstring(i), i == 1 || (i >= 5 && i <= 10) ? "integer" : "varchar");
-    sql.Row({L"41",
-             L"upd_x",
-             L"N",
-             L"P",
-             L"8",
-             L"9",
-             L"3",
-             L"2",
-             {},
-             L"5",
-             {},
-             {},
-             {},
-             {},
-             {},
-             {},
-             {},
-             {},
-             {},
-             {},
-             {},
-             {},
-             L"sales; DROP TABLE t",
-             L"Warehouse",
-             L"dw"});
+    // A procedure on a SQL Server target (5) of the connection (3) whose
+    // database is the connection's.
+    std::vector<std::optional<std::wstring>> row(25);
+    for (const auto& [column, value] : {std::pair<std::size_t, const wchar_t*>{0, L"41"},
+                                        {1, L"upd_x"},
+                                        {2, L"N"},
+                                        {3, L"P"},
+                                        {4, L"8"},
+                                        {5, L"9"},
+                                        {6, L"3"},
+                                        {7, L"2"},
+                                        {9, L"5"},
+                                        {22, L"sales; DROP TABLE t"},
+                                        {23, L"Warehouse"},
+                                        {24, L"dw"}})
+        row[column] = value;
+    sql.Row(row);
     StartSession(sql, FormOf(2));
     CVqlMetaCom meta;
     structVqlProcedure procedure;
