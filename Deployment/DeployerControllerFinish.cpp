@@ -367,6 +367,13 @@ void DeployerController::ReportStoppedRun() noexcept
 void DeployerController::ReportFailedStatements()
 {
     ReportFailedMetaStamps();
+    // A refused object was passed over by the step that read it: here it is
+    // told and counted with those that failed on their targets.
+    for (const RefusedTargetName& refused : m_dataAccess->TakeRefusedTargetNames()) {
+        Information(refused.Name, refused.Refusal);
+        Trace(refused.Refusal);
+        NoteTargetOutcome(refused.ObjectKey, false);
+    }
     m_counters.StatementsFailed = m_context ? m_context->FailedStatementCount : 0;
     m_counters.TargetObjectsFailed = 0;
     for (const auto& [key, failed] : m_targetFailures)

@@ -152,6 +152,14 @@ struct MetaStatementFailure {
     CString Error;
 };
 
+// An object none of whose statements went to its target: one of its names
+// is not one name there.
+struct RefusedTargetName {
+    std::int32_t ObjectKey = 0;
+    CString Name;
+    CString Refusal;
+};
+
 // A target's attribute text with the four values read from it.
 using TargetAttributes = structVqlTargetAttributes;
 
@@ -360,6 +368,10 @@ public:
     // statement and the error (CVqlMetaCom::TakeFailedMetaStamps): a stamp
     // sent at once and one held alike.
     virtual std::vector<MetaStatementFailure> TakeFailedMetaStamps() { return {}; }
+    // The objects whose reads were refused since the last call for a name
+    // their targets would not take (CVqlMetaCom::TakeRefusedTargetNames),
+    // each once: the key, the name and the refusal.
+    virtual std::vector<RefusedTargetName> TakeRefusedTargetNames() { return {}; }
     // While held, the target operations answer whether tables exist from one
     // read of each target schema's tables (TargetOperations::
     // HoldTableCatalog); a data access without target operations ignores

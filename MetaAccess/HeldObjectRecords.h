@@ -32,6 +32,8 @@ struct ObjectRecordRow {
     CString targetSchema;
     CString connectionDatabase;
     CString targetAttributes;
+    CString connectionName;
+    CString targetName;
 };
 
 struct ObjectSettingsRow {

@@ -162,6 +162,9 @@ public:
     static constexpr int ObjectRead = 0;
     static constexpr int ObjectNotFound = 1;
     static constexpr int ObjectReadFailed = 2;
+    // A name of the object (or of its target or connection) that its
+    // target would not take as one name (CommonLib/TargetNames.h).
+    static constexpr int ObjectNameRefused = 3;
 
     // Reads the object (or a source mapping as an object) with its target,
     // connection values, per-type settings, artificial key and qualified
@@ -447,6 +450,17 @@ public:
     // callers ignore a stamp's result (and a held stamp has none yet): its
     // failure waits here for the one who counts failed statements.
     std::vector<FailedMetaStamp> TakeFailedMetaStamps();
+    // An object a read refused for a name its target would not take, with
+    // the refusal (its lastError then).
+    struct RefusedTargetName {
+        int objKey = 0;
+        CString name;
+        CString refusal;
+    };
+    // The objects refused since the last call, each once, by key. A caller
+    // may pass over an object it could not read; the refusal waits here
+    // for the one who counts the objects that failed on their targets.
+    std::vector<RefusedTargetName> TakeRefusedTargetNames();
     // The database of a connection, as the target database operations see it.
     bool GetConnectionDatabase(int connectionKey, CString& databaseName);
 
@@ -475,6 +489,7 @@ private:
     bool SendOrHoldMetaStamp(const CString& sql);
     std::unique_ptr<HeldMetaStamps> m_heldStamps;
     std::vector<FailedMetaStamp> m_failedStamps;
+    std::map<int, RefusedTargetName> m_refusedTargetNames;
 
     // The names of a one-column read, joined with "," (empty names left out).
     bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);

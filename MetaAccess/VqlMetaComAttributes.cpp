@@ -10,9 +10,11 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
+#include "CommonLib/TargetNames.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/HeldMetaStamps.h"
 #include "MetaAccess/ITargetOperations.h"
+#include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaSqlText.h"
 #include "MetaAccess/MetaStatementSlot.h"
@@ -451,7 +453,22 @@ bool CVqlMetaCom::GetConnectionDatabase(int connectionKey, CString& databaseName
     CString port;
     CString userName;
     CString password;
-    return targetOperations->GetServerAndDatabase(connection, server, port, databaseName, userName, password);
+    if (!targetOperations->GetServerAndDatabase(connection, server, port, databaseName, userName, password))
+        return false;
+    // The database goes into the SQL of references to the connection's
+    // objects as it stands.
+    const std::optional<CString> refusal = TargetNameRefusal(
+        static_cast<RdbmsType>(connection.databaseType),
+        L"A reference to the database of the connection " + connection.name,
+        {{connection.databaseId.empty() ? L"the database its data source names"
+                                        : L"the database (dc_database_id) of the connection " + connection.name,
+          databaseName, TargetNameKind::Database}});
+    if (!refusal)
+        return true;
+    lastError = *refusal;
+    MetaAccessLogError(lastError);
+    databaseName.clear();
+    return false;
 }
 
 }  // namespace Orvalin

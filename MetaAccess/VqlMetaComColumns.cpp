@@ -1,6 +1,7 @@
 // Column lists and join relationships: the columns of an object (or of a
 // source mapping over its parent's columns) with what is derived from them,
 // and the joins of vq_table_joins grouped into relationships.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/ObjectTypes.h"
+#include "CommonLib/TargetNames.h"
 #include "CommonLib/TextHelpers.h"
+#include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaSqlText.h"
 #include "MetaAccess/MetaTextTrim.h"
@@ -234,6 +237,17 @@ bool CVqlMetaCom::GetColumnInfo(const structVqlObject& object, structVqlColumns&
             structVqlColumn& column = list.columns[static_cast<std::size_t>(i)];
             if (column.sourceTable == table)
                 column.joinKind = 2;
+        }
+    }
+    // The names go into the target's DDL as they stand.
+    for (int i = 1; i <= filled; ++i) {
+        const structVqlColumn& column = list.columns[static_cast<std::size_t>(i)];
+        if (const std::optional<CString> refusal =
+                TargetNameRefusal(static_cast<RdbmsType>(list.dbType), L"The object " + objectName,
+                                  {{L"the name of its column " + std::to_wstring(i), column.colName}})) {
+            lastError = *refusal;
+            MetaAccessLogError(lastError);
+            return false;
         }
     }
     list.count = filled;

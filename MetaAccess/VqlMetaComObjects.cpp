@@ -13,11 +13,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/SqlText.h"
+#include "CommonLib/TargetNames.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/HeldObjectRecords.h"
 #include "MetaAccess/ITargetOperations.h"
@@ -133,9 +135,9 @@ CString ObjectRecordSql(bool resolveDatabase, const CString& condition)
         sql += sqlServer ? L"db_name()" : L"''";
         sql += L" END";
     }
-    sql += L", dt_schema, dc_database_id, dt_tgt_attributes  FROM " + prefix + L"vq_obj_object LEFT JOIN " + prefix +
-           L"vq_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " + prefix +
-           L"vq_dbc_connect ON dc_obj_key = dt_connect_key " + condition;
+    sql += L", dt_schema, dc_database_id, dt_tgt_attributes, dc_name, dt_name  FROM " + prefix +
+           L"vq_obj_object LEFT JOIN " + prefix + L"vq_dbc_target ON dt_target_key = oo_target_key LEFT JOIN " +
+           prefix + L"vq_dbc_connect ON dc_obj_key = dt_connect_key " + condition;
     return SqlFunctionPlaceholders(sql + MetaStatementTerminator(), -1);
 }
 
@@ -151,6 +153,8 @@ struct ObjectRecordColumns {
     std::size_t targetSchema = bound.AddText(1024);
     std::size_t connectionDatabase = bound.AddText(1024);
     std::size_t targetAttributes = bound.AddText(4000);
+    std::size_t connectionName = bound.AddText(64);
+    std::size_t targetName = bound.AddText(64);
 
     ObjectRecordRow Row() const
     {
@@ -163,7 +167,9 @@ struct ObjectRecordColumns {
                                bound.Text(targetDatabase),
                                bound.Text(targetSchema),
                                bound.Text(connectionDatabase),
-                               bound.Text(targetAttributes)};
+                               bound.Text(targetAttributes),
+                               bound.Text(connectionName),
+                               bound.Text(targetName)};
     }
 };
 
@@ -464,11 +470,42 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     object.tempDatabase = targetAttributes.tempDb;
     if (object.database.empty() && d != 4)
         object.database = row->connectionDatabase;
+
+    // Every name the target's SQL is built from, checked where the rows
+    // give it: a refused one fails the read, so no statement holds it.
+    const CString connection = L"the connection " + row->connectionName;
+    const CString target = L"the target " + row->targetName + L" of " + connection;
+    CString databaseField = row->targetDatabase.empty() ? L"the database (dc_database_id) of " + connection
+                                                        : L"the database (dt_database) of " + target;
+    CString tempDatabaseField = L"the temporary database (TGTTEMPDB of dt_tgt_attributes) of " + target;
+    CString schemaField = L"the schema (dt_schema) of " + target;
+    const TargetNameQuoting quoting =
+        targetAttributes.encap == L"\"\"" ? TargetNameQuoting::QuotedByProgram : TargetNameQuoting::AsItStands;
+    const auto refused = [&]() {
+        const std::optional<CString> refusal = TargetNameRefusal(
+            static_cast<RdbmsType>(object.dbType), L"The object " + object.name,
+            {{L"its name (oo_name), deployed through " + connection, object.name},
+             {databaseField, object.database, TargetNameKind::Database, quoting},
+             {schemaField, object.schema, TargetNameKind::Identifier, quoting},
+             {L"the owner (TGTOWNER of dt_tgt_attributes) of " + target, object.owner},
+             {tempDatabaseField, object.tempDatabase, TargetNameKind::Database, quoting},
+             {L"the sequence of its artificial key, deployed through " + connection, object.sequenceName}});
+        if (!refusal)
+            return false;
+        lastError = *refusal;
+        MetaAccessLogError(lastError);
+        m_refusedTargetNames[object.objKey] = RefusedTargetName{object.objKey, object.name, lastError};
+        return true;
+    };
+    if (refused())
+        return ObjectNameRefused;
     if (lookup.basicOnly)
         return ObjectRead;
 
-    if (object.tempDatabase.empty())
+    if (object.tempDatabase.empty()) {
         object.tempDatabase = object.database;
+        tempDatabaseField = databaseField;
+    }
     if (object.objType == 10 || object.objType == 1) {
         object.qualifiedName = object.name;
         object.secondQualifiedName = object.name;
@@ -533,16 +570,25 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
             object.tempDatabase = object.objType == 13 ? object.tablespace : object.tablespace2;
             object.database = object.tablespace;
             object.schema.clear();
+            databaseField = L"its tablespace, deployed through " + connection;
+            tempDatabaseField = databaseField;
         } else {
             GetDefaultSchema(object.schema, d, -1);
+            schemaField = L"the default schema of " + connection;
         }
     }
-    if (d == 4 && object.database.empty())
+    if (d == 4 && object.database.empty()) {
         GetTeradataDefaultDatabase(object);
-    if (object.schema.empty() && (d == 2 || d == 5))
+        databaseField = L"the default database of " + connection;
+    }
+    if (object.schema.empty() && (d == 2 || d == 5)) {
         GetDefaultSchema(object.schema, d, -1);
-    if (d == 7 && object.schema.empty())
+        schemaField = L"the default schema of " + connection;
+    }
+    if (d == 7 && object.schema.empty()) {
         GetDefaultSchema(object.schema, 7, object.connectionKey);
+        schemaField = L"the default schema of " + connection;
+    }
 
     if (HasArtificialKey(object.objType)) {
         std::optional<ArtificialKeyRow> keyRow;
@@ -576,9 +622,20 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
         }
     }
 
+    if (refused())
+        return ObjectNameRefused;
     object.BuildQualifiedNames(targetAttributes);
     object.found = true;
     return ObjectRead;
+}
+
+std::vector<CVqlMetaCom::RefusedTargetName> CVqlMetaCom::TakeRefusedTargetNames()
+{
+    std::vector<RefusedTargetName> refused;
+    for (auto& entry : m_refusedTargetNames)
+        refused.push_back(std::move(entry.second));
+    m_refusedTargetNames.clear();
+    return refused;
 }
 
 const HeldObject* CVqlMetaCom::HeldObjectFor(int objKey)

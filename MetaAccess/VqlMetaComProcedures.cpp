@@ -3,11 +3,14 @@
 #include <sqlext.h>
 
 #include <cwctype>
+#include <optional>
 #include <string>
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
+#include "CommonLib/TargetNames.h"
 #include "CommonLib/TextConversion.h"
+#include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaStatementSlot.h"
 #include "MetaAccess/VqlMetaCom.h"
@@ -112,7 +115,7 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
         L"WHEN ph_created<=ph_updated THEN 'Modified' "
         L"ELSE 'Generated' "
         L"END, ph_doc_3 "
-        L",dc_database_id "
+        L",dc_database_id, dc_name, dt_name "
         L"FROM " +
         prefix + L"vq_pro_header " + L"JOIN " + prefix + L"vq_obj_object ON ph_obj_key = oo_obj_key " + L"LEFT JOIN " +
         prefix + L"vq_dbc_target ON dt_target_key = oo_target_key " + L"LEFT JOIN " + prefix +
@@ -143,12 +146,16 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
     const std::size_t changeState = columns.AddText(63);
     const std::size_t doc3 = columns.AddText(4000);
     const std::size_t databaseId = columns.AddText(1024);
+    const std::size_t connectionName = columns.AddText(64);
+    const std::size_t targetName = columns.AddText(64);
 
     // What the last row said.
     int rows = 0;
     int readTemplateKey = 0;
     int readConnectKey = 0;
     CString readDatabaseId;
+    CString readConnectionName;
+    CString readTargetName;
     structVqlTargetAttributes attributes;
     const auto typeOrRepository = [&](std::size_t column) {
         const int value = columns.Integer(column);
@@ -178,6 +185,8 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
         readTemplateKey = columns.Integer(templateKey);
         readConnectKey = columns.Integer(connectKey);
         readDatabaseId = columns.Text(databaseId);
+        readConnectionName = columns.Text(connectionName);
+        readTargetName = columns.Text(targetName);
         attributes.tgtAttributes = columns.Text(targetAttributes);
     };
     if (RunMetaRead(sql, columns, {L"Attempt to find Procedure info has failed!\n"},
@@ -193,13 +202,35 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
         procedure.connectKey = IsBteqProcedureType(procedure.procType) ? readTemplateKey : readConnectKey;
     ParseTargetAttributes(attributes);
     const bool sqlServerLike = procedure.dbType == 2 || procedure.dbType == 11;
-    if (sqlServerLike && procedure.database.empty())
+    const CString connection = L"the connection " + readConnectionName;
+    const CString target = L"the target " + readTargetName + L" of " + connection;
+    CString databaseField = L"the database (dt_database) of " + target;
+    CString schemaField = L"the schema (dt_schema) of " + target;
+    if (sqlServerLike && procedure.database.empty()) {
         procedure.database = readDatabaseId;
+        databaseField = L"the database (dc_database_id) of " + connection;
+    }
     if (procedure.targetKey < 1) {
-        if (procedure.dbType == 4)
+        if (procedure.dbType == 4) {
             procedure.database = MetaDatabase();
-        else
+            databaseField = L"the repository's database";
+        } else {
             GetDefaultSchema(procedure.schema, procedure.dbType, -1);
+            schemaField = L"the default schema";
+        }
+    }
+    // The names of the procedure's DDL on its target, and of the database
+    // its compilation may switch to, checked as an object's are.
+    const TargetNameQuoting quoting =
+        attributes.encap == L"\"\"" ? TargetNameQuoting::QuotedByProgram : TargetNameQuoting::AsItStands;
+    if (const std::optional<CString> refusal =
+            TargetNameRefusal(static_cast<RdbmsType>(procedure.dbType), L"The procedure " + procedure.name,
+                              {{L"its name (ph_name)", procedure.name},
+                               {databaseField, procedure.database, TargetNameKind::Database, quoting},
+                               {schemaField, procedure.schema, TargetNameKind::Identifier, quoting}})) {
+        lastError = *refusal;
+        MetaAccessLogError(lastError);
+        return false;
     }
     BuildProcedureNames(procedure, attributes.encap);
 

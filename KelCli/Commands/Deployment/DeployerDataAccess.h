@@ -213,6 +213,7 @@ public:
     void HoldSqlBlockTerminator(bool hold) override;
     void HoldMetaStamps(bool hold) override;
     std::vector<Deployment::MetaStatementFailure> TakeFailedMetaStamps() override;
+    std::vector<Deployment::RefusedTargetName> TakeRefusedTargetNames() override;
     void HoldTargetTableCatalog(bool hold) override;
     std::unique_ptr<IVqlTemplateCom> OpenLinkedTemplate(int objectKey, int objectType, int linkKind) override;
     bool FindTemplate(const CString& namePattern, const std::set<int>& templateTypes,

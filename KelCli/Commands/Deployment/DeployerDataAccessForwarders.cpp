@@ -137,6 +137,15 @@ std::vector<Deployment::MetaStatementFailure> DeployerDataAccess::TakeFailedMeta
     return failures;
 }
 
+std::vector<Deployment::RefusedTargetName> DeployerDataAccess::TakeRefusedTargetNames()
+{
+    std::vector<Deployment::RefusedTargetName> refused;
+    if (MetaCom)
+        for (CVqlMetaCom::RefusedTargetName& object : MetaCom->TakeRefusedTargetNames())
+            refused.push_back({object.objKey, std::move(object.name), std::move(object.refusal)});
+    return refused;
+}
+
 void DeployerDataAccess::HoldTargetTableCatalog(bool hold)
 {
     if (TargetOps)

@@ -214,6 +214,63 @@ TEST(TargetDeploymentStandProgram, TheTableIndexAndViewsAreMadeAndEachExistsOpti
     }
 }
 
+// A name that its connection or target row gives and that PostgreSQL would
+// not take as one name: each would have closed the CREATE TABLE after a
+// table of its own and made another, under the target login of the run.
+// Each is refused, naming the connection, the field and the value, the
+// deployment fails, and the target holds no table, view, index or sequence
+// in any schema.
+TEST(TargetDeploymentStandProgram, ANameThatIsNotOneNameOnTheTargetIsRefusedAndNothingIsMade)
+{
+    struct HostileName {
+        const wchar_t* field;
+        std::wstring update;  // of the repository, %V the value
+        std::wstring value;   // %D the target's database
+        std::string told;
+    };
+    const std::vector<HostileName> cases = {
+        {L"dc_database_id", L"vq_dbc_connect SET dc_database_id = %V WHERE dc_name = 'Warehouse'",
+         L"sales.x (i int); CREATE TABLE sales.pwned (j int); CREATE TABLE %D",
+         "the database (dc_database_id) of the connection Warehouse"},
+        {L"dt_schema", L"vq_dbc_target SET dt_schema = %V WHERE dt_target_key = 1",
+         L"x (i int); CREATE TABLE sales.pwned (j int); CREATE TABLE sales",
+         "the schema (dt_schema) of the target whse_target of the connection Warehouse"},
+        {L"dt_database", L"vq_dbc_target SET dt_database = %V WHERE dt_target_key = 1",
+         L"%D.sales.x (i int); /* */ CREATE TABLE %D",
+         "the database (dt_database) of the target whse_target of "
+         "the connection Warehouse"},
+    };
+    const StandForm form = Dao::Testing::StandForms().front();
+    for (const HostileName& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.field));
+        WarehouseRun run(form);
+        run.Prepare();
+        const std::wstring database = run.OnTarget(L"SELECT current_database()");
+        std::wstring value = c.value;
+        for (std::size_t at = value.find(L"%D"); at != std::wstring::npos; at = value.find(L"%D"))
+            value.replace(at, 2, database);
+        std::wstring update = c.update;
+        update.replace(update.find(L"%V"), 2, L"'" + value + L"'");
+        run.check.Execute(L"UPDATE " + run.p + update);
+
+        const auto refused = run.Deploy("");
+        const std::string told = "The object fact_orders is not sent to its target: " + c.told + ", \"" +
+                                 Utf16ToUtf8(value) + "\", is not one ParAccel name.";
+        EXPECT_TRUE(KelCommandTest::ReportedInMessages(refused.out, "fact_orders", told)) << told << "\n"
+                                                                                          << refused.out << refused.err;
+        EXPECT_THAT(refused.out, HasSubstr("An error occurred. Deploying the application failed")) << refused.out;
+        EXPECT_THAT(refused.out, Not(HasSubstr("Deploying the application succeeded")));
+        EXPECT_EQ(run.LatestStatus(), L"Partial Install");
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               L"WHERE n.nspname NOT LIKE 'pg\\_%' AND n.nspname <> 'information_schema'"),
+                  L"0")
+            << run.OnTarget(
+                   L"SELECT string_agg(n.nspname || '.' || c.relname, ',') FROM pg_class c JOIN "
+                   L"pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname NOT LIKE 'pg\\_%' AND "
+                   L"n.nspname <> 'information_schema'");
+    }
+}
+
 // The stamps of the table, its index and its views as name=created|modified.
 std::vector<std::wstring> Stamps(const WarehouseRun& run)
 {

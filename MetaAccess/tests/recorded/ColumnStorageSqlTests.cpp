@@ -374,6 +374,36 @@ TEST_F(ColumnStorageSql, ColumnListsEndAt2048Columns)
     EXPECT_TRUE(Sent(sql).empty());
 }
 
+// A column's name goes into its table's DDL as it stands: one that would
+// close the column list and start a statement of its own fails the list,
+// naming the object, the column and the name.
+TEST_F(ColumnStorageSql, AColumnNameThatIsNotOneNameOnTheTargetFailsTheList)
+{
+    RecordedSql sql(RecordedRdbms::SqlServer);
+    std::vector<Row> rows;
+    for (const wchar_t* name : {L"region", L"amount int); DROP TABLE sales.orders; --"}) {
+        Row row(40);
+        row[0] = std::to_wstring(rows.size() + 1);
+        row[1] = name;
+        rows.push_back(row);
+    }
+    Answer(sql, L"WHERE fc_obj_key = 40 ", 40, rows, {1});
+    StartSession(sql, kStorageForms[0]);
+    CVqlMetaCom meta;
+    structVqlObject object;
+    object.name = L"fact_orders";
+    auto columns = structVqlColumns::Create();
+    columns->objKey = 40;
+    columns->objType = 5;
+    columns->dbType = 10;
+    EXPECT_FALSE(meta.GetColumnInfo(object, *columns));
+    EXPECT_EQ(meta.lastError,
+              L"The object fact_orders is not sent to its target: the name of its column 2, \"amount int); DROP TABLE "
+              L"sales.orders; --\", is not one ParAccel name.");
+    EXPECT_FALSE(columns->filled);
+    EXPECT_EQ(columns->count, 0);
+}
+
 TEST_F(ColumnStorageSql, RelationshipsGroupTheirJoinColumns)
 {
     RecordedSql sql(RecordedRdbms::SqlServer);

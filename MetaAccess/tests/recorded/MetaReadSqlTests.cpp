@@ -150,10 +150,12 @@ RecordedSql& NoRows(RecordedSql& sql, const CString& pattern, int columns)
 RecordedSql& ObjectRecordColumns(RecordedSql& sql)
 {
     const std::pair<const wchar_t*, const char*> columns[] = {
-        {L"oo_obj_key", "integer"},       {L"oo_name", "varchar"},    {L"oo_type_key", "integer"},
-        {L"target", "integer"},           {L"dc_obj_key", "integer"}, {L"dc_db_type_ind", "integer"},
-        {L"dt_database", "varchar"},      {L"dt_schema", "varchar"},  {L"dc_database_id", "varchar"},
-        {L"dt_tgt_attributes", "varchar"}};
+        {L"oo_obj_key", "integer"},     {L"oo_name", "varchar"},
+        {L"oo_type_key", "integer"},    {L"target", "integer"},
+        {L"dc_obj_key", "integer"},     {L"dc_db_type_ind", "integer"},
+        {L"dt_database", "varchar"},    {L"dt_schema", "varchar"},
+        {L"dc_database_id", "varchar"}, {L"dt_tgt_attributes", "varchar"},
+        {L"dc_name", "varchar"},        {L"dt_name", "varchar"}};
     for (const auto& column : columns)
         sql.Column(column.first, column.second);
     return sql;
@@ -424,7 +426,8 @@ TEST_F(MetaReadSql, ObjectStatementsInEachForm)
             .Column(L"smt_update_key", "integer")
             .Row({L"40", L"sm_load", L"sml", L"mapping", L"3", L"4"});
         ObjectRecordColumns(sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target"))
-            .Row({L"40", L"o'b", L"6", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L"TGTOWNER=own;"});
+            .Row({L"40", L"o_b", L"6", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L"TGTOWNER=own;", L"Warehouse",
+                  L"dw"});
         sql.When(L"SELECT dt_short_name").Column(L"dt_short_name", "varchar").Column(L"dt_display_name", "varchar");
         sql.Column(L"dt_description", "varchar").Column(L"dt_schema", "varchar").Column(L"dt_tablespace", "varchar");
         sql.Column(L"ts2", "varchar");
@@ -465,10 +468,12 @@ TEST_F(MetaReadSql, ObjectStatementsInEachForm)
 
         int result = -1;
         structVqlObject object;
+        // Asked for by a name whose quote the repository's SQL doubles; the
+        // row answers with one its target takes (o'b is refused there).
         object.name = L"o'b";
         EXPECT_EQ(meta.GetObject(result, object, false, false), CVqlMetaCom::ObjectRead) << meta.lastError;
         EXPECT_TRUE(object.found);
-        EXPECT_EQ(object.qualifiedName, L"DW.dbo.o'b");
+        EXPECT_EQ(object.qualifiedName, L"DW.dbo.o_b");
         EXPECT_EQ(object.owner, L"own");
         EXPECT_EQ(object.terminator, L";") << "the connection's SQL Server";
         EXPECT_EQ(object.tablespace2, L"");
@@ -497,7 +502,7 @@ TEST_F(MetaReadSql, ObjectStatementsInEachForm)
         EXPECT_EQ(mapping.objType, 69);
         EXPECT_EQ(mapping.objKey, 5);
         EXPECT_EQ(mapping.name, L"sm_load");
-        EXPECT_EQ(mapping.parentName, L"o'b");
+        EXPECT_EQ(mapping.parentName, L"o_b");
         EXPECT_EQ(mapping.parentObjKey, 40);
         EXPECT_EQ(mapping.parentObjType, 6);
         EXPECT_EQ(mapping.typeName, L"Source Mapping");
@@ -528,7 +533,8 @@ TEST_F(MetaReadSql, ObjectStatementsInEachForm)
         const CString objectSelect =
             L"SELECT oo_obj_key, oo_name, oo_type_key, %C(dt_target_key,0)  , dc_obj_key, dc_db_type_ind";
         const CString objectFrom =
-            L", dt_schema, dc_database_id, dt_tgt_attributes  FROM $vq_obj_object LEFT JOIN $vq_dbc_target ON "
+            L", dt_schema, dc_database_id, dt_tgt_attributes, dc_name, dt_name  FROM $vq_obj_object LEFT JOIN "
+            L"$vq_dbc_target ON "
             L"dt_target_key = oo_target_key LEFT JOIN $vq_dbc_connect ON dc_obj_key = dt_connect_key ";
         const CString resolved = form.rdbmsType == 2
                                      ? L", CASE WHEN dt_target_key IS NOT NULL THEN CASE WHEN COALESCE(dt_database,'') "
@@ -595,7 +601,9 @@ TEST_F(MetaReadSql, EachTypeReadsItsOwnSettingsColumns)
             .Column(L"dt_schema", "varchar")
             .Column(L"dc_database_id", "varchar")
             .Column(L"dt_tgt_attributes", "varchar")
-            .Row({L"50", L"T", std::to_wstring(c.type), L"1", L"2", L"2", L"DW", L"dbo", {}, {}});
+            .Column(L"dc_name", "varchar")
+            .Column(L"dt_name", "varchar")
+            .Row({L"50", L"T", std::to_wstring(c.type), L"1", L"2", L"2", L"DW", L"dbo", {}, {}, L"Warehouse", L"dw"});
         NoRows(sql, L"_short_name", 28);
         StartSession(sql, kReadForms[0]);
         CVqlMetaCom meta;
@@ -680,8 +688,8 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
         SCOPED_TRACE(form.rdbmsType);
         RecordedSql sql(form.rdbms);
         ObjectRecordColumns(sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target"))
-            .Row({L"40", L"dim_a", L"6", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L""})
-            .Row({L"41", L"norm_b", L"29", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L""});
+            .Row({L"40", L"dim_a", L"6", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L"", L"Warehouse", L"dw"})
+            .Row({L"41", L"norm_b", L"29", L"7", L"3", L"2", L"DW", L"dbo", L"conndb", L"", L"Warehouse", L"dw"});
         SettingsColumns(sql.When(L"SELECT dt_obj_key, dt_short_name"), true).Row(SettingsRow(L"40", L"da", L"21"));
         SettingsColumns(sql.When(L"SELECT nt_obj_key, nt_short_name"), true).Row(SettingsRow(L"41", L"nb", L"31"));
         SettingsColumns(sql.When(L"SELECT nt_short_name"), false).Row(SettingsRow(std::nullopt, L"nb", L"32"));
@@ -736,7 +744,8 @@ TEST_F(MetaReadSql, ObjectSnapshotStatementsInEachForm)
         EXPECT_EQ(Sent(sql), bulk) << "every read answered by the snapshot";
 
         const CString objectFrom =
-            L", dt_schema, dc_database_id, dt_tgt_attributes  FROM $vq_obj_object LEFT JOIN $vq_dbc_target ON "
+            L", dt_schema, dc_database_id, dt_tgt_attributes, dc_name, dt_name  FROM $vq_obj_object LEFT JOIN "
+            L"$vq_dbc_target ON "
             L"dt_target_key = oo_target_key LEFT JOIN $vq_dbc_connect ON dc_obj_key = dt_connect_key ";
         const CString objectSelect =
             L"SELECT oo_obj_key, oo_name, oo_type_key, %C(dt_target_key,0)  , dc_obj_key, dc_db_type_ind, "
@@ -814,9 +823,9 @@ TEST_F(MetaReadSql, ObjectSnapshotHoldsTheIndexAndCommentReadsInEachForm)
         SCOPED_TRACE(form.rdbmsType);
         RecordedSql sql(form.rdbms);
         ObjectRecordColumns(sql.When(L"LEFT JOIN " + form.prefix + L"vq_dbc_target"))
-            .Row({L"70", L"orders_ix", L"10", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""})
-            .Row({L"40", L"orders", L"5", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""})
-            .Row({L"80", L"orders_v", L"18", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L""});
+            .Row({L"70", L"orders_ix", L"10", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L"", L"Warehouse", L"dw"})
+            .Row({L"40", L"orders", L"5", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L"", L"Warehouse", L"dw"})
+            .Row({L"80", L"orders_v", L"18", L"7", L"3", L"5", L"DW", L"sales", L"conndb", L"", L"Warehouse", L"dw"});
         SettingsColumns(sql.When(L"SELECT ft_obj_key, ft_short_name"), true).Row(SettingsRow(L"40", L"o", L"21"));
         SettingsColumns(sql.When(L"SELECT vt_obj_key, vt_short_name"), true).Row(SettingsRow(L"80", L"v", L"22"));
         // The reads of a list of keys, then those of one key.

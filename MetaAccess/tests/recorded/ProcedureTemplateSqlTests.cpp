@@ -268,6 +268,8 @@ TEST_F(CodeLineSql, ProcedureInfoAndCode)
             .Column(L"change", "varchar")
             .Column(L"ph_doc_3", "varchar")
             .Column(L"dc_database_id", "varchar")
+            .Column(L"dc_name", "varchar")
+            .Column(L"dt_name", "varchar")
             // A BTEQ script without target, then a procedure on a SQL Server
             // target whose database is the connection's.
             .Row({L"40",
@@ -292,6 +294,8 @@ TEST_F(CodeLineSql, ProcedureInfoAndCode)
                   {},
                   L"Generated",
                   L"d3",
+                  {},
+                  {},
                   {}})
             .Row({L"41",
                   L"upd_x",
@@ -315,7 +319,9 @@ TEST_F(CodeLineSql, ProcedureInfoAndCode)
                   L"Unknown User",
                   L"Modified",
                   L"d3",
-                  L"sales"});
+                  L"sales",
+                  L"Warehouse",
+                  L"dw"});
         sql.When(L"SELECT ta_ind_1").Column(L"ta_ind_1", "varchar").Row({L"N"}).Row({L"Y"});
         sql.When(L"WHERE pl_obj_key = 41")
             .Column(L"pl_line", "varchar")
@@ -356,7 +362,8 @@ TEST_F(CodeLineSql, ProcedureInfoAndCode)
             L"dc_db_type_ind, dc_db_type_ind, dt_target_key, dt_database, dt_schema, dt_tgt_attributes, ph_purpose, "
             L"ph_author, ph_status,ph_created, ph_updated, ph_compiled, CASE WHEN ph_user_key = 0 THEN NULL          "
             L"WHEN ua_name IS NULL THEN 'Unknown User'         ELSE ua_name END,CASE WHEN ph_updated is NULL THEN "
-            L"'Generated' WHEN ph_created<=ph_updated THEN 'Modified' ELSE 'Generated' END, ph_doc_3 ,dc_database_id "
+            L"'Generated' WHEN ph_created<=ph_updated THEN 'Modified' ELSE 'Generated' END, ph_doc_3 ,dc_database_id, "
+            L"dc_name, dt_name "
             L"FROM $vq_pro_header JOIN $vq_obj_object ON ph_obj_key = oo_obj_key LEFT JOIN $vq_dbc_target ON "
             L"dt_target_key = oo_target_key LEFT JOIN $vq_dbc_connect ON dc_obj_key = dt_connect_key LEFT OUTER JOIN "
             L"$vq_user_adm  ON ph_user_key = ua_user_key ";
@@ -397,10 +404,10 @@ TEST_F(CodeLineSql, AProcedureWithoutTargetTakesItsNamesFromTheRepository)
         SCOPED_TRACE(c.rdbmsType);
         RecordedSql sql(FormOf(c.rdbmsType).rdbms);
         sql.When(L"vq_pro_header JOIN");
-        for (int i = 1; i <= 23; ++i)
+        for (int i = 1; i <= 25; ++i)
             sql.Column(L"c" + std::to_wstring(i), i == 1 || (i >= 5 && i <= 10) ? "integer" : "varchar");
-        sql.Row({L"40", L"p1", L"N", c.type, L"8", L"9", {}, {}, {}, {}, {}, {},
-                 {},    {},    {},   {},     {},   {},   {}, {}, {}, {}, {}});
+        sql.Row({L"40", L"p1", L"N", c.type, L"8", L"9", {}, {}, {}, {}, {}, {}, {},
+                 {},    {},    {},   {},     {},   {},   {}, {}, {}, {}, {}, {}});
         StartSession(sql, FormOf(c.rdbmsType));
         CVqlMetaCom meta;
         structVqlProcedure procedure;
@@ -425,6 +432,43 @@ TEST_F(CodeLineSql, AProcedureWithoutTargetTakesItsNamesFromTheRepository)
     procedure.procKey = 77;
     EXPECT_FALSE(meta.GetProcedureInfo(procedure));
     EXPECT_EQ(meta.lastError, L"The specified procedure could not be found.");
+}
+
+// A procedure's names go into its DDL on the target, its database into the
+// switch its compilation may make: one that is not one name there fails the
+// read, naming the connection, the field and the value.
+TEST_F(CodeLineSql, AProcedureWhoseTargetNameIsNotOneNameIsRefused)
+{
+    RecordedSql sql(RecordedRdbms::SqlServer);
+    sql.When(L"vq_pro_header JOIN");
+    for (int i = 1; i <= 25; ++i)
+        sql.Column(L"c" + std::to_wstring(i), i == 1 || (i >= 5 && i <= 10) ? "integer" : "varchar");
+    // A procedure on a SQL Server target (5) of the connection (3) whose
+    // database is the connection's.
+    std::vector<std::optional<std::wstring>> row(25);
+    for (const auto& [column, value] : {std::pair<std::size_t, const wchar_t*>{0, L"41"},
+                                        {1, L"upd_x"},
+                                        {2, L"N"},
+                                        {3, L"P"},
+                                        {4, L"8"},
+                                        {5, L"9"},
+                                        {6, L"3"},
+                                        {7, L"2"},
+                                        {9, L"5"},
+                                        {22, L"sales; DROP TABLE t"},
+                                        {23, L"Warehouse"},
+                                        {24, L"dw"}})
+        row[column] = value;
+    sql.Row(row);
+    StartSession(sql, FormOf(2));
+    CVqlMetaCom meta;
+    structVqlProcedure procedure;
+    procedure.procKey = 41;
+    EXPECT_FALSE(meta.GetProcedureInfo(procedure));
+    EXPECT_EQ(meta.lastError,
+              L"The procedure upd_x is not sent to its target: the database (dc_database_id) of the "
+              L"connection Warehouse, \"sales; DROP TABLE t\", is not one SQL Server name.");
+    EXPECT_TRUE(procedure.qualifiedName.empty());
 }
 
 // The template statements ----------------------------------------------------

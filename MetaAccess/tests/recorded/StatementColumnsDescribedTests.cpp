@@ -53,20 +53,22 @@ std::vector<std::wstring> StatementsOfEveryRead()
             std::to_wstring(100 + type) + L" ");
         sql.Column(L"oo_obj_key", "integer").Column(L"oo_name", "varchar").Column(L"oo_type_key", "integer");
         sql.Column(L"target", "integer").Column(L"dc_obj_key", "integer").Column(L"dc_db_type_ind", "integer");
-        for (const wchar_t* text : {L"database", L"schema", L"connection database", L"attributes"})
+        for (const wchar_t* text :
+             {L"database", L"schema", L"connection database", L"attributes", L"connection", L"target"})
             sql.Column(text, "varchar");
-        sql.Row(
-            {std::to_wstring(100 + type), L"t", std::to_wstring(type), L"7", L"3", L"2", L"DW", L"dbo", L"db", L""});
+        sql.Row({std::to_wstring(100 + type), L"t", std::to_wstring(type), L"7", L"3", L"2", L"DW", L"dbo", L"db", L"",
+                 L"Warehouse", L"dw"});
     }
     // The same objects read at once.
     sql.When(L"WHERE oo_obj_key IN (");
     sql.Column(L"oo_obj_key", "integer").Column(L"oo_name", "varchar").Column(L"oo_type_key", "integer");
     sql.Column(L"target", "integer").Column(L"dc_obj_key", "integer").Column(L"dc_db_type_ind", "integer");
-    for (const wchar_t* text : {L"database", L"schema", L"connection database", L"attributes"})
+    for (const wchar_t* text :
+         {L"database", L"schema", L"connection database", L"attributes", L"connection", L"target"})
         sql.Column(text, "varchar");
     for (int type = 1; type <= 33; ++type)
-        sql.Row(
-            {std::to_wstring(100 + type), L"t", std::to_wstring(type), L"7", L"3", L"2", L"DW", L"dbo", L"db", L""});
+        sql.Row({std::to_wstring(100 + type), L"t", std::to_wstring(type), L"7", L"3", L"2", L"DW", L"dbo", L"db", L"",
+                 L"Warehouse", L"dw"});
     sql.When(L"^SELECT [a-z]+_obj_key, [a-z]+_col_name, [a-z]+_data_type FROM ", RecordedSql::Match::Regex)
         .Column(L"key", "integer")
         .Column(L"n", "varchar")

@@ -333,6 +333,15 @@ TEST_P(ColumnStorageStand, StampsAndTheDatabaseOfAConnection)
     EXPECT_FALSE(meta.GetConnectionDatabase(901, database));
     EXPECT_EQ(database, L"unchanged");
     EXPECT_EQ(meta.lastError, L"The specified connection could not be found.");
+
+    // A database the references to the connection's objects would hold as
+    // it stands, and that is not one name there.
+    Put(L"UPDATE $vq_dbc_connect SET dc_database_id = 'dw; DROP TABLE t' WHERE dc_obj_key = 900");
+    EXPECT_FALSE(meta.GetConnectionDatabase(900, database));
+    EXPECT_EQ(database, L"");
+    EXPECT_EQ(meta.lastError,
+              L"A reference to the database of the connection Postgres is not sent to its target: the database "
+              L"(dc_database_id) of the connection Postgres, \"dw; DROP TABLE t\", is not one Greenplum name.");
 }
 
 // Held stamps reach the rows in one request when the holding ends; with a

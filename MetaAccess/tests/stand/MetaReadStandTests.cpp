@@ -152,17 +152,21 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
                       L"vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema, "
                       L"dt_tgt_attributes) VALUES (950, 900, 'a', 'DW', 'dbo', NULL), (951, 904, 'b', 'DW', NULL, "
                       L"NULL), (952, 901, 'c', 'ORCL', 'S', NULL), (953, 900, 'd', 'DW', 'dbo', 'TGTENCAP=\"\";'), "
-                      L"(954, 902, 'e', 'D', NULL, NULL), (955, 903, 'f', NULL, NULL, NULL)");
+                      L"(954, 902, 'e', 'D', NULL, NULL), (955, 903, 'f', NULL, NULL, NULL), (956, 900, 'g', "
+                      L"'Sales Mart', 'Stage 2', 'TGTENCAP=\"\";'), (957, 900, 'h', 'DW', 'Stage 2', NULL), (958, 900, "
+                      L"'i', 'DW', '[Stage 2]', NULL)");
         check.Execute(L"INSERT INTO " + p +
                       L"vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (1001, 'T1', 6, 950), "
                       L"(1002, 'T2', 6, 951), (1003, 'T3', 6, 952), (1004, 'T4', 6, 953), (1005, 'P5', 1, 954), "
-                      L"(1006, 'T6', 6, 955), (1007, 'T7', 6, 954), (1008, 'V8', 12, 950)");
+                      L"(1006, 'T6', 6, 955), (1007, 'T7', 6, 954), (1008, 'V8', 12, 950), (1009, 'T9', 6, 956), "
+                      L"(1010, 'T10', 6, 957), (1011, 'T11', 6, 958)");
         check.Execute(L"INSERT INTO " + p +
                       L"vq_dim_tab (dt_obj_key, dt_short_name, dt_type_ind, dt_build_key, dt_view_where, "
                       L"dt_attributes) VALUES (1001, 't1', 'D', 77, NULL, NULL), (1002, 't2', 'D', NULL, NULL, "
                       L"NULL), (1003, 't3', 'D', NULL, NULL, NULL), (1004, 't4', 'D', NULL, NULL, NULL), (1006, "
                       L"'t6', 'D', NULL, NULL, NULL), (1007, 't7', 'D', NULL, NULL, NULL), (1008, 'v8', 'V', NULL, "
-                      L"'WHERE 1 = 1', 'Distinct~;')");
+                      L"'WHERE 1 = 1', 'Distinct~;'), (1009, 't9', 'D', NULL, NULL, NULL), (1010, 't10', 'D', NULL, "
+                      L"NULL, NULL), (1011, 't11', 'D', NULL, NULL, NULL)");
         check.Execute(L"INSERT INTO " + p +
                       L"vq_source_mapping_tab (smt_source_mapping_key, smt_parent_obj_key, smt_table_name, "
                       L"smt_update_key) VALUES (2001, 1001, 'sm_t1', 77), (2002, 9999, 'sm_gone', NULL)");
@@ -171,14 +175,29 @@ TEST(MetaReadStand, ConnectionsTargetsAndObjectsOfACreatedRepository)
             int key;
             CString qualifiedName;
         } names[] = {
-            {1001, L"DW.dbo.T1"},         {1002, L"DW..T2"}, {1003, L"S.T3"},
-            {1004, L"\"DW\".\"dbo\".T4"}, {1005, L"D..P5"},  {1006, L"kel_login.T6"},
+            {1001, L"DW.dbo.T1"},
+            {1002, L"DW..T2"},
+            {1003, L"S.T3"},
+            {1004, L"\"DW\".\"dbo\".T4"},
+            {1005, L"D..P5"},
+            {1006, L"kel_login.T6"},
+            // Names with a space: quoted by the program for the target
+            // whose encapsulation says so, or delimited in the row itself.
+            {1009, L"\"Sales Mart\".\"Stage 2\".T9"},
+            {1011, L"DW.[Stage 2].T11"},
         };
         for (const auto& expected : names) {
             const auto [result, object] = ReadObject(meta, expected.key);
             EXPECT_EQ(result, CVqlMetaCom::ObjectRead) << expected.key << " " << Utf16ToUtf8(meta.lastError);
             EXPECT_EQ(object.qualifiedName, expected.qualifiedName) << expected.key;
         }
+        // As it stands, a schema with a space is two words of the DDL.
+        const auto [refused, stageObject] = ReadObject(meta, 1010);
+        EXPECT_EQ(refused, CVqlMetaCom::ObjectNameRefused);
+        EXPECT_EQ(meta.lastError,
+                  L"The object T10 is not sent to its target: the schema (dt_schema) of the target h "
+                  L"of the connection SqlSrv, \"Stage 2\", is not one SQL Server name.");
+        EXPECT_TRUE(stageObject.qualifiedName.empty());
         EXPECT_EQ(ReadObject(meta, 1003).second.terminator, L"") << "Oracle";
         EXPECT_EQ(ReadObject(meta, 1006).second.database, L"kel_login") << "the Teradata user's default database";
         // Greenplum's default schema is the target session's.

@@ -598,7 +598,9 @@ TEST_F(IndexSql, AnIndexOfAnotherTableReadsItAndRefusesNetezza)
             .Column(L"dt_schema", "varchar")
             .Column(L"dc_database_id", "varchar")
             .Column(L"dt_tgt_attributes", "varchar")
-            .Row({L"600", L"other", L"6", L"7", L"3", L"6", L"DW", L"admin", L"conndb", L""});
+            .Column(L"dc_name", "varchar")
+            .Column(L"dt_name", "varchar")
+            .Row({L"600", L"other", L"6", L"7", L"3", L"6", L"DW", L"admin", L"conndb", L"", L"Netezza", L"nz"});
         sql.When(L"SELECT dt_short_name");
         for (int i = 1; i <= 28; ++i)
             sql.Column(L"c" + std::to_wstring(i), i >= 7 && i <= 11 ? "integer" : "varchar");

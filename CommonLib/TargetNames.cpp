@@ -1,0 +1,138 @@
+#include "CommonLib/TargetNames.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace Orvalin {
+namespace {
+
+// An RDBMS's regular identifiers (an ASCII letter first, or one of
+// `leading`; then letters, digits or one of `following`) and the pairs of
+// characters that delimit an identifier there (open, close, open, ...).
+struct TargetNameRule {
+    RdbmsType rdbms;
+    std::wstring_view leading;
+    std::wstring_view following;
+    std::wstring_view delimiters;
+    bool dottedDatabase = false;
+};
+
+constexpr TargetNameRule kTargetNameRules[] = {
+    {RdbmsType::SqlServer, L"_@#", L"_@#$", L"\"\"[]"}, {RdbmsType::Pdw, L"_@#", L"_@#$", L"\"\"[]"},
+    {RdbmsType::Db2, L"@#$", L"_@#$", L"\"\""},         {RdbmsType::Teradata, L"_#$", L"_#$", L"\"\""},
+    {RdbmsType::Oracle, L"", L"_$#", L"\"\"", true},    {RdbmsType::Netezza, L"_", L"_$", L"\"\""},
+    {RdbmsType::Greenplum, L"_", L"_$", L"\"\""},       {RdbmsType::ParAccel, L"_", L"_$", L"\"\""},
+    {RdbmsType::Hive, L"_0123456789", L"_", L"``"},
+};
+// Any other target (Other, Custom, Tabular, ...): what the common RDBMSs
+// share.
+constexpr TargetNameRule kOtherTargetNames{RdbmsType::Other, L"_", L"_$#@", L"\"\"[]``"};
+
+const TargetNameRule& RuleFor(RdbmsType rdbms)
+{
+    const auto* found = std::find_if(std::begin(kTargetNameRules), std::end(kTargetNameRules),
+                                     [rdbms](const TargetNameRule& rule) { return rule.rdbms == rdbms; });
+    return found == std::end(kTargetNameRules) ? kOtherTargetNames : *found;
+}
+
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+bool IsAsciiDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+bool Has(std::wstring_view set, wchar_t c)
+{
+    return set.find(c) != std::wstring_view::npos;
+}
+
+// What no name may hold however it is delimited: the program splits and
+// strips statements without regard to quotes, and a driver may end a
+// statement at any of these.
+bool HoldsStatementBreak(std::wstring_view text)
+{
+    for (const wchar_t c : text)
+        if (c < L' ' || c == 0x7F || c == L';')
+            return true;
+    for (const std::wstring_view marker : {L"--", L"/*", L"*/"})
+        if (text.find(marker) != std::wstring_view::npos)
+            return true;
+    return false;
+}
+
+bool IsRegularIdentifier(const TargetNameRule& rule, std::wstring_view text)
+{
+    if (text.empty() || !(IsAsciiLetter(text.front()) || Has(rule.leading, text.front())))
+        return false;
+    return std::all_of(text.begin() + 1, text.end(),
+                       [&rule](wchar_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || Has(rule.following, c); });
+}
+
+bool IsDelimitedIdentifier(const TargetNameRule& rule, std::wstring_view text)
+{
+    if (text.size() < 3 || HoldsStatementBreak(text))
+        return false;
+    for (std::size_t pair = 0; pair + 1 < rule.delimiters.size(); pair += 2) {
+        const wchar_t open = rule.delimiters[pair];
+        const wchar_t close = rule.delimiters[pair + 1];
+        if (text.front() != open || text.back() != close)
+            continue;
+        const std::wstring_view inside = text.substr(1, text.size() - 2);
+        for (std::size_t at = 0; at < inside.size(); ++at) {
+            if (inside[at] != close)
+                continue;
+            if (at + 1 >= inside.size() || inside[at + 1] != close)
+                return false;
+            ++at;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool IsOneIdentifier(const TargetNameRule& rule, std::wstring_view text)
+{
+    return IsRegularIdentifier(rule, text) || IsDelimitedIdentifier(rule, text);
+}
+
+}  // namespace
+
+bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind, TargetNameQuoting quoting)
+{
+    while (!text.empty() && text.back() == L' ')
+        text.remove_suffix(1);
+    if (text.empty())
+        return true;
+    if (quoting == TargetNameQuoting::QuotedByProgram)
+        return !HoldsStatementBreak(text) && !Has(text, L'"');
+    const TargetNameRule& rule = RuleFor(rdbms);
+    if (kind != TargetNameKind::Database || !rule.dottedDatabase)
+        return IsOneIdentifier(rule, text);
+    // Each part of a dotted name one identifier.
+    for (std::size_t from = 0;;) {
+        const std::size_t dot = text.find(L'.', from);
+        if (!IsOneIdentifier(rule, text.substr(from, dot == std::wstring_view::npos ? dot : dot - from)))
+            return false;
+        if (dot == std::wstring_view::npos)
+            return true;
+        from = dot + 1;
+    }
+}
+
+std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
+                                              std::initializer_list<TargetNamePart> parts)
+{
+    for (const TargetNamePart& part : parts) {
+        if (IsOneTargetName(rdbms, part.value, part.kind, part.quoting))
+            continue;
+        return std::wstring(subject) + L" is not sent to its target: " + part.field + L", \"" + part.value +
+               L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" name.";
+    }
+    return std::nullopt;
+}
+
+}  // namespace Orvalin

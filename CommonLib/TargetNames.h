@@ -1,0 +1,50 @@
+#pragma once
+// Whether a target RDBMS takes a text as one name. Database, schema, owner
+// and object names come from repository rows that anyone who may write the
+// repository can set, and the program writes them into the DDL it sends to
+// a target as they stand; a text that is not one name there could end the
+// statement and start another. Each RDBMS's rule is a row of data.
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CommonLib/Enumerations.h"
+
+namespace Orvalin {
+
+// How a text reaches the SQL: as it stands, or between the two double
+// quotes the program puts around it for a target whose encapsulation says
+// so.
+enum class TargetNameQuoting { AsItStands, QuotedByProgram };
+
+// What the name names: an Oracle database may be a dotted global name (its
+// service name), which stands alone, never inside a qualified name.
+enum class TargetNameKind { Identifier, Database };
+
+// True when the RDBMS of that target type takes the text (trailing spaces
+// aside, as fixed-width columns give them) as one name: one regular
+// identifier of the RDBMS, or one delimited identifier in its delimiters
+// with its closing delimiter doubled inside; quoted by the program, any
+// text without a double quote. Never a text with a statement separator, a
+// comment, a control character or an unbalanced delimiter. An empty text
+// is no name, and true: the callers leave an absent part out.
+bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind = TargetNameKind::Identifier,
+                     TargetNameQuoting quoting = TargetNameQuoting::AsItStands);
+
+// One name as a target's SQL will hold it, and how a refusal names where it
+// came from ("the schema (dt_schema) of the target ...").
+struct TargetNamePart {
+    std::wstring field;
+    const std::wstring& value;
+    TargetNameKind kind = TargetNameKind::Identifier;
+    TargetNameQuoting quoting = TargetNameQuoting::AsItStands;
+};
+
+// The refusal of the first part the RDBMS would not take as one name, in
+// the words every refusal uses: `<subject> is not sent to its target:
+// <field>, "<value>", is not one <RDBMS> name.`; none when each is one.
+std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
+                                              std::initializer_list<TargetNamePart> parts);
+
+}  // namespace Orvalin

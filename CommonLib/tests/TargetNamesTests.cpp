@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/TargetNames.h"
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin {
+namespace {
+
+struct NameCase {
+    RdbmsType rdbms;
+    std::wstring text;
+    bool taken;
+    TargetNameKind kind = TargetNameKind::Identifier;
+    TargetNameQuoting quoting = TargetNameQuoting::AsItStands;
+};
+
+const auto Database = TargetNameKind::Database;
+const auto Identifier = TargetNameKind::Identifier;
+const auto Quoted = TargetNameQuoting::QuotedByProgram;
+
+// Each RDBMS's regular identifiers and delimited ones, and the texts that
+// would end a statement or open a comment or a literal in any of them.
+TEST(TargetNames, EachRdbmsTakesItsOwnIdentifiersAndNoStatementBreak)
+{
+    const std::vector<NameCase> cases = {
+        // Regular identifiers, trailing spaces of fixed-width columns aside.
+        {RdbmsType::ParAccel, L"sales", true},
+        {RdbmsType::ParAccel, L"_stage$2", true},
+        {RdbmsType::ParAccel, L"fact_orders   ", true},
+        {RdbmsType::ParAccel, L"", true},
+        {RdbmsType::ParAccel, L"2sales", false},
+        {RdbmsType::ParAccel, L"#temp", false},
+        {RdbmsType::SqlServer, L"#temp", true},
+        {RdbmsType::SqlServer, L"@table_1", true},
+        {RdbmsType::SqlServer, L"dbo$x", true},
+        {RdbmsType::Db2, L"$DB2ADMIN", true},
+        {RdbmsType::Db2, L"_x", false},
+        {RdbmsType::Teradata, L"#work", true},
+        {RdbmsType::Teradata, L"@work", false},
+        {RdbmsType::Oracle, L"SCOTT$1#", true},
+        {RdbmsType::Oracle, L"_scott", false},
+        {RdbmsType::Hive, L"2019_sales", true},
+        {RdbmsType::Hive, L"sales$", false},
+        {RdbmsType::Custom, L"cust", true},
+        {RdbmsType::Other, L"@x", false},
+        // Delimited identifiers in each RDBMS's own delimiters, the closing
+        // one doubled inside.
+        {RdbmsType::ParAccel, L"\"Sales Mart\"", true},
+        {RdbmsType::ParAccel, L"\"say \"\"hi\"\"\"", true},
+        {RdbmsType::ParAccel, L"\"open", false},
+        {RdbmsType::ParAccel, L"\"a\"b\"", false},
+        {RdbmsType::ParAccel, L"\"\"", false},
+        {RdbmsType::ParAccel, L"[Sales Mart]", false},
+        {RdbmsType::SqlServer, L"[Sales Mart]", true},
+        {RdbmsType::SqlServer, L"[a]]b]", true},
+        {RdbmsType::SqlServer, L"[a]b]", false},
+        {RdbmsType::Hive, L"`sales mart`", true},
+        {RdbmsType::Hive, L"\"sales mart\"", false},
+        {RdbmsType::Oracle, L"\"Scott\"", true},
+        // One name, never two, nor a statement, a comment or a literal.
+        {RdbmsType::ParAccel, L"sales.x", false},
+        {RdbmsType::ParAccel, L"sales.x (i int); CREATE TABLE sales.pwned (j int); CREATE TABLE whse", false},
+        {RdbmsType::SqlServer, L"o'b", false},
+        {RdbmsType::SqlServer, L"dbo--", false},
+        {RdbmsType::SqlServer, L"dbo /* x */", false},
+        {RdbmsType::ParAccel, L"\"a;b\"", false},
+        {RdbmsType::ParAccel, L"\"a--b\"", false},
+        {RdbmsType::SqlServer, L"[a/*b]", false},
+        {RdbmsType::ParAccel, L"\"a\nb\"", false},
+        {RdbmsType::ParAccel, L"sales\t", false},
+        // An Oracle database alone may be a dotted global name; nowhere
+        // else is a dot one name.
+        {RdbmsType::Oracle, L"ORCL.EXAMPLE.COM", true, Database},
+        {RdbmsType::Oracle, L"ORCL.EXAMPLE.COM", false, Identifier},
+        {RdbmsType::Oracle, L"ORCL..COM", false, Database},
+        {RdbmsType::Oracle, L"ORCL.X;DROP", false, Database},
+        {RdbmsType::ParAccel, L"whse.sales", false, Database},
+        // Quoted by the program: any text but its quote and the breaks.
+        {RdbmsType::Greenplum, L"Sales Mart", true, Identifier, Quoted},
+        {RdbmsType::SqlServer, L"Mart-2 (old)", true, Database, Quoted},
+        {RdbmsType::Greenplum, L"x\" ; DROP TABLE t; --", false, Identifier, Quoted},
+        {RdbmsType::Greenplum, L"a\"b", false, Identifier, Quoted},
+        {RdbmsType::Greenplum, L"a;b", false, Identifier, Quoted},
+        {RdbmsType::Greenplum, L"a--b", false, Identifier, Quoted},
+    };
+    for (const NameCase& c : cases)
+        EXPECT_EQ(IsOneTargetName(c.rdbms, c.text, c.kind, c.quoting), c.taken)
+            << TargetTypeToStringUtf8(c.rdbms).value_or("?") << " \"" << Utf16ToUtf8(c.text) << "\"";
+}
+
+}  // namespace
+}  // namespace Orvalin
