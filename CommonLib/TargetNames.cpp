@@ -6,23 +6,30 @@
 namespace Orvalin {
 namespace {
 
-// An RDBMS's regular identifiers (an ASCII letter first, or one of
-// `leading`; then letters, digits or one of `following`) and the pairs of
-// characters that delimit an identifier there (open, close, open, ...).
+// An RDBMS's regular identifiers (a letter first, or one of `leading`; then
+// letters, digits or one of `following`) and the pairs of characters that
+// delimit an identifier there (open, close, open, ...). A letter beyond
+// ASCII counts as a letter where the RDBMS takes national letters in its
+// regular identifiers, as all but Hive do.
 struct TargetNameRule {
     RdbmsType rdbms;
     std::wstring_view leading;
     std::wstring_view following;
     std::wstring_view delimiters;
     bool dottedDatabase = false;
+    bool asciiLettersOnly = false;
 };
 
 constexpr TargetNameRule kTargetNameRules[] = {
-    {RdbmsType::SqlServer, L"_@#", L"_@#$", L"\"\"[]"}, {RdbmsType::Pdw, L"_@#", L"_@#$", L"\"\"[]"},
-    {RdbmsType::Db2, L"@#$", L"_@#$", L"\"\""},         {RdbmsType::Teradata, L"_#$", L"_#$", L"\"\""},
-    {RdbmsType::Oracle, L"", L"_$#", L"\"\"", true},    {RdbmsType::Netezza, L"_", L"_$", L"\"\""},
-    {RdbmsType::Greenplum, L"_", L"_$", L"\"\""},       {RdbmsType::ParAccel, L"_", L"_$", L"\"\""},
-    {RdbmsType::Hive, L"_0123456789", L"_", L"``"},
+    {RdbmsType::SqlServer, L"_@#", L"_@#$", L"\"\"[]"},
+    {RdbmsType::Pdw, L"_@#", L"_@#$", L"\"\"[]"},
+    {RdbmsType::Db2, L"@#$", L"_@#$", L"\"\""},
+    {RdbmsType::Teradata, L"_#$", L"_#$", L"\"\""},
+    {RdbmsType::Oracle, L"", L"_$#", L"\"\"", true},
+    {RdbmsType::Netezza, L"_", L"_$", L"\"\""},
+    {RdbmsType::Greenplum, L"_", L"_$", L"\"\""},
+    {RdbmsType::ParAccel, L"_", L"_$", L"\"\""},
+    {RdbmsType::Hive, L"_0123456789", L"_", L"``", false, true},
 };
 // Any other target (Other, Custom, Tabular, ...): what the common RDBMSs
 // share.
@@ -38,6 +45,22 @@ const TargetNameRule& RuleFor(RdbmsType rdbms)
 bool IsAsciiLetter(wchar_t c)
 {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+// Any character beyond ASCII but the spaces, line breaks and byte-order
+// mark some servers read as white space between tokens, and the
+// non-characters: none of them can end a name or start a statement.
+bool IsLetterBeyondAscii(wchar_t c)
+{
+    if (c < 0x80 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 ||
+        c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF || c == 0xFFFE || c == 0xFFFF)
+        return false;
+    return true;
+}
+
+bool IsLetter(const TargetNameRule& rule, wchar_t c)
+{
+    return IsAsciiLetter(c) || (!rule.asciiLettersOnly && IsLetterBeyondAscii(c));
 }
 
 bool IsAsciiDigit(wchar_t c)
@@ -66,10 +89,10 @@ bool HoldsStatementBreak(std::wstring_view text)
 
 bool IsRegularIdentifier(const TargetNameRule& rule, std::wstring_view text)
 {
-    if (text.empty() || !(IsAsciiLetter(text.front()) || Has(rule.leading, text.front())))
+    if (text.empty() || !(IsLetter(rule, text.front()) || Has(rule.leading, text.front())))
         return false;
     return std::all_of(text.begin() + 1, text.end(),
-                       [&rule](wchar_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) || Has(rule.following, c); });
+                       [&rule](wchar_t c) { return IsLetter(rule, c) || IsAsciiDigit(c) || Has(rule.following, c); });
 }
 
 bool IsDelimitedIdentifier(const TargetNameRule& rule, std::wstring_view text)

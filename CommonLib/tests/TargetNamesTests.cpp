@@ -46,6 +46,13 @@ TEST(TargetNames, EachRdbmsTakesItsOwnIdentifiersAndNoStatementBreak)
         {RdbmsType::Hive, L"2019_sales", true},
         {RdbmsType::Hive, L"sales$", false},
         {RdbmsType::Custom, L"cust", true},
+        // National letters, but no white space of any script.
+        {RdbmsType::SqlServer, L"Verkäufe", true},
+        {RdbmsType::Oracle, L"ÉTAPE_2", true},
+        {RdbmsType::Greenplum, L"продажи", true},
+        {RdbmsType::Hive, L"verkäufe", false},
+        {RdbmsType::SqlServer, L"dbo\u3000x", false},
+        {RdbmsType::ParAccel, L"sales\u00A0x", false},
         {RdbmsType::Other, L"@x", false},
         // Delimited identifiers in each RDBMS's own delimiters, the closing
         // one doubled inside.
