@@ -167,7 +167,7 @@ pplx::task<Reply> ReadReply(const web::http::http_response& response, const std:
         if (FirstInvalidUtf8(body) != std::string::npos)
             throw LocalException(operation, "The reply body is not UTF-8 text", "");
         data.body = std::move(body);
-        return std::make_shared<const ResponseData>(std::move(data));
+        return std::make_shared<ResponseData>(std::move(data));
     });
 }
 

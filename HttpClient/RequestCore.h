@@ -99,7 +99,8 @@ struct ResponseData {
     std::string body;
 };
 
-using Reply = std::shared_ptr<const ResponseData>;
+// Its one taker may move the body out, which a long reply then holds once.
+using Reply = std::shared_ptr<ResponseData>;
 
 // Sends the request (a null body means none) within the watch's terms and
 // gives the reply through a task. What fails here, on the calling thread, is

@@ -163,7 +163,7 @@ std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const H
             .then([operation](const HttpClient::Reply& reply) {
                 if (reply->status >= 400)
                     throw HttpClient::RemoteException(operation, HttpClient::ExtractErrorData(*reply));
-                return std::make_shared<EvaluateResult>(EvaluateResult{reply->body});
+                return std::make_shared<EvaluateResult>(EvaluateResult{std::move(reply->body)});
             });
     return HttpClient::DeferResult(std::move(evaluated), operation, std::move(watch));
 }
