@@ -157,7 +157,7 @@ std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const H
         throw HttpClient::LocalException(operation, e.what(), "");
     }
     const HttpClient::BearerTokenAuthMechanism mechanism(connection.Handle().Token);
-    auto watch = std::make_shared<HttpClient::detail::RequestWatch>(terms, baseUri);
+    auto watch = std::make_shared<HttpClient::detail::RequestWatch>(terms);
     pplx::task<std::shared_ptr<EvaluateResult>> evaluated =
         HttpClient::InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method, watch)
             .then([operation](const HttpClient::Reply& reply) {
