@@ -140,6 +140,29 @@ std::string AsanWithoutQuarantine()
     return std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=0";
 }
 
+// An engine that says "100 Continue" and "102 Processing" before its real
+// reply: the real reply's text is what is stored.
+TEST(ServiceWaitStandProgram, TheRealReplyAfterInterimRepliesIsTheRoutinesText)
+{
+    ServiceScript script;
+    script.OnEvaluateAfterInterim(2, "interim_tpl", 200, "OK", "text/plain; charset=utf-8",
+                                  "-- the real reply\nselect 2\n");
+    const StandInOperatorSettings engine(script);
+    GenerationStand stand({"interim_tpl"});
+    KelCommandTest::TypedSession session(stand.Command("interim_tpl", "after_interim"),
+                                         {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
+    EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
+    EXPECT_THAT(session.Seen(), ::testing::HasSubstr("The routine \"after_interim\" was generated")) << session.Seen();
+    const std::wstring& p = stand.repository.prefix;
+    const auto lines = stand.repository.check.Query(L"SELECT l.pl_line FROM " + p + L"vq_pro_line l JOIN " + p +
+                                                    L"vq_obj_object o ON o.oo_obj_key = l.pl_obj_key WHERE o.oo_name "
+                                                    L"= 'after_interim' ORDER BY l.pl_line_no");
+    std::vector<std::wstring> stored;
+    for (const auto& row : lines)
+        stored.push_back(row[0].value_or(L"(null)"));
+    EXPECT_EQ(stored, (std::vector<std::wstring>{L"-- the real reply\n", L"select 2\n"}));
+}
+
 // A routine of 16 MiB, as long as the engine may send: a cancel while its
 // lines are written ends the command as cancelled, with none of its lines
 // left, and the routine costs the program no more than about three times its
@@ -202,6 +225,8 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
          [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessChunk); }, body},
         {"huge_body", [](ServiceScript& s, const std::string& t) { s.OnEvaluateLongReply(t, std::uint64_t{4} << 30); },
          body},
+        {"endless_interim",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessInterim); }, head},
         {"endless_output",
          [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessOutput); },
          "evaluate: The template engine wrote more than 4 MiB to its standard error"},
