@@ -57,10 +57,7 @@ private:
     {}
     void on_header_impl(boost::beast::error_code&) override {}
     void on_body_init_impl(const boost::optional<std::uint64_t>&, boost::beast::error_code&) override {}
-    std::size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code&) override
-    {
-        return body.size();
-    }
+    std::size_t on_body_impl(boost::beast::string_view body, boost::beast::error_code&) override { return body.size(); }
     void on_chunk_header_impl(std::uint64_t, boost::beast::string_view, boost::beast::error_code&) override {}
     std::size_t on_chunk_body_impl(std::uint64_t, boost::beast::string_view body, boost::beast::error_code&) override
     {
@@ -292,8 +289,7 @@ void ReplyIntake::Carry(Carried& carried)
         if (at == std::string::npos)
             return false;
         const std::size_t lineEnd = lowered.find("\r\n", at + 2);
-        const Expectation expected =
-            Expected(std::strtoull(requestHead.c_str() + at + name.size(), nullptr, 10));
+        const Expectation expected = Expected(std::strtoull(requestHead.c_str() + at + name.size(), nullptr, 10));
         requestHead.erase(at, lineEnd - at);
         watch = expected.watch.lock();
         headRequest = expected.head;

@@ -276,8 +276,8 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
     for (const auto& c : cases)
         EXPECT_THAT(log, ::testing::HasSubstr(c.reason)) << c.templateName;
     // A chunk of the body held by the library up to its limit, in a buffer
-    // that grows by copies to twice that, and what the program reads between
-    // two looks, on a busy machine.
+    // that grows by copies to twice that, and a margin: the limits stop the
+    // reply where its bytes are taken in, so no load lets it pass them.
     constexpr long LimitsKiB = 2 * (16L << 10) + (32L << 10);
     EXPECT_LT(result.peakResidentKiB, fine.peakResidentKiB + LimitsKiB);
     EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(DISTINCT pl_obj_key) FROM " + stand.repository.prefix +

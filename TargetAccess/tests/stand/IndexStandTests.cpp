@@ -52,6 +52,17 @@ protected:
                 L", " + std::to_wstring(i + 1) + L", '" + columns[i] + L"')");
     }
 
+    // Connection 800, a Hive target reached through the adapter, which
+    // signs with secret 3.
+    void ReachAdapter(const StandInAdapter& adapter)
+    {
+        AddConnections({Connection(800, 8, L"")});
+        Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (800, 'B', "
+            L"'CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" +
+            std::to_wstring(adapter.Port()) + L"[VQH]')");
+        Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 3, 'key')");
+    }
+
     // Table 500, sales.orders, on the connection.
     static structVqlObject Table(int connectionKey, int databaseType)
     {
@@ -239,11 +250,7 @@ TEST_F(TargetIndex, HiveIndexesAreTheAdaptersWork)
         .On("GET", "/hgx/rest/v1/object/7/ddl/DROP", 500, "Internal Server Error", "application/json",
             R"({"status":500,"message":"Adapter down","developerMessage":""})");
     StandInAdapter adapter(script, StandInAdapter::Secret{3, "key"});
-    AddConnections({Connection(800, 8, L"")});
-    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (800, 'B', "
-        L"'CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" +
-        std::to_wstring(adapter.Port()) + L"[VQH]')");
-    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 3, 'key')");
+    ReachAdapter(adapter);
     AddIndex(7, L"orders_ix", L"", {L"a"});
     structVqlObject table = Table(800, 8);
 
@@ -295,11 +302,7 @@ TEST_F(TargetIndex, HiveIndexesAreEachJudgedByTheirOwnReplyAfterInterimReplies)
         .OnAfterInterim(2, "POST", "/hgx/rest/v1/task", 200, "OK", "application/json",
                         task(8, "Completed", "eight built"));
     StandInAdapter adapter(script, StandInAdapter::Secret{3, "key"});
-    AddConnections({Connection(800, 8, L"")});
-    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (800, 'B', "
-        L"'CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" +
-        std::to_wstring(adapter.Port()) + L"[VQH]')");
-    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 3, 'key')");
+    ReachAdapter(adapter);
     AddIndex(7, L"seven_ix", L"", {L"a"});
     AddIndex(8, L"eight_ix", L"", {L"b"});
     structVqlObject table = Table(800, 8);
