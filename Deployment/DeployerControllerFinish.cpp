@@ -140,7 +140,8 @@ void DeployerController::GenerateRoutines()
     if (requests.empty())
         return;
     Deploy::DataAccessLayer layer(*m_dataAccess);
-    const Routine::GenerateRoutineContext context{layer, m_dataAccess->GetRdbmsType(), 9};
+    const Routine::GenerateRoutineContext context{layer, m_dataAccess->GetRdbmsType(), 9,
+                                                  m_unitsHoldCancel ? nullptr : m_cancelFlag};
     for (const RoutineRequest& request : requests) {
         const Routine::GenerateRoutineResult result = GenerateRoutine(context, RoutineGenerationOptions(request));
         ReportRoutineGenerationOutcome(request, RoutineOperationText(request.Kind), result);

@@ -9,24 +9,22 @@
 
 #include "CommonLib/TextConversion.h"
 #include "HttpClient/JsonReply.h"
+#include "HttpClient/ReplyIntake.h"
 
 namespace Orvalin::HttpClient {
 
-RealHttpClient::RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration)
-    : m_client(std::make_shared<web::http::client::http_client>(baseUri, configuration))
-{}
+RealHttpClient::RealHttpClient(std::shared_ptr<detail::LibraryClient> shared) : m_client(std::move(shared)) {}
 
-RealHttpClient::RealHttpClient(std::shared_ptr<web::http::client::http_client> shared) : m_client(std::move(shared)) {}
-
-RealHttpClient::~RealHttpClient()
-{
-    detail::ReleaseOnLibraryThread(std::move(m_client));
-}
+RealHttpClient::~RealHttpClient() = default;
 
 pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_request request,
-                                                          const pplx::cancellation_token& token)
+                                                          const std::shared_ptr<detail::RequestWatch>& watch)
 {
-    return m_client->request(std::move(request), token);
+    request.headers().add("Host", m_client->authority);
+    request.headers().add(detail::ReplyIntake::RequestNumberHeader,
+                          std::to_string(m_client->intake->Expect(watch, request.method() == "HEAD")));
+    watch->Hold(m_client);
+    return m_client->client->request(std::move(request), watch->Token());
 }
 
 namespace {
@@ -46,15 +44,28 @@ web::http::client::http_client_config ClientConfiguration()
 
 // The library client a reusing factory hands out, and its base URI.
 struct ReusedClient {
-    ~ReusedClient() { detail::ReleaseOnLibraryThread(std::move(client)); }
     std::mutex mutex;
     web::uri baseUri;
-    std::shared_ptr<web::http::client::http_client> client;
+    std::shared_ptr<detail::LibraryClient> client;
 };
 
 }  // namespace
 
 namespace detail {
+
+LibraryClient::LibraryClient(const web::uri& baseUri)
+    : authority(baseUri.host() + (baseUri.port() > 0 ? ":" + std::to_string(baseUri.port()) : "")),
+      intake(std::make_unique<ReplyIntake>(baseUri.host(), baseUri.port() > 0 ? baseUri.port() : 80))
+{
+    web::uri_builder local(baseUri);
+    local.set_scheme("http").set_host("127.0.0.1").set_port(intake->Port());
+    client = std::make_shared<web::http::client::http_client>(local.to_uri(), ClientConfiguration());
+}
+
+LibraryClient::~LibraryClient()
+{
+    ReleaseOnLibraryThread(std::move(client));
+}
 
 void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client)
 {
@@ -81,24 +92,22 @@ pplx::task_options RunAtOnce()
 
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri)
 {
-    return std::make_unique<RealHttpClient>(baseUri, ClientConfiguration());
+    return std::make_unique<RealHttpClient>(std::make_shared<detail::LibraryClient>(baseUri));
 }
 
 ClientFactory MakeReusingClientFactory()
 {
     auto reused = std::make_shared<ReusedClient>();
     return [reused](const web::uri& baseUri) -> std::unique_ptr<detail::HttpClient> {
-        std::shared_ptr<web::http::client::http_client> replaced;
+        std::shared_ptr<detail::LibraryClient> replaced;
         std::unique_lock lock(reused->mutex);
         // A client still sending for a replaced one keeps its own alive.
         if (!reused->client || reused->baseUri != baseUri) {
-            replaced = std::exchange(reused->client,
-                                     std::make_shared<web::http::client::http_client>(baseUri, ClientConfiguration()));
+            replaced = std::exchange(reused->client, std::make_shared<detail::LibraryClient>(baseUri));
             reused->baseUri = baseUri;
         }
         auto handedOut = std::make_unique<RealHttpClient>(reused->client);
         lock.unlock();
-        detail::ReleaseOnLibraryThread(std::move(replaced));
         return handedOut;
     };
 }
@@ -112,33 +121,16 @@ std::wstring HeaderText(const std::string& text)
     return WideFromExceptionText(text.c_str());
 }
 
-// The head's bytes as they came, near enough: the library keeps the status
-// line and the headers parsed, each value trimmed and the lines of one name
-// joined into one. (What it read of the head before it found the head's end
-// is bounded apart, RequestWatch.)
-std::size_t HeadBytes(const web::http::http_response& response)
-{
-    std::size_t bytes = std::string("HTTP/1.1 200 \r\n").size() + response.reason_phrase().size();
-    for (const auto& [name, value] : response.headers())
-        bytes += name.size() + value.size() + 4;
-    return bytes;
-}
-
 pplx::task<Reply> ReadReply(const web::http::http_response& response, const std::string& operation,
                             const std::shared_ptr<detail::RequestWatch>& watch,
                             const std::shared_ptr<detail::ReplyBody>& replyBody)
 {
-    watch->HeadCome();
     // Followed whatever becomes of the reply: a failure of the library's
     // reading that nobody took would end the program. (Not content_ready(),
     // whose task makes a reply object of the library's, which a program
     // that loads the library on first use cannot make.)
     pplx::task<utility::size64_t> content = pplx::create_task(response._get_impl()->_get_data_available());
     detail::ObserveFailure(content);
-    if (HeadBytes(response) > watch->Terms().headBytes) {
-        watch->Stop(watch->HeadLimitText());
-        throw LocalException(operation, watch->HeadLimitText(), "");
-    }
     utility::size64_t length = 0;
     if (response.headers().match("Content-Length", length)) {
         if (length > watch->Terms().bodyBytes) {
@@ -167,7 +159,7 @@ pplx::task<Reply> ReadReply(const web::http::http_response& response, const std:
         if (FirstInvalidUtf8(body) != std::string::npos)
             throw LocalException(operation, "The reply body is not UTF-8 text", "");
         data.body = std::move(body);
-        return std::make_shared<const ResponseData>(std::move(data));
+        return std::make_shared<ResponseData>(std::move(data));
     });
 }
 
@@ -194,7 +186,7 @@ pplx::task<Reply> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism
         request.set_response_stream(replyBody->Stream());
         // The request and its reading run to their end as the library's work
         // after the client is gone, unless the watch cancels them.
-        return client->Send(std::move(request), watch->Token())
+        return client->Send(std::move(request), watch)
             .then(
                 [operation, watch, replyBody](const web::http::http_response& response) {
                     return ReadReply(response, operation, watch, replyBody);

@@ -34,12 +34,30 @@ namespace Orvalin::HttpClient {
 
 namespace detail {
 
+class ReplyIntake;
+
 // A client bound to one base URI.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
+    // Sends the request within the watch's terms, its cancel the watch's.
     virtual pplx::task<web::http::http_response> Send(web::http::http_request request,
-                                                      const pplx::cancellation_token& token) = 0;
+                                                      const std::shared_ptr<RequestWatch>& watch) = 0;
+};
+
+// The HTTP library's client for a base URI, which reaches the service
+// through the intake of its replies (ReplyIntake.h), and that intake.
+struct LibraryClient {
+    explicit LibraryClient(const web::uri& baseUri);
+    ~LibraryClient();
+    LibraryClient(const LibraryClient&) = delete;
+    LibraryClient& operator=(const LibraryClient&) = delete;
+
+    // The service's, which each request carries as its Host.
+    utility::string_t authority;
+    std::unique_ptr<ReplyIntake> intake;
+    // Goes first (ReleaseOnLibraryThread), its connections with it.
+    std::shared_ptr<web::http::client::http_client> client;
 };
 
 }  // namespace detail
@@ -48,16 +66,15 @@ public:
 // other clients of a reusing factory.
 class RealHttpClient : public detail::HttpClient {
 public:
-    RealHttpClient(const web::uri& baseUri, const web::http::client::http_client_config& configuration);
-    explicit RealHttpClient(std::shared_ptr<web::http::client::http_client> shared);
+    explicit RealHttpClient(std::shared_ptr<detail::LibraryClient> shared);
     ~RealHttpClient() override;
     RealHttpClient(const RealHttpClient&) = delete;
     RealHttpClient& operator=(const RealHttpClient&) = delete;
     pplx::task<web::http::http_response> Send(web::http::http_request request,
-                                              const pplx::cancellation_token& token) override;
+                                              const std::shared_ptr<detail::RequestWatch>& watch) override;
 
 private:
-    std::shared_ptr<web::http::client::http_client> m_client;
+    std::shared_ptr<detail::LibraryClient> m_client;
 };
 
 // Makes a client for a base URI; the caller owns it alone.
@@ -99,7 +116,8 @@ struct ResponseData {
     std::string body;
 };
 
-using Reply = std::shared_ptr<const ResponseData>;
+// Its one taker may move the body out, which a long reply then holds once.
+using Reply = std::shared_ptr<ResponseData>;
 
 // Sends the request (a null body means none) within the watch's terms and
 // gives the reply through a task. What fails here, on the calling thread, is
@@ -192,8 +210,20 @@ std::future<T> DeferResult(pplx::task<std::shared_ptr<T>> task, std::string oper
                            std::shared_ptr<detail::RequestWatch> watch)
 {
     detail::Follow(task, watch);
+    // What the request was sent through goes with the result, taken or not.
+    struct Sender {
+        std::shared_ptr<detail::RequestWatch> watch;
+        ~Sender()
+        {
+            if (watch)
+                watch->Release();
+        }
+    };
+    auto sender = std::make_shared<Sender>();
+    sender->watch = watch;
     return std::async(std::launch::deferred,
-                      [task = std::move(task), operation = std::move(operation), watch = std::move(watch)]() -> T {
+                      [task = std::move(task), operation = std::move(operation), watch = std::move(watch),
+                       sender = std::move(sender)]() -> T {
                           watch->Await(operation);
                           try {
                               return std::move(*task.get());
@@ -215,7 +245,7 @@ std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& mecha
                              const std::wstring& method, const web::uri& requestUri, const web::json::value& body,
                              const std::string& operation, const ServiceTerms& terms)
 {
-    auto watch = std::make_shared<detail::RequestWatch>(terms, baseUri);
+    auto watch = std::make_shared<detail::RequestWatch>(terms);
     pplx::task<std::shared_ptr<T>> parsed =
         InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method, watch)
             .then(

@@ -8,29 +8,16 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
-#include "HttpClient/ConnectionReads.h"
 #include "HttpClient/HttpClientExceptions.h"
 
 namespace Orvalin::HttpClient {
 
 namespace {
 
-// How often a wait looks at its request: what the service can send in that
-// time (at memory speed over a local connection) is all a limit may be
-// passed by before the request is ended. While a reply comes fast, it looks
-// ten times as often: a reply without end then costs little more than its
-// limit, and a slow or silent service costs no more looks than before.
+// How often a wait looks at its request's time, fault and cancel.
 constexpr std::chrono::milliseconds LookInterval{10};
-constexpr std::chrono::milliseconds FlowingLookInterval{1};
-// What a look must find come since the last one for the reply to be coming
-// fast: more than a trickle, less than what a local connection brings in a
-// look's interval.
-constexpr std::uint64_t FlowingBytes = std::uint64_t{64} << 10;
 // How long a stopped request has for the library to end it.
 constexpr std::chrono::seconds EndGrace{1};
-// What the library may read past a head before it sees the head's end: it
-// reads up to 64 KiB at a time.
-constexpr std::uint64_t ReadAhead = std::uint64_t{64} << 10;
 
 std::mutex& WatchesMutex()
 {
@@ -108,22 +95,8 @@ void ShowServiceWait(const std::wstring& text, std::chrono::steady_clock::durati
 
 namespace detail {
 
-namespace {
-
-int PortOf(const web::uri& uri)
-{
-    if (uri.port() > 0)
-        return uri.port();
-    return uri.scheme() == "https" ? 443 : 80;
-}
-
-}  // namespace
-
-RequestWatch::RequestWatch(ServiceTerms terms, const web::uri& baseUri)
-    : m_terms(std::move(terms)),
-      m_started(std::chrono::steady_clock::now()),
-      m_reads(std::make_unique<ConnectionReads>(baseUri.host(), PortOf(baseUri))),
-      m_lastShown(m_started)
+RequestWatch::RequestWatch(ServiceTerms terms)
+    : m_terms(std::move(terms)), m_started(std::chrono::steady_clock::now()), m_lastShown(m_started)
 {
     const std::lock_guard lock(WatchesMutex());
     Watches().push_back(this);
@@ -190,17 +163,6 @@ bool RequestWatch::Stopped() const
     return m_failure.has_value();
 }
 
-void RequestWatch::HeadCome()
-{
-    const std::lock_guard lock(m_mutex);
-    m_headCome = true;
-}
-
-void RequestWatch::BodyHandedOn(std::size_t bytes)
-{
-    m_handedOn.fetch_add(bytes);
-}
-
 void RequestWatch::Ended()
 {
     {
@@ -208,6 +170,21 @@ void RequestWatch::Ended()
         m_ended = true;
     }
     m_changed.notify_all();
+}
+
+void RequestWatch::Hold(std::shared_ptr<void> sender)
+{
+    const std::lock_guard lock(m_mutex);
+    m_sender = std::move(sender);
+}
+
+void RequestWatch::Release()
+{
+    std::shared_ptr<void> sender;
+    {
+        const std::lock_guard lock(m_mutex);
+        sender = std::move(m_sender);
+    }
 }
 
 void RequestWatch::Look(std::chrono::steady_clock::time_point now)
@@ -221,32 +198,6 @@ void RequestWatch::Look(std::chrono::steady_clock::time_point now)
             Stop(*fault);
             return;
         }
-    }
-    // What the library holds of the head before it has found the head's
-    // end, or of a piece of the body before it hands the piece on (it holds
-    // a chunk whole): what it has read less the body it has handed on, which
-    // the body's own buffer limits. A piece longer than the limit is refused
-    // once it is, before the library's buffer for it grows again.
-    const std::uint64_t read = m_reads->Look();
-    const std::uint64_t handedOn = m_handedOn.load();
-    const std::uint64_t held = read > handedOn ? read - handedOn : 0;
-    // A connection closed since the last look takes its bytes out of the
-    // count.
-    m_flowing = read > m_lastRead && read - m_lastRead >= FlowingBytes;
-    m_lastRead = read;
-    const std::uint64_t headMost = m_terms.headBytes + 2 * ReadAhead;
-    bool headCome = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        headCome = m_headCome;
-    }
-    if (!headCome && read > headMost) {
-        Stop(HeadLimitText());
-        return;
-    }
-    if (headCome && held > headMost + std::uint64_t{m_terms.bodyBytes}) {
-        Stop(BodyLimitText());
-        return;
     }
     if (now - m_started >= ServiceWaitShownAfter && now - m_lastShown >= ServiceWaitShownAfter) {
         ShowServiceWait(L"Waiting for " + WideFromExceptionText(m_terms.service.c_str()) + L" to answer: " +
@@ -266,7 +217,7 @@ void RequestWatch::Await(const std::string& operation)
             stoppedAt = now;
         if (stoppedAt && now - *stoppedAt >= EndGrace)
             break;
-        m_changed.wait_for(lock, m_flowing ? FlowingLookInterval : LookInterval);
+        m_changed.wait_for(lock, LookInterval);
         if (m_ended || m_failure)
             continue;
         lock.unlock();
@@ -363,7 +314,6 @@ protected:
 private:
     void Append(const std::uint8_t* ptr, std::size_t count)
     {
-        m_watch->BodyHandedOn(count);
         if (m_watch->Stopped())
             return;
         const std::lock_guard lock(m_mutex);

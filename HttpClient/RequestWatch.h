@@ -1,9 +1,11 @@
 #pragma once
 // One request's watch (ServiceWaits.h says what it enforces): its service's
 // terms, the cancel of the request in the HTTP library, and the waiting side
-// that looks at the time, at what the program has read from the service and
-// at the cancel while the reply is awaited. The reply's body goes into a
-// stream of its own that holds no more than the body's limit.
+// that looks at the time, at the client's fault and at the cancel while the
+// reply is awaited. The limits of the reply's head and body are enforced
+// where its bytes are taken in (ReplyIntake.h), which stops the request
+// through its watch; the body the library hands on goes into a stream of its
+// own that holds no more than the body's limit.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,13 +25,11 @@
 
 namespace Orvalin::HttpClient::detail {
 
-class ConnectionReads;
-
 class RequestWatch {
 public:
     // Counts the request's time from here; listed for CancelWaitingRequests
     // while it lives.
-    RequestWatch(ServiceTerms terms, const web::uri& baseUri);
+    explicit RequestWatch(ServiceTerms terms);
     ~RequestWatch();
     RequestWatch(const RequestWatch&) = delete;
     RequestWatch& operator=(const RequestWatch&) = delete;
@@ -48,15 +48,18 @@ public:
     bool Cancel();
     bool Stopped() const;
 
-    // The reply's head has come: from here on the body is read.
-    void HeadCome();
-    // The library has handed on so many bytes of the body, kept or not.
-    void BodyHandedOn(std::size_t bytes);
     // The request's task has ended, well or not.
     void Ended();
+    // Keeps what the request is sent through (its client and the intake of
+    // its replies) until Release: the request runs on after the client that
+    // sent it has gone, and its result is taken, or dropped, later.
+    void Hold(std::shared_ptr<void> sender);
+    // Lets go of it, on the thread that takes or drops the result (never the
+    // library's, which ends a client's connections only between its steps).
+    void Release();
 
-    // Waits for the request's end, looking meanwhile at its time, at what the
-    // program has read from the service, at its fault and at the cancel, and
+    // Waits for the request's end, looking meanwhile at its time, at its
+    // fault and at the cancel, and
     // showing a long wait. After a stop it waits for the library to end the
     // request (at most a second). Throws
     // "Operation has been cancelled" after a cancel, and
@@ -69,27 +72,22 @@ public:
     // "The template engine's reply has a body longer than 16 MiB".
     std::string BodyLimitText() const;
     std::string HeadLimitText() const;
+    // The service as a sentence begins with it: "The template engine".
+    std::string Subject() const;
 
 private:
     void Look(std::chrono::steady_clock::time_point now);
-    std::string Subject() const;
 
     const ServiceTerms m_terms;
     const std::chrono::steady_clock::time_point m_started;
     pplx::cancellation_token_source m_source;
-    std::unique_ptr<ConnectionReads> m_reads;
     std::chrono::steady_clock::time_point m_lastShown;
-    // What the last look found read, and whether the reply then came fast;
-    // the waiting thread's own.
-    std::uint64_t m_lastRead = 0;
-    bool m_flowing = false;
-    std::atomic<std::uint64_t> m_handedOn{0};
 
     mutable std::mutex m_mutex;
+    std::shared_ptr<void> m_sender;
     std::condition_variable m_changed;
     std::optional<std::string> m_failure;
     bool m_cancelled = false;
-    bool m_headCome = false;
     bool m_ended = false;
 };
 

@@ -55,9 +55,14 @@ public:
         return true;
     }
 
+    void Render(const CString& templateName, const EvaluateRequestData& data, std::string& resultText)
+    {
+        resultText = Evaluate(CStringToAnsiString(templateName), data).get().text;
+    }
     void Render(const CString& templateName, const EvaluateRequestData& data, CString& resultText)
     {
-        const std::string text = Evaluate(CStringToAnsiString(templateName), data).get().text;
+        std::string text;
+        Render(templateName, data, text);
         resultText = Utf8ToUtf16(text);
     }
 };
@@ -97,6 +102,18 @@ ClientSupport::~ClientSupport() = default;
 bool ClientSupport::EvaluateSynchronous(const CString& templateName, std::int32_t objectKey, ObjectType objectType,
                                         const CString& procedureName, OperationType operationType, CString& resultText,
                                         CString& errorText, std::vector<CString>& messageLines)
+{
+    std::string text;
+    const bool evaluated = EvaluateSynchronous(templateName, objectKey, objectType, procedureName, operationType, text,
+                                               errorText, messageLines);
+    if (evaluated)
+        resultText = Utf8ToUtf16(text);
+    return evaluated;
+}
+
+bool ClientSupport::EvaluateSynchronous(const CString& templateName, std::int32_t objectKey, ObjectType objectType,
+                                        const CString& procedureName, OperationType operationType,
+                                        std::string& resultText, CString& errorText, std::vector<CString>& messageLines)
 {
     const char code = OperationCode(operationType);
     const auto type = static_cast<std::int32_t>(objectType);

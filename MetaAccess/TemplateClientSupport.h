@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CommonLib/CString.h"
@@ -42,6 +43,11 @@ public:
     // sent. The category is not looked at.
     bool EvaluateSynchronous(const CString& templateName, std::int32_t objectKey, ObjectType objectType,
                              const CString& procedureName, OperationType operationType, CString& resultText,
+                             CString& errorText, std::vector<CString>& messageLines);
+    // The same with the text as the engine gives it, UTF-8: for a routine's
+    // text, which may be long, and is held once.
+    bool EvaluateSynchronous(const CString& templateName, std::int32_t objectKey, ObjectType objectType,
+                             const CString& procedureName, OperationType operationType, std::string& resultText,
                              CString& errorText, std::vector<CString>& messageLines);
     // The Table Alter DDL of a table from its comparison with the target.
     bool EvaluateAlterDDLSynchronous(const CString& templateName, std::int32_t objectKey, ObjectType objectType,

@@ -223,14 +223,17 @@ public:
 
         // 24-25: text. An existing routine's old text goes only once the new
         // one exists, so that a failed evaluation leaves it whole.
-        const std::wstring text = GenerateRoutineText(*generator, routineName, operationType, owner.GetObjectTypeKey(),
-                                                      owner.GetKey(), Rdbms::ToWString(templateRow.th_name));
+        const std::string text = GenerateRoutineText(*generator, routineName, operationType, owner.GetObjectTypeKey(),
+                                                     owner.GetKey(), Rdbms::ToWString(templateRow.th_name));
+        static const std::atomic<bool> neverCancelled{false};
+        const std::atomic<bool>& cancelFlag = m_context.cancelFlag != nullptr ? *m_context.cancelFlag : neverCancelled;
+        ThrowIfCancelled(cancelFlag);
         if (existing) {
             LogDebug(L"Erasing the text of the existing routine");
             typeAccess->EraseText(m_layer, routineKey);
         }
         LogDebug(L"Storing the generated text for the routine");
-        typeAccess->StoreText(m_layer, routineKey, text);
+        typeAccess->StoreText(m_layer, routineKey, text, cancelFlag);
 
         return {typeAccess->GetObjectType(), routineKey, routineName};
     }

@@ -3,6 +3,7 @@
 // narrow interface, so that each caller runs the same generation on its own
 // connection: the object commands over the repository's data-access layer,
 // deployment over its own.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,9 @@ struct GenerateRoutineContext {
     std::int32_t rdbmsType = 0;
     // Handed to the template engine while it generates the text.
     std::int32_t templateEngineLogLevel = 9;
+    // The command's cancel, looked at while the routine's lines are written;
+    // null for none.
+    const std::atomic<bool>* cancelFlag = nullptr;
 };
 
 using IRoutineDataAccessLayer = GenerateRoutineContext::IDataAccessLayer;

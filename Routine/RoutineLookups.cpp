@@ -2,6 +2,7 @@
 #include "Routine/RoutineKeys.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
@@ -166,10 +167,10 @@ bool IsStorageLocationLocked(IRoutineDataAccessLayer& layer, std::int32_t proced
     return !indicator.empty() && (indicator.front() == L'Y' || indicator.front() == L'y');
 }
 
-std::wstring GenerateRoutineText(const std::wstring& routineName, OperationType operationType,
-                                 std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
-                                 const std::wstring& templateName, const std::optional<std::wstring>& userName,
-                                 std::int32_t templateEngineLogLevel)
+std::string GenerateRoutineText(const std::wstring& routineName, OperationType operationType,
+                                std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
+                                const std::wstring& templateName, const std::optional<std::wstring>& userName,
+                                std::int32_t templateEngineLogLevel)
 {
     const auto generator = CreateRoutineTextGenerator(templateEngineLogLevel, userName.value_or(L""));
     if (!generator)
@@ -191,18 +192,18 @@ namespace {
 
 }  // namespace
 
-std::wstring GenerateRoutineText(IRoutineTextGenerator& generator, const std::wstring& routineName,
-                                 OperationType operationType, std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
-                                 const std::wstring& templateName)
+std::string GenerateRoutineText(IRoutineTextGenerator& generator, const std::wstring& routineName,
+                                OperationType operationType, std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
+                                const std::wstring& templateName)
 {
     LogDebug(L"Generating text for the routine using the template");
-    const RoutineTextResult result =
+    RoutineTextResult result =
         generator.Evaluate({templateName, operationType, ownerKey, ownerObjectTypeKey, routineName});
     for (const auto& message : result.messages)
         LogDebug(message);
     if (!result.succeeded)
         FailGeneration(result.errorText);
-    return result.text;
+    return std::move(result.text);
 }
 
 std::unique_ptr<IRoutineTextGenerator> OpenRoutineTextGenerator(const std::optional<std::wstring>& userName,

@@ -52,16 +52,16 @@ std::unique_ptr<IRoutineStorageLocationDataAccess> GetStorageLocationDataAccess(
                                                                                 std::int32_t targetDatabaseType);
 bool IsStorageLocationLocked(IRoutineDataAccessLayer& layer, std::int32_t procedureKey);
 
-// The routine's text from the template engine; GenerateRoutineFailureInfo
-// when the engine fails or none is registered.
-std::wstring GenerateRoutineText(const std::wstring& routineName, OperationType operationType,
-                                 std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
-                                 const std::wstring& templateName, const std::optional<std::wstring>& userName,
-                                 std::int32_t templateEngineLogLevel);
+// The routine's text from the template engine, UTF-8;
+// GenerateRoutineFailureInfo when the engine fails or none is registered.
+std::string GenerateRoutineText(const std::wstring& routineName, OperationType operationType,
+                                std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
+                                const std::wstring& templateName, const std::optional<std::wstring>& userName,
+                                std::int32_t templateEngineLogLevel);
 // The same through a generator opened (and prepared) before.
-std::wstring GenerateRoutineText(IRoutineTextGenerator& generator, const std::wstring& routineName,
-                                 OperationType operationType, std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
-                                 const std::wstring& templateName);
+std::string GenerateRoutineText(IRoutineTextGenerator& generator, const std::wstring& routineName,
+                                OperationType operationType, std::int32_t ownerObjectTypeKey, std::int32_t ownerKey,
+                                const std::wstring& templateName);
 // A generator for the user, or GenerateRoutineFailureInfo when none is
 // registered or the engine cannot be had (its reason goes to the log).
 std::unique_ptr<IRoutineTextGenerator> OpenRoutineTextGenerator(const std::optional<std::wstring>& userName,

@@ -24,7 +24,9 @@ struct RoutineTextRequest {
 
 struct RoutineTextResult {
     bool succeeded = false;
-    std::wstring text;
+    // UTF-8, as the engine gives it: a wide copy of a long routine would
+    // hold four bytes for each.
+    std::string text;
     std::wstring errorText;
     // The engine's messages, in the order it gave them.
     std::vector<std::wstring> messages;

@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "CommonLib/AttributeItems.h"
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/RetentionDate.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Connections/DbcConnectTable.h"
@@ -96,11 +98,24 @@ public:
         DeleteLines(layer, routineKey);
     }
 
-    void StoreText(IRoutineDataAccessLayer& layer, std::int32_t routineKey, const std::wstring& text) const override
+    void StoreText(IRoutineDataAccessLayer& layer, std::int32_t routineKey, std::string_view text,
+                   const std::atomic<bool>& cancelFlag) const override
     {
+        ThrowIfCancelled(cancelFlag);
+        CancellationCheck cancellation(cancelFlag);
         std::int32_t number = 0;
-        for (const std::wstring& line : SplitRoutineText(text))
-            InsertLine(layer, routineKey, ++number, line);
+        try {
+            ForEachRoutineLine(text, [&](const std::wstring& line) {
+                cancellation.Check();
+                InsertLine(layer, routineKey, ++number, line);
+            });
+        } catch (const std::exception& e) {
+            if (!IsCancellation(e) || number == 0)
+                throw;
+            LogDebug(L"Removing the lines written before the cancel");
+            DeleteLines(layer, routineKey);
+            throw;
+        }
     }
 
 protected:
@@ -330,20 +345,18 @@ std::unique_ptr<IRoutineTypeDataAccess> CreateRoutineTypeDataAccess(RoutineType 
     throw std::logic_error("invalid routine type");
 }
 
-std::vector<std::wstring> SplitRoutineText(const std::wstring& text)
+void ForEachRoutineLine(std::string_view text, const std::function<void(std::wstring line)>& take)
 {
-    std::vector<std::wstring> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) {
-            lines.push_back(text.substr(start) + L'\n');
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            take(Utf8ToUtf16(text.substr(start)) + L'\n');
             break;
         }
-        lines.push_back(text.substr(start, end + 1 - start));
+        take(Utf8ToUtf16(text.substr(start, end + 1 - start)));
         start = end + 1;
     }
-    return lines;
 }
 
 std::wstring RegenerationVersionDescription(const std::optional<std::wstring>& userName)

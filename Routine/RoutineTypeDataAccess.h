@@ -2,10 +2,13 @@
 // What differs between storing a generated routine as a procedure
 // (vq_pro_header, vq_pro_line) and as a script (vq_scr_header, vq_scr_line):
 // its target and connection, its header, versions, deletion, type and text.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -49,17 +52,23 @@ public:
     virtual void UpdateType(IRoutineDataAccessLayer& layer, std::int32_t routineKey,
                             const TemplateType& templateType) const = 0;
     virtual void EraseText(IRoutineDataAccessLayer& layer, std::int32_t routineKey) const = 0;
-    // One line per line feed, numbered from 1 (SplitRoutineText).
-    virtual void StoreText(IRoutineDataAccessLayer& layer, std::int32_t routineKey, const std::wstring& text) const = 0;
+    // The UTF-8 text, one line per line feed (ForEachRoutineLine), numbered
+    // from 1 and made wide one line at a time, so that a long text is held
+    // once. A cancel (the flag, looked at between lines) removes the lines
+    // written so far and ends it as a cancel: a routine's text is whole or
+    // absent, never cut.
+    virtual void StoreText(IRoutineDataAccessLayer& layer, std::int32_t routineKey, std::string_view text,
+                           const std::atomic<bool>& cancelFlag) const = 0;
 };
 
 // std::logic_error "invalid routine type" for another value.
 std::unique_ptr<IRoutineTypeDataAccess> CreateRoutineTypeDataAccess(RoutineType type);
 
-// The lines a routine's text is stored as: each piece up to and with its line
-// feed; a last piece without one gets one; no empty last line after a final
-// line feed; none for an empty text. Carriage returns stay in their line.
-std::vector<std::wstring> SplitRoutineText(const std::wstring& text);
+// The lines a routine's text is stored as, each handed on in turn: each piece
+// up to and with its line feed; a last piece without one gets one; no empty
+// last line after a final line feed; none for an empty text. Carriage returns
+// stay in their line.
+void ForEachRoutineLine(std::string_view text, const std::function<void(std::wstring line)>& take);
 
 // "Auto version on regeneration", with " by " and the user when given.
 std::wstring RegenerationVersionDescription(const std::optional<std::wstring>& userName);

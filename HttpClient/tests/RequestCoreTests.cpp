@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HttpClient/AuthMechanisms.h"
+#include "HttpClient/ReplyIntake.h"
 #include "HttpClient/RequestCore.h"
 #include "HttpClient/tests/HttpClientTestSupport.h"
 #include "tests/services/StandInServices.h"
@@ -176,9 +177,9 @@ TEST(RequestCore, TheLibrarysThreadRunsARequestToItsReplyWhileTheCallerDoesNothi
     const ClientFactory factory = MakeReusingClientFactory();
     for (int request = 1; request <= 2; ++request) {
         SCOPED_TRACE(request);
-        const pplx::task<Reply> reply = InvokeRequestTask(
-            web::uri(service.BaseUrl()), kUnsigned, factory, web::uri("/kept"), web::json::value::null(), "probe",
-            L"GET", std::make_shared<detail::RequestWatch>(ProbeTerms(), web::uri(service.BaseUrl())));
+        const pplx::task<Reply> reply = InvokeRequestTask(web::uri(service.BaseUrl()), kUnsigned, factory,
+                                                          web::uri("/kept"), web::json::value::null(), "probe", L"GET",
+                                                          std::make_shared<detail::RequestWatch>(ProbeTerms()));
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
         while (!reply.is_done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -200,14 +201,14 @@ TEST(RequestCore, AReleasedClientHasEndedWhenItsReleaseReturns)
     StandInAdapter service(script);
     detail::SetUpLibrary();
     for (int round = 0; round < 20; ++round) {
-        auto client = std::make_shared<web::http::client::http_client>(web::uri(service.BaseUrl()));
+        auto client = std::make_shared<detail::LibraryClient>(web::uri(service.BaseUrl()));
         EXPECT_EQ(Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned,
                           [&client](const web::uri&) { return std::make_unique<RealHttpClient>(client); })
                       .get()
                       .reply.body,
                   R"("kept")");
-        const std::weak_ptr<web::http::client::http_client> watched = client;
-        detail::ReleaseOnLibraryThread(std::move(client));
+        const std::weak_ptr<web::http::client::http_client> watched = client->client;
+        client.reset();
         ASSERT_TRUE(watched.expired()) << "round " << round;
     }
 }
@@ -238,6 +239,48 @@ TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
         ASSERT_EQ(bodies[t].wait_until(deadline), std::future_status::ready) << "thread " << t;
         EXPECT_EQ(bodies[t].get(), std::vector<std::string>(Requests, t % 2 == 0 ? R"("a")" : R"("b")"));
     }
+}
+
+// Interim replies (100 Continue, 102 Processing), asked for or not, are
+// passed over: each request gets its own final reply, on the kept
+// connection too; interim replies without end fail at the head's limit.
+TEST(RequestCore, InterimRepliesArePassedOverAndEachRequestGetsItsOwnReply)
+{
+    ServiceScript script;
+    script.OnAfterInterim(1, "GET", "/one", 200, "OK", "application/json", R"("one")")
+        .OnAfterInterim(3, "PUT", "/three", 201, "Created", "application/json", R"("three")")
+        .On("GET", "/plain", 200, "OK", "application/json", R"("plain")")
+        .Misbehave("GET", "/endless", Orvalin::Testing::Misbehaviour::EndlessInterim);
+    StandInAdapter service(script);
+    const ClientFactory factory = MakeReusingClientFactory();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const Raw one = Request(service, L"GET", "/one", web::json::value::null(), kUnsigned, factory).get();
+        EXPECT_EQ(one.reply.status, 200);
+        EXPECT_EQ(one.reply.body, R"("one")");
+        const Raw three = Request(service, L"PUT", "/three", web::json::value::string("x"), kUnsigned, factory).get();
+        EXPECT_EQ(three.reply.status, 201);
+        EXPECT_EQ(three.reply.body, R"("three")");
+        EXPECT_EQ(Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, factory).get().reply.body,
+                  R"("plain")");
+    }
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 6u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.connection, requests[0].connection) << request.target << ": the kept connection";
+        EXPECT_EQ(request.HeaderCount("Host"), 1u);
+        EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + std::to_string(service.Port()));
+        EXPECT_EQ(request.HeaderCount(detail::ReplyIntake::RequestNumberHeader), 0u) << "taken out on the way";
+    }
+
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(
+        FailureOf([&] { Request(service, L"GET", "/endless", web::json::value::null(), kUnsigned, factory).get(); }),
+        "probe: The stand-in's reply has a status line and headers longer than 64 KiB");
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+    EXPECT_EQ(Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, factory).get().reply.body,
+              R"("plain")")
+        << "after a reply cut short, on a connection of its own";
 }
 
 class ThrowingMechanism : public AuthMechanism {

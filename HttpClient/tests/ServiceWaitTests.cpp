@@ -155,15 +155,13 @@ TEST(ServiceWaits, TheWholeRequestEndsAtItsTimeAndALongWaitShowsUntilItEnds)
     EXPECT_EQ(shown, std::vector<std::wstring>{L"Waiting for the stand-in to answer: 3 seconds so far"});
 }
 
-// Each reply passes a limit, and ends there: a head without end (taken whole
-// by the library unless the program's reads stop it), a head just longer
-// than its limit, a body without end, one chunk without end (held whole by
-// the library before it is handed on), a body in chunks just longer than its
-// limit (no length to refuse it by, and too little read to pass the bound on
-// what the library may hold), a body whose length is said to be 4 GiB. What
-// the program held meanwhile stays within a few times the limit and what it
-// reads between two looks; the next request on the kept connections goes
-// well.
+// Each reply passes a limit, and ends there: a head without end (which the
+// library would take whole), a head just longer than its limit, interim
+// replies without end, a body without end, one chunk without end (which the
+// library would hold whole before it is handed on), a body in chunks just
+// longer than its limit (no length to refuse it by), a body whose length is
+// said to be 4 GiB. What the program held meanwhile stays within a few times
+// the limit; the next request on the kept connections goes well.
 TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemory)
 {
     const std::string head = "probe: The stand-in's reply has a status line and headers longer than 64 KiB";
@@ -176,13 +174,14 @@ TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemo
     const Case cases[] = {
         {"endless head", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessHead); }, head},
         {"long head", [](ServiceScript& s) { s.OnLongHead("GET", "/reply", 80 << 10); }, head},
+        {"endless interim", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessInterim); }, head},
         {"endless body", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessBody); }, body},
         {"endless chunk", [](ServiceScript& s) { s.Misbehave("GET", "/reply", Misbehaviour::EndlessChunk); }, body},
         {"chunks a byte past", [](ServiceScript& s) { s.OnLongChunkedReply("GET", "/reply", MiB + 1); }, body},
         {"4 GiB said", [](ServiceScript& s) { s.OnLongReply("GET", "/reply", std::uint64_t{4} << 30); }, body},
     };
-    // The limits, what the library reads ahead and what the service sends
-    // between two looks at memory speed, on a busy machine.
+    // The limits and what the library reads ahead, with a margin for a busy
+    // machine's allocator: each limit stops the reply as its bytes come.
     constexpr long long Bound = 32 * MiB;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

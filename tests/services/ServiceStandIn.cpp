@@ -27,7 +27,9 @@
 //   200 OK                         the status and the reason phrase
 //   application/json               the Content-Type, "-" for none
 //   {"taskStatus":"RUNNING"}       the body: the remaining lines
-// Blocks of one key are replied in turn, the last one again and again.
+// Blocks of one key are replied in turn, the last one again and again. A
+// status line "INTERIM <n> 200 OK" sends n interim replies first (100
+// Continue and 102 Processing in turn, each on its own, 50 ms apart).
 //
 // A status line "RAW <how> [<n>]" misbehaves in place of a reply, once the
 // request is read (the content type and body are not used):
@@ -38,6 +40,7 @@
 //                   connection)
 //   endless-chunk   sends a chunked head, then one chunk said to be 2 GiB
 //                   long, without end
+//   endless-interim sends interim replies (100 Continue) without end
 //   body <n>        a reply of OK whose body is n bytes of text lines
 //   chunked-body <n>
 //                   the same body in chunks of 64 KiB, without its length
@@ -97,6 +100,8 @@ struct ScriptedReply {
     // "RAW <how> [<n>]": how it misbehaves instead.
     std::string raw{};
     std::uint64_t rawBytes = 0;
+    // "INTERIM <n> <status> <reason>": interim replies sent first.
+    std::size_t interim = 0;
 };
 
 struct Settings {
@@ -209,9 +214,15 @@ void LoadScript(const std::string& path)
             g_script[block[0]].push_back(reply);
             continue;
         }
-        const std::size_t blank = statusLine.find(' ');
-        reply.status = static_cast<unsigned>(std::stoul(statusLine.substr(0, blank)));
-        reply.reason = blank == std::string::npos ? "" : statusLine.substr(blank + 1);
+        std::string status = statusLine;
+        if (status.rfind("INTERIM ", 0) == 0) {
+            std::size_t used = 0;
+            reply.interim = std::stoul(status.substr(8), &used);
+            status = status.substr(8 + used + 1);
+        }
+        const std::size_t blank = status.find(' ');
+        reply.status = static_cast<unsigned>(std::stoul(status.substr(0, blank)));
+        reply.reason = blank == std::string::npos ? "" : status.substr(blank + 1);
         if (block[2] != "-")
             reply.contentType = block[2];
         for (std::size_t i = 3; i < block.size(); ++i)
@@ -553,6 +564,9 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
         if (Send(socket, head))
             while (Send(socket, lines)) {
             }
+    } else if (reply.raw == "endless-interim") {
+        while (Send(socket, "HTTP/1.1 100 Continue\r\n\r\n")) {
+        }
     } else if (reply.raw == "long-head") {
         std::string lines;
         while (lines.size() < reply.rawBytes)
@@ -603,6 +617,14 @@ void Serve(tcp::socket socket, int connection)
             if (Misbehave(socket, reply))
                 continue;
             break;
+        }
+        // Each on its own, a moment apart, as a service that goes on working
+        // after it has said so.
+        for (std::size_t i = 0; i < reply.interim; ++i) {
+            if (!Send(socket, i % 2 == 0 ? "HTTP/1.1 100 Continue\r\n\r\n"
+                                         : "HTTP/1.1 102 Processing\r\nX-Progress: working\r\n\r\n"))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         http::response<http::string_body> response;
         response.version(request.version());

@@ -26,10 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Block(const std::string& key, int status, const std::string& reason, const std::string& contentType,
-                  const std::string& body)
+                  const std::string& body, std::size_t interim = 0)
 {
-    return key + "\n" + std::to_string(status) + (reason.empty() ? "" : " " + reason) + "\n" +
-           (contentType.empty() ? "-" : contentType) + "\n" + body + "\n---\n";
+    return key + "\n" + (interim > 0 ? "INTERIM " + std::to_string(interim) + " " : "") + std::to_string(status) +
+           (reason.empty() ? "" : " " + reason) + "\n" + (contentType.empty() ? "-" : contentType) + "\n" + body +
+           "\n---\n";
 }
 
 bool SameName(std::string_view a, std::string_view b)
@@ -142,6 +143,22 @@ ServiceScript& ServiceScript::On(const std::string& method, const std::string& t
     return *this;
 }
 
+ServiceScript& ServiceScript::OnAfterInterim(std::size_t interim, const std::string& method, const std::string& target,
+                                             int status, const std::string& reason, const std::string& contentType,
+                                             const std::string& body)
+{
+    m_text += Block(method + " " + target, status, reason, contentType, body, interim);
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnEvaluateAfterInterim(std::size_t interim, const std::string& templateName, int status,
+                                                     const std::string& reason, const std::string& contentType,
+                                                     const std::string& body)
+{
+    m_text += Block("EVALUATE " + templateName, status, reason, contentType, body, interim);
+    return *this;
+}
+
 ServiceScript& ServiceScript::OnEvaluate(const std::string& templateName, int status, const std::string& reason,
                                          const std::string& contentType, const std::string& body)
 {
@@ -172,6 +189,8 @@ const char* RawName(Misbehaviour how)
             return "endless-chunk";
         case Misbehaviour::EndlessOutput:
             return "endless";
+        case Misbehaviour::EndlessInterim:
+            return "endless-interim";
     }
     throw std::logic_error("no such misbehaviour");
 }

@@ -36,6 +36,8 @@ enum class Misbehaviour {
     // The template engine: writes its standard error without end while it
     // evaluates, and never answers.
     EndlessOutput,
+    // Interim replies (100 Continue) without end.
+    EndlessInterim,
 };
 
 class ServiceScript {
@@ -45,6 +47,13 @@ public:
     // key are given in turn, the last one again and again.
     ServiceScript& On(const std::string& method, const std::string& target, int status, const std::string& reason,
                       const std::string& contentType, const std::string& body);
+    // The same reply after `interim` interim replies (100 Continue, 102
+    // Processing, in turn), each sent on its own.
+    ServiceScript& OnAfterInterim(std::size_t interim, const std::string& method, const std::string& target, int status,
+                                  const std::string& reason, const std::string& contentType, const std::string& body);
+    ServiceScript& OnEvaluateAfterInterim(std::size_t interim, const std::string& templateName, int status,
+                                          const std::string& reason, const std::string& contentType,
+                                          const std::string& body);
     // The template engine's reply to evaluating the template.
     ServiceScript& OnEvaluate(const std::string& templateName, int status, const std::string& reason,
                               const std::string& contentType, const std::string& body);

@@ -107,7 +107,7 @@ Routine::GenerateRoutineResult ObjectOperations::GenerateRoutine(const Routine::
 {
     Routine::RepositoryDataAccessLayer layer(m_repository.GetDataAccessLayer());
     const Routine::GenerateRoutineContext context{layer, m_repository.GetRdbmsType(),
-                                                  TemplateEngineLogLevel(GetLogLevel())};
+                                                  TemplateEngineLogLevel(GetLogLevel()), &m_cancelFlag};
     return Routine::GenerateRoutine(context, options);
 }
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -134,6 +135,82 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
         }
 }
 
+// The sanitized program keeps the blocks it frees for a while, which is
+// memory it no longer holds.
+std::string AsanWithoutQuarantine()
+{
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    return std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=0";
+}
+
+// An engine that says "100 Continue" and "102 Processing" before its real
+// reply: the real reply's text is what is stored.
+TEST(ServiceWaitStandProgram, TheRealReplyAfterInterimRepliesIsTheRoutinesText)
+{
+    ServiceScript script;
+    script.OnEvaluateAfterInterim(2, "interim_tpl", 200, "OK", "text/plain; charset=utf-8",
+                                  "-- the real reply\nselect 2\n");
+    const StandInOperatorSettings engine(script);
+    GenerationStand stand({"interim_tpl"});
+    KelCommandTest::TypedSession session(stand.Command("interim_tpl", "after_interim"),
+                                         {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
+    EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
+    EXPECT_THAT(session.Seen(), ::testing::HasSubstr("The routine \"after_interim\" was generated")) << session.Seen();
+    const std::wstring& p = stand.repository.prefix;
+    const auto lines = stand.repository.check.Query(L"SELECT l.pl_line FROM " + p + L"vq_pro_line l JOIN " + p +
+                                                    L"vq_obj_object o ON o.oo_obj_key = l.pl_obj_key WHERE o.oo_name "
+                                                    L"= 'after_interim' ORDER BY l.pl_line_no");
+    std::vector<std::wstring> stored;
+    for (const auto& row : lines)
+        stored.push_back(row[0].value_or(L"(null)"));
+    EXPECT_EQ(stored, (std::vector<std::wstring>{L"-- the real reply\n", L"select 2\n"}));
+}
+
+// A routine of 16 MiB, as long as the engine may send: a cancel while its
+// lines are written ends the command as cancelled, with none of its lines
+// left, and the routine costs the program no more than about three times its
+// text.
+TEST(ServiceWaitStandProgram, ACancelWhileALongRoutineIsWrittenLeavesNoLineInBoundedMemory)
+{
+    constexpr std::uint64_t TextBytes = std::uint64_t{16} << 20;
+    ServiceScript script;
+    script.OnEvaluateLongReply("long_tpl", TextBytes);
+    const StandInOperatorSettings engine(script);
+    GenerationStand stand({"long_tpl"});
+    const std::map<std::string, std::string> environment{{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()},
+                                                         {"ASAN_OPTIONS", AsanWithoutQuarantine()}};
+    const auto linesOf = [&](const std::wstring& routine) {
+        const std::wstring& p = stand.repository.prefix;
+        return std::stol(stand.repository.check
+                             .Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_pro_line l JOIN " + p +
+                                     L"vq_obj_object o ON o.oo_obj_key = l.pl_obj_key WHERE o.oo_name = '" + routine +
+                                     L"'")
+                             .value_or(L"-1"));
+    };
+
+    // The program's own memory, with a short routine.
+    KelCommandTest::TypedSession fine(stand.Command("upd_tpl", "short_one"), environment);
+    ASSERT_EQ(fine.WaitForEnd(120'000), 0) << fine.Seen();
+    ASSERT_THAT(fine.Seen(), ::testing::HasSubstr("was generated")) << fine.Seen();
+
+    KelCommandTest::TypedSession session(stand.Command("long_tpl", "long_one"), environment);
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return linesOf(L"long_one") > 0 || session.WaitFor("succeeded", 0); }))
+        << session.Seen();
+    session.Signal(SIGINT);
+    const auto interrupted = std::chrono::steady_clock::now();
+    EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 10'000)) << session.Seen();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(2));
+    EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
+    EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("was generated")));
+    EXPECT_EQ(linesOf(L"long_one"), 0) << "the lines written before the cancel are removed";
+    EXPECT_GT(linesOf(L"short_one"), 0);
+    // The text as the engine sent it, one copy of it made from the bytes
+    // taken, and what the lines' writing holds beside them.
+    constexpr long TextKiB = static_cast<long>(TextBytes >> 10);
+    EXPECT_LT(session.PeakResidentKiB(), fine.PeakResidentKiB() + 3 * TextKiB)
+        << "short routine: " << fine.PeakResidentKiB() << " KiB";
+}
+
 TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtItsLimitInBoundedMemory)
 {
     const std::string head = "evaluate: The template engine's reply has a status line and headers longer than 64 KiB";
@@ -151,6 +228,8 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
          [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessChunk); }, body},
         {"huge_body", [](ServiceScript& s, const std::string& t) { s.OnEvaluateLongReply(t, std::uint64_t{4} << 30); },
          body},
+        {"endless_interim",
+         [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessInterim); }, head},
         {"endless_output",
          [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessOutput); },
          "evaluate: The template engine wrote more than 4 MiB to its standard error"},
@@ -179,11 +258,7 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
                              stand.folder.Write("generate.json", "{\"Metadata Repository\": {" + repository +
                                                                      "}, \"Commands\": [" + commands + "]}")};
         program.environment["KEL_PROGRAM_DATA"] = (stand.folder.path / "data").string();
-        // The sanitized program keeps the blocks it frees for a while, which
-        // is memory it no longer holds.
-        const char* sanitizer = std::getenv("ASAN_OPTIONS");
-        program.environment["ASAN_OPTIONS"] =
-            std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=0";
+        program.environment["ASAN_OPTIONS"] = AsanWithoutQuarantine();
         program.timeoutMs = 120'000;
         return KelTest::RunProgram(program);
     };
@@ -204,8 +279,8 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
     for (const auto& c : cases)
         EXPECT_THAT(log, ::testing::HasSubstr(c.reason)) << c.templateName;
     // A chunk of the body held by the library up to its limit, in a buffer
-    // that grows by copies to twice that, and what the program reads between
-    // two looks, on a busy machine.
+    // that grows by copies to twice that, and a margin: the limits stop the
+    // reply where its bytes are taken in, so no load lets it pass them.
     constexpr long LimitsKiB = 2 * (16L << 10) + (32L << 10);
     EXPECT_LT(result.peakResidentKiB, fine.peakResidentKiB + LimitsKiB);
     EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(DISTINCT pl_obj_key) FROM " + stand.repository.prefix +

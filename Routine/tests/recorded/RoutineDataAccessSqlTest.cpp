@@ -3,6 +3,7 @@
 // add a routine, and how the owner look-ups read their answers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <ctime>
 #include <map>
@@ -26,6 +27,8 @@
 
 namespace Orvalin::Routine {
 namespace {
+
+const std::atomic<bool> NotCancelled{false};
 
 using Dao::Testing::AllForms;
 using Dao::Testing::ErrorOf;
@@ -218,14 +221,14 @@ TEST(RoutineTypeSql, TextIsReplacedLineByLine)
     r.f.ChangesTouchARow();
     const auto script = CreateRoutineTypeDataAccess(RoutineType::Script);
     script->EraseText(r.layer, 6);
-    script->StoreText(r.layer, 6, L"echo 'a'\r\nexit");
+    script->StoreText(r.layer, 6, "echo 'a'\r\nexit", NotCancelled);
     EXPECT_EQ(r.Since(0), (Statements{L"DELETE FROM dbo.vq_scr_line WHERE sl_obj_key = 6;",
                                       L"INSERT INTO dbo.vq_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (6, 1, "
                                       L"'echo ''a''\r\n');",
                                       L"INSERT INTO dbo.vq_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (6, 2, "
                                       L"'exit\n');"}));
     const std::size_t before = r.f.sql.Statements().size();
-    script->StoreText(r.layer, 6, L"");
+    script->StoreText(r.layer, 6, "", NotCancelled);
     EXPECT_EQ(r.Since(before), Statements{});
 }
 

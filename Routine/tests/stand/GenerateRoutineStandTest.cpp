@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/Procedures/ProLineTable.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "Routine/GenerateRoutine.h"
@@ -39,11 +40,11 @@ public:
     RoutineTextResult Evaluate(const RoutineTextRequest& request) override
     {
         if (m_fail)
-            return {false, L"", L"the renderer was told to fail", {L"rendering"}};
+            return {false, "", L"the renderer was told to fail", {L"rendering"}};
         return {true,
-                L"-- " + request.templateName + L" for " + request.routineName + L" (" +
-                    std::to_wstring(request.ownerObjectTypeKey) + L"/" + std::to_wstring(request.ownerKey) +
-                    L")\nselect 1\n",
+                Utf16ToUtf8(L"-- " + request.templateName + L" for " + request.routineName + L" (" +
+                            std::to_wstring(request.ownerObjectTypeKey) + L"/" + std::to_wstring(request.ownerKey) +
+                            L")\nselect 1\n"),
                 L"",
                 {}};
     }

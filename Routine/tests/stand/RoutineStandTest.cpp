@@ -3,6 +3,7 @@
 // owners found, named and linked.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@
 
 namespace Orvalin::Routine {
 namespace {
+
+const std::atomic<bool> NotCancelled{false};
 
 using Dao::Testing::Collect;
 using Dao::Testing::StandForms;
@@ -89,7 +92,7 @@ TEST(RoutineTypeStand, RoutinesAreWrittenVersionedRetypedAndDeleted)
             ASSERT_GT(key, 0);
             const std::wstring k = std::to_wstring(key);
             access->AddHeader(layer, key, kind.name, 0, kind.made, std::nullopt, std::nullopt, std::nullopt);
-            access->StoreText(layer, key, L"line 'one'\r\nline two");
+            access->StoreText(layer, key, "line 'one'\r\nline two", NotCancelled);
             layer.GetObjProMapTable()->Insert(3, key, std::nullopt, std::nullopt);
             EXPECT_EQ(HeaderType(access->GetHeader(layer, key)), kind.header);
             EXPECT_EQ(StoredLines(layer, kind.type, key),
@@ -113,7 +116,7 @@ TEST(RoutineTypeStand, RoutinesAreWrittenVersionedRetypedAndDeleted)
             access->UpdateType(layer, key, kind.retyped);
             EXPECT_EQ(HeaderType(access->GetHeader(layer, key)), kind.retypedHeader);
             access->EraseText(layer, key);
-            access->StoreText(layer, key, L"again\n");
+            access->StoreText(layer, key, "again\n", NotCancelled);
             EXPECT_EQ(StoredLines(layer, kind.type, key), std::vector<std::wstring>{L"again\n"});
 
             access->Delete(layer, key);

@@ -213,15 +213,23 @@ TEST(RoutineText, OneLinePerLineFeed)
 {
     using Lines = std::vector<std::wstring>;
     const struct {
-        const wchar_t* text;
+        const char* text;
         Lines lines;
     } cases[] = {
-        {L"one\ntwo", {L"one\n", L"two\n"}},        {L"one\n", {L"one\n"}},    {L"", {}},
-        {L"one\r\ntwo", {L"one\r\n", L"two\n"}},    {L"\n\n", {L"\n", L"\n"}}, {L"a\n\nb\n", {L"a\n", L"\n", L"b\n"}},
-        {L"no line feed\r", {L"no line feed\r\n"}},
+        {"one\ntwo", {L"one\n", L"two\n"}},
+        {"one\n", {L"one\n"}},
+        {"", {}},
+        {"one\r\ntwo", {L"one\r\n", L"two\n"}},
+        {"\n\n", {L"\n", L"\n"}},
+        {"a\n\nb\n", {L"a\n", L"\n", L"b\n"}},
+        {"no line feed\r", {L"no line feed\r\n"}},
+        {"caf\xC3\xA9\n\xF0\x9F\x99\x82", {L"caf\u00E9\n", L"\U0001F642\n"}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitRoutineText(c.text), c.lines) << testing::PrintToString(std::wstring(c.text));
+    for (const auto& c : cases) {
+        Lines lines;
+        ForEachRoutineLine(c.text, [&](std::wstring line) { lines.push_back(std::move(line)); });
+        EXPECT_EQ(lines, c.lines) << testing::PrintToString(std::string(c.text));
+    }
 }
 
 TEST(RoutineVersion, DescriptionNamesTheUserWhenGiven)

@@ -3,6 +3,7 @@
 // Custom from its two DDL templates through the stand-in template engine,
 // and on Hive through the stand-in adapter; the DDL templates' link owners
 // and failures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sqlext.h>
@@ -49,6 +50,17 @@ protected:
         for (std::size_t i = 0; i < columns.size(); ++i)
             Put(L"INSERT INTO $vq_index_col (ic_index_key, ic_column_no, ic_column) VALUES (" + std::to_wstring(key) +
                 L", " + std::to_wstring(i + 1) + L", '" + columns[i] + L"')");
+    }
+
+    // Connection 800, a Hive target reached through the adapter, which
+    // signs with secret 3.
+    void ReachAdapter(const StandInAdapter& adapter)
+    {
+        AddConnections({Connection(800, 8, L"")});
+        Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (800, 'B', "
+            L"'CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" +
+            std::to_wstring(adapter.Port()) + L"[VQH]')");
+        Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 3, 'key')");
     }
 
     // Table 500, sales.orders, on the connection.
@@ -238,11 +250,7 @@ TEST_F(TargetIndex, HiveIndexesAreTheAdaptersWork)
         .On("GET", "/hgx/rest/v1/object/7/ddl/DROP", 500, "Internal Server Error", "application/json",
             R"({"status":500,"message":"Adapter down","developerMessage":""})");
     StandInAdapter adapter(script, StandInAdapter::Secret{3, "key"});
-    AddConnections({Connection(800, 8, L"")});
-    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_text_1) VALUES (800, 'B', "
-        L"'CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" +
-        std::to_wstring(adapter.Port()) + L"[VQH]')");
-    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_val_1, ta_text_1) VALUES (0, 'Z', 3, 'key')");
+    ReachAdapter(adapter);
     AddIndex(7, L"orders_ix", L"", {L"a"});
     structVqlObject table = Table(800, 8);
 
@@ -274,6 +282,42 @@ TEST_F(TargetIndex, HiveIndexesAreTheAdaptersWork)
                         "GET /hgx/rest/v1/object/7/ddl/CREATE?tokens=false&columnsOnly=false ",
                         "GET /hgx/rest/v1/object/7/ddl/DROP ",
                     }));
+}
+
+// An adapter that says "100 Continue" (and "102 Processing") before each
+// real reply, on the connection the requests share: each index is judged by
+// its own reply, never by the one before it.
+TEST_F(TargetIndex, HiveIndexesAreEachJudgedByTheirOwnReplyAfterInterimReplies)
+{
+    const auto task = [](int objectId, const std::string& status, const std::string& text) {
+        return R"({"actionType":2,"objectId":)" + std::to_string(objectId) +
+               R"(,"runId":1,"sequenceId":0,"taskId":0,"taskStatus":")" + status +
+               R"(","messages":[{"messageTimestamp":"t","messageText":")" + text + R"(","messageStatus":")" +
+               (status == "Completed" ? "I" : "E") + R"("}]})";
+    };
+    ServiceScript script;
+    script
+        .OnAfterInterim(1, "POST", "/hgx/rest/v1/task", 200, "OK", "application/json",
+                        task(7, "Error Completion", "seven refused"))
+        .OnAfterInterim(2, "POST", "/hgx/rest/v1/task", 200, "OK", "application/json",
+                        task(8, "Completed", "eight built"));
+    StandInAdapter adapter(script, StandInAdapter::Secret{3, "key"});
+    ReachAdapter(adapter);
+    AddIndex(7, L"seven_ix", L"", {L"a"});
+    AddIndex(8, L"eight_ix", L"", {L"b"});
+    structVqlObject table = Table(800, 8);
+
+    EXPECT_FALSE(operations->CreateIndex(table, 7, true));
+    EXPECT_EQ(operations->GetLastError(), L"seven refused");
+    operations->messageBuffer.clear();
+    EXPECT_TRUE(operations->CreateIndex(table, 8, true)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(operations->messageBuffer, L"t: [I] eight built" + S);
+
+    const auto requests = adapter.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_THAT(requests[0].body, ::testing::HasSubstr(R"("objectId":7)"));
+    EXPECT_THAT(requests[1].body, ::testing::HasSubstr(R"("objectId":8)"));
 }
 
 }  // namespace
