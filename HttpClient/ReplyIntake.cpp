@@ -22,6 +22,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -92,6 +93,17 @@ bool SendAll(int fd, const char* bytes, std::size_t count)
 
 }  // namespace
 
+namespace {
+
+std::mt19937_64 SeededNumbers()
+{
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+}
+
+}  // namespace
+
 // One connection of the library's, and the one to the service it is carried
 // on.
 struct ReplyIntake::Carried {
@@ -101,7 +113,8 @@ struct ReplyIntake::Carried {
     std::atomic<bool> done{false};
 };
 
-ReplyIntake::ReplyIntake(std::string host, int port) : m_host(std::move(host)), m_servicePort(port)
+ReplyIntake::ReplyIntake(std::string host, int port)
+    : m_host(std::move(host)), m_servicePort(port), m_numbers(SeededNumbers())
 {
     if (::pipe2(m_wake, O_CLOEXEC) != 0)
         throw std::runtime_error(std::string("Unable to make a pipe: ") + std::strerror(errno));
@@ -151,7 +164,11 @@ std::uint64_t ReplyIntake::Expect(const std::shared_ptr<RequestWatch>& watch, bo
     const std::lock_guard lock(m_mutex);
     for (auto it = m_expected.begin(); it != m_expected.end();)
         it = it->second.watch.expired() ? m_expected.erase(it) : std::next(it);
-    const std::uint64_t number = ++m_lastRequest;
+    // Drawn at random: the loopback port is open to every local user, and
+    // only a connection that carries a number handed out here is taken on.
+    std::uint64_t number = 0;
+    while (number == 0 || m_expected.count(number) != 0)
+        number = m_numbers();
     m_expected[number] = Expectation{watch, head};
     return number;
 }

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -76,7 +77,7 @@ private:
     std::atomic<bool> m_ending{false};
 
     std::mutex m_mutex;
-    std::uint64_t m_lastRequest = 0;
+    std::mt19937_64 m_numbers;
     std::map<std::uint64_t, Expectation> m_expected;
     std::list<Carried> m_carried;
     std::thread m_acceptor;

@@ -3,7 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <string>
 #include <thread>
@@ -12,6 +20,7 @@
 #include "HttpClient/AuthMechanisms.h"
 #include "HttpClient/ReplyIntake.h"
 #include "HttpClient/RequestCore.h"
+#include "HttpClient/RequestWatch.h"
 #include "HttpClient/tests/HttpClientTestSupport.h"
 #include "tests/services/StandInServices.h"
 #include "tests/support/Patience.h"
@@ -44,6 +53,36 @@ std::future<Raw> Request(const StandInAdapter& service, const std::wstring& meth
 {
     return InvokeRequest<Raw>(web::uri(service.BaseUrl()), mechanism, factory, method, web::uri(target), body, "probe",
                               terms);
+}
+
+// Connects to a loopback port as any program may, sends the bytes and
+// reads what comes back until the other side ends the connection.
+std::string SendAndReadToEnd(int port, const std::string& sent)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    // Sent as far as the intake takes it: it may end the connection before
+    // every guess is read.
+    [[maybe_unused]] const ssize_t written = ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        pollfd look{fd, POLLIN, 0};
+        if (::poll(&look, 1, 10'000) <= 0) {
+            ADD_FAILURE() << "the connection was neither answered nor ended";
+            break;
+        }
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return received;
 }
 
 TEST(RequestCore, RepliesBelow400AreParsedAndFrom400OnAreTheServicesFailures)
@@ -281,6 +320,31 @@ TEST(RequestCore, InterimRepliesArePassedOverAndEachRequestGetsItsOwnReply)
     EXPECT_EQ(Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, factory).get().reply.body,
               R"("plain")")
         << "after a reply cut short, on a connection of its own";
+}
+
+// Another local user may connect to the intake's loopback port: a request
+// whose number was not handed out for one of the program's own is never
+// carried to the service.
+TEST(RequestCore, AConnectionOfAnotherProgramToTheIntakeIsNeverCarriedToTheService)
+{
+    ServiceScript script;
+    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    StandInAdapter service(script);
+    detail::ReplyIntake intake("127.0.0.1", service.Port());
+    // Requests of the program's own, waiting for their replies.
+    const auto watch = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    for (int request = 0; request < 3; ++request)
+        intake.Expect(watch, false);
+    std::string guesses;
+    for (int number = 1; number <= 64; ++number)
+        guesses += "GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                   std::string(detail::ReplyIntake::RequestNumberHeader) + ": " + std::to_string(number) + "\r\n\r\n";
+    for (const std::string& sent : {guesses, std::string("GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")}) {
+        EXPECT_EQ(SendAndReadToEnd(intake.Port(), sent), "") << "the intake ends the connection unanswered";
+    }
+    EXPECT_TRUE(service.Requests().empty());
+    // The program's own requests still go through.
+    EXPECT_EQ(Request(service, L"GET", "/plain").get().reply.body, R"("plain")");
 }
 
 class ThrowingMechanism : public AuthMechanism {
