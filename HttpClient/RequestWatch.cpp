@@ -32,30 +32,6 @@ constexpr std::chrono::seconds EndGrace{1};
 // reads up to 64 KiB at a time.
 constexpr std::uint64_t ReadAhead = std::uint64_t{64} << 10;
 
-std::mutex& WatchesMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<detail::RequestWatch*>& Watches()
-{
-    static std::vector<detail::RequestWatch*> watches;
-    return watches;
-}
-
-std::mutex& DisplayMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-const ServiceWaitDisplay*& CurrentDisplay()
-{
-    static const ServiceWaitDisplay* display = nullptr;
-    return display;
-}
-
 std::string Seconds(std::chrono::steady_clock::duration duration)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
@@ -72,38 +48,6 @@ std::string ByteCountText(std::size_t bytes)
     if (bytes != 0 && bytes % KiB == 0)
         return std::to_string(bytes / KiB) + " KiB";
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
-}
-
-std::size_t CancelWaitingRequests()
-{
-    std::size_t cancelled = 0;
-    const std::lock_guard lock(WatchesMutex());
-    for (detail::RequestWatch* watch : Watches())
-        if (watch->Cancel())
-            ++cancelled;
-    return cancelled;
-}
-
-ServiceWaitDisplay::ServiceWaitDisplay(Show show) : m_show(std::move(show))
-{
-    const std::lock_guard lock(DisplayMutex());
-    m_previous = CurrentDisplay();
-    CurrentDisplay() = this;
-}
-
-ServiceWaitDisplay::~ServiceWaitDisplay()
-{
-    const std::lock_guard lock(DisplayMutex());
-    if (CurrentDisplay() == this)
-        CurrentDisplay() = m_previous;
-}
-
-void ShowServiceWait(const std::wstring& text, std::chrono::steady_clock::duration sinceLast)
-{
-    // Held while it shows, so that the display does not go meanwhile.
-    const std::lock_guard lock(DisplayMutex());
-    if (const ServiceWaitDisplay* display = CurrentDisplay(); display != nullptr && display->m_show)
-        display->m_show(text, sinceLast);
 }
 
 namespace detail {
@@ -125,16 +69,10 @@ RequestWatch::RequestWatch(ServiceTerms terms, const web::uri& baseUri)
       m_reads(std::make_unique<ConnectionReads>(baseUri.host(), PortOf(baseUri))),
       m_lastShown(m_started)
 {
-    const std::lock_guard lock(WatchesMutex());
-    Watches().push_back(this);
+    m_listed.emplace(WaitTerms{.kind = RequestWaitKind, .began = m_started}, [this] { Cancel(); });
 }
 
-RequestWatch::~RequestWatch()
-{
-    const std::lock_guard lock(WatchesMutex());
-    auto& watches = Watches();
-    watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
-}
+RequestWatch::~RequestWatch() = default;
 
 std::string RequestWatch::Subject() const
 {
@@ -248,12 +186,7 @@ void RequestWatch::Look(std::chrono::steady_clock::time_point now)
         Stop(BodyLimitText());
         return;
     }
-    if (now - m_started >= ServiceWaitShownAfter && now - m_lastShown >= ServiceWaitShownAfter) {
-        ShowServiceWait(L"Waiting for " + WideFromExceptionText(m_terms.service.c_str()) + L" to answer: " +
-                            DurationText(now - m_started) + L" so far",
-                        now - m_lastShown);
-        m_lastShown = now;
-    }
+    ShowLongWait(WideFromExceptionText(m_terms.service.c_str()) + L" to answer", m_started, m_lastShown);
 }
 
 void RequestWatch::Await(const std::string& operation)

@@ -19,16 +19,19 @@
 #include <cpprest/uri.h>
 #include <pplx/pplxtasks.h>
 
+#include "CommonLib/ListedWaits.h"
 #include "HttpClient/ServiceWaits.h"
 
 namespace Orvalin::HttpClient::detail {
+
+inline constexpr std::string_view RequestWaitKind = "request";
 
 class ConnectionReads;
 
 class RequestWatch {
 public:
-    // Counts the request's time from here; listed for CancelWaitingRequests
-    // while it lives.
+    // Counts the request's time from here; one of the program's listed
+    // waits while it lives.
     RequestWatch(ServiceTerms terms, const web::uri& baseUri);
     ~RequestWatch();
     RequestWatch(const RequestWatch&) = delete;
@@ -91,6 +94,9 @@ private:
     bool m_cancelled = false;
     bool m_headCome = false;
     bool m_ended = false;
+    // Last, so that the watch leaves the list of waits before anything the
+    // cancel reaches goes.
+    std::optional<ListedWait> m_listed;
 };
 
 // The reply's body, taken from the library as it comes: no more than the

@@ -266,35 +266,37 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
     }
 }
 
-// Lists a call for CancelWaitingCalls from its beginning to its end, and
+// Lists a call among the program's waits from its beginning to its end, and
 // leaves whether it was cancelled as the thread's last call.
 class VqOdbcDispatcher::ListedCall {
 public:
-    ListedCall(VqOdbcDispatcher& dispatcher, IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) : m_dispatcher(dispatcher)
+    ListedCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle)
+        : m_listed(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [backEnd, handle] {
+              // The call cannot end (and its statement go) meanwhile; a back
+              // end's failure to cancel leaves it to end as it would have.
+              backEnd->Cancel(handle);
+          })
     {
-        m_call.backEnd = backEnd;
-        m_call.handle = handle;
-        m_call.began = std::chrono::steady_clock::now();
-        m_call.kept = t_callsKeptFromCancel;
-        if (m_call.kept && t_listedWaits == 0)
-            m_call.notice = t_keptCallNotice;
         t_lastCallCancelled = false;
-        const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-        m_dispatcher.m_inFlight.push_back(&m_call);
     }
-    ~ListedCall()
-    {
-        const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-        auto& calls = m_dispatcher.m_inFlight;
-        calls.erase(std::find(calls.begin(), calls.end(), &m_call));
-        t_lastCallCancelled = m_call.cancelled;
-    }
+    ~ListedCall() { t_lastCallCancelled = m_listed.Cancelled(); }
     ListedCall(const ListedCall&) = delete;
     ListedCall& operator=(const ListedCall&) = delete;
 
+    // A call, or a wait between calls, of this thread: kept from the cancel
+    // while its thread keeps its calls so, the thread's notice told for it
+    // unless it is part of a wait that tells it already.
+    static WaitTerms CallTerms(std::chrono::steady_clock::time_point began, bool noticed)
+    {
+        WaitTerms terms{.kind = StatementWaitKind, .grace = CancelGrace, .began = began};
+        terms.kept = t_callsKeptFromCancel;
+        if (terms.kept && noticed)
+            terms.notice = t_keptCallNotice;
+        return terms;
+    }
+
 private:
-    VqOdbcDispatcher& m_dispatcher;
-    CallInFlight m_call;
+    ::Orvalin::ListedWait m_listed;
 };
 
 template <typename Call>
@@ -304,69 +306,30 @@ SQLRETURN VqOdbcDispatcher::WaitingCall(SQLHSTMT statement, Call&& call)
         auto [backEnd, handle] = FindStatement(Number(statement));
         if (backEnd == nullptr)
             throw std::logic_error("invalid statement handle");
-        const ListedCall listed(*this, backEnd, handle);
+        const ListedCall listed(backEnd, handle);
         return call(*backEnd, handle);
     });
 }
 
 std::size_t VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled)
 {
-    VqOdbcDispatcher* instance = g_instance.load();
-    if (instance == nullptr)
-        return 0;
-    const auto now = std::chrono::steady_clock::now();
-    std::size_t count = 0;
-    const std::lock_guard lock(instance->m_inFlightMutex);
-    for (CallInFlight* call : instance->m_inFlight) {
-        if (call->cancelled || now - std::max(call->began, cancelled) < CancelGrace)
-            continue;
-        if (call->kept) {
-            if (call->notice && !call->noticed) {
-                call->noticed = true;
-                try {
-                    (*call->notice)();
-                } catch (...) {
-                }
-            }
-            continue;
-        }
-        call->cancelled = true;
-        // A wait between calls: its thread looks, and ends it.
-        if (call->backEnd == nullptr)
-            continue;
-        ++count;
-        try {
-            call->backEnd->Cancel(call->handle);
-        } catch (...) {
-            // The call ends as it would have.
-        }
-    }
-    return count;
+    return CancelListedWaits(cancelled, StatementWaitKind);
 }
 
-VqOdbcDispatcher::ListedWait::ListedWait(std::chrono::steady_clock::time_point began) : m_dispatcher(Instance())
+VqOdbcDispatcher::ListedWait::ListedWait(std::chrono::steady_clock::time_point began)
+    : m_listed(ListedCall::CallTerms(began, true))
 {
-    m_call.began = began;
-    m_call.kept = t_callsKeptFromCancel;
-    if (m_call.kept)
-        m_call.notice = t_keptCallNotice;
     ++t_listedWaits;
-    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-    m_dispatcher.m_inFlight.push_back(&m_call);
 }
 
 VqOdbcDispatcher::ListedWait::~ListedWait()
 {
     --t_listedWaits;
-    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-    auto& calls = m_dispatcher.m_inFlight;
-    calls.erase(std::find(calls.begin(), calls.end(), &m_call));
 }
 
 bool VqOdbcDispatcher::ListedWait::Cancelled() const
 {
-    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-    return m_call.cancelled;
+    return m_listed.Cancelled();
 }
 
 IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture)
