@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <thread>
 
 namespace Orvalin {
 namespace {
@@ -145,6 +147,50 @@ SQLRETURN UnrunRecord(const std::wstring& reason, SQLWCHAR* sqlState, SQLINTEGER
     return count < units.size() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
+// A connect runs on a thread of its own while its caller waits for it, the
+// cancel and the login limit: a driver's connect cannot be ended in place,
+// and a server that accepts the connection and never answers would hold it
+// without end. A connect nobody waits for any more is let go: its thread
+// frees what the connect made once the driver returns.
+struct ConnectRun {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool done = false;
+    bool letGo = false;
+    SQLRETURN code = SQL_ERROR;
+    std::exception_ptr error;
+};
+
+// Whether the back ends are gone (the dispatcher has been destroyed, as the
+// program ends): a connect let go then frees nothing. Held while such a
+// connect frees what it made, so that the back ends stay meanwhile.
+struct LetGoConnects {
+    std::mutex mutex;
+    bool backEndsGone = false;
+};
+
+LetGoConnects& ConnectsLetGo()
+{
+    static LetGoConnects* const state = new LetGoConnects;  // never destroyed: a connect let go may outlive the statics
+    return *state;
+}
+
+// A text up to its zero character, with the zero, for the connect's thread.
+std::vector<SQLWCHAR> ConnectText(const SQLWCHAR* text)
+{
+    std::vector<SQLWCHAR> copy;
+    if (text != nullptr)
+        for (const SQLWCHAR* unit = text; *unit != 0; ++unit)
+            copy.push_back(*unit);
+    copy.push_back(0);
+    return copy;
+}
+
+// What a driver that does not keep to its login time-out has beyond it
+// before the connect fails all the same.
+constexpr std::chrono::seconds LoginLimitMargin{5};
+constexpr std::chrono::milliseconds ConnectLookInterval{100};
+
 }  // namespace
 
 VqOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT handleType, std::uint64_t handle)
@@ -190,6 +236,11 @@ VqOdbcDispatcher::VqOdbcDispatcher()
 VqOdbcDispatcher::~VqOdbcDispatcher()
 {
     g_instance.store(nullptr);
+    {
+        LetGoConnects& letGo = ConnectsLetGo();
+        const std::lock_guard lock(letGo.mutex);
+        letGo.backEndsGone = true;
+    }
     // Real handles still open are left to the back ends' libraries.
     m_statements.clear();
     m_connections.clear();
@@ -482,6 +533,7 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             auto environmentEntry = m_environments.find(entry->second.environment);
             if (environmentEntry == m_environments.end())
                 throw InvalidHandleException(SQL_HANDLE_ENV, entry->second.environment);
+            m_unrun.erase(number);
             entry->second.backEnd = backEnd;
             entry->second.handle = realConnection;
             entry->second.realEnvironment = realEnvironment;
@@ -498,13 +550,112 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
         if (replaced.backEnd != nullptr)
             replaced.backEnd->FreeEnv(replaced.handle);
 
+        std::chrono::seconds loginTimeout{0};
         for (const PendingConnectOption& option : options) {
             code = backEnd->SetConnectOptionW(realConnection, option.option, option.value);
             if (!Succeeded(code))
                 return code;
+            if (option.option == SQL_LOGIN_TIMEOUT)
+                loginTimeout = std::chrono::seconds(option.value);
         }
-        return backEnd->ConnectW(realConnection, serverName, userName, authentication);
+        return WatchedConnect(Number(connection), backEnd, realConnection, realEnvironment, serverName, userName,
+                              authentication, loginTimeout);
     });
+}
+
+SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd* backEnd, VqOdbcHandle realConnection,
+                                           VqOdbcHandle realEnvironment, SQLWCHAR* serverName, SQLWCHAR* userName,
+                                           SQLWCHAR* authentication, std::chrono::seconds loginTimeout)
+{
+    t_lastCallCancelled = false;
+    const auto run = std::make_shared<ConnectRun>();
+    std::thread connecting([run, backEnd, realConnection, realEnvironment, server = ConnectText(serverName),
+                            user = ConnectText(userName), password = ConnectText(authentication)]() mutable {
+        SQLRETURN code = SQL_ERROR;
+        std::exception_ptr error;
+        try {
+            code = backEnd->ConnectW(realConnection, server.data(), user.data(), password.data());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::fill(password.begin(), password.end(), SQLWCHAR{0});
+        {
+            const std::lock_guard lock(run->mutex);
+            run->done = true;
+            run->code = code;
+            run->error = error;
+            if (!run->letGo) {
+                run->changed.notify_all();
+                return;
+            }
+        }
+        LetGoConnects& letGo = ConnectsLetGo();
+        const std::lock_guard lock(letGo.mutex);
+        if (letGo.backEndsGone)
+            return;
+        try {
+            if (!error && Succeeded(code))
+                backEnd->Disconnect(realConnection);
+            backEnd->FreeConnect(realConnection);
+            backEnd->FreeEnv(realEnvironment);
+        } catch (...) {
+            // The server of what it made has gone with it.
+        }
+    });
+
+    const std::wstring dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
+    const ::Orvalin::ListedWait listed(WaitTerms{.kind = ConnectWaitKind});
+    const auto began = std::chrono::steady_clock::now();
+    auto lastShown = began;
+    std::optional<std::wstring> endedBy;
+    {
+        std::unique_lock lock(run->mutex);
+        for (;;) {
+            const std::stop_token cancelled = listed.Token();
+            if (run->changed.wait_for(lock, cancelled, ConnectLookInterval, [&] { return run->done; }))
+                break;
+            if (listed.Cancelled()) {
+                endedBy = WideFromExceptionText(OperationCancelledText);
+                break;
+            }
+            if (loginTimeout.count() > 0 &&
+                std::chrono::steady_clock::now() - began >= loginTimeout + LoginLimitMargin) {
+                endedBy = L"[VqOdbc] The data source \"" + dataSource + L"\" did not accept the connection within " +
+                          DurationText(loginTimeout);
+                break;
+            }
+            lock.unlock();
+            ShowLongWait(L"the data source \"" + dataSource + L"\" to accept the connection", began, lastShown);
+            lock.lock();
+        }
+        if (endedBy)
+            run->letGo = true;
+    }
+    if (!endedBy) {
+        connecting.join();
+        if (run->error)
+            std::rethrow_exception(run->error);
+        return run->code;
+    }
+    connecting.detach();
+    // The connection no longer holds what the connect let go made: its
+    // thread frees it. The failure is the connection's one record.
+    {
+        std::lock_guard lock(m_mutex);
+        auto entry = m_connections.find(number);
+        if (entry != m_connections.end()) {
+            auto environmentEntry = m_environments.find(entry->second.environment);
+            if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
+                environmentEntry->second.handle == realEnvironment)
+                environmentEntry->second = EnvironmentEntry{};
+            entry->second.backEnd = nullptr;
+            entry->second.handle = 0;
+            entry->second.realEnvironment = 0;
+        }
+        m_unrun[number] = *endedBy;
+    }
+    t_lastCallCancelled = listed.Cancelled();
+    return SQLRETURN{SQL_ERROR};
 }
 
 SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value)
@@ -760,6 +911,7 @@ SQLRETURN VqOdbcDispatcher::FreeConnect(SQLHDBC connection)
                     orphan = realEnvironment;
             }
             m_connections.erase(entry);
+            m_unrun.erase(number);
         }
         if (orphan != 0)
             backEnd->FreeEnv(orphan);
@@ -797,7 +949,7 @@ SQLRETURN VqOdbcDispatcher::ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t
                                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
     auto [backEnd, handle] = FindHandle(handleType, number);
-    if (handleType == SQL_HANDLE_STMT) {
+    if (handleType == SQL_HANDLE_STMT || handleType == SQL_HANDLE_DBC) {
         std::unique_lock lock(m_mutex);
         if (const auto unrun = m_unrun.find(number); unrun != m_unrun.end()) {
             // Its one record; SQLError reads it once.
@@ -846,7 +998,7 @@ SQLRETURN VqOdbcDispatcher::GetDiagField(SQLSMALLINT handleType, SQLHANDLE handl
 {
     return Worker([&] {
         auto [backEnd, real] = FindHandle(handleType, Number(handle));
-        if (handleType == SQL_HANDLE_STMT && diagIdentifier == SQL_DIAG_NUMBER) {
+        if ((handleType == SQL_HANDLE_STMT || handleType == SQL_HANDLE_DBC) && diagIdentifier == SQL_DIAG_NUMBER) {
             std::lock_guard lock(m_mutex);
             if (m_unrun.contains(Number(handle))) {
                 if (diagInfo != nullptr) {

@@ -28,8 +28,10 @@
 
 namespace Orvalin {
 
-// What a call on a server is among the program's listed waits.
+// What a call on a server is among the program's listed waits, and what a
+// connect is.
 inline constexpr std::string_view StatementWaitKind = "statement";
+inline constexpr std::string_view ConnectWaitKind = "connect";
 
 class VqOdbcDispatcher {
 public:
@@ -211,6 +213,14 @@ private:
     // is listed for CancelWaitingCalls while it runs.
     template <typename Call>
     SQLRETURN WaitingCall(SQLHSTMT statement, Call&& call);
+    // The back end's connect, on a thread of its own, while this thread
+    // waits for it, shows a long wait, and ends the wait at the program's
+    // cancel (the call then cancelled) or past the login time-out with a
+    // margin: the connect is then let go, its thread freeing what it made,
+    // and the connection fails with a record of its own.
+    SQLRETURN WatchedConnect(std::uint64_t number, IVqOdbcBackEnd* backEnd, VqOdbcHandle realConnection,
+                             VqOdbcHandle realEnvironment, SQLWCHAR* serverName, SQLWCHAR* userName,
+                             SQLWCHAR* authentication, std::chrono::seconds loginTimeout);
 
     class ListedCall;
 
