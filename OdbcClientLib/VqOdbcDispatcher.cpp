@@ -312,6 +312,9 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
         return body();
     } catch (const InvalidHandleException&) {
         return SQL_INVALID_HANDLE;
+    } catch (const BackEndCallCancelled&) {
+        t_lastCallCancelled = true;
+        return SQL_ERROR;
     } catch (...) {
         FatalError(std::current_exception());
     }

@@ -2,17 +2,22 @@
 // never answers (a host behind a route that drops its replies), through the
 // stand's PostgreSQL driver on both architectures: the connect's wait shows
 // on the console as every long wait does, and one Ctrl-C ends the command
-// within a second, as cancelled.
+// within a second, as cancelled. Its shared-memory ODBC server (the 32-bit
+// architecture) that stops answering in the middle of a command is ended by
+// one Ctrl-C too; one that is killed is named in the failure.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandRecordedRepository.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
@@ -23,6 +28,8 @@
 namespace {
 
 using Orvalin::Testing::SilentServer;
+
+const char* const Prompt = "\nKelCli>";
 
 // A data source of the stand's PostgreSQL driver that names the silent
 // server.
@@ -70,6 +77,100 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsTheRepositorysConnectToAServerThat
             {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
         InterruptTheWait(session, server, dsn);
     }
+}
+
+// The program's shared-memory server: its child of that name.
+pid_t SharedMemoryServerOf(pid_t program)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(program) + "/task")) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            std::ifstream name("/proc/" + std::to_string(child) + "/comm");
+            std::string comm;
+            if (std::getline(name, comm) && comm.starts_with("VqOdbcShmServer"))
+                return child;
+        }
+    }
+    return 0;
+}
+
+// Whether a thread of the program waits in recvmsg (x86-64's call 47): for
+// the reply of its shared-memory server.
+bool WaitsForAReply(pid_t program)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(program) + "/task")) {
+        std::ifstream syscall(task.path() / "syscall");
+        long number = -1;
+        if (syscall >> number && number == 47)
+            return true;
+    }
+    return false;
+}
+
+bool Gone(pid_t pid)
+{
+    return !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+std::vector<std::string> InteractiveOnTheServer()
+{
+    const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
+    const auto form = Orvalin::Dao::Testing::StandForms().front();
+    return {"interactive",
+            "--meta-dsn",
+            Orvalin::Utf16ToUtf8(form.dsn),
+            "--meta-dsn-arch",
+            "32",
+            "--meta-user-name",
+            Orvalin::Utf16ToUtf8(stand.user),
+            "--meta-password",
+            Orvalin::Utf16ToUtf8(stand.password)};
+}
+
+// The server stopped (as a debugger or a driver that holds it would) while
+// the session waits at its prompt: the next command's first call into it
+// waits, and one interrupt ends the command as cancelled within about a
+// second (the statements' grace and a little more), the stopped server
+// ended and reaped; the session goes on, served by a new one.
+TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerStoppedAnswering)
+{
+    KelCommandTest::BatchFolder folder;
+    KelCommandTest::TypedSession session(InteractiveOnTheServer(),
+                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+    ASSERT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
+    const pid_t server = SharedMemoryServerOf(session.ProcessId());
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    session.Type("connection list-all");
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return WaitsForAReply(session.ProcessId()); })) << session.Seen();
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Signal(SIGINT);
+    EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 10'000)) << session.Seen();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::milliseconds(2000));
+    EXPECT_TRUE(KelTest::WaitUntil([&] { return Gone(server); })) << "the stopped server is left, or not reaped";
+    ASSERT_TRUE(session.WaitFor(Prompt, 10'000)) << session.Seen();
+    session.CloseInput();
+    EXPECT_EQ(session.WaitForEnd(30'000), 0) << session.Seen();
+}
+
+// A server killed while the session waits at its prompt: the next command
+// fails naming it, as the program's own words say it, not as a channel's
+// handle.
+TEST(ConnectWaitStandProgram, AKilledSharedMemoryServerIsNamedInTheFailure)
+{
+    KelCommandTest::BatchFolder folder;
+    KelCommandTest::TypedSession session(InteractiveOnTheServer(),
+                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+    ASSERT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
+    const pid_t server = SharedMemoryServerOf(session.ProcessId());
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    session.Type("connection list-all");
+    EXPECT_TRUE(session.WaitFor("The shared-memory ODBC server VqOdbcShmServer32 (process " + std::to_string(server) +
+                                ") has ended: killed by signal 9"))
+        << session.Seen();
+    session.WaitForEnd(30'000);
+    EXPECT_THAT(session.Seen(), ::testing::Not(::testing::HasSubstr("Send canceled")));
 }
 
 }  // namespace
