@@ -607,7 +607,7 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
     });
 
     const std::wstring dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
-    const ::Orvalin::ListedWait listed(WaitTerms{.kind = ConnectWaitKind});
+    const ::Orvalin::ListedWait listed(WaitTerms{.kind = ConnectWaitKind}, [run] { run->changed.notify_all(); });
     const auto began = std::chrono::steady_clock::now();
     auto lastShown = began;
     std::optional<std::wstring> endedBy;

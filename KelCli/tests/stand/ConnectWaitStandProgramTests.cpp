@@ -21,6 +21,7 @@
 #include "KelCli/tests/program/CommandRecordedRepository.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "KelCli/tests/stand/WarehouseRun.h"
 #include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/support/Patience.h"
@@ -77,6 +78,27 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsTheRepositorysConnectToAServerThat
             {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
         InterruptTheWait(session, server, dsn);
     }
+}
+
+// A deployment whose target's data source is a server that never answers:
+// the target's connect (with its login time-out of 300 seconds) shows its
+// wait and ends at one interrupt, the deployment ended as cancelled.
+TEST(ConnectWaitStandProgram, OneInterruptEndsADeploymentsConnectToATargetThatNeverAnswers)
+{
+    const auto form = Orvalin::Dao::Testing::StandForms().front();
+    Orvalin::KelCli::Testing::WarehouseRun run(form);
+    run.Prepare();
+    const SilentServer server;
+    const std::string dsn = SilentDataSource(server);
+    run.check.Execute(L"UPDATE " + run.p + L"vq_dbc_connect SET dc_odbc_source = '" + Orvalin::Utf8ToUtf16(dsn) +
+                      L"' WHERE dc_name = 'Warehouse'");
+    std::vector<std::string> arguments = run.DeployArguments("");
+    for (auto& option : KelCommandTest::StandLogin(form))
+        arguments.push_back(std::move(option));
+    KelCommandTest::BatchFolder folder;
+    KelCommandTest::TypedSession session(arguments, {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
+    InterruptTheWait(session, server, dsn);
+    EXPECT_THAT(run.TargetObjects(), ::testing::Not(::testing::HasSubstr(L"fact_orders"))) << "nothing deployed";
 }
 
 // The program's shared-memory server: its child of that name.
