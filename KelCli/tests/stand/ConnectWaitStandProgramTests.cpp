@@ -134,20 +134,35 @@ bool Gone(pid_t pid)
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
-std::vector<std::string> InteractiveOnTheServer()
-{
-    const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
-    const auto form = Orvalin::Dao::Testing::StandForms().front();
-    return {"interactive",
-            "--meta-dsn",
-            Orvalin::Utf16ToUtf8(form.dsn),
-            "--meta-dsn-arch",
-            "32",
-            "--meta-user-name",
-            Orvalin::Utf16ToUtf8(stand.user),
-            "--meta-password",
-            Orvalin::Utf16ToUtf8(stand.password)};
-}
+// An interactive session of the program on the 32-bit architecture, at its
+// prompt, and its shared-memory server.
+struct SessionOnTheServer {
+    SessionOnTheServer()
+    {
+        EXPECT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
+        server = SharedMemoryServerOf(session.ProcessId());
+        EXPECT_GT(server, 0);
+    }
+
+    static std::vector<std::string> Arguments()
+    {
+        const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
+        const auto form = Orvalin::Dao::Testing::StandForms().front();
+        return {"interactive",
+                "--meta-dsn",
+                Orvalin::Utf16ToUtf8(form.dsn),
+                "--meta-dsn-arch",
+                "32",
+                "--meta-user-name",
+                Orvalin::Utf16ToUtf8(stand.user),
+                "--meta-password",
+                Orvalin::Utf16ToUtf8(stand.password)};
+    }
+
+    KelCommandTest::BatchFolder folder;
+    KelCommandTest::TypedSession session{Arguments(), {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}}};
+    pid_t server = 0;
+};
 
 // The server stopped (as a debugger or a driver that holds it would) while
 // the session waits at its prompt: the next command's first call into it
@@ -156,11 +171,9 @@ std::vector<std::string> InteractiveOnTheServer()
 // ended and reaped; the session goes on, served by a new one.
 TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerStoppedAnswering)
 {
-    KelCommandTest::BatchFolder folder;
-    KelCommandTest::TypedSession session(InteractiveOnTheServer(),
-                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
-    ASSERT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
-    const pid_t server = SharedMemoryServerOf(session.ProcessId());
+    SessionOnTheServer on;
+    KelCommandTest::TypedSession& session = on.session;
+    const pid_t server = on.server;
     ASSERT_GT(server, 0);
     ASSERT_EQ(::kill(server, SIGSTOP), 0);
     session.Type("connection list-all");
@@ -180,11 +193,9 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
 // handle.
 TEST(ConnectWaitStandProgram, AKilledSharedMemoryServerIsNamedInTheFailure)
 {
-    KelCommandTest::BatchFolder folder;
-    KelCommandTest::TypedSession session(InteractiveOnTheServer(),
-                                         {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
-    ASSERT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
-    const pid_t server = SharedMemoryServerOf(session.ProcessId());
+    SessionOnTheServer on;
+    KelCommandTest::TypedSession& session = on.session;
+    const pid_t server = on.server;
     ASSERT_GT(server, 0);
     ASSERT_EQ(::kill(server, SIGKILL), 0);
     session.Type("connection list-all");

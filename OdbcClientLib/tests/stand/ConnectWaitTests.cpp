@@ -62,9 +62,9 @@ Connected ConnectToTheSilentServer(const std::string& dsn, int architecture, SQL
         EXPECT_EQ(SQLSetConnectOptionW(connection, SQL_LOGIN_TIMEOUT, loginTimeout), SQL_SUCCESS);
     std::u16string name = ToUtf16Units(Utf8ToUtf16(dsn)), user = u"kel", password = u"kel";
     Connected result;
-    result.code = SQLConnectArchW(connection, reinterpret_cast<SQLWCHAR*>(name.data()),
-                                  reinterpret_cast<SQLWCHAR*>(user.data()), reinterpret_cast<SQLWCHAR*>(password.data()),
-                                  architecture);
+    result.code =
+        SQLConnectArchW(connection, reinterpret_cast<SQLWCHAR*>(name.data()), reinterpret_cast<SQLWCHAR*>(user.data()),
+                        reinterpret_cast<SQLWCHAR*>(password.data()), architecture);
     result.cancelled = LastCallCancelled();
     SQLWCHAR state[6] = {};
     SQLWCHAR message[512] = {};
@@ -102,16 +102,15 @@ TEST(ConnectWait, AConnectToAServerThatNeverAnswersEndsAtItsLoginTimeoutOrAtOnce
             const int accepted = server.Accepted();
             std::future<Connected> connecting =
                 std::async(std::launch::async, [&] { return ConnectToTheSilentServer(dsn, architecture, 0); });
-            ASSERT_TRUE(KelTest::WaitUntil([&] {
-                return server.Accepted() > accepted || connecting.wait_for(0s) == std::future_status::ready;
-            }));
+            ASSERT_TRUE(KelTest::WaitUntil(
+                [&] { return server.Accepted() > accepted || connecting.wait_for(0s) == std::future_status::ready; }));
             ASSERT_NE(connecting.wait_for(0s), std::future_status::ready)
                 << "the connect ended by itself: " << Utf16ToUtf8(connecting.get().record);
             const auto cancelled = std::chrono::steady_clock::now();
             bool cancelledOne = false;
-            EXPECT_TRUE(KelTest::WaitUntil(
-                [&] { return cancelledOne || (cancelledOne = CancelListedWaits(cancelled, ConnectWaitKind) == 1); }))
-                << "the connect's wait is not listed";
+            EXPECT_TRUE(KelTest::WaitUntil([&] {
+                return cancelledOne || (cancelledOne = CancelListedWaits(cancelled, ConnectWaitKind) == 1);
+            })) << "the connect's wait is not listed";
             ASSERT_EQ(connecting.wait_for(5s), std::future_status::ready) << "the connect went on";
             const Connected connected = connecting.get();
             EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
