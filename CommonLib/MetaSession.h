@@ -11,6 +11,11 @@
 
 namespace Orvalin {
 
+// How long a connect to the repository may wait for its server (the login
+// time-out): a server that accepts the connection and never answers fails
+// the connect then.
+inline constexpr int RepositoryLoginTimeoutSeconds = 30;
+
 // The login and naming of a repository session: what the metadata access
 // layer connects with and writes before every repository table name.
 struct MetaSessionValues {

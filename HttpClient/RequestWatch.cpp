@@ -19,30 +19,6 @@ constexpr std::chrono::milliseconds LookInterval{10};
 // How long a stopped request has for the library to end it.
 constexpr std::chrono::seconds EndGrace{1};
 
-std::mutex& WatchesMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<detail::RequestWatch*>& Watches()
-{
-    static std::vector<detail::RequestWatch*> watches;
-    return watches;
-}
-
-std::mutex& DisplayMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-const ServiceWaitDisplay*& CurrentDisplay()
-{
-    static const ServiceWaitDisplay* display = nullptr;
-    return display;
-}
-
 std::string Seconds(std::chrono::steady_clock::duration duration)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
@@ -61,53 +37,15 @@ std::string ByteCountText(std::size_t bytes)
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
-std::size_t CancelWaitingRequests()
-{
-    std::size_t cancelled = 0;
-    const std::lock_guard lock(WatchesMutex());
-    for (detail::RequestWatch* watch : Watches())
-        if (watch->Cancel())
-            ++cancelled;
-    return cancelled;
-}
-
-ServiceWaitDisplay::ServiceWaitDisplay(Show show) : m_show(std::move(show))
-{
-    const std::lock_guard lock(DisplayMutex());
-    m_previous = CurrentDisplay();
-    CurrentDisplay() = this;
-}
-
-ServiceWaitDisplay::~ServiceWaitDisplay()
-{
-    const std::lock_guard lock(DisplayMutex());
-    if (CurrentDisplay() == this)
-        CurrentDisplay() = m_previous;
-}
-
-void ShowServiceWait(const std::wstring& text, std::chrono::steady_clock::duration sinceLast)
-{
-    // Held while it shows, so that the display does not go meanwhile.
-    const std::lock_guard lock(DisplayMutex());
-    if (const ServiceWaitDisplay* display = CurrentDisplay(); display != nullptr && display->m_show)
-        display->m_show(text, sinceLast);
-}
-
 namespace detail {
 
 RequestWatch::RequestWatch(ServiceTerms terms)
     : m_terms(std::move(terms)), m_started(std::chrono::steady_clock::now()), m_lastShown(m_started)
 {
-    const std::lock_guard lock(WatchesMutex());
-    Watches().push_back(this);
+    m_listed.emplace(WaitTerms{.kind = RequestWaitKind, .began = m_started}, [this] { Cancel(); });
 }
 
-RequestWatch::~RequestWatch()
-{
-    const std::lock_guard lock(WatchesMutex());
-    auto& watches = Watches();
-    watches.erase(std::remove(watches.begin(), watches.end(), this), watches.end());
-}
+RequestWatch::~RequestWatch() = default;
 
 std::string RequestWatch::Subject() const
 {
@@ -199,12 +137,7 @@ void RequestWatch::Look(std::chrono::steady_clock::time_point now)
             return;
         }
     }
-    if (now - m_started >= ServiceWaitShownAfter && now - m_lastShown >= ServiceWaitShownAfter) {
-        ShowServiceWait(L"Waiting for " + WideFromExceptionText(m_terms.service.c_str()) + L" to answer: " +
-                            DurationText(now - m_started) + L" so far",
-                        now - m_lastShown);
-        m_lastShown = now;
-    }
+    ShowLongWait(WideFromExceptionText(m_terms.service.c_str()) + L" to answer", m_started, m_lastShown);
 }
 
 void RequestWatch::Await(const std::string& operation)

@@ -21,14 +21,17 @@
 #include <cpprest/uri.h>
 #include <pplx/pplxtasks.h>
 
+#include "CommonLib/ListedWaits.h"
 #include "HttpClient/ServiceWaits.h"
 
 namespace Orvalin::HttpClient::detail {
 
+inline constexpr std::string_view RequestWaitKind = "request";
+
 class RequestWatch {
 public:
-    // Counts the request's time from here; listed for CancelWaitingRequests
-    // while it lives.
+    // Counts the request's time from here; one of the program's listed
+    // waits while it lives.
     explicit RequestWatch(ServiceTerms terms);
     ~RequestWatch();
     RequestWatch(const RequestWatch&) = delete;
@@ -89,6 +92,9 @@ private:
     std::optional<std::string> m_failure;
     bool m_cancelled = false;
     bool m_ended = false;
+    // Last, so that the watch leaves the list of waits before anything the
+    // cancel reaches goes.
+    std::optional<ListedWait> m_listed;
 };
 
 // The reply's body, taken from the library as it comes: no more than the

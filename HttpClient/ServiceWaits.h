@@ -9,17 +9,16 @@
 // service and the limit. The program's cancel ends every such wait at once
 // ("Operation has been cancelled"), wherever the command waits.
 //
-//   const ServiceWaitDisplay shown([&](const std::wstring& text, auto sinceLast) { ... progress ... });
-//   ... a reply waited for longer than ServiceWaitShownAfter is shown, and again every
-//   ServiceWaitShownAfter, until it comes:
+// A request is one of the program's listed waits (CommonLib/ListedWaits.h),
+// of kind "request", and a reply awaited long shows as every long wait does:
 //   "Waiting for the template engine to answer: 6 seconds so far"
-//
-//   CancelWaitingRequests();   // the main loop, while a cancelled command runs
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+
+#include "CommonLib/ListedWaits.h"
 
 namespace Orvalin::HttpClient {
 
@@ -44,35 +43,5 @@ struct ServiceTerms {
 
 // A size as a limit's text says it: "64 KiB", "16 MiB", else "<n> bytes".
 std::string ByteCountText(std::size_t bytes);
-
-// Cancels every request whose reply is awaited now: each wait ends at once
-// with "Operation has been cancelled". For the program's main loop, while a
-// cancelled command runs, so that the cancel reaches whichever request the
-// command waits on, and one it sends later. Returns how many it cancelled.
-std::size_t CancelWaitingRequests();
-
-inline constexpr std::chrono::seconds ServiceWaitShownAfter{3};
-
-// While it lives, a reply awaited for ServiceWaitShownAfter is shown through
-// it, on the waiting thread, and again every ServiceWaitShownAfter until the
-// wait ends; `sinceLast` is the time from the last showing (or the wait's
-// start). One at a time: the command that runs installs its own.
-class ServiceWaitDisplay {
-public:
-    using Show = std::function<void(const std::wstring& text, std::chrono::steady_clock::duration sinceLast)>;
-    explicit ServiceWaitDisplay(Show show);
-    ~ServiceWaitDisplay();
-    ServiceWaitDisplay(const ServiceWaitDisplay&) = delete;
-    ServiceWaitDisplay& operator=(const ServiceWaitDisplay&) = delete;
-
-private:
-    Show m_show;
-    const ServiceWaitDisplay* m_previous = nullptr;
-
-    friend void ShowServiceWait(const std::wstring& text, std::chrono::steady_clock::duration sinceLast);
-};
-
-// Shows the text through the display that lives, if one does.
-void ShowServiceWait(const std::wstring& text, std::chrono::steady_clock::duration sinceLast);
 
 }  // namespace Orvalin::HttpClient

@@ -172,12 +172,19 @@ bool CVqlMetaCom::ConnectSlot(int slot)
     std::u16string dsn = ToUtf16Units(session.dsn);
     std::u16string user = ToUtf16Units(session.userName);
     std::u16string password = ToUtf16Units(session.password);
+    // A server that accepts the connection and never answers fails the
+    // connect at the repository's login limit, not never.
+    SQLSetConnectOptionW(connections[slot], SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(RepositoryLoginTimeoutSeconds));
     lastReturnCode = SQLConnectArchW(connections[slot], reinterpret_cast<SQLWCHAR*>(dsn.data()),
                                      reinterpret_cast<SQLWCHAR*>(user.data()),
                                      reinterpret_cast<SQLWCHAR*>(password.data()), session.architecture);
     const CString message = L"ODBC Meta Connection failed. " + session.userName + L" on " + session.dsn + L" (" +
                             ArchitectureToString(static_cast<Architecture>(session.architecture)) + L"bit) -" +
                             L"The error returned from the odbc connection attempt is:\n";
+    if (!OdbcSucceeded(lastReturnCode) && VqOdbc::LastCallCancelled()) {
+        giveUp();
+        VqOdbc::ThrowIfCancelledCall(lastReturnCode);
+    }
     if (ReportOdbcError(slot, lastReturnCode, L"Meta Connect", message, true, true, false, false, true))
         return giveUp();
     return true;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 
 namespace Orvalin {
 
@@ -117,6 +118,13 @@ inline constexpr int VqOdbcArchitecture64 = 1;
     prefix SQLRETURN SetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value, \
                                      SQLINTEGER stringLength) suffix; \
     prefix SQLRETURN NumParams(VqOdbcHandle statement, SQLSMALLINT* parameterCount) suffix;
+
+// A back end's call that the program's cancel ended where it could not be
+// ended in place: the call fails as a cancelled call does.
+class BackEndCallCancelled : public std::runtime_error {
+public:
+    BackEndCallCancelled() : std::runtime_error("Operation has been cancelled") {}
+};
 
 class IVqOdbcBackEnd {
 public:

@@ -1,16 +1,26 @@
 #include "OdbcClientLib/ShmClient.h"
 
+#include "CommonLib/ListedWaits.h"
 #include "OdbcBridgeCommonLib/Precondition.h"
+#include "OdbcClientLib/VqOdbcDispatcher.h"
 
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <system_error>
 
 namespace Orvalin {
 
 namespace {
+
+// How long a server whose channel closed has to be reaped, and how long the
+// cancel's own request waits for its reply.
+constexpr std::chrono::milliseconds ServerReapPatience{2000};
+constexpr std::chrono::milliseconds CancelRequestBound{250};
 
 std::uint32_t CurrentThreadId()
 {
@@ -37,19 +47,60 @@ Shm::UniqueFd SharedMemoryBufferClient::NewServerEnd(bool attestSender)
     return std::move(theirs);
 }
 
+SharedMemoryBufferClient::ServerEndedException::ServerEndedException(std::uint64_t handle, std::string text)
+    : SendCanceledException(handle), m_text(std::move(text))
+{}
+
+bool SharedMemoryBufferClient::Usable() const
+{
+    return m_socket.Valid() && !(m_life && m_life->Ended());
+}
+
+void SharedMemoryBufferClient::ThrowServerGone()
+{
+    if (!m_life)
+        throw SendCanceledException(m_cancelHandle);
+    // Its socket closes as it ends: it is gone, or nearly.
+    m_life->Reap(ServerReapPatience);
+    if (m_life->EndedByCancel())
+        throw BackEndCallCancelled();
+    throw ServerEndedException(m_cancelHandle, m_life->EndText());
+}
+
 BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
 {
     if (!m_socket.Valid()) {
-        throw SendCanceledException(m_cancelHandle);
+        ThrowServerGone();
     }
     try {
         if (Shm::SendWake(m_socket.Get(), fds) == Shm::WakeResult::PeerGone) {
-            throw SendCanceledException(m_cancelHandle);
+            ThrowServerGone();
+        }
+        // The cancel's own request (the statement's cancel, sent while the
+        // listed waits are ended) cannot wait among them: it has a bound of
+        // its own, past which the server that does not answer it is ended.
+        std::optional<ListedWait> listed;
+        if (EndingListedWaits()) {
+            pollfd reply{m_socket.Get(), POLLIN, 0};
+            int ready = 0;
+            while ((ready = ::poll(&reply, 1, static_cast<int>(CancelRequestBound.count()))) < 0 && errno == EINTR) {
+            }
+            if (ready == 0) {
+                if (m_life)
+                    m_life->EndForCancel();
+                // The reply still owed must not be read as another's.
+                m_socket.Reset();
+                throw BackEndCallCancelled();
+            }
+        } else if (m_life) {
+            listed.emplace(
+                WaitTerms{.kind = ServerCallWaitKind, .grace = ServerCallGrace, .kept = VqOdbc::CallsKeptFromCancel()},
+                [life = m_life] { life->EndForCancel(); });
         }
         for (;;) {
             pid_t sender = 0;
             if (Shm::WaitWake(m_socket.Get(), nullptr, &sender) == Shm::WakeResult::PeerGone) {
-                throw SendCanceledException(m_cancelHandle);
+                ThrowServerGone();
             }
             // Only our own server holds the other end; a wake-up from any
             // other process would mean a reply we must not trust.
@@ -164,7 +215,12 @@ std::shared_ptr<ShmThreadChannel> ShmClient::GetThreadChannel()
     {
         std::lock_guard lock(m_channels->mutex);
         if (auto it = m_channels->channels.find(self); it != m_channels->channels.end()) {
-            return it->second;
+            // A channel whose server has ended, or that owes a reply, is
+            // replaced.
+            if (it->second->channel.Usable()) {
+                return it->second;
+            }
+            m_channels->channels.erase(it);
         }
     }
     auto channel = CreateThreadChannel();
@@ -223,10 +279,20 @@ std::pair<std::uint32_t, std::uint32_t> ShmClient::RequestServerThread(std::uint
                                                                        ShmThreadChannel& channel,
                                                                        int serverEndOfChannel)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    // The cancel's own request waits for no thread that waits on the server.
+    if (!EndingListedWaits()) {
+        lock.lock();
+    } else if (!lock.try_lock()) {
+        throw BackEndCallCancelled();
+    }
     if (!m_server) {
         StartServerLocked();
+    } else if (!m_management.Usable()) {
+        // Ended (by the program's cancel, say): a new one serves from here.
+        RestartServerLocked();
     }
+    channel.channel.SetServer(m_serverLife);
     try {
         const int fds[] = {channel.channel.BufferFd(), serverEndOfChannel};
         BufferView reply = m_management.Call(
@@ -263,6 +329,8 @@ void ShmClient::StartServerLocked()
     const auto handles = m_server->CancelHandles();
     m_management.SetCancelHandle(handles.empty() ? 0 : handles.front());
     m_management.SetExpectedSender(m_server->ProcessId());
+    m_management.SetServer(m_server->Life());
+    m_serverLife = m_server->Life();
 }
 
 void ShmClient::RestartServerLocked()

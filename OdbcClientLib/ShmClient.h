@@ -18,11 +18,13 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,6 +43,16 @@ public:
 
     private:
         std::uint64_t m_handle;
+    };
+
+    // The server ended, not by the program's cancel: its failure names it.
+    class ServerEndedException : public SendCanceledException {
+    public:
+        ServerEndedException(std::uint64_t handle, std::string text);
+        const char* what() const noexcept override { return m_text.c_str(); }
+
+    private:
+        std::string m_text;
     };
 
     // A reply of type 1: the server's own failure.
@@ -66,6 +78,16 @@ public:
     // The value named by a cancelled send; with an expected sender, a reply
     // woken by any other process is refused.
     void SetCancelHandle(std::uint64_t handle) noexcept { m_cancelHandle = handle; }
+    // The server this channel's requests go to. With it, each wait for a
+    // reply is one of the program's listed waits: past its grace the
+    // program's cancel ends the server (which may be stopped, or held in its
+    // driver), and the request fails as cancelled (BackEndCallCancelled); a
+    // server that ends otherwise is reaped and named in the failure
+    // (ServerEndedException).
+    void SetServer(std::shared_ptr<ServerLife> life) { m_life = std::move(life); }
+    // Whether the channel can carry a request: its server has not ended, and
+    // no reply is owed on it.
+    bool Usable() const;
     void SetExpectedSender(pid_t pid) noexcept { m_expectedSender = pid; }
 
     // One exchange: frames the opcode and the arguments that `writeArguments`
@@ -86,6 +108,7 @@ public:
 private:
     BufferView Exchange(std::span<const int> fds);
     BufferView ReadReply();
+    [[noreturn]] void ThrowServerGone();
 
     std::string m_baseName;
     std::uint32_t m_bufferSize;
@@ -93,7 +116,14 @@ private:
     Shm::UniqueFd m_socket;
     std::uint64_t m_cancelHandle = 0;
     pid_t m_expectedSender = 0;
+    std::shared_ptr<ServerLife> m_life;
 };
+
+// What a wait for the shared-memory server's reply is among the program's
+// listed waits. Its grace is the statements' and a little more: a statement
+// the server still answers ends by its own cancel first.
+inline constexpr std::string_view ServerCallWaitKind = "server call";
+inline constexpr std::chrono::milliseconds ServerCallGrace{1300};
 
 struct ShmThreadChannel {
     std::string baseName;
@@ -197,6 +227,7 @@ private:
     SharedMemoryBufferClient m_management;
     std::uint32_t m_threadChannelSize = Shm::ThreadChannelSize;
     std::unique_ptr<IShmServer> m_server;
+    std::shared_ptr<ServerLife> m_serverLife;
 
     std::mutex m_recordsMutex;
     std::unordered_map<std::int32_t, ShmStatementRecord> m_records;

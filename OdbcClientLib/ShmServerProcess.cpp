@@ -17,37 +17,92 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace Orvalin {
 
-void Process::Kill() noexcept
+void ServerLife::Kill() noexcept
 {
-    if (!m_killed) {
+    const std::lock_guard lock(m_mutex);
+    // Once reaped, the process id may be another process's.
+    if (!m_killed && !m_reaped)
         ::kill(m_processId, SIGKILL);
-        m_killed = true;
+    m_killed = true;
+}
+
+void ServerLife::EndForCancel() noexcept
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_reaped)
+        return;
+    m_byCancel = true;
+    if (!m_killed)
+        ::kill(m_processId, SIGKILL);
+    m_killed = true;
+}
+
+bool ServerLife::EndedByCancel() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_byCancel;
+}
+
+bool ServerLife::Ended() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_killed || m_reaped;
+}
+
+void ServerLife::Reap(std::optional<std::chrono::milliseconds> patience) noexcept
+{
+    const auto deadline = std::chrono::steady_clock::now() + patience.value_or(std::chrono::milliseconds(0));
+    for (;;) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_reaped)
+                return;
+            int status = 0;
+            const pid_t reaped = ::waitpid(m_processId, &status, patience ? WNOHANG : 0);
+            if (reaped == m_processId || (reaped < 0 && errno != EINTR)) {
+                m_reaped = true;
+                m_status = reaped == m_processId ? status : 0;
+                return;
+            }
+        }
+        if (patience && std::chrono::steady_clock::now() >= deadline)
+            return;
+        if (patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+std::string ServerLife::EndText() const
+{
+    const std::lock_guard lock(m_mutex);
+    std::string text =
+        "The shared-memory ODBC server " + m_program + " (process " + std::to_string(m_processId) + ") has ended";
+    if (!m_reaped)
+        return text + " its connection";
+    if (WIFSIGNALED(m_status))
+        return text + ": killed by signal " + std::to_string(WTERMSIG(m_status));
+    if (WIFEXITED(m_status))
+        return text + " with exit code " + std::to_string(WEXITSTATUS(m_status));
+    return text;
 }
 
 void Process::EndAndLetGo()
 {
-    Kill();
+    m_life->Kill();
     m_letGo = true;
 }
 
 Process::~Process()
 {
-    Kill();
-    int status = 0;
+    m_life->Kill();
     // Reaped now if already gone; else it stays an ended child of this
     // process until this process ends too.
-    if (m_letGo) {
-        while (::waitpid(m_processId, &status, WNOHANG) < 0 && errno == EINTR) {
-        }
-        return;
-    }
-    while (::waitpid(m_processId, &status, 0) < 0 && errno == EINTR) {
-    }
+    m_life->Reap(m_letGo ? std::optional<std::chrono::milliseconds>(std::chrono::milliseconds(0)) : std::nullopt);
 }
 
 std::string ServerProgramName(int architecture)
@@ -167,7 +222,7 @@ std::unique_ptr<IShmServer> ProcessFactory::StartServer(int architecture, const 
     if (rc != 0) {
         FailToStart(program, rc);
     }
-    return std::make_unique<Process>(pid);
+    return std::make_unique<Process>(pid, ServerProgramName(architecture));
 }
 
 }  // namespace Orvalin

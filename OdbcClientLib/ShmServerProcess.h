@@ -5,14 +5,50 @@
 // the client process ends; destroying the Process also kills and reaps it.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Orvalin {
+
+// The life of one server process as its client sees it, shared by the
+// server's Process and the channels it serves, on any thread: ended by the
+// program's cancel (a server that no longer answers can only be ended so),
+// reaped once it has ended, and its end told in the program's words.
+class ServerLife {
+public:
+    ServerLife(pid_t processId, std::string program) : m_processId(processId), m_program(std::move(program)) {}
+
+    pid_t ProcessId() const noexcept { return m_processId; }
+    // Kills the server, unless it has been reaped already.
+    void Kill() noexcept;
+    // Kills it for the program's cancel: what waits on it fails as
+    // cancelled.
+    void EndForCancel() noexcept;
+    bool EndedByCancel() const;
+    // Whether it has been killed or reaped: it serves nothing any more.
+    bool Ended() const;
+    // Reaps it once it has ended, waiting at most `patience` for that (none:
+    // without end).
+    void Reap(std::optional<std::chrono::milliseconds> patience) noexcept;
+    // "The shared-memory ODBC server VqOdbcShmServer32 (process 123) has
+    // ended: killed by signal 9".
+    std::string EndText() const;
+
+private:
+    mutable std::mutex m_mutex;
+    const pid_t m_processId;
+    const std::string m_program;
+    bool m_killed = false;
+    bool m_byCancel = false;
+    bool m_reaped = false;
+    int m_status = 0;
+};
 
 class IShmServer {
 public:
@@ -25,6 +61,9 @@ public:
     // and what is left of its end happens while the client goes on (or
     // after it has ended). For a client that no longer needs the server.
     virtual void EndAndLetGo() {}
+    // Its life, for the channels it serves; none where the server is no
+    // process of this client's (tests).
+    virtual std::shared_ptr<ServerLife> Life() const { return nullptr; }
 };
 
 class IShmServerFactory {
@@ -39,7 +78,9 @@ public:
 
 class Process final : public IShmServer {
 public:
-    explicit Process(pid_t processId) : m_processId(processId) {}
+    Process(pid_t processId, std::string program)
+        : m_processId(processId), m_life(std::make_shared<ServerLife>(processId, std::move(program)))
+    {}
     ~Process() override;
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -47,12 +88,11 @@ public:
     std::vector<std::uint64_t> CancelHandles() const override { return {static_cast<std::uint64_t>(m_processId)}; }
     pid_t ProcessId() const override { return m_processId; }
     void EndAndLetGo() override;
+    std::shared_ptr<ServerLife> Life() const override { return m_life; }
 
 private:
-    void Kill() noexcept;
-
     pid_t m_processId;
-    bool m_killed = false;  // not reaped yet, so the process id is still ours
+    std::shared_ptr<ServerLife> m_life;
     bool m_letGo = false;
 };
 

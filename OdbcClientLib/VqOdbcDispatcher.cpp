@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <thread>
 
 namespace Orvalin {
 namespace {
@@ -145,6 +147,50 @@ SQLRETURN UnrunRecord(const std::wstring& reason, SQLWCHAR* sqlState, SQLINTEGER
     return count < units.size() ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
+// A connect runs on a thread of its own while its caller waits for it, the
+// cancel and the login limit: a driver's connect cannot be ended in place,
+// and a server that accepts the connection and never answers would hold it
+// without end. A connect nobody waits for any more is let go: its thread
+// frees what the connect made once the driver returns.
+struct ConnectRun {
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool done = false;
+    bool letGo = false;
+    SQLRETURN code = SQL_ERROR;
+    std::exception_ptr error;
+};
+
+// Whether the back ends are gone (the dispatcher has been destroyed, as the
+// program ends): a connect let go then frees nothing. Held while such a
+// connect frees what it made, so that the back ends stay meanwhile.
+struct LetGoConnects {
+    std::mutex mutex;
+    bool backEndsGone = false;
+};
+
+LetGoConnects& ConnectsLetGo()
+{
+    static LetGoConnects* const state = new LetGoConnects;  // never destroyed: a connect let go may outlive the statics
+    return *state;
+}
+
+// A text up to its zero character, with the zero, for the connect's thread.
+std::vector<SQLWCHAR> ConnectText(const SQLWCHAR* text)
+{
+    std::vector<SQLWCHAR> copy;
+    if (text != nullptr)
+        for (const SQLWCHAR* unit = text; *unit != 0; ++unit)
+            copy.push_back(*unit);
+    copy.push_back(0);
+    return copy;
+}
+
+// What a driver that does not keep to its login time-out has beyond it
+// before the connect fails all the same.
+constexpr std::chrono::seconds LoginLimitMargin{5};
+constexpr std::chrono::milliseconds ConnectLookInterval{100};
+
 }  // namespace
 
 VqOdbcDispatcher::InvalidHandleException::InvalidHandleException(SQLSMALLINT handleType, std::uint64_t handle)
@@ -190,6 +236,11 @@ VqOdbcDispatcher::VqOdbcDispatcher()
 VqOdbcDispatcher::~VqOdbcDispatcher()
 {
     g_instance.store(nullptr);
+    {
+        LetGoConnects& letGo = ConnectsLetGo();
+        const std::lock_guard lock(letGo.mutex);
+        letGo.backEndsGone = true;
+    }
     // Real handles still open are left to the back ends' libraries.
     m_statements.clear();
     m_connections.clear();
@@ -261,40 +312,45 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
         return body();
     } catch (const InvalidHandleException&) {
         return SQL_INVALID_HANDLE;
+    } catch (const BackEndCallCancelled&) {
+        t_lastCallCancelled = true;
+        return SQL_ERROR;
     } catch (...) {
         FatalError(std::current_exception());
     }
 }
 
-// Lists a call for CancelWaitingCalls from its beginning to its end, and
+// Lists a call among the program's waits from its beginning to its end, and
 // leaves whether it was cancelled as the thread's last call.
 class VqOdbcDispatcher::ListedCall {
 public:
-    ListedCall(VqOdbcDispatcher& dispatcher, IVqOdbcBackEnd* backEnd, VqOdbcHandle handle) : m_dispatcher(dispatcher)
+    ListedCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle)
+        : m_listed(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [backEnd, handle] {
+              // The call cannot end (and its statement go) meanwhile; a back
+              // end's failure to cancel leaves it to end as it would have.
+              backEnd->Cancel(handle);
+          })
     {
-        m_call.backEnd = backEnd;
-        m_call.handle = handle;
-        m_call.began = std::chrono::steady_clock::now();
-        m_call.kept = t_callsKeptFromCancel;
-        if (m_call.kept && t_listedWaits == 0)
-            m_call.notice = t_keptCallNotice;
         t_lastCallCancelled = false;
-        const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-        m_dispatcher.m_inFlight.push_back(&m_call);
     }
-    ~ListedCall()
-    {
-        const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-        auto& calls = m_dispatcher.m_inFlight;
-        calls.erase(std::find(calls.begin(), calls.end(), &m_call));
-        t_lastCallCancelled = m_call.cancelled;
-    }
+    ~ListedCall() { t_lastCallCancelled = m_listed.Cancelled(); }
     ListedCall(const ListedCall&) = delete;
     ListedCall& operator=(const ListedCall&) = delete;
 
+    // A call, or a wait between calls, of this thread: kept from the cancel
+    // while its thread keeps its calls so, the thread's notice told for it
+    // unless it is part of a wait that tells it already.
+    static WaitTerms CallTerms(std::chrono::steady_clock::time_point began, bool noticed)
+    {
+        WaitTerms terms{.kind = StatementWaitKind, .grace = CancelGrace, .began = began};
+        terms.kept = t_callsKeptFromCancel;
+        if (terms.kept && noticed)
+            terms.notice = t_keptCallNotice;
+        return terms;
+    }
+
 private:
-    VqOdbcDispatcher& m_dispatcher;
-    CallInFlight m_call;
+    ::Orvalin::ListedWait m_listed;
 };
 
 template <typename Call>
@@ -304,69 +360,30 @@ SQLRETURN VqOdbcDispatcher::WaitingCall(SQLHSTMT statement, Call&& call)
         auto [backEnd, handle] = FindStatement(Number(statement));
         if (backEnd == nullptr)
             throw std::logic_error("invalid statement handle");
-        const ListedCall listed(*this, backEnd, handle);
+        const ListedCall listed(backEnd, handle);
         return call(*backEnd, handle);
     });
 }
 
 std::size_t VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled)
 {
-    VqOdbcDispatcher* instance = g_instance.load();
-    if (instance == nullptr)
-        return 0;
-    const auto now = std::chrono::steady_clock::now();
-    std::size_t count = 0;
-    const std::lock_guard lock(instance->m_inFlightMutex);
-    for (CallInFlight* call : instance->m_inFlight) {
-        if (call->cancelled || now - std::max(call->began, cancelled) < CancelGrace)
-            continue;
-        if (call->kept) {
-            if (call->notice && !call->noticed) {
-                call->noticed = true;
-                try {
-                    (*call->notice)();
-                } catch (...) {
-                }
-            }
-            continue;
-        }
-        call->cancelled = true;
-        // A wait between calls: its thread looks, and ends it.
-        if (call->backEnd == nullptr)
-            continue;
-        ++count;
-        try {
-            call->backEnd->Cancel(call->handle);
-        } catch (...) {
-            // The call ends as it would have.
-        }
-    }
-    return count;
+    return CancelListedWaits(cancelled, StatementWaitKind);
 }
 
-VqOdbcDispatcher::ListedWait::ListedWait(std::chrono::steady_clock::time_point began) : m_dispatcher(Instance())
+VqOdbcDispatcher::ListedWait::ListedWait(std::chrono::steady_clock::time_point began)
+    : m_listed(ListedCall::CallTerms(began, true))
 {
-    m_call.began = began;
-    m_call.kept = t_callsKeptFromCancel;
-    if (m_call.kept)
-        m_call.notice = t_keptCallNotice;
     ++t_listedWaits;
-    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-    m_dispatcher.m_inFlight.push_back(&m_call);
 }
 
 VqOdbcDispatcher::ListedWait::~ListedWait()
 {
     --t_listedWaits;
-    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-    auto& calls = m_dispatcher.m_inFlight;
-    calls.erase(std::find(calls.begin(), calls.end(), &m_call));
 }
 
 bool VqOdbcDispatcher::ListedWait::Cancelled() const
 {
-    const std::lock_guard lock(m_dispatcher.m_inFlightMutex);
-    return m_call.cancelled;
+    return m_listed.Cancelled();
 }
 
 IVqOdbcBackEnd* VqOdbcDispatcher::FindBackEnd(int architecture)
@@ -519,6 +536,7 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             auto environmentEntry = m_environments.find(entry->second.environment);
             if (environmentEntry == m_environments.end())
                 throw InvalidHandleException(SQL_HANDLE_ENV, entry->second.environment);
+            m_unrun.erase(number);
             entry->second.backEnd = backEnd;
             entry->second.handle = realConnection;
             entry->second.realEnvironment = realEnvironment;
@@ -535,13 +553,112 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
         if (replaced.backEnd != nullptr)
             replaced.backEnd->FreeEnv(replaced.handle);
 
+        std::chrono::seconds loginTimeout{0};
         for (const PendingConnectOption& option : options) {
             code = backEnd->SetConnectOptionW(realConnection, option.option, option.value);
             if (!Succeeded(code))
                 return code;
+            if (option.option == SQL_LOGIN_TIMEOUT)
+                loginTimeout = std::chrono::seconds(option.value);
         }
-        return backEnd->ConnectW(realConnection, serverName, userName, authentication);
+        return WatchedConnect(Number(connection), backEnd, realConnection, realEnvironment, serverName, userName,
+                              authentication, loginTimeout);
     });
+}
+
+SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd* backEnd, VqOdbcHandle realConnection,
+                                           VqOdbcHandle realEnvironment, SQLWCHAR* serverName, SQLWCHAR* userName,
+                                           SQLWCHAR* authentication, std::chrono::seconds loginTimeout)
+{
+    t_lastCallCancelled = false;
+    const auto run = std::make_shared<ConnectRun>();
+    std::thread connecting([run, backEnd, realConnection, realEnvironment, server = ConnectText(serverName),
+                            user = ConnectText(userName), password = ConnectText(authentication)]() mutable {
+        SQLRETURN code = SQL_ERROR;
+        std::exception_ptr error;
+        try {
+            code = backEnd->ConnectW(realConnection, server.data(), user.data(), password.data());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::fill(password.begin(), password.end(), SQLWCHAR{0});
+        {
+            const std::lock_guard lock(run->mutex);
+            run->done = true;
+            run->code = code;
+            run->error = error;
+            if (!run->letGo) {
+                run->changed.notify_all();
+                return;
+            }
+        }
+        LetGoConnects& letGo = ConnectsLetGo();
+        const std::lock_guard lock(letGo.mutex);
+        if (letGo.backEndsGone)
+            return;
+        try {
+            if (!error && Succeeded(code))
+                backEnd->Disconnect(realConnection);
+            backEnd->FreeConnect(realConnection);
+            backEnd->FreeEnv(realEnvironment);
+        } catch (...) {
+            // The server of what it made has gone with it.
+        }
+    });
+
+    const std::wstring dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
+    const ::Orvalin::ListedWait listed(WaitTerms{.kind = ConnectWaitKind}, [run] { run->changed.notify_all(); });
+    const auto began = std::chrono::steady_clock::now();
+    auto lastShown = began;
+    std::optional<std::wstring> endedBy;
+    {
+        std::unique_lock lock(run->mutex);
+        for (;;) {
+            const std::stop_token cancelled = listed.Token();
+            if (run->changed.wait_for(lock, cancelled, ConnectLookInterval, [&] { return run->done; }))
+                break;
+            if (listed.Cancelled()) {
+                endedBy = WideFromExceptionText(OperationCancelledText);
+                break;
+            }
+            if (loginTimeout.count() > 0 &&
+                std::chrono::steady_clock::now() - began >= loginTimeout + LoginLimitMargin) {
+                endedBy = L"[VqOdbc] The data source \"" + dataSource + L"\" did not accept the connection within " +
+                          DurationText(loginTimeout);
+                break;
+            }
+            lock.unlock();
+            ShowLongWait(L"the data source \"" + dataSource + L"\" to accept the connection", began, lastShown);
+            lock.lock();
+        }
+        if (endedBy)
+            run->letGo = true;
+    }
+    if (!endedBy) {
+        connecting.join();
+        if (run->error)
+            std::rethrow_exception(run->error);
+        return run->code;
+    }
+    connecting.detach();
+    // The connection no longer holds what the connect let go made: its
+    // thread frees it. The failure is the connection's one record.
+    {
+        std::lock_guard lock(m_mutex);
+        auto entry = m_connections.find(number);
+        if (entry != m_connections.end()) {
+            auto environmentEntry = m_environments.find(entry->second.environment);
+            if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
+                environmentEntry->second.handle == realEnvironment)
+                environmentEntry->second = EnvironmentEntry{};
+            entry->second.backEnd = nullptr;
+            entry->second.handle = 0;
+            entry->second.realEnvironment = 0;
+        }
+        m_unrun[number] = *endedBy;
+    }
+    t_lastCallCancelled = listed.Cancelled();
+    return SQLRETURN{SQL_ERROR};
 }
 
 SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value)
@@ -797,6 +914,7 @@ SQLRETURN VqOdbcDispatcher::FreeConnect(SQLHDBC connection)
                     orphan = realEnvironment;
             }
             m_connections.erase(entry);
+            m_unrun.erase(number);
         }
         if (orphan != 0)
             backEnd->FreeEnv(orphan);
@@ -834,7 +952,7 @@ SQLRETURN VqOdbcDispatcher::ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t
                                            SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
     auto [backEnd, handle] = FindHandle(handleType, number);
-    if (handleType == SQL_HANDLE_STMT) {
+    if (handleType == SQL_HANDLE_STMT || handleType == SQL_HANDLE_DBC) {
         std::unique_lock lock(m_mutex);
         if (const auto unrun = m_unrun.find(number); unrun != m_unrun.end()) {
             // Its one record; SQLError reads it once.
@@ -883,7 +1001,7 @@ SQLRETURN VqOdbcDispatcher::GetDiagField(SQLSMALLINT handleType, SQLHANDLE handl
 {
     return Worker([&] {
         auto [backEnd, real] = FindHandle(handleType, Number(handle));
-        if (handleType == SQL_HANDLE_STMT && diagIdentifier == SQL_DIAG_NUMBER) {
+        if ((handleType == SQL_HANDLE_STMT || handleType == SQL_HANDLE_DBC) && diagIdentifier == SQL_DIAG_NUMBER) {
             std::lock_guard lock(m_mutex);
             if (m_unrun.contains(Number(handle))) {
                 if (diagInfo != nullptr) {

@@ -9,6 +9,7 @@
 // The entry points at the bottom bear the names and signatures of the ODBC
 // functions but live in namespace Orvalin::VqOdbc, so they never collide with
 // the symbols of the driver manager or of a driver loaded into the process.
+#include "CommonLib/ListedWaits.h"
 #include "OdbcClientLib/IVqOdbcBackEnd.h"
 
 #include <chrono>
@@ -26,6 +27,11 @@
 #include <vector>
 
 namespace Orvalin {
+
+// What a call on a server is among the program's listed waits, and what a
+// connect is.
+inline constexpr std::string_view StatementWaitKind = "statement";
+inline constexpr std::string_view ConnectWaitKind = "connect";
 
 class VqOdbcDispatcher {
 public:
@@ -133,9 +139,11 @@ public:
     // a call that begins after the cancel gets it too, so that what a
     // cancelled command still writes goes, and what waits on a lock does not
     // hold the command for ever. A back end's failure to cancel is ignored.
-    // A ListedWait is reached the same way. Returns how many calls (not
-    // waits) were cancelled now; none while the dispatcher has not been
-    // built.
+    // A ListedWait is reached the same way. Each such call is one of the
+    // program's listed waits (CommonLib/ListedWaits.h) of StatementWaitKind,
+    // which the main loop's one cancel reaches with every other; this
+    // reaches them alone. Returns how many calls (not waits) were cancelled
+    // now.
     static constexpr std::chrono::milliseconds CancelGrace{1000};
     static std::size_t CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled);
 
@@ -205,20 +213,15 @@ private:
     // is listed for CancelWaitingCalls while it runs.
     template <typename Call>
     SQLRETURN WaitingCall(SQLHSTMT statement, Call&& call);
+    // The back end's connect, on a thread of its own, while this thread
+    // waits for it, shows a long wait, and ends the wait at the program's
+    // cancel (the call then cancelled) or past the login time-out with a
+    // margin: the connect is then let go, its thread freeing what it made,
+    // and the connection fails with a record of its own.
+    SQLRETURN WatchedConnect(std::uint64_t number, IVqOdbcBackEnd* backEnd, VqOdbcHandle realConnection,
+                             VqOdbcHandle realEnvironment, SQLWCHAR* serverName, SQLWCHAR* userName,
+                             SQLWCHAR* authentication, std::chrono::seconds loginTimeout);
 
-    struct CallInFlight {
-        // None for a ListedWait.
-        IVqOdbcBackEnd* backEnd = nullptr;
-        VqOdbcHandle handle = 0;
-        std::chrono::steady_clock::time_point began;
-        bool cancelled = false;
-        // Begun while its thread kept its calls from the cancel, with what
-        // that thread asked to be told once such a call would have been
-        // cancelled.
-        bool kept = false;
-        std::shared_ptr<const std::function<void()>> notice;
-        bool noticed = false;
-    };
     class ListedCall;
 
     IVqOdbcBackEnd* FindBackEnd(int architecture);
@@ -240,10 +243,6 @@ private:
     // The reasons of the statements that failed without running, by number.
     std::unordered_map<std::uint64_t, std::wstring> m_unrun;
     std::mutex m_mutex;
-    // Held while a call is cancelled, so that the call cannot end (and its
-    // statement go) meanwhile.
-    std::mutex m_inFlightMutex;
-    std::vector<CallInFlight*> m_inFlight;
 };
 
 // Listed for CancelWaitingCalls from `began` for as long as it lives, as a
@@ -263,8 +262,7 @@ public:
     bool Cancelled() const;
 
 private:
-    VqOdbcDispatcher& m_dispatcher;
-    CallInFlight m_call;
+    ::Orvalin::ListedWait m_listed;
 };
 
 // The entry points. Each obtains the instance and calls its worker; texts are

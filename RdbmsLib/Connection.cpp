@@ -1,5 +1,7 @@
 #include "RdbmsLib/Connection.h"
 
+#include "CommonLib/Cancellation.h"
+#include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "OdbcBridgeCommonLib/OdbcResult.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -51,6 +53,9 @@ Connection::Connection(std::shared_ptr<IEnvironment> environment, const std::wst
         m_notOwned = true;
         throw ExceptionBase(code, L"Failed to allocate a new SQL Connection handle", *rdbmsEnvironment);
     }
+    // A server that accepts the connection and never answers fails the
+    // connect at this limit, not never.
+    VqOdbc::SQLSetConnectOptionW(handle, SQL_LOGIN_TIMEOUT, static_cast<SQLULEN>(RepositoryLoginTimeoutSeconds));
     std::u16string dsnUnits = ToUtf16Units(dsn);
     std::u16string userUnits = ToUtf16Units(userName);
     std::u16string passwordUnits = ToUtf16Units(password);
@@ -59,6 +64,11 @@ Connection::Connection(std::shared_ptr<IEnvironment> environment, const std::wst
                                    reinterpret_cast<SQLWCHAR*>(passwordUnits.data()), architecture);
     // The password copy is not kept longer than the call needs it.
     std::fill(passwordUnits.begin(), passwordUnits.end(), u'\0');
+    if (!Succeeded(code) && VqOdbc::LastCallCancelled()) {
+        VqOdbc::SQLFreeConnect(handle);
+        m_notOwned = true;
+        throw std::runtime_error(OperationCancelledText);
+    }
     if (!Succeeded(code)) {
         const std::wstring diagnostics = FormatDiagnosticRecords(CollectDiagnosticRecords(SQL_HANDLE_DBC, handle));
         VqOdbc::SQLFreeConnect(handle);

@@ -14,7 +14,10 @@ public:
     // Raises "Invalid environment object passed to Connection constructor"
     // (runtime error) or ExceptionBase "Failed to allocate a new SQL Connection
     // handle" / "Failed to connect to the Data Source [dsn] as [user]" with the
-    // driver's messages. The password appears in no text.
+    // driver's messages, or "Operation has been cancelled" when the
+    // program's cancel ended the connect. The connect has the repository's login time-out
+    // (RepositoryLoginTimeoutSeconds).
+    // The password appears in no text.
     Connection(std::shared_ptr<IEnvironment> environment, const std::wstring& dsn, const std::wstring& userName,
                const std::wstring& password, int architecture);
     ~Connection() override;

@@ -1,5 +1,6 @@
 #include "RdbmsLib/ExceptionBase.h"
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "RdbmsLib/Connection.h"
@@ -25,6 +26,11 @@ std::wstring FromUnits(const SQLWCHAR* units, std::size_t count)
 
 std::string ComposeText(SQLRETURN returnCode, const std::wstring& message, const std::vector<DiagnosticRecord>& records)
 {
+    // A call the command's cancel ended (one that could not be ended in
+    // place, a call into a server that stopped answering, above all) has not
+    // failed: it says what a cancel says, and ends the operation as one.
+    if (returnCode == SQL_ERROR && VqOdbc::LastCallCancelled())
+        return OperationCancelledText;
     std::wstring text = L"ReturnCode = " + std::to_wstring(static_cast<int>(returnCode)) + L", Message = " + message;
     const std::wstring diagnostics = FormatDiagnosticRecords(records);
     if (!diagnostics.empty())

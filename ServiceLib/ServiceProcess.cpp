@@ -28,6 +28,7 @@ extern "C" {
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/ChildProgram.h"
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
@@ -120,33 +121,18 @@ void Prepare(SpawnSettings& settings, int input, int output, int error)
         ThrowFailure("UpdateProcThreadAttribute", rc);
 }
 
-// The starts that wait for their child's first line, each by the event that
-// ends its wait at the program's cancel.
-struct StartWaits {
-    std::mutex mutex;
-    std::set<int> events;
-};
-
-StartWaits& WaitingStarts()
-{
-    static StartWaits* const waits = new StartWaits;
-    return *waits;
-}
-
-// Lists a start's event for CancelWaitingStarts while it lives.
+// A start's wait for its child's first line, one of the program's listed
+// waits: the cancel ends it by its event.
 class ListedStartWait {
 public:
     ListedStartWait() : m_event(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         if (!m_event.Valid())
             ThrowFailure("CreateEvent", errno);
-        const std::lock_guard lock(WaitingStarts().mutex);
-        WaitingStarts().events.insert(m_event.Get());
-    }
-    ~ListedStartWait()
-    {
-        const std::lock_guard lock(WaitingStarts().mutex);
-        WaitingStarts().events.erase(m_event.Get());
+        m_listed.emplace(WaitTerms{.kind = StartWaitKind}, [event = m_event.Get()] {
+            const std::uint64_t one = 1;
+            static_cast<void>(::write(event, &one, sizeof one));
+        });
     }
     ListedStartWait(const ListedStartWait&) = delete;
     ListedStartWait& operator=(const ListedStartWait&) = delete;
@@ -155,6 +141,7 @@ public:
 
 private:
     UniqueFd m_event;
+    std::optional<ListedWait> m_listed;
 };
 
 // The first line of the child's output: up to CR LF, or all it wrote before
@@ -518,16 +505,6 @@ ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const 
     handle.Message = reply.Message;
     handle.Token = reply.Token;
     return handle;
-}
-
-std::size_t CancelWaitingStarts()
-{
-    const std::lock_guard lock(WaitingStarts().mutex);
-    for (const int event : WaitingStarts().events) {
-        const std::uint64_t one = 1;
-        static_cast<void>(::write(event, &one, sizeof one));
-    }
-    return WaitingStarts().events.size();
 }
 
 // ---------------------------------------------------------------- Connection

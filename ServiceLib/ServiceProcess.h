@@ -21,9 +21,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/ListedWaits.h"
 
 namespace Orvalin {
 
@@ -130,18 +132,18 @@ inline constexpr int ServiceFirstLineTimeoutMs = 10000;
 // cancelling), the reply's message when it says it failed, the JSON library's
 // error for a line that is no reply, or the failing system call as
 // FormatWin32Failure gives it, or "Operation has been cancelled" when
-// CancelWaitingStarts ended the wait for the first line; the child of a failed
+// the program's cancel ended the wait for the first line; the child of a failed
 // start is ended.
 ServiceProcessHandle StartServiceProcess(const std::wstring& commandLine, const EnvironmentMap& extraVariables,
                                          int exitTimeoutMs, OutputCallback callback,
                                          int firstLineTimeoutMs = ServiceFirstLineTimeoutMs);
 
-// Ends at once every start that waits for its child's first line now: each
-// fails with "Operation has been cancelled" and its child is ended. For the
-// program's main loop, while a cancelled command runs, so that the cancel
-// reaches a service that is slow to come up as it reaches a request to one.
-// Returns how many it ended.
-std::size_t CancelWaitingStarts();
+// A start that waits for its child's first line is one of the program's
+// listed waits (CommonLib/ListedWaits.h), of this kind: the cancel ends it at
+// once, so that it reaches a service that is slow to come up as it reaches a
+// request to one; the start fails with "Operation has been cancelled" and its
+// child is ended.
+inline constexpr std::string_view StartWaitKind = "start";
 
 // A connection to one named service of the service operator, which it starts
 // when no child of its own runs. Destroying it ends the child.

@@ -244,9 +244,19 @@ bool TargetOperations::ConnectSlot(int index, int connectionKey)
         throw;
     }
     code = ConnectWithTimeout(*view, slot.connection, login, view->GetLoginTimeout(), connecting);
+    // A connect the command's cancel ended is no failure of the target: the
+    // cancel ends the operation, and nothing asks to wait again.
+    if (!OdbcSucceeded(code) && VqOdbc::LastCallCancelled()) {
+        CloseConnection(index);
+        VqOdbc::ThrowIfCancelledCall(code);
+    }
     if (view->CanPrompt() && !OdbcSucceeded(code) &&
         view->AskQuestion(L"The database appears to not be responding, continue to wait for a connection?") == 0)
         code = ConnectWithTimeout(*view, slot.connection, login, view->GetRetryLoginTimeout(), connecting);
+    if (!OdbcSucceeded(code) && VqOdbc::LastCallCancelled()) {
+        CloseConnection(index);
+        VqOdbc::ThrowIfCancelledCall(code);
+    }
     if (CheckOdbcResult(index, code, L"Tgt Connect",
                         L"ODBC Tgt Connection failed. The error returned from the odbc connection attempt is:\n", true,
                         true, false, false, true)) {

@@ -115,7 +115,7 @@ TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
         const std::function<void()> wait = c.send(service);
         UntilReceived(service);
         const auto cancelled = std::chrono::steady_clock::now();
-        EXPECT_EQ(CancelWaitingRequests(), 1u);
+        EXPECT_EQ(CancelListedWaits({}, "request"), 1u);
         std::future<std::string> failure = std::async(std::launch::async, [&] { return FailureOf(wait); });
         // A wait the cancel did not reach is ended by the service's end.
         if (failure.wait_for(5s) != std::future_status::ready) {
@@ -125,7 +125,7 @@ TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
         EXPECT_EQ(failure.get(), "Operation has been cancelled");
         EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
     }
-    EXPECT_EQ(CancelWaitingRequests(), 0u) << "no wait is left listed";
+    EXPECT_EQ(CancelListedWaits({}, "request"), 0u) << "no wait is left listed";
 }
 
 // The library's own time-out counts from each read, which a byte a second
@@ -135,7 +135,7 @@ TEST(ServiceWaits, TheWholeRequestEndsAtItsTimeAndALongWaitShowsUntilItEnds)
 {
     std::mutex mutex;
     std::vector<std::wstring> shown;
-    const ServiceWaitDisplay display([&](const std::wstring& text, std::chrono::steady_clock::duration) {
+    const WaitDisplay display([&](const std::wstring& text, std::chrono::steady_clock::duration) {
         const std::lock_guard lock(mutex);
         shown.push_back(text);
     });

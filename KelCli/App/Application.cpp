@@ -16,6 +16,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
 
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/ProcessorPlacement.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
@@ -330,28 +331,17 @@ void Application::RunMainLoop(unsigned milliseconds)
             break;
         }
         // A cancelled command may be waiting on a statement (another session
-        // holds a lock it needs), on a service's reply or on a service's
-        // start: the statement, the request or the start is cancelled, so
-        // that the command ends through its cancel however long it would have
-        // waited.
+        // holds a lock it needs), on a service's reply or start, on a
+        // connect: every wait of the program is listed with how it is ended,
+        // and is ended, so that the command ends through its cancel however
+        // long it would have waited.
         if (m_cancel.load() && m_commandRunning.load()) {
             if (!cancelSeen) {
                 cancelSeen = std::chrono::steady_clock::now();
             }
-            if (const std::size_t cancelled = VqOdbcDispatcher::CancelWaitingCalls(*cancelSeen); cancelled != 0) {
+            if (const std::size_t cancelled = CancelListedWaits(*cancelSeen); cancelled != 0) {
                 KEL_LOG(info) << "Cancelled " << cancelled
-                              << " statement(s) that the cancelled command was still waiting on.";
-            }
-            // A reply of a service it waits for, at once: nothing of the
-            // command is left half done by it.
-            if (const std::size_t cancelled = HttpClient::CancelWaitingRequests(); cancelled != 0) {
-                KEL_LOG(info) << "Cancelled " << cancelled
-                              << " request(s) to services that the cancelled command was waiting on.";
-            }
-            // So is the start of a service that has not come up yet.
-            if (const std::size_t cancelled = CancelWaitingStarts(); cancelled != 0) {
-                KEL_LOG(info) << "Cancelled " << cancelled
-                              << " start(s) of services that the cancelled command was waiting on.";
+                              << " wait(s) that the cancelled command was still waiting on.";
             }
         } else {
             cancelSeen.reset();

@@ -122,8 +122,8 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
         output.ProgressBegin(progress->Name());
         KEL_LOG(trace) << "Running the command";
         {
-            // A reply the command waits for long is shown as its progress.
-            const HttpClient::ServiceWaitDisplay serviceWaits(
+            // A wait of the command that lasts is shown as its progress.
+            const WaitDisplay waits(
                 [&output, &progress](const std::wstring& text, std::chrono::steady_clock::duration sinceLast) {
                     try {
                         output.ProgressInformation(

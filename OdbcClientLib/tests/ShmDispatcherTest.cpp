@@ -193,7 +193,7 @@ TEST(ShmDispatcherDeathTest, ServerKilledInTheMiddleOfARequestTakesTheFatalPath)
             shared.Exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c");
         },
         "ODBC bridge exception: An internal error has occurred and this application will exit.\n\n"
-        "Send canceled by handle [0-9]+");
+        "The shared-memory ODBC server VqOdbcShmServer32 \\(process [0-9]+\\) has ended: killed by signal 9");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

@@ -34,7 +34,7 @@ bool ProcessRuns(pid_t pid)
     return pid > 0 && ::kill(pid, 0) == 0;
 }
 
-TEST(ShmServerLifetime, KilledInTheMiddleOfARequestFailsTheRequestAndTheManagementChannelRestartsIt)
+TEST(ShmServerLifetime, KilledInTheMiddleOfARequestFailsTheRequestNamingItReapedAndANewServerServesTheNext)
 {
     TestDataSources::Get();
     VqOdbcShmBackEnd backEnd;
@@ -56,21 +56,17 @@ TEST(ShmServerLifetime, KilledInTheMiddleOfARequestFailsTheRequestAndTheManageme
             backEnd.ExecDirectW(stmt, W(endless), SQL_NTS);
             ADD_FAILURE() << "the request outlived its server";
         } catch (const SendCanceled& error) {
-            EXPECT_THAT(error.what(), ::testing::StartsWith("Send canceled by handle "));
+            // Named in the program's own words, and reaped: no ended child
+            // is left behind.
+            EXPECT_EQ(std::string(error.what()), "The shared-memory ODBC server VqOdbcShmServer32 (process " +
+                                                     std::to_string(firstServer) + ") has ended: killed by signal 9");
+            EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(firstServer))) << "not reaped";
         }
-        // The thread channel stays dead: the next request fails at once.
+        // The thread's channel went with its server: the next request asks
+        // the management channel, which starts a new one.
         VqOdbcHandle another = 0;
-        EXPECT_THROW(backEnd.AllocEnv(&another), SendCanceled);
-        // A fetch that finds the server gone drops the thread's channel...
-        EXPECT_THROW(backEnd.Fetch(stmt), SendCanceled);
-        // ...so the next request asks the management channel, which finds
-        // the server gone, starts a new one and reports the old one.
-        try {
-            backEnd.AllocEnv(&another);
-            ADD_FAILURE() << "the management request did not notice the dead server";
-        } catch (const SendCanceled& error) {
-            EXPECT_EQ(error.Handle(), static_cast<std::uint64_t>(firstServer));
-        }
+        EXPECT_EQ(backEnd.AllocEnv(&another), SQL_SUCCESS);
+        EXPECT_EQ(backEnd.FreeEnv(another), SQL_SUCCESS);
         const pid_t secondServer = backEnd.Client().ServerProcessId();
         EXPECT_NE(secondServer, firstServer);
         EXPECT_TRUE(ProcessRuns(secondServer));

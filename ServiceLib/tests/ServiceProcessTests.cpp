@@ -239,13 +239,14 @@ TEST_F(ServiceChild, ACancelEndsTheWaitForTheFirstLineAtOnceAndEndsTheChild)
     // Started, and waited for: the start is listed once it waits, and then
     // cancelled once.
     bool cancelledOne = false;
-    ASSERT_TRUE(KelTest::WaitUntil([&] { return cancelledOne || (cancelledOne = CancelWaitingStarts() == 1); }));
+    ASSERT_TRUE(
+        KelTest::WaitUntil([&] { return cancelledOne || (cancelledOne = CancelListedWaits({}, StartWaitKind) == 1); }));
     const auto cancelled = std::chrono::steady_clock::now();
     ASSERT_EQ(failure.wait_for(5s), std::future_status::ready) << "the cancel did not reach the wait";
     EXPECT_EQ(failure.get(), "Operation has been cancelled");
     EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
     EXPECT_TRUE(ServiceGone(std::stoi(Lines(Record(), "pid ").at(0))));
-    EXPECT_EQ(CancelWaitingStarts(), 0u) << "no start is left listed";
+    EXPECT_EQ(CancelListedWaits({}, StartWaitKind), 0u) << "no start is left listed";
 }
 
 TEST_F(ServiceChild, AChildThatIgnoresTheEndOfItsInputIsKilledAfterTheTimeOut)

@@ -1,10 +1,13 @@
 #include "tests/services/StandInServices.h"
 #include "tests/support/Patience.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +18,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -386,6 +391,64 @@ StandInOperatorSettings::~StandInOperatorSettings()
     ::unsetenv("KEL_STAND_IN_FIRST_LINE");
     std::error_code ignored;
     fs::remove_all(m_folder, ignored);
+}
+
+SilentServer::SilentServer()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 16) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::pipe2(m_stop, O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "silent server");
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+SilentServer::~SilentServer()
+{
+    static_cast<void>(::write(m_stop[1], "x", 1));
+    m_thread.join();
+    ::close(m_stop[0]);
+    ::close(m_stop[1]);
+    ::close(m_listener);
+}
+
+void SilentServer::Serve()
+{
+    std::vector<pollfd> watched{{m_stop[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+    for (;;) {
+        if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+            break;
+        if (watched[0].revents != 0)
+            break;
+        if (watched[1].revents & POLLIN) {
+            const int accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (accepted >= 0) {
+                watched.push_back({accepted, POLLIN, 0});
+                ++m_accepted;
+            }
+        }
+        for (std::size_t i = 2; i < watched.size(); ++i) {
+            if (watched[i].revents == 0)
+                continue;
+            char bytes[4096];
+            const ssize_t got = ::read(watched[i].fd, bytes, sizeof bytes);
+            if (got > 0) {
+                m_read += static_cast<std::uint64_t>(got);
+                continue;
+            }
+            // The client has gone: so does its connection.
+            ::close(watched[i].fd);
+            watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(i--));
+        }
+    }
+    for (std::size_t i = 2; i < watched.size(); ++i)
+        ::close(watched[i].fd);
 }
 
 }  // namespace Orvalin::Testing

@@ -10,11 +10,13 @@
 //   const std::vector<ReceivedRequest> requests = adapter.Requests();
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -146,6 +148,34 @@ public:
 private:
     std::filesystem::path m_folder;
     std::string m_path;
+};
+
+// A server that accepts every connection and reads what comes, and never
+// answers: a database server behind a route that drops its replies, as a
+// data source's driver meets it. Listens on a port of the loopback the
+// system chooses, in this process, from the constructor to the destructor,
+// which closes every connection it accepted.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return m_port; }
+    // How many connections it has accepted, and how many bytes it has read.
+    int Accepted() const { return m_accepted.load(); }
+    std::uint64_t BytesRead() const { return m_read.load(); }
+
+private:
+    void Serve();
+
+    int m_listener = -1;
+    int m_stop[2] = {-1, -1};
+    int m_port = 0;
+    std::atomic<int> m_accepted{0};
+    std::atomic<std::uint64_t> m_read{0};
+    std::thread m_thread;
 };
 
 // A fresh folder below the temporary folder; removed by the caller.

@@ -84,6 +84,8 @@ public:
         }
     }
 
+    pid_t ProcessId() const { return m_pid; }
+
     // Reads until the text has appeared after everything read before; false on time-out or end.
     bool WaitFor(const std::string& text, int timeoutMs = KelTest::PatienceMs)
     {

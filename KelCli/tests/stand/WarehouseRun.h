@@ -49,9 +49,10 @@ public:
         direct.Execute(L"CREATE SCHEMA sales");
     }
 
-    // The program deploys the application with these options (XML elements).
-    KelTest::ProgramResult Deploy(const std::string& options, std::vector<std::string> more = {}, int version = 1,
-                                  const std::string& connection = "Warehouse", const std::string& dataFolder = "")
+    // The command line (without the login) that deploys the application with
+    // these options (XML elements).
+    std::vector<std::string> DeployArguments(const std::string& options, int version = 1,
+                                             const std::string& connection = "Warehouse") const
     {
         const std::filesystem::path file = std::filesystem::path(KelTest::ScratchFolder()) / "whse_options.xml";
         std::ofstream(file, std::ios::binary | std::ios::trunc)
@@ -61,12 +62,18 @@ public:
             << options << "</Application_Load_Options>";
         const std::string folder =
             Utf16ToUtf8(GeneratedApplicationFolder("WHSE_" + std::to_string(version), ApplicationFormFolder(form)));
-        std::vector<std::string> arguments{
-            "deployment",         "deploy",     "--app-dir",           folder,
-            "--app-number",       "WHSE",       "--app-version",       std::to_string(version),
-            "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
-            "--options-location", "xml",        "--options-file-name", file.string(),
-            "--dest-con-name",    connection};
+        return {"deployment",         "deploy",     "--app-dir",           folder,
+                "--app-number",       "WHSE",       "--app-version",       std::to_string(version),
+                "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
+                "--options-location", "xml",        "--options-file-name", file.string(),
+                "--dest-con-name",    connection};
+    }
+
+    // The program deploys the application with these options (XML elements).
+    KelTest::ProgramResult Deploy(const std::string& options, std::vector<std::string> more = {}, int version = 1,
+                                  const std::string& connection = "Warehouse", const std::string& dataFolder = "")
+    {
+        std::vector<std::string> arguments = DeployArguments(options, version, connection);
         arguments.insert(arguments.end(), more.begin(), more.end());
         if (dataFolder.empty())
             return KelCommandTest::RunOnStand(form, arguments);

@@ -346,7 +346,7 @@ TEST_F(AdapterStand, TheProgramsCancelEndsACallTheAdapterNeverAnswers)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             cancelledAt = std::chrono::steady_clock::now();
-            cancelled = HttpClient::CancelWaitingRequests() == 1;
+            cancelled = CancelListedWaits({}, "request") == 1;
         });
         CString error;
         Lines lines;
