@@ -95,8 +95,7 @@ TEST(OptionsRoundTripStandProgram, AnUnchangedExportImportedLeavesTheRowsAndExpo
             session.Step("options import --file-name \"" + first + "\"", KelCommandTest::ImportedAnswer(form, first));
             const Rows imported = ObjectTypeRows(form);
             EXPECT_TRUE(imported == created) << Difference(created, imported);
-            session.Step("options export --file-name \"" + second + "\"",
-                         KelCommandTest::ExportedAnswer(form, second));
+            session.Step("options export --file-name \"" + second + "\"", KelCommandTest::ExportedAnswer(form, second));
             EXPECT_EQ(session.Exit(), 0);
         }
         const std::string exported = KelCommandTest::ReadFileText(first);
