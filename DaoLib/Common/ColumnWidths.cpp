@@ -59,10 +59,9 @@ void RequireFitsColumn(std::wstring_view table, std::wstring_view column, std::w
         return;
     const std::size_t length = Utf16Length(value);
     if (length > *width)
-        throw ColumnWidthError("The value of " + Utf16ToUtf8(table) + "." +
-                               Utf16ToUtf8(column) + " is " + std::to_string(length) +
-                               " characters long, counted in UTF-16 units; the column takes at most " +
-                               std::to_string(*width));
+        throw ColumnWidthError(
+            "The value of " + Utf16ToUtf8(table) + "." + Utf16ToUtf8(column) + " is " + std::to_string(length) +
+            " characters long, counted in UTF-16 units; the column takes at most " + std::to_string(*width));
 }
 
 std::wstring QuotedColumnText(std::wstring_view table, std::wstring_view column, const std::wstring& value)

@@ -58,9 +58,10 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
         KelCommandTest::BatchFolder folder;
         const auto file = [&](const std::string& name) { return (folder.path / name).string(); };
 
-        const std::string prepared = KelCommandTest::RunBatchOnStand(
-            form, {"ext-prop-definition generate-file -f " + file("defs.json"),
-                   "ext-prop-definition add -f " + file("defs.json"), "options export --file-name " + file("options.xml")});
+        const std::string prepared =
+            KelCommandTest::RunBatchOnStand(form, {"ext-prop-definition generate-file -f " + file("defs.json"),
+                                                   "ext-prop-definition add -f " + file("defs.json"),
+                                                   "options export --file-name " + file("options.xml")});
         EXPECT_THAT(prepared, Not(HasSubstr("rror"))) << prepared;
         const std::string options = KelCommandTest::ReadFileText(file("options.xml"));
         const std::string nameElement = KelCommandTest::OptionElement(options, "Repository_Name");
@@ -92,7 +93,8 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
              [](const std::string& value, const std::string&) {
                  return "parameter add -n " + std::string(value[0] == 'a' ? "atValue" : "overValue") + " -v " + value;
              },
-             "parameter list-all", "Listing all parameters succeeded", L"SELECT dss_parameter_value FROM dss_parameter"},
+             "parameter list-all", "Listing all parameters succeeded",
+             L"SELECT dss_parameter_value FROM dss_parameter"},
             {"a parameter's name", "dss_parameter.dss_parameter_name", 256,
              [](const std::string& value, const std::string&) { return "parameter add -n " + value + " -v 1"; },
              "parameter list-all", "Listing all parameters succeeded", L"SELECT dss_parameter_name FROM dss_parameter"},
@@ -101,7 +103,8 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
                  return "ext-prop-value modify --obj-name Customer --value-name ilog_diagram_threshold --value-data " +
                         value;
              },
-             "ext-prop-value list-all -n customer", "Ilog_Diagram_Threshold", L"SELECT epv_value FROM vq_ext_prop_value"},
+             "ext-prop-value list-all -n customer", "Ilog_Diagram_Threshold",
+             L"SELECT epv_value FROM vq_ext_prop_value"},
             {"the options' repository name", "vq_meta.meta_name", 64,
              [](const std::string& value, const std::string& folder) {
                  return "options import --file-name " + folder + "/" + std::to_string(value.size()) + ".xml";
@@ -114,7 +117,8 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
             const std::string over = EndingAstral(c.width + 1, 'b');
             for (const std::string& value : {at, over})
                 KelCommandTest::WriteFileText(file(std::to_string(value.size()) + ".xml"), withName(value));
-            lines.insert(lines.end(), {c.line(at, folder.path.string()), c.line(over, folder.path.string()), c.listing});
+            lines.insert(lines.end(),
+                         {c.line(at, folder.path.string()), c.line(over, folder.path.string()), c.listing});
         }
         const std::string output = KelCommandTest::RunBatchOnStand(form, lines);
         for (const Case& c : cases) {
