@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/DssParameterTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -24,14 +25,14 @@ void DssParameterTable::Insert(const std::wstring& name, const std::optional<std
                                const std::optional<std::wstring>& comments)
 {
     std::wstring columns = L"dss_parameter_name";
-    std::wstring values = QuoteSqlString(name);
+    std::wstring values = QuotedColumnText(L"dss_parameter", L"dss_parameter_name", name);
     if (value) {
         columns += L", dss_parameter_value";
-        values += L", " + QuoteSqlString(*value);
+        values += L", " + QuotedColumnText(L"dss_parameter", L"dss_parameter_value", *value);
     }
     if (comments) {
         columns += L", dss_parameter_comments";
-        values += L", " + QuoteSqlString(*comments);
+        values += L", " + QuotedColumnText(L"dss_parameter", L"dss_parameter_comments", *comments);
     }
     m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() + L"dss_parameter\n(" + columns +
                             L")\nVALUES\n(" + values + L")" + m_settings.StatementTerminator());
@@ -60,9 +61,11 @@ void DssParameterTable::Update(const std::wstring& name, const std::optional<std
         return;
     std::wstring assignments;
     if (value)
-        assignments = L"dss_parameter_value = " + QuoteSqlString(*value);
+        assignments = L"dss_parameter_value = " + QuotedColumnText(L"dss_parameter", L"dss_parameter_value", *value);
     if (comments)
-        assignments += (value ? L", " : L"") + (L"dss_parameter_comments = " + QuoteSqlString(*comments));
+        assignments +=
+            (value ? L", " : L"") +
+            (L"dss_parameter_comments = " + QuotedColumnText(L"dss_parameter", L"dss_parameter_comments", *comments));
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"dss_parameter SET\n" + assignments + L"\n" +
                             NameMatches(name) + m_settings.StatementTerminator());
 }
@@ -80,7 +83,8 @@ void DssParameterTable::Delete(const std::wstring& name)
 std::wstring DssParameterTable::RenameText(const std::wstring& currentName, const std::wstring& newName) const
 {
     return L"UPDATE " + m_settings.TablePrefix() + L"dss_parameter SET     dss_parameter_name = " +
-           QuoteSqlString(newName) + L" " + NameMatches(currentName) + m_settings.StatementTerminator();
+           QuotedColumnText(L"dss_parameter", L"dss_parameter_name", newName) + L" " + NameMatches(currentName) +
+           m_settings.StatementTerminator();
 }
 
 std::wstring DssParameterTable::DeleteText(const std::wstring& name) const

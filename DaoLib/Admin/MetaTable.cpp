@@ -1,8 +1,10 @@
 #include "DaoLib/Admin/MetaTable.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -80,6 +82,16 @@ MetaTable::MetaTable(std::pair<std::wstring, std::wstring> prefixAndTerminator,
 
 void MetaTable::Insert(const InsertValues& v)
 {
+    for (const auto& [column, value] : {std::pair<const wchar_t*, const std::wstring*>{L"meta_name", &v.meta_name},
+                                        {L"meta_type_code", &v.meta_type_code},
+                                        {L"meta_type_desc", &v.meta_type_desc},
+                                        {L"meta_tables", &v.meta_tables},
+                                        {L"meta_database", &v.meta_database},
+                                        {L"meta_dss_schema", &v.meta_dss_schema},
+                                        {L"meta_satellite_ind", &v.meta_satellite_ind},
+                                        {L"meta_parent_schema", &v.meta_parent_schema},
+                                        {L"meta_flags", &v.meta_flags}})
+        RequireFitsColumn(L"vq_meta", column, *value);
     const auto text = [](const std::wstring& value) { return EscapeSqlQuotes(value); };
     m_statement->ExecDirect(
         L"INSERT INTO " + m_prefix +
@@ -149,6 +161,9 @@ void MetaTable::SetSchedulerAuthenticatedUser(bool on)
 void MetaTable::UpdateIdentification(const std::wstring& name, std::optional<wchar_t> typeCode,
                                      const std::optional<std::wstring>& dssSchema)
 {
+    RequireFitsColumn(L"vq_meta", L"meta_name", name);
+    if (dssSchema)
+        RequireFitsColumn(L"vq_meta", L"meta_dss_schema", *dssSchema);
     std::wstring sql = L"UPDATE " + m_prefix + L"vq_meta\nSET meta_name = '" + EscapeSqlQuotes(name) + L"'";
     if (typeCode)
         sql += L", meta_type_code = UPPER(" + QuoteSqlString(std::wstring(1, *typeCode)) + L")";
@@ -171,6 +186,7 @@ void MetaTable::WriteCheckOutSettings(const CheckOutSettings& settings)
         else
             flags += item;
     }
+    RequireFitsColumn(L"vq_meta", L"meta_flags", flags);
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_meta SET meta_flags = '" + EscapeSqlQuotes(flags) + L"'" +
                             m_terminator);
 }

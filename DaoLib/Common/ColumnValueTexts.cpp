@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 
@@ -13,9 +14,9 @@ ColumnValueText IntegerValueText(std::wstring_view column, std::int32_t value)
     return {column, std::to_wstring(value)};
 }
 
-ColumnValueText QuotedValueText(std::wstring_view column, const std::wstring& value)
+ColumnValueText QuotedValueText(std::wstring_view table, std::wstring_view column, const std::wstring& value)
 {
-    return {column, QuoteSqlString(value)};
+    return {column, QuotedColumnText(table, column, value)};
 }
 
 ColumnValueText QuotedTimestampText(std::wstring_view column, DaoClassVariant variant,

@@ -22,8 +22,9 @@ struct ColumnValueText {
 // An integer in decimal.
 ColumnValueText IntegerValueText(std::wstring_view column, std::int32_t value);
 // Between quotes with every quote inside doubled, so that a value holding a
-// quote cannot end its literal; an empty text is ''.
-ColumnValueText QuotedValueText(std::wstring_view column, const std::wstring& value);
+// quote cannot end its literal; an empty text is ''. The value is checked
+// against the width of the table's column first (RequireFitsColumn).
+ColumnValueText QuotedValueText(std::wstring_view table, std::wstring_view column, const std::wstring& value);
 // Between quotes, with `fractionWidth` fraction digits, as the RDBMS reads it
 // (InlineTimestampText).
 ColumnValueText QuotedTimestampText(std::wstring_view column, DaoClassVariant variant,

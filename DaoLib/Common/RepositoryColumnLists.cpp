@@ -1,21 +1,21 @@
 #include "DaoLib/Common/RepositoryColumnLists.h"
 
-#include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 
 namespace Orvalin::Dao {
 namespace {
 
-std::wstring QuoteText(const std::wstring& text)
-{
-    return QuoteSqlString(text);
-}
-
+// A text is checked against its column's width as its literal is made.
 template <typename Values>
 struct ListBuilder {
+    const wchar_t* table;
     OptionalColumnList<Values> list;
     void Text(const wchar_t* column, std::optional<std::wstring> Values::*member)
     {
-        list.emplace_back(column, OptionalColumn(member, &QuoteText));
+        const wchar_t* const of = table;
+        list.emplace_back(column, OptionalColumn(member, [of, column](const std::wstring& text) {
+                              return QuotedColumnText(of, column, text);
+                          }));
     }
     void Int(const wchar_t* column, std::optional<std::int32_t> Values::*member)
     {
@@ -24,10 +24,10 @@ struct ListBuilder {
 };
 
 #define KEL_LIST_ENTRY(form, member, kind, width, extra) builder.kind(L"" #member, &ValuesType::member);
-#define KEL_BUILD_LIST(Values, COLUMNS) \
+#define KEL_BUILD_LIST(table, Values, COLUMNS) \
     [] { \
         using ValuesType = Values; \
-        ListBuilder<ValuesType> builder; \
+        ListBuilder<ValuesType> builder{table, {}}; \
         COLUMNS(KEL_LIST_ENTRY) \
         return builder.list; \
     }()
@@ -36,25 +36,28 @@ struct ListBuilder {
 
 const OptionalColumnList<DbcConnectOptionalColumnValues>& DbcConnectOptionalColumns()
 {
-    static const auto list = KEL_BUILD_LIST(DbcConnectOptionalColumnValues, KEL_DBC_CONNECT_OPTIONAL_COLUMNS);
+    static const auto list =
+        KEL_BUILD_LIST(L"vq_dbc_connect", DbcConnectOptionalColumnValues, KEL_DBC_CONNECT_OPTIONAL_COLUMNS);
     return list;
 }
 
 const OptionalColumnList<TableAttributesOptionalColumnValues>& TableAttributesOptionalColumns()
 {
-    static const auto list = KEL_BUILD_LIST(TableAttributesOptionalColumnValues, KEL_TABLE_ATTRIBUTES_OPTIONAL_COLUMNS);
+    static const auto list = KEL_BUILD_LIST(L"vq_table_attributes", TableAttributesOptionalColumnValues,
+                                            KEL_TABLE_ATTRIBUTES_OPTIONAL_COLUMNS);
     return list;
 }
 
 const OptionalColumnList<ObjTypeOptionalColumnValues>& ObjTypeOptionalColumns()
 {
-    static const auto list = KEL_BUILD_LIST(ObjTypeOptionalColumnValues, KEL_OBJ_TYPE_OPTIONAL_COLUMNS);
+    static const auto list = KEL_BUILD_LIST(L"vq_obj_type", ObjTypeOptionalColumnValues, KEL_OBJ_TYPE_OPTIONAL_COLUMNS);
     return list;
 }
 
 const OptionalColumnList<DbcTargetOptionalColumnValues>& DbcTargetOptionalColumns()
 {
-    static const auto list = KEL_BUILD_LIST(DbcTargetOptionalColumnValues, KEL_DBC_TARGET_OPTIONAL_COLUMNS);
+    static const auto list =
+        KEL_BUILD_LIST(L"vq_dbc_target", DbcTargetOptionalColumnValues, KEL_DBC_TARGET_OPTIONAL_COLUMNS);
     return list;
 }
 

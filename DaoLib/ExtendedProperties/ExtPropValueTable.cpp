@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -66,7 +67,7 @@ void ExtPropValueTable::Insert(std::int32_t objectKey, std::int32_t definitionKe
 {
     Run(L"INSERT INTO " + m_settings.TablePrefix() +
         L"vq_ext_prop_value (epv_obj_key, epv_def_key, epv_value) VALUES (" + std::to_wstring(objectKey) + L", " +
-        std::to_wstring(definitionKey) + L", " + QuoteSqlString(value) + L")");
+        std::to_wstring(definitionKey) + L", " + QuotedColumnText(L"vq_ext_prop_value", L"epv_value", value) + L")");
 }
 
 void ExtPropValueTable::CopyValues(std::int32_t sourceObjectKey, std::int32_t targetObjectKey)
@@ -80,15 +81,16 @@ void ExtPropValueTable::CopyValues(std::int32_t sourceObjectKey, std::int32_t ta
 void ExtPropValueTable::UpdateByVariableName(std::int32_t objectKey, const std::wstring& variableName,
                                              const std::wstring& value)
 {
-    Run(L"UPDATE " + m_settings.TablePrefix() + L"vq_ext_prop_value SET epv_value = " + QuoteSqlString(value) +
-        L" WHERE epv_obj_key = " + std::to_wstring(objectKey) + L" " + DefinitionOfName(variableName));
+    Run(L"UPDATE " + m_settings.TablePrefix() + L"vq_ext_prop_value SET epv_value = " +
+        QuotedColumnText(L"vq_ext_prop_value", L"epv_value", value) + L" WHERE epv_obj_key = " +
+        std::to_wstring(objectKey) + L" " + DefinitionOfName(variableName));
 }
 
 void ExtPropValueTable::Update(std::int32_t objectKey, std::int32_t definitionKey, const std::wstring& value)
 {
-    Run(L"UPDATE " + m_settings.TablePrefix() + L"vq_ext_prop_value SET     epv_value = " + QuoteSqlString(value) +
-        L" WHERE epv_obj_key = " + std::to_wstring(objectKey) + L" AND epv_def_key = " +
-        std::to_wstring(definitionKey));
+    Run(L"UPDATE " + m_settings.TablePrefix() + L"vq_ext_prop_value SET     epv_value = " +
+        QuotedColumnText(L"vq_ext_prop_value", L"epv_value", value) + L" WHERE epv_obj_key = " +
+        std::to_wstring(objectKey) + L" AND epv_def_key = " + std::to_wstring(definitionKey));
 }
 
 void ExtPropValueTable::DeleteByVariableName(std::int32_t objectKey, const std::wstring& variableName)

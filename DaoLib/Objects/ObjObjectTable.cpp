@@ -1,6 +1,7 @@
 #include "DaoLib/Objects/ObjObjectTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -81,9 +82,11 @@ std::int32_t ObjObjectTable::Insert(const std::wstring& name, std::int32_t typeK
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_obj_object (" + key.column +
                             L"oo_name, oo_type_key, oo_group_key, oo_project_key, oo_schema, oo_active, "
                             L"oo_target_key) VALUES (" +
-                            key.value + QuoteSqlString(name) + L", " + std::to_wstring(typeKey) + L", " +
-                            std::to_wstring(groupKey) + L", " + std::to_wstring(projectKey) + L", " +
-                            QuoteSqlString(schema) + L", " + QuoteSqlString(active) + L", " +
+                            key.value + QuotedColumnText(L"vq_obj_object", L"oo_name", name) + L", " +
+                            std::to_wstring(typeKey) + L", " + std::to_wstring(groupKey) + L", " +
+                            std::to_wstring(projectKey) + L", " +
+                            QuotedColumnText(L"vq_obj_object", L"oo_schema", schema) + L", " +
+                            QuotedColumnText(L"vq_obj_object", L"oo_active", active) + L", " +
                             std::to_wstring(targetKey) + L")" + m_terminator);
     const std::wstring keyQuery = variant == DaoClassVariant::SqlServer
                                       ? L"SELECT @@IDENTITY" + m_terminator

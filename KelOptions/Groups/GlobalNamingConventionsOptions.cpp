@@ -8,6 +8,7 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "KelObjectType/NamingDefaults.h"
+#include "KelOptions/Groups/ObjectTypeEntries.h"
 #include "KelOptions/OptionGroupHelpers.h"
 
 namespace Orvalin::KelOptions {
@@ -107,13 +108,20 @@ bool IsNamingYes(const Dao::TextColumn& column)
 
 // The user object type of the key as stored, or a new one of that key with
 // nothing else set; saving it inserts its row.
-KelObjectType::ObjectTypeConfig StoredOrNewConfig(IDataAccessLayer& dataAccess, ObjectType key)
+// Sets the settings on the key's row of class 'U', and saves it when that
+// changed it; a key without such a row is no object type of the repository,
+// and its row of another class is not the naming options' to change.
+template <typename Set>
+void SaveOwnConfig(IDataAccessLayer& dataAccess, ObjectType key, const Set& set)
 {
-    if (auto stored = KelObjectType::LoadObjectTypeConfig(dataAccess.GetObjTypeTable(), key))
-        return std::move(*stored);
-    KelObjectType::ObjectTypeConfig config;
-    config.TypeKey = NamingKeyOf(key);
-    return config;
+    const std::shared_ptr<Dao::IObjTypeTable> table = dataAccess.GetObjTypeTable();
+    const std::optional<KelObjectType::ObjectTypeConfig> stored = KelObjectType::LoadObjectTypeConfig(table, key);
+    if (!stored)
+        return;
+    KelObjectType::ObjectTypeConfig config = *stored;
+    set(config);
+    if (config != *stored)
+        config.Save(table);
 }
 
 // The four key column texts: K is "Hash Key" for the data-vault types.
@@ -510,14 +518,11 @@ void KeyColumnNamingSection::BuildXml(OptionsXmlDocument& document, XmlElement p
 
 void KeyColumnNamingSection::SaveRows(IDataAccessLayer& dataAccess, Dao::IMetaNamesTable& names) const
 {
-    KelObjectType::ObjectTypeConfig config = StoredOrNewConfig(dataAccess, m_key);
-    if (m_automaticKey.IsAccessible())
-        config.AutoAddKey = *m_automaticKey.GetCurrentValue();
-    if (m_dataType.IsAccessible())
-        config.AutoAddType = *m_dataType.GetCurrentValue();
-    if (m_transformation.IsAccessible())
-        config.AutoAddTransform = *m_transformation.GetCurrentValue();
-    config.Save(dataAccess.GetObjTypeTable());
+    SaveOwnConfig(dataAccess, m_key, [this](KelObjectType::ObjectTypeConfig& config) {
+        ObjectTypeEntries::SetWhenChanged(config.AutoAddKey, m_automaticKey);
+        ObjectTypeEntries::SetWhenChanged(config.AutoAddType, m_dataType);
+        ObjectTypeEntries::SetWhenChanged(config.AutoAddTransform, m_transformation);
+    });
     SaveNamingRow(names, NamingKeyOf(m_key), NamingGroup::KeyColumn, m_nameType, m_prefix, m_suffix);
 }
 
@@ -803,12 +808,11 @@ GlobalNamingOfTables::GlobalNamingOfTables(XmlElement groupElement)
 void GlobalNamingOfTables::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
     for (const auto& [key, section] : Section()) {
-        KelObjectType::ObjectTypeConfig config = StoredOrNewConfig(dataAccess, key);
-        if (section.Prefix().IsAccessible())
-            config.PreFix = *section.Prefix().GetCurrentValue();
-        if (section.Suffix().IsAccessible())
-            config.PostFix = *section.Suffix().GetCurrentValue();
-        config.Save(dataAccess.GetObjTypeTable());
+        const auto& naming = section;
+        SaveOwnConfig(dataAccess, key, [&naming](KelObjectType::ObjectTypeConfig& config) {
+            ObjectTypeEntries::SetWhenChanged(config.PreFix, naming.Prefix());
+            ObjectTypeEntries::SetWhenChanged(config.PostFix, naming.Suffix());
+        });
     }
 }
 

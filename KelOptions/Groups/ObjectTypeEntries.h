@@ -1,9 +1,11 @@
 #pragma once
 // How the groups that hold one entry per object type build their section
-// maps: from the repository an entry for each configuration's key in the
-// configurations' order, from an options file one for each of the keys 1 to
+// maps: from the repository an entry for each configuration's key in key
+// order, from an options file one for each of the keys 1 to
 // 32; a key a map already holds keeps its first entry.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,14 +29,20 @@ struct EntrySource {
     bool FromRepository() const { return config != nullptr; }
 };
 
-// The configurations' keys in their order, or, without configurations, the
-// keys 1 to 32.
+// The configurations' keys in ascending order (of two configurations of a
+// key, the first stays first), or, without configurations, the keys 1 to
+// 32. Key order, not the configurations' position order: rows of equal
+// positions (every unavailable type is at 0) come in an order the database
+// chooses, which depends on the table's history, and what is built in entry
+// order (the running index of FillMap) must depend on the rows alone.
 inline std::vector<EntrySource> EntrySources(const std::vector<KelObjectType::ObjectTypeConfig>* configs)
 {
     std::vector<EntrySource> sources;
     if (configs != nullptr) {
         for (const KelObjectType::ObjectTypeConfig& config : *configs)
             sources.push_back({config.TypeKey, &config, nullptr});
+        std::stable_sort(sources.begin(), sources.end(),
+                         [](const EntrySource& a, const EntrySource& b) { return a.key < b.key; });
     } else {
         for (std::int32_t key = 1; key <= 32; ++key)
             sources.push_back({key, nullptr, nullptr});
@@ -92,6 +100,53 @@ inline KelObjectType::ObjectTypeConfig& ConfigOf(std::vector<KelObjectType::Obje
     KelObjectType::ObjectTypeConfig& added = configs.emplace_back();
     added.TypeKey = typeKey;
     return added;
+}
+
+// The configuration of one of the repository's own object types (a row of
+// class 'U'); null for a key without one, whose row of another class, if
+// any, is no option's to change.
+inline KelObjectType::ObjectTypeConfig* OwnConfigOf(std::vector<KelObjectType::ObjectTypeConfig>& configs,
+                                                    ObjectType key)
+{
+    for (KelObjectType::ObjectTypeConfig& config : configs) {
+        if (config.TypeKey == static_cast<std::int32_t>(key))
+            return &config;
+    }
+    return nullptr;
+}
+
+// Hands an accessible option's value (converted to the field's type) to the
+// configuration's field unless the field already reads as that value: its
+// stored value, or, when the row holds none, the option's default, which is
+// what an option built from that row shows. A value the row does not hold
+// is then not written as though it had been given.
+template <typename T, typename Option, typename Convert>
+void SetWhenChanged(std::optional<T>& field, const Option& option, const Convert& convert)
+{
+    if (!option.IsAccessible())
+        return;
+    const T value = convert(*option.GetCurrentValue());
+    if (value != (field ? *field : T(convert(option.GetDefaultValue()))))
+        field = value;
+}
+
+template <typename T, typename Option>
+void SetWhenChanged(std::optional<T>& field, const Option& option)
+{
+    SetWhenChanged(field, option, [](const T& value) { return value; });
+}
+
+// Writes back the configurations that differ from those read: a row that
+// nothing changed keeps its stored texts as they are, not rewritten in the
+// form this program composes.
+inline void SaveChangedConfigs(const std::shared_ptr<Dao::IObjTypeTable>& table,
+                               const std::vector<KelObjectType::ObjectTypeConfig>& read,
+                               std::vector<KelObjectType::ObjectTypeConfig>& configs)
+{
+    for (std::size_t i = 0; i < configs.size(); ++i) {
+        if (i >= read.size() || configs[i] != read[i])
+            configs[i].Save(table);
+    }
 }
 
 }  // namespace Orvalin::KelOptions::ObjectTypeEntries

@@ -77,14 +77,33 @@ bool HasSubTypes(std::int32_t key, std::int32_t rdbmsType, const ObjectSubTypeUs
         [key](const Dao::FindDeprecatedObjectUsageJoinRow& row) { return row.ObjType.ToOptional() == key; });
 }
 
-// Each accessible option of the section hands its value to the
-// configuration of its key.
-template <typename Section, typename Apply>
-void ApplySection(const Section& section, std::vector<ObjectTypeConfig>& configs, const Apply& apply)
+// The option of an entry; a colour entry names which of its two.
+struct WholeEntry {
+    template <typename Option>
+    const Option& operator()(const Option& option) const
+    {
+        return option;
+    }
+};
+
+// Each accessible option of the section whose key is one of the
+// repository's own types (an entry of `stored`, the section as read from
+// the repository) hands its value to the configuration of its key; with
+// `changedOnly`, only a value that differs from what the row reads as, so
+// that a value the row does not hold (a name, colour or icon left to its
+// default) is not written as though the user had given it.
+template <typename Section, typename Apply, typename Pick = WholeEntry>
+void ApplyOwn(const Section& section, const Section& stored, std::vector<ObjectTypeConfig>& configs, bool changedOnly,
+              const Apply& apply, const Pick& pick = {})
 {
-    for (const auto& [key, option] : section) {
-        if (option.IsAccessible())
-            apply(ConfigOf(configs, key), *option.GetCurrentValue());
+    for (const auto& [key, entry] : section) {
+        const auto own = stored.find(key);
+        const auto& option = pick(entry);
+        if (own == stored.end() || !option.IsAccessible())
+            continue;
+        if (changedOnly && *option.GetCurrentValue() == *pick(own->second).GetCurrentValue())
+            continue;
+        apply(ConfigOf(configs, key), *option.GetCurrentValue());
     }
 }
 
@@ -112,15 +131,15 @@ void AddEntries(std::vector<IterateAndSearchEntry>& entries, const std::wstring&
 ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
                                        const std::vector<KelObjectType::ObjectTypeConfig>& configs,
                                        const ObjectSubTypeUsage& usage)
-    : ObjectTypesOptions(context, &configs, nullptr, usage)
+    : ObjectTypesOptions(context.Settings().rdbmsType, &configs, nullptr, usage)
 {}
 
 ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context, XmlElement groupElement,
                                        const ObjectSubTypeUsage& usage)
-    : ObjectTypesOptions(context, nullptr, groupElement, usage)
+    : ObjectTypesOptions(context.Settings().rdbmsType, nullptr, groupElement, usage)
 {}
 
-ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
+ObjectTypesOptions::ObjectTypesOptions(std::int32_t rdbmsType,
                                        const std::vector<KelObjectType::ObjectTypeConfig>* configs,
                                        XmlElement groupElement, const ObjectSubTypeUsage& usage)
     : TopLevelGroup(L"Object Types"),
@@ -135,19 +154,19 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
       m_colour(L"Object Type Colour", L"Object Type Diagram Colour",
                L"Specify the color of each object type as seen in the diagrams"),
       m_subTypes(L"Object Type Sub Types", L"Object Default Sub Type", L"Specify the default sub types"),
-      m_rdbmsType(context.Settings().rdbmsType)
+      m_rdbmsType(rdbmsType),
+      m_usage(usage)
 {
     using namespace ObjectTypesParts;
     using namespace ObjectTypeEntries;
 
-    // From the repository the keys of its object types in position order,
-    // from a file the keys 1 to 32.
+    // From the repository the keys of its object types, from a file the
+    // keys 1 to 32, both in key order.
     const std::vector<EntrySource> sources = EntrySources(configs);
     const auto elementOf = [groupElement](const auto& subGroup) {
         return SelectChildElement(SelectChildElement(groupElement, subGroup.GetName()),
                                   subGroup.GetSection().GetName());
     };
-    const std::int32_t rdbmsType = m_rdbmsType;
     const auto offered = [rdbmsType](std::int32_t key) { return key != 14 && IsObjectTypeOffered(key, rdbmsType); };
 
     FillMap(m_availability.GetSection(), elementOf(m_availability), sources, offered,
@@ -250,44 +269,51 @@ ObjectTypesOptions::ObjectTypesOptions(const InternalOptionsContext& context,
 void ObjectTypesOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
     using namespace ObjectTypesParts;
-    using ObjectTypeEntries::ConfigOf;
 
     const std::shared_ptr<Dao::IObjTypeTable> table = dataAccess.GetObjTypeTable();
-    std::vector<ObjectTypeConfig> configs = KelObjectType::LoadObjectTypeConfigs(table);
+    const std::vector<ObjectTypeConfig> read = KelObjectType::LoadObjectTypeConfigs(table);
+    // The group as the repository holds it now: the types it has rows of
+    // class 'U' for, with the values those rows read as. A type of the file
+    // without such a row is no object type of this repository, and its row
+    // of another class is not the file's to change.
+    const ObjectTypesOptions stored(m_rdbmsType, &read, nullptr, m_usage);
+    std::vector<ObjectTypeConfig> configs = read;
 
-    ApplySection(m_names.GetSection(), configs,
-                 [](ObjectTypeConfig& config, const std::wstring& name) { config.Description = name; });
-    ApplySection(m_order.GetSection(), configs, [](ObjectTypeConfig& config, std::uint32_t position) {
-        config.Position = static_cast<std::int32_t>(position);
-    });
+    ApplyOwn(m_names.GetSection(), stored.m_names.GetSection(), configs, true,
+             [](ObjectTypeConfig& config, const std::wstring& name) { config.Description = name; });
+    ApplyOwn(m_order.GetSection(), stored.m_order.GetSection(), configs, true,
+             [](ObjectTypeConfig& config, std::uint32_t position) {
+                 config.Position = static_cast<std::int32_t>(position);
+             });
     // An unavailable type keeps position 0 whatever its order.
-    ApplySection(m_availability.GetSection(), configs, [](ObjectTypeConfig& config, bool available) {
-        if (!available)
-            config.Position = 0;
-    });
-    ApplySection(m_endUser.GetSection(), configs,
-                 [](ObjectTypeConfig& config, bool visible) { config.EndUserVisible = visible; });
-    ApplySection(m_icon.GetSection(), configs,
-                 [](ObjectTypeConfig& config, const std::wstring& icon) { config.IconFileName = icon; });
-    for (const auto& [key, colours] : m_colour.GetSection()) {
-        if (colours.diagram.IsAccessible())
-            ConfigOf(configs, key).ObjColor = static_cast<std::int32_t>(*colours.diagram.GetCurrentValue());
-        if (colours.text.IsAccessible())
-            ConfigOf(configs, key).ObjColorTxt = static_cast<std::int32_t>(*colours.text.GetCurrentValue());
-    }
-    for (const auto& [key, option] : m_subTypes.GetSection()) {
-        if (!option.IsAccessible())
-            continue;
-        ObjectTypeConfig& config = ConfigOf(configs, key);
-        if (const auto code =
-                FindObjectSubTypeCodeByName(RepositoryTypeOf(m_rdbmsType), key, *option.GetCurrentValue()))
-            config.ObjSubType = std::wstring(1, *code);
-        else
-            config.ObjSubType.reset();
-    }
+    ApplyOwn(m_availability.GetSection(), stored.m_availability.GetSection(), configs, false,
+             [](ObjectTypeConfig& config, bool available) {
+                 if (!available)
+                     config.Position = 0;
+             });
+    ApplyOwn(m_endUser.GetSection(), stored.m_endUser.GetSection(), configs, true,
+             [](ObjectTypeConfig& config, bool visible) { config.EndUserVisible = visible; });
+    ApplyOwn(m_icon.GetSection(), stored.m_icon.GetSection(), configs, true,
+             [](ObjectTypeConfig& config, const std::wstring& icon) { config.IconFileName = icon; });
+    ApplyOwn(
+        m_colour.GetSection(), stored.m_colour.GetSection(), configs, true,
+        [](ObjectTypeConfig& config, std::uint32_t colour) { config.ObjColor = static_cast<std::int32_t>(colour); },
+        [](const ObjectTypeColourOption& colours) -> const UnsignedInt32Option& { return colours.diagram; });
+    ApplyOwn(
+        m_colour.GetSection(), stored.m_colour.GetSection(), configs, true,
+        [](ObjectTypeConfig& config, std::uint32_t colour) { config.ObjColorTxt = static_cast<std::int32_t>(colour); },
+        [](const ObjectTypeColourOption& colours) -> const UnsignedInt32Option& { return colours.text; });
+    const MetadataRepositoryType repositoryType = RepositoryTypeOf(m_rdbmsType);
+    ApplyOwn(m_subTypes.GetSection(), stored.m_subTypes.GetSection(), configs, true,
+             [repositoryType](ObjectTypeConfig& config, const std::wstring& name) {
+                 if (const auto code =
+                         FindObjectSubTypeCodeByName(repositoryType, static_cast<ObjectType>(config.TypeKey), name))
+                     config.ObjSubType = std::wstring(1, *code);
+                 else
+                     config.ObjSubType.reset();
+             });
 
-    for (ObjectTypeConfig& config : configs)
-        config.Save(table);
+    ObjectTypeEntries::SaveChangedConfigs(table, read, configs);
 }
 
 void ObjectTypesOptions::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

@@ -80,7 +80,7 @@ public:
     // The default sub types are offered from the repository's RDBMS type and
     // `usage`.
     //
-    // Entries for the configurations' keys in their order (the first of a
+    // Entries for the configurations' keys in key order (the first of a
     // key wins). A configuration of key 0 that a section accepts fails with
     // std::out_of_range "Invalid object type"; a default sub type list
     // left empty fails with "Empty option list supplied".
@@ -90,10 +90,11 @@ public:
     // (null: every option at its default).
     ObjectTypesOptions(const InternalOptionsContext& context, XmlElement groupElement, const ObjectSubTypeUsage& usage);
 
-    // Reads the configurations afresh, sets the values of every entry on
-    // the configuration of its key (a new one when the key has none) and
-    // writes every configuration back, each as an UPDATE of its key's row or
-    // an INSERT when there is none. What was written before a failure stays.
+    // Reads the configurations afresh and sets, on the configuration of its
+    // key, each entry's value that differs from what the key's row reads as;
+    // entries of keys without a row of class 'U' are left out. Writes back
+    // the configurations that changed, each as an UPDATE of its key's row.
+    // What was written before a failure stays.
     void SaveToRepository(IDataAccessLayer& dataAccess) const override;
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
     // Sub-group by sub-group, each section's entries in key order.
@@ -113,9 +114,8 @@ public:
                                                   const FileOptionsData& data, IDataAccessLayer&);
 
 private:
-    ObjectTypesOptions(const InternalOptionsContext& context,
-                       const std::vector<KelObjectType::ObjectTypeConfig>* configs, XmlElement groupElement,
-                       const ObjectSubTypeUsage& usage);
+    ObjectTypesOptions(std::int32_t rdbmsType, const std::vector<KelObjectType::ObjectTypeConfig>* configs,
+                       XmlElement groupElement, const ObjectSubTypeUsage& usage);
 
     ObjectTypeAvailability m_availability;
     ObjectTypeNames m_names;
@@ -126,6 +126,9 @@ private:
     ObjectTypeSubTypes m_subTypes;
     // The repository's RDBMS type, which the sub type names are saved by.
     std::int32_t m_rdbmsType;
+    // What the sub types were offered from, for the group as the repository
+    // holds it when saving.
+    ObjectSubTypeUsage m_usage;
 };
 
 }  // namespace Orvalin::KelOptions

@@ -509,41 +509,44 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
 void StorageOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
     using namespace StorageParts;
+    using ObjectTypeEntries::OwnConfigOf;
+    using ObjectTypeEntries::SetWhenChanged;
 
     const std::shared_ptr<Dao::IObjTypeTable> table = dataAccess.GetObjTypeTable();
-    std::vector<ObjectTypeConfig> configs = KelObjectType::LoadObjectTypeConfigs(table);
+    const std::vector<ObjectTypeConfig> read = KelObjectType::LoadObjectTypeConfigs(table);
+    std::vector<ObjectTypeConfig> configs = read;
+    const auto asInteger = [](auto value) { return static_cast<std::int32_t>(value); };
 
     // Each option's own accessibility decides, not the map's: the storage
     // texts are saved on Teradata with Force Target Usage too.
     for (const auto& [key, section] : m_targetLocation) {
-        if (section.targetAction.IsAccessible())
-            ConfigOf(configs, key).ObjTgtSet = static_cast<std::int32_t>(*section.targetAction.GetCurrentValue());
-        if (section.defaultTarget.IsAccessible())
-            ConfigOf(configs, key).ObjTgtKey = *section.defaultTarget.GetCurrentValue();
+        if (ObjectTypeConfig* config = OwnConfigOf(configs, key)) {
+            SetWhenChanged(config->ObjTgtSet, section.targetAction, asInteger);
+            SetWhenChanged(config->ObjTgtKey, section.defaultTarget);
+        }
     }
     if (!m_keepTableStorage) {
         for (const auto& [key, section] : m_tableStorage) {
-            if (section.table.IsAccessible())
-                ConfigOf(configs, key).Tablespace = *section.table.GetCurrentValue();
-            if (section.index.IsAccessible())
-                ConfigOf(configs, key).IndexTablespace = *section.index.GetCurrentValue();
-            if (section.temporary.IsAccessible()) {
-                ObjectTypeConfig& config = ConfigOf(configs, key);
-                (m_rdbmsType == Teradata && key == ObjectType::Export ? config.Tablespace : config.IndexTablespace) =
-                    *section.temporary.GetCurrentValue();
-            }
+            ObjectTypeConfig* config = OwnConfigOf(configs, key);
+            if (config == nullptr)
+                continue;
+            SetWhenChanged(config->Tablespace, section.table);
+            SetWhenChanged(config->IndexTablespace, section.index);
+            SetWhenChanged(
+                m_rdbmsType == Teradata && key == ObjectType::Export ? config->Tablespace : config->IndexTablespace,
+                section.temporary);
         }
     }
     for (const auto& [key, option] : m_indexTypes.ForeignKeys()) {
-        if (m_indexTypes.ForeignKeyToSave(key))
-            ConfigOf(configs, key).ForeignKeyIndexType = *option.GetCurrentValue();
+        ObjectTypeConfig* config = OwnConfigOf(configs, key);
+        if (config != nullptr && m_indexTypes.ForeignKeyToSave(key))
+            SetWhenChanged(config->ForeignKeyIndexType, option);
     }
     for (const auto& [key, option] : m_indexTypes.PrimaryIndexes()) {
-        if (option.IsAccessible())
-            ConfigOf(configs, key).TeradataPiType = static_cast<std::int32_t>(*option.GetCurrentValue());
+        if (ObjectTypeConfig* config = OwnConfigOf(configs, key))
+            SetWhenChanged(config->TeradataPiType, option, asInteger);
     }
-    for (ObjectTypeConfig& config : configs)
-        config.Save(table);
+    ObjectTypeEntries::SaveChangedConfigs(table, read, configs);
 
     SaveMembers(dataAccess, m_targetUsage, m_optionalCreateClauses, m_indexTypes, m_statistics);
 }

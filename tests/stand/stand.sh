@@ -182,6 +182,11 @@ admin -d kel_stand_empty_template -c "ALTER SCHEMA public OWNER TO kel_user" >/d
 "$setup" --part=tables "$tables" "$compat" dbo kelrepo kel_user >"$data/setup.sql" ||
   fail "cannot build the repository schema"
 user_sql kel_stand_empty_template "$data/setup-empty.sql" "$data/setup-empty.log"
+# The widths as the products count them, on every table made from here on
+# (the file beside the compatibility objects; an event trigger needs the
+# administrator).
+admin -d kel_stand_empty_template -f "$(dirname "$compat")/StandWidths.sql" >"$data/setup-widths.log" 2>&1 ||
+  fail "cannot set the stand's column widths up: $(grep -m 3 ERROR "$data/setup-widths.log")"
 admin -d postgres -c "ALTER DATABASE kel_stand_empty_template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false" \
   -c "CREATE DATABASE kel_stand_template OWNER kel_user TEMPLATE kel_stand_empty_template" >/dev/null
 user_sql kel_stand_template "$data/setup.sql" "$data/setup.log"

@@ -1,7 +1,7 @@
 // The Global Naming Conventions group saving into a recorded repository in
 // each RDBMS form: the naming rows read and updated (never inserted), the
 // general attributes row updated column by column, and the object type rows
-// read and then updated or inserted.
+// read and then updated where the options changed them.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -137,9 +137,9 @@ TEST(GlobalNamingOptionsSql, GeneralAttributesColumnsInEachForm)
 }
 
 // The object type rows behind table naming and the automatic key column:
-// read by key and class, then the row of the key updated, or inserted when
-// it has none.
-TEST(GlobalNamingOptionsSql, ObjectTypeRowsUpdatedOrInserted)
+// read by key and class, then the row of the key updated; a type without a
+// row of class U is none of the repository's, and no row is written for it.
+TEST(GlobalNamingOptionsSql, ObjectTypeRowsUpdatedAndTypesWithoutARowLeftAlone)
 {
     RecordedFactory r(Dao::Testing::TeradataForm);
     r.AnswerNamed<Dao::ObjTypeTableRow>(
@@ -174,19 +174,12 @@ TEST(GlobalNamingOptionsSql, ObjectTypeRowsUpdatedOrInserted)
               L"\n    ot_options = 'AUTOADDKEY=N;'\nWHERE ot_type_key = 6"),
         r.Sql(SelectNamingRow(L"dim_key")),
         r.Sql(UpdateNamingRow(L"dim_key", L"Short name", L"", L"_key")),
-        // A type without a row gets one.
+        // A type without a row gets none, for its key column or its table
+        // naming; its naming row is still written.
         userType(L"28"),
-        r.Sql(select + L"28"),
-        r.Sql(L"INSERT INTO $vq_obj_type (ot_type_key, \n    ot_class, \n    ot_sub_type, \n    ot_index_options, "
-              L"\n    ot_options) VALUES (28, \n    'U', \n    0, \n    '', \n    'AUTOADDKEY=N;')"),
         r.Sql(SelectNamingRow(L"hub_key")),
         r.Sql(UpdateNamingRow(L"hub_key", L"Base name", L"hk_", L"")),
-        // Table naming writes prefix and suffix, the defaults too.
         userType(L"28"),
-        r.Sql(select + L"28"),
-        r.Sql(L"INSERT INTO $vq_obj_type (ot_type_key, \n    ot_class, \n    ot_pre_fix, \n    ot_post_fix, \n    "
-              L"ot_sub_type, \n    ot_index_options, \n    ot_options) VALUES (28, \n    'U', \n    '', \n    '', "
-              L"\n    0, \n    '', \n    'AUTOADDKEY=N;')"),
     };
     EXPECT_EQ(r.sql.Statements(), expected);
 }

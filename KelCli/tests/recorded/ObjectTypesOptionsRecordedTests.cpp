@@ -1,6 +1,6 @@
 // The Object Types options saved on a recorded repository in each RDBMS
-// form: the object types read afresh, the type that has a row updated, the
-// type that has none inserted.
+// form: the object types read afresh, the type that has a row updated with
+// what changed, the type that has none left alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,19 +22,18 @@ const std::wstring ObjTypeColumns =
     L"ot_index_tablespace, ot_like_obj, ot_sub_type, ot_position, ot_end_user_visible, ot_flags, ot_index_options, "
     L"ot_storage_otions, ot_options";
 
-TEST(ObjectTypesOptionsSql, SavingUpdatesTheStoredTypeAndInsertsTheNewOneInEachForm)
+TEST(ObjectTypesOptionsSql, SavingUpdatesTheStoredTypeAndLeavesATypeWithoutARowInEachForm)
 {
     for (const auto& form : Dao::Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
-        // The fact table type has a row; the dimension type has none.
+        // The fact table type has a row of class U; the dimension type none.
         r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE UPPER(ot_class)", {{{L"ot_type_key", L"5"},
                                                                         {L"ot_class", L"U"},
                                                                         {L"ot_position", L"3"},
                                                                         {L"ot_flags", L"keep"},
                                                                         {L"ot_options", L"OBJCOLOR=1;"}}});
         r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE ot_type_key = 5", {{{L"ot_type_key", L"5"}}});
-        r.Answer<Dao::ObjTypeTableRow>(L"WHERE ot_type_key = 6", {});
         KelCli::DataAccessLayer repository(&r.factory);
         ForwardingDataAccessLayer options(repository);
 
@@ -59,22 +58,17 @@ TEST(ObjectTypesOptionsSql, SavingUpdatesTheStoredTypeAndInsertsTheNewOneInEachF
         ResetDefaultObjectSubTypeCodes();
 
         // An unavailable type is saved at position 0 whatever its order; the
-        // columns no option sets are left out, so the stored flags stay.
+        // columns no option sets are left out, so the stored flags stay, and
+        // the options text holds what the row held and the colour changed.
+        // The dimension has no row of class 'U': it is none of the
+        // repository's types, and nothing of it is written.
         const std::vector<std::wstring> expected{
             r.Sql(L"SELECT " + ObjTypeColumns +
                   L"\nFROM $vq_obj_type\nWHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position"),
             r.Sql(L"SELECT " + ObjTypeColumns + L"\nFROM $vq_obj_type\nWHERE ot_type_key = 5"),
             r.Sql(L"UPDATE $vq_obj_type SET\n    ot_description = 'O''Fact', \n    ot_class = 'U', \n    ot_sub_type = "
-                  L"0, "
-                  L"\n    ot_position = 0, \n    ot_end_user_visible = 'Y', \n    ot_flags = 'keep', \n    "
-                  L"ot_index_options = '', \n    ot_options = "
-                  L"'OBJCOLOR=255;OBJCOLORTXT=0;OBJSUBTYPE=D;AUTOADDKEY=N;IconFileName~=9;<Default>;'"
-                  L"\nWHERE ot_type_key = 5"),
-            r.Sql(L"SELECT " + ObjTypeColumns + L"\nFROM $vq_obj_type\nWHERE ot_type_key = 6"),
-            r.Sql(L"INSERT INTO $vq_obj_type (ot_type_key, \n    ot_description, \n    ot_class, \n    ot_sub_type, "
-                  L"\n    ot_position, \n    ot_end_user_visible, \n    ot_index_options, \n    ot_options) VALUES (6, "
-                  L"\n    'Dimension', \n    'U', \n    0, \n    4, \n    'N', \n    '', \n    "
-                  L"'OBJCOLOR=0;OBJCOLORTXT=0;OBJSUBTYPE=D;AUTOADDKEY=N;IconFileName~=9;<Default>;')"),
+                  L"0, \n    ot_position = 0, \n    ot_flags = 'keep', \n    ot_index_options = '', \n    ot_options = "
+                  L"'OBJCOLOR=255;AUTOADDKEY=N;'\nWHERE ot_type_key = 5"),
         };
         EXPECT_EQ(r.sql.Statements(), expected);
     }

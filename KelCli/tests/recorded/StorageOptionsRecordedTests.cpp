@@ -25,7 +25,6 @@ TEST(StorageOptionsSql, SavingWritesTheTypesThenUsageClausesAndStatisticsInEachF
 {
     for (const auto& form : Dao::Testing::AllForms) {
         SCOPED_TRACE(form.name);
-        const bool teradata = form.rdbmsType == 4;
         const bool oracle = form.rdbmsType == 5;
         RecordedFactory r(form);
         r.AnswerNamed<Dao::ObjTypeTableRow>(L"WHERE UPPER(ot_class)",
@@ -55,20 +54,16 @@ TEST(StorageOptionsSql, SavingWritesTheTypesThenUsageClausesAndStatisticsInEachF
         r.sql.ClearLog();
         group.SaveToRepository(options);
 
-        // The storage texts are the table storage and, but on Teradata, the
-        // index storage; Teradata has the primary index type instead of the
-        // foreign key index type.
-        const std::wstring storage = teradata
-                                         ? L"\n    ot_tablespace = 'fact''s space', "
-                                         : L"\n    ot_tablespace = 'fact''s space', \n    ot_index_tablespace = '', ";
-        // A foreign key index type shown only as its default is not written.
-        const std::wstring indexOptions = teradata ? L"TDATAPITYPE=0;" : L"";
+        // Only what changed is written: the table storage and the default
+        // target; the index storage, the target action and the index types
+        // shown as what the row reads as are not.
+        const std::wstring storage = L"\n    ot_tablespace = 'fact''s space', ";
         std::vector<std::wstring> expected{
             r.Sql(ObjTypeSelect + L"WHERE UPPER(ot_class) = UPPER('U')\nORDER BY ot_position"),
             r.Sql(ObjTypeSelect + L"WHERE ot_type_key = 5"),
             r.Sql(L"UPDATE $vq_obj_type SET\n    ot_class = 'U', " + storage +
-                  L"\n    ot_sub_type = 0, \n    ot_position = 1, \n    ot_index_options = '" + indexOptions +
-                  L"', \n    ot_options = 'OBJTGTKEY=42;OBJTGTSET=0;AUTOADDKEY=N;'\nWHERE ot_type_key = 5"),
+                  L"\n    ot_sub_type = 0, \n    ot_position = 1, \n    ot_index_options = '', "
+                  L"\n    ot_options = 'OBJTGTKEY=42;AUTOADDKEY=N;'\nWHERE ot_type_key = 5"),
             r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_ind_7 = 'N'\nWHERE ta_obj_key = 0 AND ta_type = 'M'"),
             r.Sql(L"UPDATE $vq_table_attributes SET     ta_text_1 = 'O''Clause' WHERE ta_obj_key = -5 AND ta_type = "
                   L"'O'"),

@@ -107,24 +107,17 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
                                                   L"vq_meta_names WHERE mn_object NOT LIKE 'dss%' ORDER BY mn_object");
         EXPECT_EQ(names, (std::vector<Row>{{L"DIM_INDEX", form.EmptyText(), L"_ix", L"Short name"},
                                            {L"fact_get", L"g_", L"_key", L"Full table name"}}));
-        // Every object type with table, key column or routine naming has a
-        // row now (the Object Types group saved with the model adds the other
-        // offered types too); a stored prefix stays, a new row takes the
-        // default.
+        // The file's other object types are none of this repository's: no
+        // row is added for them; a stored prefix stays.
         const auto types = repository.check.Query(L"SELECT ot_type_key, ot_pre_fix, ot_class FROM " + p +
                                                   L"vq_obj_type ORDER BY ot_type_key");
         std::set<std::wstring> keys;
         for (const Row& row : types)
             keys.insert(row[0].value_or(L"NULL"));
-        for (const wchar_t* key : {L"5", L"6", L"7", L"8", L"9", L"13", L"15", L"18", L"21", L"22", L"23", L"24", L"26",
-                                   L"27", L"28", L"29", L"30", L"31", L"32"})
-            EXPECT_EQ(keys.count(key), 1u) << Utf16ToUtf8(key);
+        EXPECT_EQ(keys, (std::set<std::wstring>{L"5", L"6"}));
         for (const Row& row : types) {
             if (row[0] == L"5") {
                 EXPECT_EQ(row[1], L"f_");
-            }
-            if (row[0] == L"18") {
-                EXPECT_EQ(row[1], L"view_");
             }
             EXPECT_EQ(row[2], L"U");
         }
@@ -144,7 +137,7 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
         KelOptions::InternalOptionsContext again;
         KelOptions::LoadOptionsFromRepository(again, settings, layer, querier, cancel, [](const std::wstring&) {});
         EXPECT_EQ(ValueAt(again, L"/Hub Source Mapping Prefix"), L"src_");
-        EXPECT_EQ(ValueAt(again, L"/View Prefix"), L"view_");
+        EXPECT_EQ(ValueAt(again, L"/View Prefix"), L"(not listed)");
         std::filesystem::remove(file);
     }
 }

@@ -97,20 +97,15 @@ TEST(ObjectTypesOptionsStand, AvailabilityOrderSubTypesAndTheTypesEachFormOffers
         // Only Teradata's objects still carry the retired view sub type.
         EXPECT_EQ(Testing::ErrorOf([&] { viewSubType->SetCurrentValueText(L"Model View"); }),
                   form.teradata ? "no error" : "Invalid option");
-        // The whole model saves: the Storage group adds the default target.
+        // The whole model saves, and only what changed is written: the view
+        // row keeps its NULL options where its sub type could not change.
         loaded.context.Model()->SaveToRepository(layer);
 
         EXPECT_EQ(repository.check.Query(L"SELECT ot_type_key, ot_position, ot_options FROM " + p +
                                          L"vq_obj_type WHERE ot_type_key IN (5, 18) ORDER BY ot_type_key"),
                   (std::vector<std::vector<Text>>{
-                      {L"5", L"0",
-                       L"OBJCOLOR=0;OBJCOLORTXT=0;OBJTGTKEY=0;OBJTGTSET=0;OBJSUBTYPE=D;AUTOADDKEY=N;IconFileName~=9;<"
-                       L"Default>;"},
-                      {L"18", L"6",
-                       form.teradata ? L"OBJCOLOR=0;OBJCOLORTXT=0;OBJTGTKEY=0;OBJTGTSET=0;OBJSUBTYPE=M;AUTOADDKEY=N;"
-                                       L"IconFileName~=9;<Default>;"
-                                     : L"OBJCOLOR=0;OBJCOLORTXT=0;OBJTGTKEY=0;OBJTGTSET=0;OBJSUBTYPE=V;AUTOADDKEY=N;"
-                                       L"IconFileName~=9;<Default>;"}}));
+                      {L"5", L"0", L"AUTOADDKEY=N;"},
+                      {L"18", L"6", form.teradata ? Text(L"OBJSUBTYPE=M;AUTOADDKEY=N;") : std::nullopt}}));
         EXPECT_EQ(repository.check.Query(L"SELECT COUNT(*) FROM " + p + L"vq_obj_type"),
                   (std::vector<std::vector<Text>>{{L"7"}}));
 

@@ -173,17 +173,44 @@ TEST_F(StandRepository, AuditLogInsertOfEachRdbmsRunsAndAssignsTheKey)
     }
 }
 
+// A column's width counts UTF-16 units, as the products count it, in every
+// form: a character outside the Basic Multilingual Plane takes two, so that a
+// text of 100 code points holding one is refused by a 100-wide column, which
+// PostgreSQL's own type would take.
 TEST_F(StandRepository, ColumnWidthsAreEnforced)
 {
-    OdbcConnection db(kSqlServerDsn, m_stand.user, m_stand.password);
-    const std::wstring tooLong(101, L'x');
-    try {
-        db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong + L"')");
-        FAIL() << "a 101-character name fitted a 100-character column";
-    } catch (const OdbcError& e) {
-        EXPECT_EQ(e.state, "22001") << e.what();
+    const std::wstring astral = L"\U0001F600";
+    struct Case {
+        const char* what;
+        std::wstring name;
+        const char* state;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"100 units", std::wstring(100, L'x'), nullptr},
+        {"100 units ending in two", std::wstring(98, L'x') + astral, nullptr},
+        {"101 characters", std::wstring(101, L'x'), "22001"},
+        {"100 characters, 101 units", std::wstring(99, L'x') + astral, "23514"},
+    };
+    const std::pair<const wchar_t*, std::wstring> forms[] = {
+        {kSqlServerDsn, L"dbo."}, {kOracleDsn, m_stand.user + L"."}, {kTeradataDsn, m_stand.teradataDatabase + L"."}};
+    for (const auto& [dsn, prefix] : forms) {
+        OdbcConnection db(dsn, m_stand.user, m_stand.password);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " on " + Orvalin::Utf16ToUtf8(dsn));
+            const std::wstring insert =
+                L"INSERT INTO " + prefix + L"vq_kel_api_audit_log (kaal_name) VALUES ('" + c.name + L"')";
+            if (c.state == nullptr) {
+                EXPECT_EQ(db.Execute(insert), 1);
+                continue;
+            }
+            try {
+                db.Execute(insert);
+                ADD_FAILURE() << "a name wider than its 100-unit column fitted";
+            } catch (const OdbcError& e) {
+                EXPECT_EQ(e.state, c.state) << e.what();
+            }
+        }
     }
-    EXPECT_EQ(db.Execute(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name) VALUES ('" + tooLong.substr(1) + L"')"), 1);
 }
 
 // SQL Server forms the program uses that PostgreSQL does not know by itself.

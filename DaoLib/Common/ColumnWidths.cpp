@@ -1,0 +1,73 @@
+#include "DaoLib/Common/ColumnWidths.h"
+
+#include <algorithm>
+#include <array>
+
+#include "CommonLib/SqlText.h"
+#include "CommonLib/TextConversion.h"
+
+namespace Orvalin::Dao {
+namespace {
+namespace ColumnWidthParts {
+
+struct ColumnWidth {
+    std::wstring_view table;
+    std::wstring_view column;
+    std::size_t width;
+};
+
+#define KEL_COLUMN_WIDTH(table, column, width) ColumnWidth{table, column, width},
+constexpr ColumnWidth Unsorted[] = {
+#include "DaoLib/ColumnWidths.inc"
+};
+#undef KEL_COLUMN_WIDTH
+
+bool Before(const ColumnWidth& a, const ColumnWidth& b)
+{
+    return a.table != b.table ? a.table < b.table : a.column < b.column;
+}
+
+const std::array<ColumnWidth, std::size(Unsorted)>& Widths()
+{
+    static const std::array<ColumnWidth, std::size(Unsorted)> widths = [] {
+        std::array<ColumnWidth, std::size(Unsorted)> sorted{};
+        std::copy(std::begin(Unsorted), std::end(Unsorted), sorted.begin());
+        std::sort(sorted.begin(), sorted.end(), Before);
+        return sorted;
+    }();
+    return widths;
+}
+
+}  // namespace ColumnWidthParts
+}  // namespace
+
+std::optional<std::size_t> TextColumnWidth(std::wstring_view table, std::wstring_view column)
+{
+    using namespace ColumnWidthParts;
+    const auto& widths = Widths();
+    const ColumnWidth key{table, column, 0};
+    const auto found = std::lower_bound(widths.begin(), widths.end(), key, Before);
+    if (found == widths.end() || found->table != table || found->column != column)
+        return std::nullopt;
+    return found->width;
+}
+
+void RequireFitsColumn(std::wstring_view table, std::wstring_view column, std::wstring_view value)
+{
+    const std::optional<std::size_t> width = TextColumnWidth(table, column);
+    if (!width)
+        return;
+    const std::size_t length = Utf16Length(value);
+    if (length > *width)
+        throw ColumnWidthError(
+            "The value of " + Utf16ToUtf8(table) + "." + Utf16ToUtf8(column) + " is " + std::to_string(length) +
+            " characters long, counted in UTF-16 units; the column takes at most " + std::to_string(*width));
+}
+
+std::wstring QuotedColumnText(std::wstring_view table, std::wstring_view column, const std::wstring& value)
+{
+    RequireFitsColumn(table, column, value);
+    return QuoteSqlString(value);
+}
+
+}  // namespace Orvalin::Dao
