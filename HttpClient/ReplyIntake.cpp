@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -77,6 +78,15 @@ void CloseQuietly(int& fd)
 }
 
 // Writes all the bytes; false once the other side takes no more.
+// What is carried goes on at once: held back for more (as a connection holds
+// a small write until the last one is acknowledged), each reply would wait
+// for the peer's delayed acknowledgement.
+void SendAtOnce(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 bool SendAll(int fd, const char* bytes, std::size_t count)
 {
     while (count > 0) {
@@ -194,6 +204,7 @@ void ReplyIntake::Accept()
         const int library = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (library < 0)
             continue;
+        SendAtOnce(library);
         const std::lock_guard lock(m_mutex);
         // Threads that have ended go here, not at the end alone: a long
         // session opens many connections.
@@ -247,6 +258,7 @@ bool ReplyIntake::ConnectToService(Carried& carried, RequestWatch* watch)
                 if (error == 0) {
                     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
                     const std::lock_guard lock(m_mutex);
+                    SendAtOnce(fd);
                     carried.service = fd;
                 } else {
                     reason = std::strerror(error);
@@ -391,6 +403,11 @@ void ReplyIntake::Carry(Carried& carried)
         return true;
     };
 
+    // The service's connection is made while the library sends its first
+    // request, not after it: a new connection then costs one handshake's
+    // time, not two. One that fails is tried again for the request, whose
+    // watch is told why.
+    ConnectToService(carried, nullptr);
     for (;;) {
         pollfd looks[3] = {{carried.library, POLLIN, 0}, {carried.service, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (::poll(looks, 3, -1) < 0) {

@@ -6,11 +6,15 @@
 // connection for each request (a new client each, as a first call to a
 // service makes one; curl asks the service to close each connection).
 // Reports both ratios with the load average, and fails when the client needs
-// more than 1.5 times curl's time with the connection reused, or 2.5 times
+// more than 1.5 times curl's time with the connection reused, or 4 times
 // with a new one each: the library looks up the address of each new
 // connection on a thread of its own and waits for it, where curl takes an
-// address given as numbers as it is. Smallest case (KEL_BENCH_SMALLEST=1):
-// 5 requests of each, no ratio held against its limit.
+// address given as numbers as it is, and a new client is two connections,
+// the library's to the intake its replies are read in and the intake's to
+// the service, each with a thread of its own (about 1.4 times curl's time
+// without the intake, 3.3 with it, on an idle machine). Smallest case
+// (KEL_BENCH_SMALLEST=1): 5 requests of each, no ratio held against its
+// limit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -30,7 +34,7 @@ using namespace Orvalin;
 
 const int RequestCount = Benchmarks::SizeFor(1000, 5);
 constexpr double MostRatio = 1.5;
-constexpr double MostNewConnectionRatio = 2.5;
+constexpr double MostNewConnectionRatio = 4.0;
 const char* const DropPath = "/hgx/rest/v1/object/42/ddl/DROP";
 const HttpClient::SharedSecret Secret{5, "benchmark secret"};
 
