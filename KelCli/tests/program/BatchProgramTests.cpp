@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -55,7 +57,7 @@ TEST(BatchProgram, GeneratedExampleFileIsValidJsonOnOneLine)
 
     const auto folderResult = RunBatch({"batch", "generate-file", "-f", folder.path.string()});
     EXPECT_EQ(folderResult.out,
-              "A non-file object already exists in the file system named \"" + folder.path.string() + "\"");
+              "A non-file object already exists in the file system named \"" + folder.path.string() + "\"\n");
 }
 
 TEST(BatchProgram, UnusableFilesRunNoLine)
@@ -156,7 +158,7 @@ TEST(BatchProgram, CancelTypedWhileTheBatchRunsStopsIt)
     ASSERT_TRUE(session.WaitFor("Exit on error is currently false\n")) << session.Seen();
     session.Type("CANCEL ");
     EXPECT_EQ(session.WaitForEnd(), 0);
-    EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled"))
+    EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled\n"))
         << session.Seen().substr(session.Seen().size() - 300);
     EXPECT_LT(Count(session.Seen(), "Exit on error is currently false\n"), LineCount);
     EXPECT_EQ(session.Seen().find("Finished executing the file"), std::string::npos);
@@ -370,4 +372,50 @@ TEST(BatchProgram, ALargeFilesLoadEndsWithinASecondOfAnInterruptAtAnyMoment)
         }
         EXPECT_GE(cancelled, f.moments / 2) << "interrupts that came in the load";
     }
+}
+
+// A line of a batch file far past the limit refuses the file by its length
+// as it lies in the file, before the JSON library or the command line parser
+// makes anything of it: nothing runs, nothing connects, and the program holds
+// the file's text once.
+TEST(BatchProgram, ALineLongerThanACommandLineMayBeRefusesTheFileInBoundedMemory)
+{
+    BatchFolder folder;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::optional<std::string>> environment{
+        {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=16"}};
+    // The file is written, and the test's copy of it gone, before the
+    // program starts: what the test holds when it forks would count as the
+    // program's peak.
+    const auto write = [&](const std::string& name, std::size_t valueBytes) {
+        return folder.Write(name,
+                            "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", \"meta-dsn-arch\": "
+                            "\"64\"}, \"Commands\": [\"version\", \"parameter add -n long -v " +
+                                std::string(valueBytes, 'v') + "\"]}");
+    };
+    const auto batch = [&](const std::string& file) {
+        ProgramRun run;
+        run.arguments = {"batch", "execute", "-f", file};
+        run.environment = environment;
+        auto result = RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.out.substr(0, 2000);
+        return result;
+    };
+    const auto small = batch(write("small.json", 10));
+    ASSERT_NE(small.out.find("Failed to connect to the Data Source [KelNoSuchDsn]"), std::string::npos) << small.out;
+
+    constexpr std::size_t lineBytes = 64u << 20;
+    const auto large = batch(write("large.json", lineBytes));
+    EXPECT_NE(large.out.find("The command line 2 in the batch file \"" + (folder.path / "large.json").string() +
+                             "\" is longer than 1048576 bytes, the most a command line may hold; it was not run.\n"),
+              std::string::npos)
+        << large.out.substr(0, 2000);
+    EXPECT_EQ(large.out.find("Failed to connect"), std::string::npos) << "refused before it connects";
+    EXPECT_EQ(large.out.find("Versions"), std::string::npos) << "no line ran";
+    // The file's text once (64 MiB), and on the sanitized build its shadow,
+    // beside the program's own memory; parsed, the line would cost 40 times
+    // its size.
+    EXPECT_LT(large.peakResidentKiB, small.peakResidentKiB + 2 * 64 * 1024) << "KiB at the peak";
+    std::cout << "Peak resident: " << small.peakResidentKiB << " KiB with a short line, " << large.peakResidentKiB
+              << " KiB with a 64 MiB line\n";
 }
