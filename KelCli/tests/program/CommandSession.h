@@ -51,9 +51,13 @@ public:
         const std::vector<char*> envp = KelTest::ExecPointers(envStrings);
         m_pid = fork();
         if (m_pid == 0) {
-            // As a terminal starts a program, whatever this process ignores.
+            // As a terminal starts a program, whatever this process ignores
+            // (a broken pipe above all, which it ignores once a session has
+            // begun).
             signal(SIGINT, SIG_DFL);
             signal(SIGTERM, SIG_DFL);
+            signal(SIGHUP, SIG_DFL);
+            signal(SIGPIPE, SIG_DFL);
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(out[1], 2);

@@ -258,7 +258,7 @@ TEST_F(ApplicationTest, EveryWaitingTextIsWrittenInOnePass)
     EXPECT_EQ(counting.Text().size(), bytes);
 }
 
-TEST_F(ApplicationTest, ExceptionOfTheCommandThreadReachesTheOutputAsItsBareText)
+TEST_F(ApplicationTest, ExceptionOfTheCommandThreadReachesTheOutputAsItsTextOnALineOfItsOwn)
 {
     std::istringstream input("");
     std::ostringstream output;
@@ -268,7 +268,7 @@ TEST_F(ApplicationTest, ExceptionOfTheCommandThreadReachesTheOutputAsItsBareText
         });
         application.Run({});
     }
-    EXPECT_EQ(output.str(), "something broke");
+    EXPECT_EQ(output.str(), "something broke\n");
 }
 
 TEST_F(ApplicationTest, BadGlobalOptionFailsBeforeAnyThreadStarts)
