@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -384,14 +385,19 @@ TEST(BatchProgram, ALineLongerThanACommandLineMayBeRefusesTheFileInBoundedMemory
     const char* sanitizer = std::getenv("ASAN_OPTIONS");
     const std::map<std::string, std::optional<std::string>> environment{
         {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=16"}};
-    // The file is written, and the test's copy of it gone, before the
-    // program starts: what the test holds when it forks would count as the
-    // program's peak.
+    // The file is written a piece at a time: what the test held when it
+    // forks (its sanitizer keeps freed blocks) would count as the program's
+    // peak.
     const auto write = [&](const std::string& name, std::size_t valueBytes) {
-        return folder.Write(name,
-                            "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", \"meta-dsn-arch\": "
-                            "\"64\"}, \"Commands\": [\"version\", \"parameter add -n long -v " +
-                                std::string(valueBytes, 'v') + "\"]}");
+        const fs::path path = folder.path / name;
+        std::ofstream file(path, std::ios::binary);
+        file << "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", \"meta-dsn-arch\": \"64\"}, "
+                "\"Commands\": [\"version\", \"parameter add -n long -v ";
+        const std::string piece(std::min<std::size_t>(valueBytes, 1u << 20), 'v');
+        for (std::size_t left = valueBytes; left > 0; left -= std::min(left, piece.size()))
+            file.write(piece.data(), static_cast<std::streamsize>(std::min(left, piece.size())));
+        file << "\"]}";
+        return path.string();
     };
     const auto batch = [&](const std::string& file) {
         ProgramRun run;
@@ -401,11 +407,13 @@ TEST(BatchProgram, ALineLongerThanACommandLineMayBeRefusesTheFileInBoundedMemory
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.out.substr(0, 2000);
         return result;
     };
-    const auto small = batch(write("small.json", 10));
+    const std::string smallFile = write("small.json", 10);
+    const auto small = batch(smallFile);
     ASSERT_NE(small.out.find("Failed to connect to the Data Source [KelNoSuchDsn]"), std::string::npos) << small.out;
 
     constexpr std::size_t lineBytes = 64u << 20;
-    const auto large = batch(write("large.json", lineBytes));
+    const std::string largeFile = write("large.json", lineBytes);
+    const auto large = batch(largeFile);
     EXPECT_NE(large.out.find("The command line 2 in the batch file \"" + (folder.path / "large.json").string() +
                              "\" is longer than 1048576 bytes, the most a command line may hold; it was not run.\n"),
               std::string::npos)
