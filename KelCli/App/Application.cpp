@@ -488,8 +488,7 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
         },
         [&application, &failureShownFramed](const std::string& text) {
             if (!failureShownFramed) {
-                // The last text of the run ends its line, as every other does.
-                application.m_outputQueue.Push(text.empty() || text.back() != '\n' ? text + "\n" : text);
+                application.m_outputQueue.Push(text);
             }
         });
     KEL_LOG(debug) << "Command thread is signalling the main thread that it's done and exiting.";

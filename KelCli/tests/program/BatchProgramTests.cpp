@@ -58,7 +58,7 @@ TEST(BatchProgram, GeneratedExampleFileIsValidJsonOnOneLine)
 
     const auto folderResult = RunBatch({"batch", "generate-file", "-f", folder.path.string()});
     EXPECT_EQ(folderResult.out,
-              "A non-file object already exists in the file system named \"" + folder.path.string() + "\"\n");
+              "A non-file object already exists in the file system named \"" + folder.path.string() + "\"");
 }
 
 TEST(BatchProgram, UnusableFilesRunNoLine)
@@ -159,7 +159,7 @@ TEST(BatchProgram, CancelTypedWhileTheBatchRunsStopsIt)
     ASSERT_TRUE(session.WaitFor("Exit on error is currently false\n")) << session.Seen();
     session.Type("CANCEL ");
     EXPECT_EQ(session.WaitForEnd(), 0);
-    EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled\n"))
+    EXPECT_TRUE(session.Seen().ends_with("Operation has been cancelled"))
         << session.Seen().substr(session.Seen().size() - 300);
     EXPECT_LT(Count(session.Seen(), "Exit on error is currently false\n"), LineCount);
     EXPECT_EQ(session.Seen().find("Finished executing the file"), std::string::npos);
@@ -415,7 +415,7 @@ TEST(BatchProgram, ALineLongerThanACommandLineMayBeRefusesTheFileInBoundedMemory
     const std::string largeFile = write("large.json", lineBytes);
     const auto large = batch(largeFile);
     EXPECT_NE(large.out.find("The command line 2 in the batch file \"" + (folder.path / "large.json").string() +
-                             "\" is longer than 1048576 bytes, the most a command line may hold; it was not run.\n"),
+                             "\" is longer than 1048576 bytes, the most a command line may hold; it was not run."),
               std::string::npos)
         << large.out.substr(0, 2000);
     EXPECT_EQ(large.out.find("Failed to connect"), std::string::npos) << "refused before it connects";

@@ -151,7 +151,7 @@ TEST(InteractiveProgram, LineThatIsNotUtf8EndsTheSession)
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
     EXPECT_TRUE(
         session.Seen().ends_with("The line typed at the prompt is not UTF-8 text (byte 9 of the line); it was "
-                                 "not run, and the session ends, as the lines after it would be misread.\n"))
+                                 "not run, and the session ends, as the lines after it would be misread."))
         << session.Seen();
     EXPECT_EQ(session.Since(session.Consumed()).find(Prompt), std::string::npos) << "no prompt after it";
     EXPECT_EQ(session.Seen().find("Versions"), std::string::npos) << "the line did not run";
@@ -174,6 +174,7 @@ TEST(InteractiveProgram, ALineLongerThanACommandLineMayBeIsRefusedInBoundedMemor
     ASSERT_TRUE(session.WaitFor(Prompt)) << "the prompt goes on";
     session.Type("version");
     ASSERT_TRUE(session.WaitFor("Showing the version succeeded\n")) << session.Seen().substr(0, 2000);
+    ASSERT_TRUE(session.WaitFor(Prompt));
     session.Type("exit");
     EXPECT_EQ(session.WaitForEnd(), 0);
     // The program at rest takes some tens of MB (more under the sanitizers);

@@ -258,7 +258,7 @@ TEST_F(ApplicationTest, EveryWaitingTextIsWrittenInOnePass)
     EXPECT_EQ(counting.Text().size(), bytes);
 }
 
-TEST_F(ApplicationTest, ExceptionOfTheCommandThreadReachesTheOutputAsItsTextOnALineOfItsOwn)
+TEST_F(ApplicationTest, ExceptionOfTheCommandThreadReachesTheOutputAsItsBareText)
 {
     std::istringstream input("");
     std::ostringstream output;
@@ -268,7 +268,7 @@ TEST_F(ApplicationTest, ExceptionOfTheCommandThreadReachesTheOutputAsItsTextOnAL
         });
         application.Run({});
     }
-    EXPECT_EQ(output.str(), "something broke\n");
+    EXPECT_EQ(output.str(), "something broke");
 }
 
 TEST_F(ApplicationTest, BadGlobalOptionFailsBeforeAnyThreadStarts)
