@@ -724,6 +724,10 @@ bool AtomicFileWriter::Commit()
         Fail(NotAFileError);
         return false;
     }
+    if (m_options.Cancel != nullptr && m_options.Cancel->load()) {
+        Discard();
+        throw std::runtime_error(OperationCancelledText);
+    }
     const int error = m_options.Existing == ExistingFile::Keep
                           ? RenameWithoutReplacing(m_temporary, m_path)
                           : (::rename(m_temporary.c_str(), m_path.c_str()) == 0 ? 0 : errno);

@@ -252,6 +252,13 @@ struct FileWriteOptions {
     // The permission bits of the file whatever the umask and the file it
     // replaces.
     std::optional<mode_t> ExactMode;
+    // The command's cancel flag, when given, looked at last before the
+    // complete file takes the name: once it is set, the write ends with
+    // "Operation has been cancelled" (thrown), its temporary file removed and
+    // the target as it was. After that look the file is put in place
+    // whatever cancel comes, so that one told that the write was cancelled
+    // never finds the old file replaced.
+    const std::atomic<bool>* Cancel = nullptr;
 };
 
 // The error number of a write whose target exists and is neither a regular
@@ -286,7 +293,8 @@ public:
     // Adds the bytes; false once any step has failed.
     bool Write(std::string_view bytes);
     // Puts the complete file in place; false when it or an earlier step
-    // failed, the temporary file then gone.
+    // failed, the temporary file then gone. Throws "Operation has been
+    // cancelled" as FileWriteOptions::Cancel says.
     bool Commit();
     // The system's error number of the first failure; 0 when none.
     int Error() const { return m_error; }

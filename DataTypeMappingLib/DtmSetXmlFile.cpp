@@ -78,9 +78,9 @@ void DtmSetXmlFileWriter::WriteEntry(const DtmFileEntry& entry)
         SetChildElementText(element, L"charset_value", entry.charsetValue);
 }
 
-void DtmSetXmlFileWriter::Save(const std::wstring& path)
+void DtmSetXmlFileWriter::Save(const std::wstring& path, const std::atomic<bool>& cancelFlag)
 {
-    SaveIndented(path);
+    SaveIndented(path, false, &cancelFlag);
 }
 
 void DtmSetXmlFileReader::Load(const std::wstring& path, const std::atomic<bool>& cancelFlag)

@@ -40,7 +40,8 @@ public:
     // "NoNulls", "AllowNulls" or "CopyNulls" (NullPolicyToText).
     virtual void SetNullPolicy(const std::wstring& nullPolicy) = 0;
     virtual void AddEntries(const std::vector<DtmFileEntry>& entries) = 0;
-    virtual void Save(const std::wstring& path) = 0;
+    // The flag is looked at as FileWriteOptions::Cancel says.
+    virtual void Save(const std::wstring& path, const std::atomic<bool>& cancelFlag) = 0;
 };
 
 class IDtmSetFileReader {
@@ -84,7 +85,7 @@ public:
     // inactive; an active one with "true".
     void AddEntries(const std::vector<DtmFileEntry>& entries) override;
     // The indented copy of the document, UTF-8 with standalone="yes".
-    void Save(const std::wstring& path) override;
+    void Save(const std::wstring& path, const std::atomic<bool>& cancelFlag) override;
 
 private:
     void WriteEntry(const DtmFileEntry& entry);

@@ -426,7 +426,8 @@ IndentedXmlCopy ProductXmlDocument::IndentedCopy() const
     return copy;
 }
 
-void ProductXmlDocument::SaveIndented(const std::wstring& path, bool mustBeNew) const
+void ProductXmlDocument::SaveIndented(const std::wstring& path, bool mustBeNew,
+                                      const std::atomic<bool>* cancelFlag) const
 {
     const IndentedXmlCopy copy = IndentedCopy();
     const std::string narrowPath = Utf16ToUtf8(path);
@@ -451,6 +452,7 @@ void ProductXmlDocument::SaveIndented(const std::wstring& path, bool mustBeNew) 
     }
     FileWriteOptions options;
     options.Existing = mustBeNew ? ExistingFile::Keep : ExistingFile::Replace;
+    options.Cancel = cancelFlag;
     const FileWriteResult written = WriteFileAtomically(narrowPath, text, options);
     if (!written) {
         throw XmlDomError(XmlErrorFailed, "Unable to save the XML file \"" + narrowPath +

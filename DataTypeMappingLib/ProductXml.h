@@ -147,8 +147,10 @@ protected:
     // Writes the indented copy, UTF-8 with standalone="yes", replacing any
     // file of that path, or only where nothing has the name when
     // `mustBeNew`; XmlDomError "Unable to save the XML file "<path>"" with
-    // the cause when it cannot be written.
-    void SaveIndented(const std::wstring& path, bool mustBeNew = false) const;
+    // the cause when it cannot be written. The cancel flag, when given, is
+    // looked at as FileWriteOptions::Cancel says.
+    void SaveIndented(const std::wstring& path, bool mustBeNew = false,
+                      const std::atomic<bool>* cancelFlag = nullptr) const;
 
     _xmlDoc* m_document = nullptr;
     _xmlNode* m_root = nullptr;

@@ -145,8 +145,7 @@ void WriteDtmSetToFile(IDtmSetFileWriter& writer, const std::wstring& path, cons
         fileEntries.push_back(entry.ToFileEntry());
     }
     writer.AddEntries(fileEntries);
-    writer.Save(path);
-    ThrowIfCancelled(cancelFlag);
+    writer.Save(path, cancelFlag);
 }
 
 }  // namespace Orvalin::DataTypeMapping

@@ -43,7 +43,8 @@ DtmSetReadOnly LoadDtmSetFromFile(IDtmSetFileReader& reader, const std::wstring&
                                   const std::atomic<bool>& cancelFlag);
 
 // Writes the set through the writer and saves it at the path. A cancel seen
-// after the save fails the call; the file stays.
+// before the file takes the name fails the call, the old file as it was;
+// once the file has taken it, the call ends well whatever cancel comes.
 void WriteDtmSetToFile(IDtmSetFileWriter& writer, const std::wstring& path, const DtmSetReadOnly& set,
                        const std::atomic<bool>& cancelFlag);
 

@@ -118,11 +118,9 @@ void InternalOptionsContext::SaveToXmlFile(const std::wstring& fileName, bool mu
     if (!m_model)
         throw std::logic_error("No options have been loaded");
     ReportingXmlErrors([&] {
-        m_model->BuildXmlDocument()->SaveIndented(fileName, mustBeNew);
+        m_model->BuildXmlDocument()->SaveIndented(fileName, mustBeNew, m_cancelFlag);
         return 0;
     });
-    if (m_cancelFlag)
-        ThrowIfCancelled(*m_cancelFlag);
 }
 
 void LoadOptionsFromRepository(InternalOptionsContext& context, const OptionsContextSettings& settings,

@@ -81,9 +81,10 @@ public:
     std::vector<IterateAndSearchEntry> Find(const FindOptions& request) const;
 
     // Writes the model's options document to the file, replacing any file of
-    // that name (or only where nothing has the name when `mustBeNew`); then
-    // fails with "Operation has been cancelled" when the cancel flag is set
-    // (the file stays written).
+    // that name (or only where nothing has the name when `mustBeNew`). A
+    // cancel seen before the file takes the name fails with "Operation has
+    // been cancelled", the old file as it was; once it has taken the name,
+    // the file is written, whatever cancel comes.
     void SaveToXmlFile(const std::wstring& fileName, bool mustBeNew = false) const;
 
 private:

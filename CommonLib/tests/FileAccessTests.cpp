@@ -84,6 +84,33 @@ TEST(FileAccess, AWriteReplacesTheFileWholeWithItsPermissionBits)
     EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"export.txt"});
 }
 
+// The cancel is looked at last before the file takes the name: set by then,
+// the write ends cancelled with the old file whole and nothing behind; set
+// after, it changes nothing of a file already in place.
+TEST(FileAccess, ACancelBeforeTheRenameKeepsTheOldFileOneAfterItChangesNothing)
+{
+    TempDir folder;
+    const fs::path file = folder / "options.xml";
+    WriteBytes(file, "old content");
+    std::atomic<bool> cancel{false};
+    FileWriteOptions options;
+    options.Cancel = &cancel;
+    {
+        AtomicFileWriter writer(file, options);
+        ASSERT_TRUE(writer.Write("new content"));
+        cancel = true;
+        EXPECT_EQ(ErrorOf([&] { writer.Commit(); }), "Operation has been cancelled");
+    }
+    EXPECT_EQ(ReadBytes(file), "old content");
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"options.xml"});
+
+    cancel = false;
+    ASSERT_TRUE(WriteFileAtomically(file, "new content", options));
+    cancel = true;
+    EXPECT_EQ(ReadBytes(file), "new content");
+    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"options.xml"});
+}
+
 TEST(FileAccess, AFailurePartWayLeavesTheOldFileWholeAndNothingBehind)
 {
     TempDir folder;

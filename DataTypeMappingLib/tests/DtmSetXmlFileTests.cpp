@@ -108,7 +108,7 @@ TEST(DtmSetXmlFile, WriterLaysOutTheDocument)
     DtmFileEntry inactive = FileEntry(L"char", L"1-10", L"", L"");
     inactive.active = false;
     writer.AddEntries({bare, scaleOnly, inactive});
-    writer.Save(Testing::Wide(path));
+    writer.Save(Testing::Wide(path), NotCancelled);
 
     SavedDocument saved(path);
     ASSERT_NE(saved.document, nullptr) << saved.text;
@@ -155,7 +155,7 @@ TEST(DtmSetXmlFile, EmptySetReadsBack)
     writer.SetDescription(L"");
     writer.SetNullPolicy(L"AllowNulls");
     writer.AddEntries({});
-    writer.Save(path);
+    writer.Save(path, NotCancelled);
     DtmSetXmlFileReader reader;
     reader.Load(path, NotCancelled);
     EXPECT_EQ(reader.GetName(), L"Nothing");
@@ -426,7 +426,7 @@ TEST(DtmSetXmlFile, SavingWhereNoFileCanBeWritten)
     writer.SetNullPolicy(L"AllowNulls");
     testing::internal::CaptureStderr();
     try {
-        writer.Save(Testing::Wide(path));
+        writer.Save(Testing::Wide(path), NotCancelled);
         ADD_FAILURE() << "no failure";
     } catch (const XmlDomError& e) {
         // The cause comes with the message, and nothing goes to standard error.

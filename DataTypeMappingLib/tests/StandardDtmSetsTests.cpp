@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,16 +204,24 @@ TEST(StandardDtmSets, LoadingFailures)
 }
 
 // A cancel seen after the save fails the write; the file is saved by then.
-TEST(StandardDtmSets, CancelledWriteLeavesTheFile)
+// A cancel seen before the file takes the name keeps the old file; a write
+// not cancelled replaces it.
+TEST(StandardDtmSets, CancelledWriteKeepsTheOldFile)
 {
     TempDir folder;
     const std::atomic<bool> cancelled = true;
     const DtmSetReadOnly set(DtmSetId{0, L"Mine"}, L"", DtmNullPolicy::CopyNulls, {});
     DtmSetXmlFileWriter writer;
     const auto path = folder / "mine.xml";
+    std::ofstream(path) << "old";
     EXPECT_EQ(ErrorOf([&] { WriteDtmSetToFile(writer, Testing::Wide(path), set, cancelled); }),
               "Operation has been cancelled");
+    std::ifstream kept(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no temporary file left";
     const std::atomic<bool> cancel = false;
+    DtmSetXmlFileWriter again;
+    WriteDtmSetToFile(again, Testing::Wide(path), set, cancel);
     DtmSetXmlFileReader reader;
     const auto read = LoadDtmSetFromFile(reader, Testing::Wide(path), 0, cancel);
     EXPECT_EQ(read.Name(), L"Mine");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <system_error>
 
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/exception/exception.hpp>
@@ -61,10 +63,11 @@ std::atomic<std::atomic<bool>*> g_signalCancel{nullptr};
 std::atomic<std::atomic<bool>*> g_signalCommandRunning{nullptr};
 std::atomic<int> g_cancellingSignal{0};
 
-// SIGINT and SIGTERM cancel the running command as "cancel" typed does, so
-// that it ends through its own tidying up (temporary files removed, its
-// records written as far as it came). A second signal, or one with no
-// command running, ends the program at once as the signal does by default.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) cancel the running
+// command as "cancel" typed does, so that it ends through its own tidying up
+// (temporary files removed, its records written as far as it came). A second
+// signal, or one with no command running, ends the program at once as the
+// signal does by default.
 extern "C" void CancelOnInterruptSignal(int signal)
 {
     std::atomic<bool>* cancel = g_signalCancel.load();
@@ -77,6 +80,27 @@ extern "C" void CancelOnInterruptSignal(int signal)
     ::raise(signal);
 }
 
+// A write to a closed pipe (the pager quit, "| head") fails with EPIPE where
+// it is written, and the writer ends the command as a cancel. The signal is
+// caught by this empty handler rather than ignored: an ignored signal would
+// stay ignored in every program the command starts, a caught one is back to
+// its default at their exec.
+extern "C" void PassOverBrokenPipe(int) {}
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        default:
+            return "A signal";
+    }
+}
+
 // The handlers for one run of the application; what was there before comes
 // back when the run ends.
 class InterruptSignals {
@@ -85,25 +109,25 @@ public:
     {
         g_signalCancel.store(&cancel);
         g_signalCommandRunning.store(&commandRunning);
-        struct sigaction action {};
-        action.sa_handler = &CancelOnInterruptSignal;
-        sigemptyset(&action.sa_mask);
-        // Interrupted reads and waits go on; the flag ends the command.
-        action.sa_flags = SA_RESTART;
         for (std::size_t i = 0; i < Signals.size(); ++i) {
-            // A signal the program was started to ignore (run in the
-            // background by a shell) stays ignored.
-            ::sigaction(Signals[i], nullptr, &m_previous[i]);
-            m_taken[i] = m_previous[i].sa_handler != SIG_IGN;
+            struct sigaction action {};
+            action.sa_handler = Signals[i].handler;
+            sigemptyset(&action.sa_mask);
+            // Interrupted reads and waits go on; the flag ends the command.
+            action.sa_flags = SA_RESTART;
+            // A cancelling signal the program was started to ignore (run in
+            // the background by a shell, or under nohup) stays ignored.
+            ::sigaction(Signals[i].number, nullptr, &m_previous[i]);
+            m_taken[i] = !Signals[i].keepsIgnored || m_previous[i].sa_handler != SIG_IGN;
             if (m_taken[i])
-                ::sigaction(Signals[i], &action, nullptr);
+                ::sigaction(Signals[i].number, &action, nullptr);
         }
     }
     ~InterruptSignals()
     {
         for (std::size_t i = 0; i < Signals.size(); ++i)
             if (m_taken[i])
-                ::sigaction(Signals[i], &m_previous[i], nullptr);
+                ::sigaction(Signals[i].number, &m_previous[i], nullptr);
         g_signalCancel.store(nullptr);
         g_signalCommandRunning.store(nullptr);
     }
@@ -111,9 +135,17 @@ public:
     InterruptSignals& operator=(const InterruptSignals&) = delete;
 
 private:
-    static constexpr std::array<int, 2> Signals{SIGINT, SIGTERM};
-    std::array<struct sigaction, 2> m_previous{};
-    std::array<bool, 2> m_taken{};
+    struct Taken {
+        int number;
+        void (*handler)(int);
+        bool keepsIgnored;
+    };
+    static constexpr std::array<Taken, 4> Signals{{{SIGINT, &CancelOnInterruptSignal, true},
+                                                   {SIGTERM, &CancelOnInterruptSignal, true},
+                                                   {SIGHUP, &CancelOnInterruptSignal, true},
+                                                   {SIGPIPE, &PassOverBrokenPipe, false}}};
+    std::array<struct sigaction, Signals.size()> m_previous{};
+    std::array<bool, Signals.size()> m_taken{};
 };
 
 bool IsCancel(const std::string& line)
@@ -132,6 +164,31 @@ bool IsCancel(const std::string& line)
         }
     }
     return true;
+}
+
+// The next line of standard input, without its line feed; false at the end.
+// Of a line longer than a command line may be, only one byte past the limit
+// is kept: the rest is read and dropped, so that a line without end costs no
+// more memory than one at the limit.
+bool ReadInputLine(std::istream& input, std::string& line)
+{
+    line.clear();
+    std::streambuf* buffer = input.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            input.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (c == '\n') {
+            return true;
+        }
+        if (line.size() <= LongestCommandLineBytes) {
+            line.push_back(static_cast<char>(c));
+        }
+    }
 }
 
 }  // namespace
@@ -232,10 +289,25 @@ bool Application::WaitForStdInThreadDone(unsigned milliseconds)
 
 void Application::WriteTexts(const std::deque<std::string>& texts)
 {
+    if (m_outputLost) {
+        return;
+    }
     for (const std::string& text : texts) {
         m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     m_output.flush();
+    if (m_output) {
+        return;
+    }
+    // Nobody reads what the program writes any more (the pipe's reader has
+    // gone, the terminal is closed): the command ends as cancelled, through
+    // its own tidying up, and the prompt takes no more lines, as at the end
+    // of standard input. What is left to write is dropped.
+    const int error = errno;
+    m_outputLost = true;
+    KEL_LOG(warning) << "Standard output can no longer be written (" << std::generic_category().message(error)
+                     << "); cancelling the command as \"cancel\" would and ending the program.";
+    m_inputQueue.Abandon();
 }
 
 void Application::Run(const std::vector<std::wstring>& commandLine)
@@ -251,6 +323,7 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
     }
     m_cancel.exchange(false);
     m_commandRunning.exchange(false);
+    m_outputLost = false;
     const InterruptSignals signals(m_cancel, m_commandRunning);
 
     {
@@ -324,7 +397,7 @@ void Application::RunMainLoop(unsigned milliseconds)
             KEL_LOG(debug) << "Standard input has ended; the command runs on.";
         }
         if (const int signal = g_cancellingSignal.exchange(0); signal != 0) {
-            KEL_LOG(info) << (signal == SIGINT ? "SIGINT" : "SIGTERM")
+            KEL_LOG(info) << SignalName(signal)
                           << " received; cancelling the command as \"cancel\" would. A second one ends the program.";
         }
         if (WaitForCommandThreadDone(0)) {
@@ -335,6 +408,11 @@ void Application::RunMainLoop(unsigned milliseconds)
         // connect: every wait of the program is listed with how it is ended,
         // and is ended, so that the command ends through its cancel however
         // long it would have waited.
+        // Every command line that starts after the output was lost is
+        // cancelled too (a batch's next line, say).
+        if (m_outputLost && m_commandRunning.load()) {
+            m_cancel.store(true);
+        }
         if (m_cancel.load() && m_commandRunning.load()) {
             if (!cancelSeen) {
                 cancelSeen = std::chrono::steady_clock::now();
@@ -417,8 +495,12 @@ void StdInThreadMain(Application& application)
         [&application] {
             KEL_LOG(trace) << "StdIn thread is beginning its core loop.";
             std::string line;
-            while (std::getline(application.m_input, line)) {
-                line = TrimInputLine(line);
+            while (ReadInputLine(application.m_input, line)) {
+                // A line past the limit goes on as it was cut, for the prompt
+                // to refuse by its length.
+                if (line.size() <= LongestCommandLineBytes) {
+                    line = TrimInputLine(line);
+                }
                 if (!application.m_commandRunning.load()) {
                     application.m_inputQueue.Push(std::move(line));
                 } else if (IsCancel(line)) {

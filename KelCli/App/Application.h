@@ -73,6 +73,8 @@ private:
     bool m_start = false;
     bool m_commandDone = false;
     bool m_stdInDone = false;
+    // Standard output failed a write: only the main thread writes it.
+    bool m_outputLost = false;
 };
 
 void CommandThreadMain(Application& application, std::vector<std::wstring> commandLine);

@@ -20,7 +20,21 @@
 
 namespace Orvalin::KelCli {
 
+namespace {}  // namespace
+
+std::string CommandLineTooLongText(const std::string& place)
+{
+    return place + " is longer than " + std::to_string(LongestCommandLineBytes) +
+           " bytes, the most a command line may hold; it was not run.";
+}
+
 namespace {
+
+std::string NotUtf8LineText(std::size_t offset)
+{
+    return "The line typed at the prompt is not UTF-8 text (byte " + std::to_string(offset + 1) +
+           " of the line); it was not run, and the session ends, as the lines after it would be misread.";
+}
 
 void ReportLineFailure(ICommand& command, const std::exception& error)
 {
@@ -110,7 +124,9 @@ void CommandExecution::ReconnectIfLost(const std::exception& lineFailure)
 
 void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
 {
-    CancelFlag().store(false);
+    // The cancel flag is not cleared here: whoever marks the line as running
+    // clears it first, so that a cancel that comes between that moment and
+    // this one still ends the line.
     m_lastFailureShownFramed = false;
     const bool exitOnError = ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::ThisLine);
 
@@ -170,6 +186,14 @@ void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
         WriteStringField(*recordSet, L"Help", L"Type help for a list of commands.");
     }
 
+    const auto lineFailed = [this, &command](const std::exception& error) {
+        ReportLineFailure(command, error);
+        if (*StandingExitOnError()) {
+            throw std::runtime_error(
+                "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
+                "application.");
+        }
+    };
     CommandRunningFlag().exchange(false);
     while (!ExitRequested()) {
         if (!hidePrompt) {
@@ -182,28 +206,35 @@ void CommandExecution::RunInteractiveLoop(ICommand& command, bool hidePrompt)
             KEL_LOG(info) << "Standard input has ended; leaving the interactive core loop";
             break;
         }
+        // The StdIn thread keeps one byte past the limit of a longer line.
+        if (line->size() > LongestCommandLineBytes) {
+            *line = std::string();
+            lineFailed(std::runtime_error(CommandLineTooLongText("The line typed at the prompt")));
+            continue;
+        }
         boost::algorithm::trim(*line);
         if (line->empty()) {
             continue;
         }
 
         // Input that is not UTF-8 comes from a stream in another encoding,
-        // whose further lines would be misread: the conversion's failure ends
-        // the session, whatever exit-on-error says.
+        // whose further lines would be misread: the line is refused and the
+        // session ends, whatever exit-on-error says.
+        if (const std::size_t bad = FirstInvalidUtf8(*line); bad != std::string::npos) {
+            throw std::runtime_error(NotUtf8LineText(bad));
+        }
         const std::vector<std::wstring> arguments = SplitCommandLine(Utf8ToUtf16(*line));
 
+        // Cleared before the line counts as running: a cancel from then on
+        // is this line's.
+        CancelFlag().store(false);
         CommandRunningFlag().exchange(true);
         try {
             Run(arguments);
             CommandRunningFlag().exchange(false);
         } catch (const std::exception& error) {
             CommandRunningFlag().exchange(false);
-            ReportLineFailure(command, error);
-            if (*StandingExitOnError()) {
-                throw std::runtime_error(
-                    "An exception occurred during interactive processing; exit-on-error is enabled. Exiting the "
-                    "application.");
-            }
+            lineFailed(error);
             ReconnectIfLost(error);
         }
     }

@@ -3,6 +3,7 @@
 // lending it the application's flags and queues, and runs the process's
 // command line through Run; batch files and the interactive prompt run each
 // of their lines through the same Run.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,18 @@ namespace Orvalin::KelCli {
 class MetadataRepository;
 
 inline constexpr const char* InteractivePrompt = "\nKelCli>";
+
+// The most bytes a command line may hold, typed at the prompt or written in a
+// batch file (its line end, or its quotes and escapes as the file holds
+// them, not counted). The longest value a command takes on its line fills a
+// column of a few thousand characters, and procedures and scripts come by
+// files; a longer line is refused before it is parsed, which costs tens of
+// times the line.
+inline constexpr std::size_t LongestCommandLineBytes = 1024 * 1024;
+
+// "<place> is longer than 1048576 bytes, the most a command line may hold; it
+// was not run."
+std::string CommandLineTooLongText(const std::string& place);
 
 // Turns one command line into the command that runs it. The words and their
 // commands are the catalogue's, above the framework; the context is given

@@ -30,6 +30,9 @@ public:
     {
         {
             std::lock_guard lock(m_mutex);
+            if (m_abandoned) {
+                return;
+            }
             m_items.push_back(std::move(value));
         }
         m_condition.notify_one();
@@ -112,6 +115,19 @@ public:
         m_condition.notify_all();
     }
 
+    // No one will take what is queued: the texts waiting are dropped, and so
+    // is whatever is pushed from now on; waiters are woken as by Close.
+    void Abandon()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+            m_abandoned = true;
+            m_items.clear();
+        }
+        m_condition.notify_all();
+    }
+
     bool IsClosed() const
     {
         std::lock_guard lock(m_mutex);
@@ -130,6 +146,7 @@ private:
     std::condition_variable m_condition;
     std::deque<T> m_items;
     bool m_closed = false;
+    bool m_abandoned = false;
     bool m_woken = false;
 };
 

@@ -100,7 +100,10 @@ public:
         }
     }
 
-    void Save(const std::wstring& path) const { SaveIndented(path); }
+    void Save(const std::wstring& path, const std::atomic<bool>& cancelFlag) const
+    {
+        SaveIndented(path, false, &cancelFlag);
+    }
 };
 
 // A document to read into or build; creating one fails only when memory is
@@ -175,13 +178,10 @@ void DatabaseFunctionSet::SaveToFile(const std::wstring& path) const
     try {
         const auto document = NewDocument();
         document->Build(*this);
-        document->Save(path);
+        document->Save(path, *m_cancelFlag);
     } catch (const XmlDomError& error) {
         throw XmlParserError(error);
     }
-    // The file stays: it was written whole before the look.
-    if (m_cancelFlag->load())
-        throw std::runtime_error(OperationCancelledText);
 }
 
 const std::vector<std::wstring>& StandardDatabaseFunctionSetFiles()

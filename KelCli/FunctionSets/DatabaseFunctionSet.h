@@ -69,8 +69,9 @@ public:
     // "Invalid pointer") or the document cannot be worked on; the duplicate
     // name failure of AddFunction.
     static DatabaseFunctionSet LoadFromFile(const std::wstring& path, const std::atomic<bool>& cancelFlag);
-    // Replaces any file of that path; a cancel seen after the save fails the
-    // call and leaves the file. Document failures as LoadFromFile's.
+    // Replaces any file of that path; a cancel seen before the file takes the
+    // name fails the call, the old file as it was (FileWriteOptions::Cancel).
+    // Document failures as LoadFromFile's.
     void SaveToFile(const std::wstring& path) const;
 
     // The rows stored under the name, letter case aside, in group and then

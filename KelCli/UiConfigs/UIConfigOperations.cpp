@@ -117,11 +117,9 @@ void UIConfigOperations::Export(const std::wstring& name, const std::wstring& pa
     }
     const std::wstring document = BuildUIConfigDocument(*row);
     m_progress.ReportIfDue(L"Exporting UIConfig data");
-    // Looked at before the file is opened: a cancelled export leaves an
-    // existing file as it was.
-    ThrowIfCancelled(m_cancelFlag);
-    const FileWriteResult written =
-        WriteFileAtomically(PathFromText(path), Utf16ToUtf8(document), ExportWriteOptions(force));
+    FileWriteOptions options = ExportWriteOptions(force);
+    options.Cancel = &m_cancelFlag;
+    const FileWriteResult written = WriteFileAtomically(PathFromText(path), Utf16ToUtf8(document), options);
     // A full disk must not pass for a complete export.
     if (!written) {
         Fail(ExportWriteFailureText(path, written.Error, written.Opened));

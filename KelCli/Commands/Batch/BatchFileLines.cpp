@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Files/JsonFile.h"
+#include "KelCli/Framework/CommandExecution.h"
 
 namespace json = web::json;
 
@@ -345,6 +347,9 @@ BatchFileLines::BatchFileLines(std::string text, std::string subject, const std:
         if (!element) {
             break;
         }
+        // Measured as it lies in the file, quotes left out, before the JSON
+        // library makes anything of it.
+        RefuseLongLine(element->end - element->begin - 2, m_index + 1);
         const json::value line = Parse(*element);
         JsonPlace::Document(line, LinePlace(++m_index)).RequireText();
     }
@@ -368,6 +373,15 @@ json::value BatchFileLines::Parse(const ArrayElement& element) const
     }
 }
 
+void BatchFileLines::RefuseLongLine(std::size_t bytes, std::size_t number) const
+{
+    if (bytes > LongestCommandLineBytes) {
+        std::string place = LinePlace(number);
+        place[0] = 'T';
+        throw std::runtime_error(CommandLineTooLongText(place));
+    }
+}
+
 std::string BatchFileLines::LinePlace(std::size_t number) const
 {
     return "the command line " + std::to_string(number) + " in " + m_subject;
@@ -379,8 +393,9 @@ void BatchFileLines::CheckLines()
         return;
     }
     m_lines = JsonPlace::Document(m_document, m_subject).Member("Commands").Elements("command line");
+    std::size_t number = 0;
     for (const JsonPlace& line : *m_lines) {
-        line.Text();
+        RefuseLongLine(Utf16ToUtf8(line.Text()).size(), ++number);
     }
 }
 

@@ -70,6 +70,9 @@ private:
     // The element's string, parsed by the JSON library where it lies.
     web::json::value Parse(const ArrayElement& element) const;
     std::string LinePlace(std::size_t number) const;
+    // Fails for a line of more bytes than a command line may hold: the whole
+    // file is refused before any of its lines runs.
+    void RefuseLongLine(std::size_t bytes, std::size_t number) const;
 
     std::string m_text;
     std::string m_subject;

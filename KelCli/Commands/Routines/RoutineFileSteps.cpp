@@ -149,7 +149,9 @@ std::wstring JoinRoutineLines(const RoutineLineSource& lines, const std::wstring
 void ExportRoutineLines(const RoutineLineSource& lines, const std::wstring& kind, const std::wstring& path, bool force,
                         const std::atomic<bool>& cancelFlag, ProgressSequence* progress)
 {
-    AtomicFileWriter file(PathFromText(path), ExportWriteOptions(force));
+    FileWriteOptions options = ExportWriteOptions(force);
+    options.Cancel = &cancelFlag;
+    AtomicFileWriter file(PathFromText(path), options);
     if (!file.IsOpen()) {
         FailRoutine(ExportWriteFailureText(path, file.Error(), false));
     }

@@ -4,12 +4,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -370,4 +373,57 @@ TEST(BatchProgram, ALargeFilesLoadEndsWithinASecondOfAnInterruptAtAnyMoment)
         }
         EXPECT_GE(cancelled, f.moments / 2) << "interrupts that came in the load";
     }
+}
+
+// A line of a batch file far past the limit refuses the file by its length
+// as it lies in the file, before the JSON library or the command line parser
+// makes anything of it: nothing runs, nothing connects, and the program holds
+// the file's text once.
+TEST(BatchProgram, ALineLongerThanACommandLineMayBeRefusesTheFileInBoundedMemory)
+{
+    BatchFolder folder;
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::optional<std::string>> environment{
+        {"ASAN_OPTIONS", std::string(sanitizer != nullptr ? sanitizer : "") + ":quarantine_size_mb=16"}};
+    // The file is written a piece at a time: what the test held when it
+    // forks (its sanitizer keeps freed blocks) would count as the program's
+    // peak.
+    const auto write = [&](const std::string& name, std::size_t valueBytes) {
+        const fs::path path = folder.path / name;
+        std::ofstream file(path, std::ios::binary);
+        file << "{\"Metadata Repository\": {\"meta-dsn\": \"KelNoSuchDsn\", \"meta-dsn-arch\": \"64\"}, "
+                "\"Commands\": [\"version\", \"parameter add -n long -v ";
+        const std::string piece(std::min<std::size_t>(valueBytes, 1u << 20), 'v');
+        for (std::size_t left = valueBytes; left > 0; left -= std::min(left, piece.size()))
+            file.write(piece.data(), static_cast<std::streamsize>(std::min(left, piece.size())));
+        file << "\"]}";
+        return path.string();
+    };
+    const auto batch = [&](const std::string& file) {
+        ProgramRun run;
+        run.arguments = {"batch", "execute", "-f", file};
+        run.environment = environment;
+        auto result = RunProgram(run);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.out.substr(0, 2000);
+        return result;
+    };
+    const std::string smallFile = write("small.json", 10);
+    const auto small = batch(smallFile);
+    ASSERT_NE(small.out.find("Failed to connect to the Data Source [KelNoSuchDsn]"), std::string::npos) << small.out;
+
+    constexpr std::size_t lineBytes = 64u << 20;
+    const std::string largeFile = write("large.json", lineBytes);
+    const auto large = batch(largeFile);
+    EXPECT_NE(large.out.find("The command line 2 in the batch file \"" + (folder.path / "large.json").string() +
+                             "\" is longer than 1048576 bytes, the most a command line may hold; it was not run."),
+              std::string::npos)
+        << large.out.substr(0, 2000);
+    EXPECT_EQ(large.out.find("Failed to connect"), std::string::npos) << "refused before it connects";
+    EXPECT_EQ(large.out.find("Versions"), std::string::npos) << "no line ran";
+    // The file's text once (64 MiB), and on the sanitized build its shadow,
+    // beside the program's own memory; parsed, the line would cost 40 times
+    // its size.
+    EXPECT_LT(large.peakResidentKiB, small.peakResidentKiB + 2 * 64 * 1024) << "KiB at the peak";
+    std::cout << "Peak resident: " << small.peakResidentKiB << " KiB with a short line, " << large.peakResidentKiB
+              << " KiB with a 64 MiB line\n";
 }

@@ -51,9 +51,13 @@ public:
         const std::vector<char*> envp = KelTest::ExecPointers(envStrings);
         m_pid = fork();
         if (m_pid == 0) {
-            // As a terminal starts a program, whatever this process ignores.
+            // As a terminal starts a program, whatever this process ignores
+            // (a broken pipe above all, which it ignores once a session has
+            // begun).
             signal(SIGINT, SIG_DFL);
             signal(SIGTERM, SIG_DFL);
+            signal(SIGHUP, SIG_DFL);
+            signal(SIGPIPE, SIG_DFL);
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(out[1], 2);
@@ -106,7 +110,19 @@ public:
     bool TryType(const std::string& line)
     {
         const std::string text = line + "\n";
-        return write(m_in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        // A long line goes in as many writes as the pipe takes: one that a
+        // signal to this process interrupts has written only part of it.
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t written = write(m_in, text.data() + at, text.size() - at);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return false;
+            }
+            at += static_cast<std::size_t>(written);
+        }
+        return true;
     }
 
     void CloseInput()
@@ -157,7 +173,10 @@ public:
     }
 
     // Reads to the end of the output; the exit code, or -1 when it did not
-    // end in time or ended by a signal (TermSignal says which).
+    // end in time or ended by a signal (TermSignal says which). A program
+    // seen ended has its output read to the end all the same, however little
+    // time was given: what it wrote last (its failure, its "cancelled") may
+    // have come just as the time ran out.
     int WaitForEnd(int timeoutMs = KelTest::PatienceMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -166,6 +185,10 @@ public:
         // Asked at least once, even when the reading used up the time.
         for (;;) {
             if (HasEnded()) {
+                // Only a child it left behind could hold the output open.
+                const auto rest = std::chrono::steady_clock::now() + KelTest::Patience;
+                while (ReadSome(rest)) {
+                }
                 return m_exitCode;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
@@ -173,6 +196,32 @@ public:
             }
             usleep(10000);
         }
+    }
+
+    // Stops reading the program's output, as a pager that quits does: the
+    // program's next write to it fails.
+    void CloseOutput()
+    {
+        if (m_out >= 0) {
+            close(m_out);
+            m_out = -1;
+        }
+    }
+
+    // Waits, without reaping it, until the program has ended: what it wrote
+    // is all in the pipe, none of it read yet.
+    bool WaitUntilEndedUnread(int timeoutMs = KelTest::PatienceMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == m_pid) {
+                return true;
+            }
+            usleep(1000);
+        }
+        return false;
     }
 
     // The program's process, for a look at it under /proc.

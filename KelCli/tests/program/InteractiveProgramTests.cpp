@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -67,11 +68,11 @@ TEST(InteractiveProgram, EndOfInputEndsTheSessionWithoutExit)
     EXPECT_EQ(session.Seen().find(Prompt), std::string::npos);
 }
 
-// At the prompt no command runs for a signal to cancel: SIGINT and SIGTERM
-// end the program at once, as they do by default, and its exit says so.
+// At the prompt no command runs for a signal to cancel: SIGINT, SIGTERM and
+// SIGHUP end the program at once, as they do by default, and its exit says so.
 TEST(InteractiveProgram, ASignalAtThePromptEndsTheProgramAsTheSignalDoes)
 {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         TypedSession session({"interactive"});
         ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
         session.Signal(signal);
@@ -156,7 +157,10 @@ TEST(InteractiveProgram, LineThatIsNotUtf8EndsTheSession)
     ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
     session.Type("version \xE9t\xE9");
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
-    EXPECT_TRUE(session.Seen().ends_with("bad conversion")) << session.Seen();
+    EXPECT_TRUE(
+        session.Seen().ends_with("The line typed at the prompt is not UTF-8 text (byte 9 of the line); it was "
+                                 "not run, and the session ends, as the lines after it would be misread."))
+        << session.Seen();
     EXPECT_EQ(session.Since(session.Consumed()).find(Prompt), std::string::npos) << "no prompt after it";
     EXPECT_EQ(session.Seen().find("Versions"), std::string::npos) << "the line did not run";
 }
@@ -236,4 +240,53 @@ TEST(InteractiveProgram, APasswordOptionLeavesTheProcessListingAndNoChildGetsThe
         session.Type("exit");
         EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
     }
+}
+
+// A line far past the limit is refused by its length, read a piece at a time
+// and dropped as it comes, before anything parses it: the prompt goes on, and
+// the program never holds more than about the limit of it.
+TEST(InteractiveProgram, ALineLongerThanACommandLineMayBeIsRefusedInBoundedMemory)
+{
+    TypedSession session({"interactive", "-e", "false"});
+    ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    constexpr std::size_t lineBytes = 64u << 20;
+    const std::string line = "parameter add -n long -v " + std::string(lineBytes, 'v');
+    session.Type(line);
+    ASSERT_TRUE(
+        session.WaitFor("The line typed at the prompt is longer than 1048576 bytes, the most a command line "
+                        "may hold; it was not run.\n"))
+        << session.Seen().substr(0, 2000);
+    ASSERT_TRUE(session.WaitFor(Prompt)) << "the prompt goes on";
+    session.Type("version");
+    ASSERT_TRUE(session.WaitFor("Showing the version succeeded\n")) << session.Seen().substr(0, 2000);
+    ASSERT_TRUE(session.WaitFor(Prompt));
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0);
+    // The program at rest takes some tens of MB (more under the sanitizers);
+    // held whole, the line alone would be 64 MiB, parsed 40 times that.
+    EXPECT_LT(session.PeakResidentKiB(), 160 * 1024) << "KiB at the peak";
+    std::cout << "Peak resident after a 64 MiB line at the prompt: " << session.PeakResidentKiB() << " KiB\n";
+}
+
+// A program that stopped reading its output has nobody to tell anything to:
+// the write that finds its output closed ends the session by itself, as the
+// end of its input would, not by the signal of a broken pipe.
+TEST(InteractiveProgram, AClosedOutputEndsTheSessionByItself)
+{
+    TypedSession session({"interactive"});
+    ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    session.CloseOutput();
+    session.Type("help");
+    EXPECT_EQ(session.WaitForEnd(), 0);
+    EXPECT_EQ(session.TermSignal(), 0);
+}
+
+// What a program wrote just before it ended is seen with its end, however
+// late the session looked: it ends with its last words read.
+TEST(InteractiveProgram, AnEndSeenLateStillComesWithEverythingTheProgramWrote)
+{
+    TypedSession session({"--version"});
+    ASSERT_TRUE(session.WaitUntilEndedUnread());
+    EXPECT_EQ(session.WaitForEnd(0), 0);
+    EXPECT_NE(session.Seen().find("Showing the version succeeded\n"), std::string::npos) << session.Seen();
 }

@@ -352,10 +352,12 @@ struct InterruptedDeployment {
     Stand::OdbcConnection watch{Stand::kPostgresDsn, Stand::Stand().user, Stand::Stand().password};
 };
 
-// SIGTERM or Ctrl-C is the command's cancel: the deployment stops as
-// "cancel" typed stops it, its DDL file put in place with what it holds and
-// no temporary file left, the application recorded as a partial install. A
-// second signal ends the program at once.
+// SIGTERM, SIGHUP (the terminal closed) or a write to an output nobody reads
+// any more (a pager quit) is the command's cancel: the deployment stops as
+// "cancel" typed stops it, ending its wait on the locked table by itself, its
+// DDL file put in place with what it holds and no temporary file left, the
+// application recorded as a partial install, and the program ends by itself.
+// A second signal ends the program at once.
 TEST(DeploymentCommandsStand, InterruptSignalsCancelTheDeploymentASecondEndsIt)
 {
     const StandForm form = StandForms().front();
@@ -366,17 +368,37 @@ TEST(DeploymentCommandsStand, InterruptSignalsCancelTheDeploymentASecondEndsIt)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return condition();
     };
-    {
+    const struct {
+        const char* way;
+        std::function<void(KelCommandTest::TypedSession&)> cancel;
+        // Whether the program's output can still be read.
+        bool read;
+    } ways[] = {
+        {"SIGTERM", [](KelCommandTest::TypedSession& session) { session.Signal(SIGTERM); }, true},
+        {"SIGHUP", [](KelCommandTest::TypedSession& session) { session.Signal(SIGHUP); }, true},
+        // A typed line is answered on the output, whose write then fails.
+        {"closed output",
+         [](KelCommandTest::TypedSession& session) {
+             session.CloseOutput();
+             session.Type("status");
+         },
+         false},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
         InterruptedDeployment deployment(form, stand);
         KelCommandTest::TypedSession session(deployment.Arguments());
         ASSERT_TRUE(waitUntil([&] { return session.HasEnded() || deployment.Waiting(); }) && !session.HasEnded())
             << session.WaitForEnd() << session.Seen();
         EXPECT_EQ(deployment.TemporaryFiles().size(), 1u) << "the DDL file is being written";
-        session.Signal(SIGTERM);
-        deployment.Release();
+        way.cancel(session);
         EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
-        EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
-        EXPECT_THAT(session.Seen(), Not(HasSubstr("Deploying the application succeeded")));
+        EXPECT_EQ(session.TermSignal(), 0);
+        deployment.Release();
+        if (way.read) {
+            EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+            EXPECT_THAT(session.Seen(), Not(HasSubstr("Deploying the application succeeded")));
+        }
         EXPECT_TRUE(deployment.TemporaryFiles().empty());
         EXPECT_TRUE(std::filesystem::is_regular_file(deployment.folder / "deploy.ddl"));
         EXPECT_EQ(stand.check.Scalar(L"SELECT ap_status FROM " + stand.prefix + L"vq_app"), L"Partial Install");

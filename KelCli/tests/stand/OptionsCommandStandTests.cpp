@@ -5,14 +5,20 @@
 // refused unread. Then the repository's rows and its audit log.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/OptionsStandSession.h"
@@ -235,6 +241,100 @@ TEST(PrivacySettingsStand, RoundTripUpdatesALowerCaseRowInEachForm)
         EXPECT_EQ(back.encryptionAndLogin->loginMethod, 3);
         EXPECT_EQ(back.maskingAndEditing->maskInput, settings.maskingAndEditing->maskInput);
     }
+}
+
+// An export over a file (--force) cancelled at moments across its run, by
+// Ctrl-C, by the terminal closed and by its output closed (a pager quit): it
+// ends by itself each time, and either it says "cancelled" and the old file
+// is as it was, or the whole export took the file's place and it says that
+// it was written; never "cancelled" with the old file gone. No temporary file
+// is left beside it.
+TEST(OptionsCommandsStand, AnExportCancelledAcrossItsSaveNeverSaysCancelledOverAReplacedFile)
+{
+    const StandForm form = Dao::Testing::StandForms()[0];
+    StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log", L"vq_obj_type"});
+    const std::wstring& p = repository.prefix;
+    repository.check.Execute(L"INSERT INTO " + p +
+                             L"vq_meta (meta_name, meta_type_code, meta_dss_schema) VALUES ('Stand', 'T', NULL)");
+    repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+    Orvalin::Testing::TempDir folder;
+    const std::filesystem::path file = folder.Path() / "options.xml";
+    const std::string old = "the old file, which only a whole export may replace\n";
+    std::vector<std::string> arguments{"options", "export", "--force", "--file-name", file.string()};
+    for (auto& option : KelCommandTest::StandLogin(form))
+        arguments.push_back(std::move(option));
+
+    // One export as it goes when nothing cancels it: what it writes, and how
+    // long it takes.
+    WriteFileText(file, old);
+    const auto begun = std::chrono::steady_clock::now();
+    std::string exported;
+    {
+        KelCommandTest::TypedSession session(arguments);
+        ASSERT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        ASSERT_THAT(session.Seen(), HasSubstr(KelCommandTest::ExportedAnswer(form, file.string())));
+        exported = ReadFileText(file.string());
+    }
+    const auto took = std::chrono::steady_clock::now() - begun;
+    ASSERT_NE(exported, old);
+
+    const struct {
+        const char* way;
+        std::function<void(KelCommandTest::TypedSession&)> cancel;
+    } ways[] = {
+        {"SIGINT", [](KelCommandTest::TypedSession& session) { session.Signal(SIGINT); }},
+        {"SIGHUP", [](KelCommandTest::TypedSession& session) { session.Signal(SIGHUP); }},
+        {"closed output",
+         [](KelCommandTest::TypedSession& session) {
+             session.CloseOutput();
+             // Answered on the output, whose write then fails.
+             session.TryType("status");
+         }},
+    };
+    constexpr int Moments = 12;
+    int cancelled = 0;
+    int written = 0;
+    int early = 0;
+    for (const auto& way : ways) {
+        for (int k = 0; k < Moments; ++k) {
+            const auto moment = std::chrono::duration_cast<std::chrono::microseconds>(took * k / Moments);
+            SCOPED_TRACE(std::string(way.way) + " " + std::to_string(moment.count() / 1000) + " ms into an export of " +
+                         std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms");
+            WriteFileText(file, old);
+            KelCommandTest::TypedSession session(arguments);
+            std::this_thread::sleep_for(moment);
+            if (!session.HasEnded())
+                way.cancel(session);
+            const int exitCode = session.WaitForEnd();
+            const std::string now = ReadFileText(file.string());
+            if (session.TermSignal() != 0) {
+                // A signal that came before the program ran its command ends
+                // it as the signal does, before anything was written.
+                EXPECT_EQ(now, old);
+                EXPECT_EQ(session.Seen(), "");
+                ++early;
+            } else {
+                EXPECT_EQ(exitCode, 0) << session.Seen();
+            }
+            EXPECT_TRUE(now == old || now == exported) << "neither the old file nor the whole export";
+            if (session.Seen().find("Operation has been cancelled") != std::string::npos) {
+                ++cancelled;
+                EXPECT_EQ(now, old) << "told \"cancelled\" with the old file replaced";
+            }
+            if (session.Seen().find("were read and written into the file") != std::string::npos) {
+                ++written;
+                EXPECT_EQ(now, exported);
+            }
+            std::size_t entries = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+                ++entries;
+            EXPECT_EQ(entries, 1u) << "a temporary file was left beside the export";
+        }
+    }
+    std::cout << "Of " << Moments * 2 << " exports signalled, " << cancelled << " said cancelled, " << written
+              << " said written, " << early << " ended by the signal before their command ran\n";
+    EXPECT_GT(cancelled, 0);
+    EXPECT_LT(early, Moments) << "the signals came too early to cancel anything";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -306,8 +308,11 @@ TEST(DatabaseFunctionSetFile, CancelledReadsAndWrites)
     DatabaseFunctionSet set(cancelled);
     set.name = L"S";
     const std::wstring path = Wide(folder / "set.xml");
+    std::ofstream(folder / "set.xml") << "old";
     EXPECT_EQ(ErrorOf([&] { set.SaveToFile(path); }), "Operation has been cancelled");
-    EXPECT_TRUE(std::filesystem::exists(folder / "set.xml")) << "the file is written before the look";
+    std::ifstream kept(folder / "set.xml");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old") << "cancelled before it took the name";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << "no temporary file left";
     EXPECT_EQ(ErrorOf([&] { DatabaseFunctionSet::LoadFromFile(path, cancelled); }), "Operation has been cancelled");
     EXPECT_EQ(ErrorOf([&] {
                   set.SaveToFile(Wide(folder / "no" / "such" / "folder.xml"));

@@ -202,13 +202,15 @@ TEST_F(ContextTest, StandingOutputModeRecreatesTheOutputOfTheCommandOnTop)
     EXPECT_NE(text.find("Content-Type: application/json"), std::string::npos);
 }
 
-TEST_F(ContextTest, RunClearsTheCancelFlagAndAppliesOnlyTheLinesLogLevel)
+// A cancel that came after the line was marked running, before its Run,
+// is the line's own: Run keeps it.
+TEST_F(ContextTest, RunKeepsACancelThatCameBeforeItAndAppliesOnlyTheLinesLogLevel)
 {
     m_cancel = true;
     m_context.ApplySettings({{}, 9u, {}}, SettingsUse::StandingFromNextLine);
     EXPECT_EQ(m_context.StandingLogLevel(), 5u);
     m_context.Run({L"--version", L"-l", L"1"});
-    EXPECT_FALSE(m_cancel);
+    EXPECT_TRUE(m_cancel);
     EXPECT_EQ(GetLogLevel(), 1u);
     EXPECT_EQ(m_context.StandingLogLevel(), 5u);
     m_context.Run({L"--version"});

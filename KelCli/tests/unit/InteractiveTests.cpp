@@ -91,8 +91,10 @@ TEST_P(InteractiveSessionWithExitOnError, LineThatIsNotUtf8EndsTheSession)
     try {
         Session({"version", "\xE9", "log-level"}, GetParam());
         FAIL() << "no exception";
-    } catch (const std::range_error& error) {
-        EXPECT_STREQ(error.what(), "bad conversion");
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "The line typed at the prompt is not UTF-8 text (byte 1 of the line); it was not run, and the "
+                     "session ends, as the lines after it would be misread.");
     }
     const std::string text = Output();
     EXPECT_NE(text.find("Showing the version succeeded"), std::string::npos);
