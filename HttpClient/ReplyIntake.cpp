@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommonLib/LoopbackListener.h"
 #include "HttpClient/RequestWatch.h"
 
 namespace Orvalin::HttpClient::detail {
@@ -126,23 +127,14 @@ struct ReplyIntake::Carried {
 ReplyIntake::ReplyIntake(std::string host, int port)
     : m_host(std::move(host)), m_servicePort(port), m_numbers(SeededNumbers())
 {
-    if (::pipe2(m_wake, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::string("Unable to make a pipe: ") + std::strerror(errno));
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    const LoopbackListener listener = ListenOnLoopback();
+    m_listener = listener.fd;
+    m_port = listener.port;
+    if (::pipe2(m_wake, O_CLOEXEC) != 0) {
         const std::string reason = std::strerror(errno);
         CloseQuietly(m_listener);
-        CloseQuietly(m_wake[0]);
-        CloseQuietly(m_wake[1]);
-        throw std::runtime_error("Unable to listen on the loopback address: " + reason);
+        throw std::runtime_error("Unable to make a pipe: " + reason);
     }
-    m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { Accept(); });
 }
 

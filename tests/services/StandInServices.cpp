@@ -1,4 +1,5 @@
 #include "tests/services/StandInServices.h"
+#include "CommonLib/LoopbackListener.h"
 #include "tests/support/Patience.h"
 
 #include <arpa/inet.h>
@@ -395,17 +396,14 @@ StandInOperatorSettings::~StandInOperatorSettings()
 
 SilentServer::SilentServer()
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 16) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-        ::pipe2(m_stop, O_CLOEXEC) != 0)
-        throw std::system_error(errno, std::generic_category(), "silent server");
-    m_port = ntohs(address.sin_port);
+    const LoopbackListener listener = ListenOnLoopback();
+    m_listener = listener.fd;
+    m_port = listener.port;
+    if (::pipe2(m_stop, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(m_listener);
+        throw std::system_error(error, std::generic_category(), "silent server");
+    }
     m_thread = std::thread([this] { Serve(); });
 }
 
