@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/ObjectAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -38,7 +39,8 @@ void ObjectAttributesTable::Insert(std::int32_t objectKey, const std::wstring& a
 {
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix +
                             L"vq_object_attributes\n(oat_obj_key, oat_att_type, oat_att_values_json)\nVALUES (\n" +
-                            std::to_wstring(objectKey) + L",\n" + QuoteSqlString(attributeType) + L",\n" +
+                            std::to_wstring(objectKey) + L",\n" +
+                            QuotedColumnText(L"vq_object_attributes", L"oat_att_type", attributeType) + L",\n" +
                             QuoteLongText(Variant(), valuesJson) + L"\n)" + m_terminator);
 }
 
