@@ -53,6 +53,7 @@ std::optional<UIConfigurationsTableRow> UIConfigurationsTable::GetByName(const s
 void UIConfigurationsTable::UpdateByName(const std::wstring& name, const std::wstring& type,
                                          const std::wstring& description, const std::wstring& configurationJson)
 {
+    RequireFitsColumn(L"vq_ui_config", L"uc_config_json", configurationJson);
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_ui_config\n   SET uc_name = " +
                             QuotedColumnText(L"vq_ui_config", L"uc_name", name) + L",\n       uc_description = " +
                             QuotedColumnText(L"vq_ui_config", L"uc_description", description) +

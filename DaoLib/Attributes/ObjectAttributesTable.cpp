@@ -37,6 +37,7 @@ std::optional<ObjectAttributesTableRow> ObjectAttributesTable::GetByKeyAndType(s
 void ObjectAttributesTable::Insert(std::int32_t objectKey, const std::wstring& attributeType,
                                    const std::wstring& valuesJson)
 {
+    RequireFitsColumn(L"vq_object_attributes", L"oat_att_values_json", valuesJson);
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix +
                             L"vq_object_attributes\n(oat_obj_key, oat_att_type, oat_att_values_json)\nVALUES (\n" +
                             std::to_wstring(objectKey) + L",\n" +
@@ -47,6 +48,7 @@ void ObjectAttributesTable::Insert(std::int32_t objectKey, const std::wstring& a
 void ObjectAttributesTable::Update(std::int32_t objectKey, const std::wstring& attributeType,
                                    const std::wstring& valuesJson)
 {
+    RequireFitsColumn(L"vq_object_attributes", L"oat_att_values_json", valuesJson);
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_object_attributes\n SET oat_att_values_json = " +
                             QuoteLongText(Variant(), valuesJson) + L"\n WHERE oat_obj_key = " +
                             std::to_wstring(objectKey) + L" AND oat_att_type = " + QuoteSqlString(attributeType) +

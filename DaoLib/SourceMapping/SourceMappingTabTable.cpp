@@ -101,6 +101,7 @@ std::int32_t SourceMappingTabTable::InsertWithKeyTexts(std::int32_t parentKey, c
 {
     RequireFitsMappingTexts(tableName, shortName, description, attributes, docs);
     RequireFitsColumn(L"vq_source_mapping_tab", L"smt_gen_spec", genSpec);
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_where", where);
     const MadeKey key = MadeKeyOf(Variant(), KeyColumn, KeySequence);
     std::wstring sql = InsertHead() + L"VALUES (" + key.value + std::to_wstring(parentKey) + L", '" +
                        EscapeSqlQuotes(tableName) + L"', '" + EscapeSqlQuotes(shortName) + L"', '" +
