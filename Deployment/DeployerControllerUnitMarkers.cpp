@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "CommonLib/TextHelpers.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "Deployment/ApplicationDataReader.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
@@ -70,9 +71,12 @@ CString DeployerController::UnitMarkerStatement(bool insert) const
 {
     const CString prefix = m_dataAccess->GetStatementAffixes().first;
     const CString action = QuotedText(UnitMarkerAction + m_unitLabel.Kind);
-    if (insert)
+    if (insert) {
+        Dao::RequireFitsColumn(L"vq_app_obj", L"ao_object", m_unitLabel.Name);
+        Dao::RequireFitsColumn(L"vq_app_obj", L"ao_action", UnitMarkerAction + m_unitLabel.Kind);
         return L"INSERT INTO " + prefix + L"vq_app_obj (ao_app_key, ao_object, ao_action) VALUES (" +
                std::to_wstring(*m_unitMarkerKey) + L", " + QuotedText(m_unitLabel.Name) + L", " + action + L")";
+    }
     return L"DELETE FROM " + prefix + L"vq_app_obj WHERE ao_action = " + action + L" AND ao_object = " +
            QuotedText(m_unitLabel.Name);
 }

@@ -8,6 +8,7 @@
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextHelpers.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/SourceMapping/SourceMappingParentJoin.h"
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
 
@@ -398,6 +399,10 @@ std::wstring ImportedInsertRekeyer::ReplaceSourceMappingValues(const std::wstrin
         key = m_dialect->NextTokenReplacement(SourceMappingTabKeySequence);
     // The new names come from the user as they are: into the literal they
     // go with their quotes doubled.
+    if (!newName.empty())
+        Dao::RequireFitsColumn(L"vq_source_mapping_tab", L"smt_table_name", newName);
+    if (!newShortName.empty())
+        Dao::RequireFitsColumn(L"vq_source_mapping_tab", L"smt_short_name", newShortName);
     const std::wstring replacement = L"VALUES (" + key + match->Str(1) + L", '" +
                                      (newName.empty() ? match->Str(2) : EscapeSqlQuotes(newName)) + L"', '" +
                                      (newShortName.empty() ? match->Str(3) : EscapeSqlQuotes(newShortName)) + L"'";

@@ -7,6 +7,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaSqlText.h"
@@ -218,6 +219,12 @@ bool CVqlTemplateCom::WritePending()
     const CString terminator = MetaStatementTerminator();
     const CString key = std::to_wstring(m_header.key);
     if (m_headerDirty) {
+        // Both rows' texts are checked before either is written.
+        Dao::RequireFitsColumn(L"vq_obj_object", L"oo_name", m_header.name);
+        Dao::RequireFitsColumn(L"vq_tem_header", L"th_name", m_header.name);
+        Dao::RequireFitsColumn(L"vq_tem_header", L"th_purpose", m_header.purpose);
+        Dao::RequireFitsColumn(L"vq_tem_header", L"th_author", m_header.author);
+        Dao::RequireFitsColumn(L"vq_tem_header", L"th_status", m_header.status);
         if (!slot.Execute(L"UPDATE " + prefix + L"vq_obj_object SET oo_name = " + Quoted(m_header.name) +
                               L" WHERE oo_obj_key = " + key + terminator,
                           L"Attempt to update template main record has failed!\n", false))

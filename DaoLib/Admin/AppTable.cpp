@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/AppTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -17,6 +18,11 @@ AppTable::AppTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<R
 std::int32_t AppTable::Insert(const std::wstring& identifier, const std::wstring& version, const std::wstring& name,
                               const std::wstring& description, const std::wstring& status)
 {
+    RequireFitsColumn(L"vq_app", L"ap_identifier", identifier);
+    RequireFitsColumn(L"vq_app", L"ap_version", version);
+    RequireFitsColumn(L"vq_app", L"ap_name", name);
+    RequireFitsColumn(L"vq_app", L"ap_description", description);
+    RequireFitsColumn(L"vq_app", L"ap_status", status);
     const std::wstring values = L"'" + EscapeSqlQuotes(identifier) + L"', '" + EscapeSqlQuotes(version) + L"', '" +
                                 EscapeSqlQuotes(name) + L"', '" + EscapeSqlQuotes(description) + L"', '" +
                                 EscapeSqlQuotes(status) + L"'";
@@ -85,6 +91,7 @@ bool AppTable::UpdateStatusAndCounts(std::int32_t key, const std::wstring& statu
                                      std::int32_t replaceCount, std::int32_t createCount, std::int32_t alterCount,
                                      std::int32_t compileCount, std::int32_t deleteCount)
 {
+    RequireFitsColumn(L"vq_app", L"ap_status", status);
     return ExecChanging(*m_statement,
                         L"UPDATE " + m_settings.TablePrefix() + L"vq_app SET     ap_status = '" +
                             EscapeSqlQuotes(status) + L"',     ap_add_count = " + std::to_wstring(addCount) +

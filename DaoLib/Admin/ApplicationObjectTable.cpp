@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -31,8 +32,8 @@ void ApplicationObjectTable::InsertAll(const std::vector<ApplicationObjectTableR
     std::vector<std::wstring> values;
     for (const auto& row : rows) {
         values.push_back(std::to_wstring(row.ao_app_key.Value()) + L", " +
-                         QuoteSqlString(Rdbms::ToWString(row.ao_object)) + L", " +
-                         QuoteSqlString(Rdbms::ToWString(row.ao_action)));
+                         QuotedColumnText(L"vq_app_obj", L"ao_object", Rdbms::ToWString(row.ao_object)) + L", " +
+                         QuotedColumnText(L"vq_app_obj", L"ao_action", Rdbms::ToWString(row.ao_action)));
     }
     const std::wstring into =
         L"INTO " + m_settings.TablePrefix() + L"vq_app_obj(" + ColumnListOf<ApplicationObjectTableRow>() + L")\n";

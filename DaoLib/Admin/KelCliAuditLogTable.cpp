@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/KelCliAuditLogTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -79,10 +80,12 @@ void KelCliAuditLogTable::RunInsert(const std::int32_t* parentKey, const std::ws
         L"INSERT INTO " + m_settings.TablePrefix() + L"vq_kel_api_audit_log (" + key.column + parentColumn +
         L"kaal_name, kaal_description, kaal_time_started, kaal_time_finished, kaal_result_code, "
         L"kaal_result_message, kaal_num_inserted, kaal_num_updated, kaal_num_deleted) VALUES (" +
-        key.value + parentValue + QuoteSqlString(name) + L", " + QuoteSqlString(description) + L", " +
-        timestamp(timeStarted) + L", " + timestamp(timeFinished) + L", " + std::to_wstring(resultCode) + L", " +
-        QuoteSqlString(resultMessage) + L", " + std::to_wstring(numInserted) + L", " + std::to_wstring(numUpdated) +
-        L", " + std::to_wstring(numDeleted) + L")" + m_settings.StatementTerminator());
+        key.value + parentValue + QuotedColumnText(L"vq_kel_api_audit_log", L"kaal_name", name) + L", " +
+        QuotedColumnText(L"vq_kel_api_audit_log", L"kaal_description", description) + L", " + timestamp(timeStarted) +
+        L", " + timestamp(timeFinished) + L", " + std::to_wstring(resultCode) + L", " +
+        QuotedColumnText(L"vq_kel_api_audit_log", L"kaal_result_message", resultMessage) + L", " +
+        std::to_wstring(numInserted) + L", " + std::to_wstring(numUpdated) + L", " + std::to_wstring(numDeleted) +
+        L")" + m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IKelCliAuditLogTable> MakeKelCliAuditLogTable(const DaoBuildArgs& args)

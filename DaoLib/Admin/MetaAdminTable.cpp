@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/MetaAdminTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -11,6 +12,18 @@ namespace {
 std::wstring TypeFilter(const std::wstring& type)
 {
     return WhereUpperEquals(L"ma_type", type);
+}
+
+// The type only where it is written: an update finds its row by the type.
+void RequireFitsMetaAdmin(const std::wstring* type, const IMetaAdminTable::Texts& texts,
+                          const IMetaAdminTable::Indicators& indicators)
+{
+    if (type)
+        RequireFitsColumn(L"vq_meta_admin", L"ma_type", *type);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        RequireFitsColumn(L"vq_meta_admin", L"ma_text_" + std::to_wstring(i + 1), texts[i]);
+    for (std::size_t i = 0; i < indicators.size(); ++i)
+        RequireFitsColumn(L"vq_meta_admin", L"ma_ind_" + std::to_wstring(i + 1), indicators[i]);
 }
 
 }  // namespace
@@ -27,6 +40,7 @@ MetaAdminTable::MetaAdminTable(std::pair<std::wstring, std::wstring> prefixAndTe
 void MetaAdminTable::Insert(const std::wstring& type, const Texts& texts, const Indicators& indicators,
                             const Values& values)
 {
+    RequireFitsMetaAdmin(&type, texts, indicators);
     std::wstring sql = L"INSERT INTO " + m_prefix +
                        L"vq_meta_admin (ma_type, ma_text_1, ma_text_2, ma_text_3, ma_text_4, ma_text_5, ma_text_6, "
                        L"ma_text_7, ma_text_8, ma_text_9, ma_text_10, ma_text_11, ma_text_12, ma_ind_1, ma_ind_2, "
@@ -54,6 +68,7 @@ std::shared_ptr<IRowSet<MetaAdminTableRow>> MetaAdminTable::SelectByType(const s
 void MetaAdminTable::UpdateByType(const std::wstring& type, const Texts& texts, const Indicators& indicators,
                                   const Values& values)
 {
+    RequireFitsMetaAdmin(nullptr, texts, indicators);
     std::wstring sql = L"UPDATE " + m_prefix + L"vq_meta_admin SET\n";
     for (std::size_t i = 0; i < texts.size(); ++i)
         sql += L"ma_text_" + std::to_wstring(i + 1) + L" = '" + EscapeSqlQuotes(texts[i]) + L"',\n";

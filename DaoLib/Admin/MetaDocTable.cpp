@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -20,16 +21,18 @@ std::vector<ItemKind> ItemKinds(const IMetaDocTable::ItemTexts& labels, const IM
                                 const IMetaDocTable::ItemTexts& beforeCodes, const IMetaDocTable::ItemTexts& userCodes,
                                 const IMetaDocTable::ItemOrders& orders, const IMetaDocTable::ItemTexts& cascadeCodes)
 {
-    const auto text = [](const IMetaDocTable::ItemTexts& texts) {
-        return [&texts](std::size_t index) { return QuoteSqlString(texts[index]); };
+    const auto text = [](const wchar_t* stem, const IMetaDocTable::ItemTexts& texts) {
+        return ItemKind{stem, [stem, &texts](std::size_t index) {
+                            return QuotedColumnText(L"vq_meta_doc", stem + std::to_wstring(index + 1), texts[index]);
+                        }};
     };
     return {
-        {L"md_label_", text(labels)},
-        {L"md_short_", text(shortLabels)},
-        {L"md_before_", text(beforeCodes)},
-        {L"md_user_", text(userCodes)},
+        text(L"md_label_", labels),
+        text(L"md_short_", shortLabels),
+        text(L"md_before_", beforeCodes),
+        text(L"md_user_", userCodes),
         {L"md_order_", [&orders](std::size_t index) { return std::to_wstring(orders[index]); }},
-        {L"md_cascade_", text(cascadeCodes)},
+        text(L"md_cascade_", cascadeCodes),
     };
 }
 
@@ -48,7 +51,8 @@ void MetaDocTable::Insert(std::int32_t objectTypeKey, const std::wstring& active
                           const ItemOrders& orders, const ItemTexts& cascadeCodes)
 {
     std::wstring columns = L"md_obj_type_key, md_active";
-    std::wstring values = std::to_wstring(objectTypeKey) + L", " + QuoteSqlString(active);
+    std::wstring values =
+        std::to_wstring(objectTypeKey) + L", " + QuotedColumnText(L"vq_meta_doc", L"md_active", active);
     for (const ItemKind& kind : ItemKinds(labels, shortLabels, beforeCodes, userCodes, orders, cascadeCodes)) {
         for (std::size_t i = 0; i < ItemCount; ++i) {
             columns += L", " + (kind.stem + std::to_wstring(i + 1));
@@ -65,7 +69,7 @@ void MetaDocTable::Update(std::int32_t objectTypeKey, const std::wstring& active
                           const ItemOrders& orders, const ItemTexts& cascadeCodes)
 {
     const auto kinds = ItemKinds(labels, shortLabels, beforeCodes, userCodes, orders, cascadeCodes);
-    std::wstring assignments = L"md_active = " + QuoteSqlString(active);
+    std::wstring assignments = L"md_active = " + QuotedColumnText(L"vq_meta_doc", L"md_active", active);
     for (std::size_t i = 0; i < ItemCount; ++i) {
         for (const ItemKind& kind : kinds)
             assignments += L", " + (kind.stem + std::to_wstring(i + 1)) + L" = " + kind.value(i);

@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/MetaNamesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -29,9 +30,12 @@ void MetaNamesTable::Insert(const std::wstring& object, const std::wstring& defa
 {
     m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
                             L"vq_meta_names (mn_object, mn_default, mn_prefix, mn_postfix, mn_name) VALUES (" +
-                            QuoteSqlString(object) + L", " + QuoteSqlString(defaultCode) + L", " +
-                            QuoteSqlString(prefix) + L", " + QuoteSqlString(postfix) + L", " + QuoteSqlString(name) +
-                            L")" + m_settings.StatementTerminator());
+                            QuotedColumnText(L"vq_meta_names", L"mn_object", object) + L", " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_default", defaultCode) + L", " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_prefix", prefix) + L", " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_postfix", postfix) + L", " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_name", name) + L")" +
+                            m_settings.StatementTerminator());
 }
 
 IMetaNamesTable::RowSet MetaNamesTable::Select(const std::wstring& filter)
@@ -57,27 +61,31 @@ IMetaNamesTable::RowSet MetaNamesTable::GetByName(const std::wstring& name)
 bool MetaNamesTable::UpdateByName(const std::wstring& name, const std::wstring& object, const std::wstring& defaultCode,
                                   const std::wstring& prefix, const std::wstring& postfix)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_names SET     mn_object = " +
-                                          QuoteSqlString(object) + L",     mn_default = " +
-                                          QuoteSqlString(defaultCode) + L",     mn_prefix = " + QuoteSqlString(prefix) +
-                                          L",     mn_postfix = " + QuoteSqlString(postfix) + L" " +
-                                          MetaNameMatches(name) + m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_names SET     mn_object = " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_object", object) + L",     mn_default = " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_default", defaultCode) + L",     mn_prefix = " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_prefix", prefix) + L",     mn_postfix = " +
+                            QuotedColumnText(L"vq_meta_names", L"mn_postfix", postfix) + L" " + MetaNameMatches(name) +
+                            m_settings.StatementTerminator());
 }
 
 bool MetaNamesTable::UpdateByObject(const std::wstring& object, const std::wstring& name, const std::wstring& prefix,
                                     const std::wstring& postfix)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_names SET     mn_name = " +
-                                          QuoteSqlString(name) + L",     mn_prefix = " + QuoteSqlString(prefix) +
-                                          L",     mn_postfix = " + QuoteSqlString(postfix) + L" " +
+                                          QuotedColumnText(L"vq_meta_names", L"mn_name", name) + L",     mn_prefix = " +
+                                          QuotedColumnText(L"vq_meta_names", L"mn_prefix", prefix) +
+                                          L",     mn_postfix = " +
+                                          QuotedColumnText(L"vq_meta_names", L"mn_postfix", postfix) + L" " +
                                           ObjectMatches(object) + m_settings.StatementTerminator());
 }
 
 bool MetaNamesTable::SetNameByObject(const std::wstring& object, const std::wstring& name)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_names SET mn_name = " +
-                                          QuoteSqlString(name) + L" " + ObjectMatches(object) +
-                                          m_settings.StatementTerminator());
+                                          QuotedColumnText(L"vq_meta_names", L"mn_name", name) + L" " +
+                                          ObjectMatches(object) + m_settings.StatementTerminator());
 }
 
 bool MetaNamesTable::DeleteByName(const std::wstring& name)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -79,7 +80,10 @@ std::wstring ScriptProcRunnerTable::ValuesOf(const ScriptProcRunnerTableRow& row
         values.push_back(value ? std::to_wstring(*value) : L"NULL");
     }
     for (std::size_t i = 0; i < SlotCount; ++i) {
-        values.push_back(row.ta_text[i].IsNull() ? L"NULL" : QuoteSqlString(Rdbms::ToWString(row.ta_text[i])));
+        values.push_back(row.ta_text[i].IsNull()
+                             ? L"NULL"
+                             : QuotedColumnText(L"vq_table_attributes", L"ta_text_" + std::to_wstring(i + 1),
+                                                Rdbms::ToWString(row.ta_text[i])));
     }
     return JoinWithCommaSpace(values);
 }

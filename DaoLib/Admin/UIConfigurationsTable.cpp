@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/UIConfigurationsTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -52,11 +53,13 @@ std::optional<UIConfigurationsTableRow> UIConfigurationsTable::GetByName(const s
 void UIConfigurationsTable::UpdateByName(const std::wstring& name, const std::wstring& type,
                                          const std::wstring& description, const std::wstring& configurationJson)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_ui_config\n   SET uc_name = " + QuoteSqlString(name) +
-                            L",\n       uc_description = " + QuoteSqlString(description) +
+    RequireFitsColumn(L"vq_ui_config", L"uc_config_json", configurationJson);
+    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_ui_config\n   SET uc_name = " +
+                            QuotedColumnText(L"vq_ui_config", L"uc_name", name) + L",\n       uc_description = " +
+                            QuotedColumnText(L"vq_ui_config", L"uc_description", description) +
                             L",\n       uc_config_json  = " + QuoteLongText(Variant(), configurationJson) +
-                            L",\n       uc_type = " + QuoteSqlString(type) + L"\n " + ConfigNameMatches(name) +
-                            m_terminator);
+                            L",\n       uc_type = " + QuotedColumnText(L"vq_ui_config", L"uc_type", type) + L"\n " +
+                            ConfigNameMatches(name) + m_terminator);
 }
 
 // SQL Server, Db2 and Teradata make the key themselves; Oracle takes it from
@@ -68,16 +71,19 @@ void UIConfigurationsTable::Insert(const std::wstring& name, const std::wstring&
         L"INSERT INTO " + m_prefix + L"vq_ui_config\n" +
         (oracle ? L"(uc_key,uc_name, uc_type, uc_description)\nVALUES (\n" + m_prefix + L"vq_ui_config_seq.nextval,\n"
                 : L"(uc_name, uc_type, uc_description)\nVALUES (\n") +
-        QuoteSqlString(name) + L",\n" + QuoteSqlString(type) + L",\n" + QuoteSqlString(description) + L"\n)" +
-        m_terminator);
+        QuotedColumnText(L"vq_ui_config", L"uc_name", name) + L",\n" +
+        QuotedColumnText(L"vq_ui_config", L"uc_type", type) + L",\n" +
+        QuotedColumnText(L"vq_ui_config", L"uc_description", description) + L"\n)" + m_terminator);
 }
 
 void UIConfigurationsTable::Update(std::int32_t key, const std::wstring& name, const std::wstring& type,
                                    const std::wstring& description)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_ui_config\n   SET uc_name = " + QuoteSqlString(name) +
-                            L",\n       uc_description = " + QuoteSqlString(description) + L",\n       uc_type = " +
-                            QuoteSqlString(type) + L"\n WHERE uc_key = " + std::to_wstring(key) + m_terminator);
+    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_ui_config\n   SET uc_name = " +
+                            QuotedColumnText(L"vq_ui_config", L"uc_name", name) + L",\n       uc_description = " +
+                            QuotedColumnText(L"vq_ui_config", L"uc_description", description) +
+                            L",\n       uc_type = " + QuotedColumnText(L"vq_ui_config", L"uc_type", type) +
+                            L"\n WHERE uc_key = " + std::to_wstring(key) + m_terminator);
 }
 
 void UIConfigurationsTable::Delete(std::int32_t key)

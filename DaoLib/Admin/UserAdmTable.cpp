@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/UserAdmTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -28,6 +29,9 @@ std::int32_t UserAdmTable::Insert(const std::wstring& name, const std::wstring& 
 {
     const DaoClassVariant variant = Variant();
     const MadeKey key = MadeKeyOf(variant, L"ua_user_key", L"vq_user_adm_seq");
+    RequireFitsColumn(L"vq_user_adm", L"ua_name", name);
+    RequireFitsColumn(L"vq_user_adm", L"ua_initials", initials);
+    RequireFitsColumn(L"vq_user_adm", L"ua_version", version);
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_user_adm (" + key.column +
                             L"ua_name, ua_initials, ua_version, ua_last_login) VALUES (" + key.value + L"'" +
                             EscapeSqlQuotes(name) + L"', '" + EscapeSqlQuotes(initials) + L"', '" +
@@ -68,6 +72,8 @@ std::vector<std::pair<std::int32_t, std::wstring>> UserAdmTable::SelectNamesByKe
 bool UserAdmTable::UpdateByName(const std::wstring& name, const std::wstring& initials, const std::wstring& version,
                                 const SQL_TIMESTAMP_STRUCT& lastLogin)
 {
+    RequireFitsColumn(L"vq_user_adm", L"ua_initials", initials);
+    RequireFitsColumn(L"vq_user_adm", L"ua_version", version);
     return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_user_adm SET     ua_initials = '" +
                                           EscapeSqlQuotes(initials) + L"',     ua_version = '" +
                                           EscapeSqlQuotes(version) + L"',     ua_last_login = " +

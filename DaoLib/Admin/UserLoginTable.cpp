@@ -1,6 +1,7 @@
 #include "DaoLib/Admin/UserLoginTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -24,9 +25,11 @@ std::int32_t UserLoginTable::Insert(std::int32_t userKey, const std::wstring& da
                             L"ul_user_key, ul_login_ts, ul_db_user, ul_os_user, ul_host_name, ul_mac_address) "
                             L"VALUES (" +
                             key.value + user + L", (SELECT ua_last_login FROM " + m_prefix +
-                            L"vq_user_adm WHERE ua_user_key = " + user + L"), " + QuoteSqlString(databaseUser) + L", " +
-                            QuoteSqlString(operatingSystemUser) + L", " + QuoteSqlString(hostName) + L", " +
-                            QuoteSqlString(macAddress) + L")" + m_terminator);
+                            L"vq_user_adm WHERE ua_user_key = " + user + L"), " +
+                            QuotedColumnText(L"vq_user_login", L"ul_db_user", databaseUser) + L", " +
+                            QuotedColumnText(L"vq_user_login", L"ul_os_user", operatingSystemUser) + L", " +
+                            QuotedColumnText(L"vq_user_login", L"ul_host_name", hostName) + L", " +
+                            QuotedColumnText(L"vq_user_login", L"ul_mac_address", macAddress) + L")" + m_terminator);
     return ReadBackKey(*m_statement,
                        MadeKeyQuery(variant, L"vq_user_login_seq",
                                     L"SELECT ul_login_key FROM " + m_prefix + L"vq_user_login WHERE ul_user_key = " +

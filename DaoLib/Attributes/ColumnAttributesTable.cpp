@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/ColumnAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -45,17 +46,19 @@ std::optional<ColumnAttributesTableRow> ColumnAttributesTable::GetByKeysAndType(
 void ColumnAttributesTable::Insert(std::int32_t objectKey, std::int32_t columnKey, const std::wstring& attributeType,
                                    const std::wstring& valuesJson)
 {
+    RequireFitsColumn(L"vq_column_attributes", L"ca_att_values_json", valuesJson);
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix +
                             L"vq_column_attributes\n(ca_obj_key, ca_col_key, ca_att_type, ca_att_values_json)\n"
                             L"VALUES (\n" +
                             std::to_wstring(objectKey) + L",\n" + std::to_wstring(columnKey) + L",\n" +
-                            QuoteSqlString(attributeType) + L",\n" + QuoteLongText(Variant(), valuesJson) + L"\n)" +
-                            m_terminator);
+                            QuotedColumnText(L"vq_column_attributes", L"ca_att_type", attributeType) + L",\n" +
+                            QuoteLongText(Variant(), valuesJson) + L"\n)" + m_terminator);
 }
 
 void ColumnAttributesTable::Update(std::int32_t objectKey, std::int32_t columnKey, const std::wstring& attributeType,
                                    const std::wstring& valuesJson)
 {
+    RequireFitsColumn(L"vq_column_attributes", L"ca_att_values_json", valuesJson);
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_column_attributes\n SET ca_att_values_json = " +
                             QuoteLongText(Variant(), valuesJson) + L"\n WHERE " + KeysCondition(objectKey, columnKey) +
                             L" AND ca_att_type = " + QuoteSqlString(attributeType) + m_terminator);

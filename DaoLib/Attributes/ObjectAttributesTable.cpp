@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/ObjectAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -36,15 +37,18 @@ std::optional<ObjectAttributesTableRow> ObjectAttributesTable::GetByKeyAndType(s
 void ObjectAttributesTable::Insert(std::int32_t objectKey, const std::wstring& attributeType,
                                    const std::wstring& valuesJson)
 {
+    RequireFitsColumn(L"vq_object_attributes", L"oat_att_values_json", valuesJson);
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix +
                             L"vq_object_attributes\n(oat_obj_key, oat_att_type, oat_att_values_json)\nVALUES (\n" +
-                            std::to_wstring(objectKey) + L",\n" + QuoteSqlString(attributeType) + L",\n" +
+                            std::to_wstring(objectKey) + L",\n" +
+                            QuotedColumnText(L"vq_object_attributes", L"oat_att_type", attributeType) + L",\n" +
                             QuoteLongText(Variant(), valuesJson) + L"\n)" + m_terminator);
 }
 
 void ObjectAttributesTable::Update(std::int32_t objectKey, const std::wstring& attributeType,
                                    const std::wstring& valuesJson)
 {
+    RequireFitsColumn(L"vq_object_attributes", L"oat_att_values_json", valuesJson);
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_object_attributes\n SET oat_att_values_json = " +
                             QuoteLongText(Variant(), valuesJson) + L"\n WHERE oat_obj_key = " +
                             std::to_wstring(objectKey) + L" AND oat_att_type = " + QuoteSqlString(attributeType) +

@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/ObjectAttributesVTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -30,11 +31,11 @@ IObjectAttributesVTable::RowSet ObjectAttributesVTable::GetByKeyAndType(std::int
 bool ObjectAttributesVTable::Update(std::int32_t objectKey, std::int32_t versionNumber,
                                     const std::wstring& attributeType, const std::wstring& valuesJson)
 {
-    return ExecChanging(
-        *m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_object_attributes_v SET     oat_version_no = " +
-                          std::to_wstring(versionNumber) + L",     oat_att_values_json = " +
-                          QuoteSqlString(valuesJson) + L" " + ObjectAndTypeCondition(objectKey, attributeType) + L" " +
-                          m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_object_attributes_v SET     oat_version_no = " +
+                            std::to_wstring(versionNumber) + L",     oat_att_values_json = " +
+                            QuotedColumnText(L"vq_object_attributes_v", L"oat_att_values_json", valuesJson) + L" " +
+                            ObjectAndTypeCondition(objectKey, attributeType) + L" " + m_settings.StatementTerminator());
 }
 
 bool ObjectAttributesVTable::Delete(std::int32_t objectKey, const std::wstring& attributeType)

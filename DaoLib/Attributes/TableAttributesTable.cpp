@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/OptionalColumn.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -44,8 +45,8 @@ void TableAttributesTable::Insert(std::int32_t objKey, const std::wstring& attri
     const auto [columns, texts] = BuildOptionalColumnList(ItemLead, TableAttributesOptionalColumns(), values);
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_table_attributes (ta_obj_key, ta_type" +
                             (columns.empty() ? L"" : L", " + columns) + L") VALUES (" + std::to_wstring(objKey) +
-                            L", " + QuoteSqlString(attributeType) + (texts.empty() ? L"" : L", " + texts) + L")" +
-                            m_terminator);
+                            L", " + QuotedColumnText(L"vq_table_attributes", L"ta_type", attributeType) +
+                            (texts.empty() ? L"" : L", " + texts) + L")" + m_terminator);
 }
 
 bool TableAttributesTable::HasGeneralRow()
@@ -65,28 +66,39 @@ void TableAttributesTable::SaveGeneralAttributes(const std::wstring& text1, cons
 {
     if (HasGeneralRow()) {
         m_statement->ExecDirect(
-            L"UPDATE " + m_prefix + L"vq_table_attributes SET\n    ta_text_1 = " + QuoteSqlString(text1) +
-            L",\n    ta_text_2 = " + QuoteSqlString(text2) + L",\n    ta_text_3 = " + QuoteSqlString(text3) +
-            L",\n    ta_text_4 = " + QuoteSqlString(text4) + L",\n    ta_val_1 = " + std::to_wstring(value1) +
-            L",\n    ta_val_2 = " + std::to_wstring(value2) + L",\n    ta_val_3 = " + std::to_wstring(value3) +
-            L",\n    ta_ind_1 = " + QuoteSqlString(indicator1) + L",\n    ta_ind_2 = " + QuoteSqlString(indicator2) +
-            L",\n    ta_ind_3 = " + QuoteSqlString(indicator3) + L",\n    ta_ind_4 = " + QuoteSqlString(indicator4) +
-            L",\n    ta_ind_7 = " + QuoteSqlString(indicator7) +
-            (indicator6 ? L",\n    ta_ind_6 = " + QuoteSqlString(*indicator6) : L"") + L"\n" + GeneralRow +
-            m_terminator);
+            L"UPDATE " + m_prefix + L"vq_table_attributes SET\n    ta_text_1 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_text_1", text1) + L",\n    ta_text_2 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_text_2", text2) + L",\n    ta_text_3 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_text_3", text3) + L",\n    ta_text_4 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_text_4", text4) + L",\n    ta_val_1 = " +
+            std::to_wstring(value1) + L",\n    ta_val_2 = " + std::to_wstring(value2) + L",\n    ta_val_3 = " +
+            std::to_wstring(value3) + L",\n    ta_ind_1 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_ind_1", indicator1) + L",\n    ta_ind_2 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_ind_2", indicator2) + L",\n    ta_ind_3 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_ind_3", indicator3) + L",\n    ta_ind_4 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_ind_4", indicator4) + L",\n    ta_ind_7 = " +
+            QuotedColumnText(L"vq_table_attributes", L"ta_ind_7", indicator7) +
+            (indicator6 ? L",\n    ta_ind_6 = " + QuotedColumnText(L"vq_table_attributes", L"ta_ind_6", *indicator6)
+                        : L"") +
+            L"\n" + GeneralRow + m_terminator);
         return;
     }
-    m_statement->ExecDirect(L"INSERT INTO " + m_prefix +
-                            L"vq_table_attributes(ta_obj_key, ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, "
-                            L"ta_val_1, ta_val_2, ta_val_3, ta_ind_1, ta_ind_2, ta_ind_3, ta_ind_4, ta_ind_6, "
-                            L"ta_ind_7) VALUES (0, 'M', " +
-                            QuoteSqlString(text1) + L", " + QuoteSqlString(text2) + L", " + QuoteSqlString(text3) +
-                            L", " + QuoteSqlString(text4) + L", " + std::to_wstring(value1) + L", " +
-                            std::to_wstring(value2) + L", " + std::to_wstring(value3) + L", " +
-                            QuoteSqlString(indicator1) + L", " + QuoteSqlString(indicator2) + L", " +
-                            QuoteSqlString(indicator3) + L", " + QuoteSqlString(indicator4) + L", " +
-                            (indicator6 ? QuoteSqlString(*indicator6) : L"NULL") + L", " + QuoteSqlString(indicator7) +
-                            L")" + m_terminator);
+    m_statement->ExecDirect(
+        L"INSERT INTO " + m_prefix +
+        L"vq_table_attributes(ta_obj_key, ta_type, ta_text_1, ta_text_2, ta_text_3, ta_text_4, "
+        L"ta_val_1, ta_val_2, ta_val_3, ta_ind_1, ta_ind_2, ta_ind_3, ta_ind_4, ta_ind_6, "
+        L"ta_ind_7) VALUES (0, 'M', " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_text_1", text1) + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_text_2", text2) + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_text_3", text3) + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_text_4", text4) + L", " + std::to_wstring(value1) + L", " +
+        std::to_wstring(value2) + L", " + std::to_wstring(value3) + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_ind_1", indicator1) + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_ind_2", indicator2) + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_ind_3", indicator3) + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_ind_4", indicator4) + L", " +
+        (indicator6 ? QuotedColumnText(L"vq_table_attributes", L"ta_ind_6", *indicator6) : L"NULL") + L", " +
+        QuotedColumnText(L"vq_table_attributes", L"ta_ind_7", indicator7) + L")" + m_terminator);
 }
 
 void TableAttributesTable::CopyToVersion(std::int32_t versionNo, std::int32_t objKey)
@@ -118,19 +130,22 @@ void TableAttributesTable::UpdateByObjKeyAndType(std::int32_t objKey, const std:
 void TableAttributesTable::UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                                       const std::wstring& text)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_table_attributes SET     ta_text_1 = " + QuoteSqlString(text) +
-                            L" " + KeyAndType(objKey, attributeType) + m_terminator);
+    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_table_attributes SET     ta_text_1 = " +
+                            QuotedColumnText(L"vq_table_attributes", L"ta_text_1", text) + L" " +
+                            KeyAndType(objKey, attributeType) + m_terminator);
 }
 
 void TableAttributesTable::SaveGeneralText10(const std::wstring& text)
 {
     if (HasGeneralRow()) {
         m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_table_attributes SET\n    ta_text_10 = " +
-                                QuoteSqlString(text) + L"\n" + GeneralRow + m_terminator);
+                                QuotedColumnText(L"vq_table_attributes", L"ta_text_10", text) + L"\n" + GeneralRow +
+                                m_terminator);
         return;
     }
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_table_attributes(ta_obj_key, ta_type, ta_text_10) " +
-                            L"VALUES (0, 'M', " + QuoteSqlString(text) + L")" + m_terminator);
+                            L"VALUES (0, 'M', " + QuotedColumnText(L"vq_table_attributes", L"ta_text_10", text) + L")" +
+                            m_terminator);
 }
 
 void TableAttributesTable::DeleteByObjKey(std::int32_t objKey)

@@ -1,6 +1,7 @@
 #include "DaoLib/Attributes/TableAttributesVTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -22,11 +23,14 @@ bool TableAttributesVTable::UpdateByObjKey(std::int32_t objKey, std::int32_t ver
                                            const Texts& indicators, const Values& values)
 {
     std::wstring sql = L"UPDATE " + m_settings.TablePrefix() + L"vq_table_attributes_v SET     ta_version_no = " +
-                       std::to_wstring(versionNo) + L",     ta_type = " + QuoteSqlString(attributeType) + L", ";
+                       std::to_wstring(versionNo) + L",     ta_type = " +
+                       QuotedColumnText(L"vq_table_attributes_v", L"ta_type", attributeType) + L", ";
     for (std::size_t i = 0; i < texts.size(); ++i)
-        sql += L"    ta_text_" + std::to_wstring(i + 1) + L" = " + QuoteSqlString(texts[i]) + L", ";
+        sql += L"    ta_text_" + std::to_wstring(i + 1) + L" = " +
+               QuotedColumnText(L"vq_table_attributes_v", L"ta_text_" + std::to_wstring(i + 1), texts[i]) + L", ";
     for (std::size_t i = 0; i < indicators.size(); ++i)
-        sql += L"    ta_ind_" + std::to_wstring(i + 1) + L" = " + QuoteSqlString(indicators[i]) + L", ";
+        sql += L"    ta_ind_" + std::to_wstring(i + 1) + L" = " +
+               QuotedColumnText(L"vq_table_attributes_v", L"ta_ind_" + std::to_wstring(i + 1), indicators[i]) + L", ";
     for (std::size_t i = 0; i < values.size(); ++i)
         sql += L"    ta_val_" + std::to_wstring(i + 1) + L" = " + std::to_wstring(values[i]) +
                (i + 1 < values.size() ? L", " : L" ");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -29,8 +30,9 @@ void ColumnRelationshipTable::Insert(std::int32_t objKey, std::int32_t colKey, c
                             L"vq_column_relationship (cr_obj_key, cr_col_key, cr_rel_type, cr_order, "
                             L"cr_rel_col_key) VALUES (" +
                             std::to_wstring(objKey) + L", " + std::to_wstring(colKey) + L", " +
-                            QuoteSqlString(relType) + L", " + std::to_wstring(order) + L", " +
-                            std::to_wstring(relColKey) + L")" + m_settings.StatementTerminator());
+                            QuotedColumnText(L"vq_column_relationship", L"cr_rel_type", relType) + L", " +
+                            std::to_wstring(order) + L", " + std::to_wstring(relColKey) + L")" +
+                            m_settings.StatementTerminator());
 }
 
 IColumnRelationshipTable::Rows ColumnRelationshipTable::GetByObjKey(std::int32_t objKey)
@@ -63,7 +65,8 @@ bool ColumnRelationshipTable::UpdateByObjKey(std::int32_t objKey, std::int32_t c
                                              std::int32_t order, std::int32_t relColKey)
 {
     return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_column_relationship SET     cr_col_key = " +
-                  std::to_wstring(colKey) + L",     cr_rel_type = " + QuoteSqlString(relType) + L",     cr_order = " +
+                  std::to_wstring(colKey) + L",     cr_rel_type = " +
+                  QuotedColumnText(L"vq_column_relationship", L"cr_rel_type", relType) + L",     cr_order = " +
                   std::to_wstring(order) + L",     cr_rel_col_key = " + std::to_wstring(relColKey) +
                   L" WHERE cr_obj_key = " + std::to_wstring(objKey));
 }
@@ -72,15 +75,17 @@ bool ColumnRelationshipTable::UpdateByColKey(std::int32_t colKey, std::int32_t /
                                              std::int32_t order, std::int32_t relColKey)
 {
     return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_column_relationship SET     cr_rel_type = " +
-                  QuoteSqlString(relType) + L",     cr_order = " + std::to_wstring(order) + L",     cr_rel_col_key = " +
-                  std::to_wstring(relColKey) + L" WHERE cr_col_key = " + std::to_wstring(colKey));
+                  QuotedColumnText(L"vq_column_relationship", L"cr_rel_type", relType) + L",     cr_order = " +
+                  std::to_wstring(order) + L",     cr_rel_col_key = " + std::to_wstring(relColKey) +
+                  L" WHERE cr_col_key = " + std::to_wstring(colKey));
 }
 
 bool ColumnRelationshipTable::UpdateByRelColKey(std::int32_t relColKey, std::int32_t /*objKey*/, std::int32_t colKey,
                                                 const std::wstring& relType, std::int32_t order)
 {
     return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_column_relationship SET     cr_col_key = " +
-                  std::to_wstring(colKey) + L",     cr_rel_type = " + QuoteSqlString(relType) + L",     cr_order = " +
+                  std::to_wstring(colKey) + L",     cr_rel_type = " +
+                  QuotedColumnText(L"vq_column_relationship", L"cr_rel_type", relType) + L",     cr_order = " +
                   std::to_wstring(order) + L" WHERE cr_rel_col_key = " + std::to_wstring(relColKey));
 }
 

@@ -1,6 +1,7 @@
 #include "DaoLib/Columns/ObjColumnsTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -45,9 +46,12 @@ std::int32_t ObjColumnsTable::Insert(const std::wstring& tableName, const std::w
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + tableName + L"\n(" + key.column + p + L"_obj_key, " + p +
                             L"_col_name, " + p + L"_display_name, " + p + L"_data_type, " + p + L"_src_table, " + p +
                             L"_src_column, " + p + L"_order)\nVALUES\n(" + key.value + std::to_wstring(objKey) + L", " +
-                            QuoteSqlString(columnName) + L", " + QuoteSqlString(displayName) + L", " +
-                            QuoteSqlString(dataType) + L", " + QuoteSqlString(sourceTable) + L", " +
-                            QuoteSqlString(sourceColumn) + L", " + std::to_wstring(order) + L")" + m_terminator);
+                            QuotedColumnText(tableName, p + L"_col_name", columnName) + L", " +
+                            QuotedColumnText(tableName, p + L"_display_name", displayName) + L", " +
+                            QuotedColumnText(tableName, p + L"_data_type", dataType) + L", " +
+                            QuotedColumnText(tableName, p + L"_src_table", sourceTable) + L", " +
+                            QuotedColumnText(tableName, p + L"_src_column", sourceColumn) + L", " +
+                            std::to_wstring(order) + L")" + m_terminator);
     const std::wstring lookup = L"SELECT " + p + L"_col_key FROM " + m_prefix + tableName + L" WHERE " + p +
                                 L"_obj_key = " + std::to_wstring(objKey) + L" AND UPPER(" + p + L"_col_name) = UPPER(" +
                                 QuoteSqlString(columnName) + L")";

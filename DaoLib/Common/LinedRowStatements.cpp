@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "DaoLib/Common/ColumnWidths.h"
+
 namespace Orvalin::Dao {
 
 LinedRowStatements::LinedRowStatements(std::wstring table, std::vector<std::wstring> columns)
@@ -37,6 +39,11 @@ std::wstring LinedRowStatements::Insert(const std::wstring& prefix, std::int32_t
     for (const std::wstring& value : values)
         sql += L"  , " + value + L"\n";
     return sql + L"  )";
+}
+
+std::wstring LinedRowStatements::Text(std::size_t position, const std::wstring& value) const
+{
+    return QuotedColumnText(m_table, m_columns.at(position + 1), value);
 }
 
 }  // namespace Orvalin::Dao

@@ -12,6 +12,7 @@
 // A copy takes the row of another key, from the table or from its version
 // copy <table>_v; an insert writes the values given. Neither carries a
 // terminator: the caller adds the one its statement takes.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ public:
     // A new row: the key and the values, SQL texts written as they are, one
     // per column after the key; it ends at "\n  )".
     std::wstring Insert(const std::wstring& prefix, std::int32_t key, const std::vector<std::wstring>& values) const;
+    // The literal of a text for the value at `position` after the key, once
+    // it fits the column there (QuotedColumnText).
+    std::wstring Text(std::size_t position, const std::wstring& value) const;
 
 private:
     std::wstring Head(const std::wstring& prefix) const;

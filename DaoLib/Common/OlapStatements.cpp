@@ -1,6 +1,7 @@
 #include "DaoLib/Common/OlapStatements.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 
@@ -97,6 +98,8 @@ std::int32_t InsertOlapDatabase(Rdbms::IStatement& statement, const Rdbms::IMeta
     const std::wstring& c = columnPrefix;
     const MadeKey key = MadeKeyOf(variant, c + L"_db_key", sequence);
     const std::wstring now = CurrentTimeText(variant);
+    RequireFitsColumn(table, c + L"_db_name", name);
+    RequireFitsColumn(table, c + L"_description", description);
     statement.ExecDirect(L"INSERT INTO " + prefix + table + L" (" + key.column + c + L"_db_name, " + c +
                          L"_description, " + c + L"_created, " + c + L"_updated) VALUES (" + key.value + L"'" +
                          EscapeSqlQuotes(name) + L"', '" + EscapeSqlQuotes(description) + L"', " + now + L", " + now +

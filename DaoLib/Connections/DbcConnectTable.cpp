@@ -5,6 +5,7 @@
 
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/OptionalColumn.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -48,6 +49,7 @@ void DbcConnectTable::Insert(std::int32_t key, const std::wstring& name, const O
 {
     const auto [columnList, valueList] = BuildOptionalColumnList(OptionalLead, DbcConnectOptionalColumns(), columns);
     const std::wstring more = columnList.empty() ? L"" : L", ";
+    RequireFitsColumn(L"vq_dbc_connect", L"dc_name", name);
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_dbc_connect (dc_obj_key, dc_name" + more + columnList +
                             L") VALUES (" + std::to_wstring(key) + L", '" + EscapeSqlQuotes(name) + L"'" + more +
                             valueList + L")" + m_terminator);
@@ -117,6 +119,7 @@ void DbcConnectTable::Update(std::int32_t key, const OptionalColumns& columns)
 
 void DbcConnectTable::Rename(const std::wstring& currentName, const std::wstring& newName)
 {
+    RequireFitsColumn(L"vq_dbc_connect", L"dc_name", newName);
     m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_dbc_connect SET dc_name = '" + EscapeSqlQuotes(newName) +
                             L"' WHERE UPPER(dc_name) = UPPER('" + EscapeSqlQuotes(currentName) + L"')" + m_terminator);
 }

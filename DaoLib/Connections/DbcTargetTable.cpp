@@ -1,6 +1,7 @@
 #include "DaoLib/Connections/DbcTargetTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/OptionalColumn.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
@@ -39,7 +40,7 @@ std::int32_t DbcTargetTable::Insert(std::int32_t connectionKey, const std::wstri
     }
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_dbc_target (" + key.column + L"dt_connect_key, dt_name" +
                             columnList + L") VALUES (" + key.value + std::to_wstring(connectionKey) + L", " +
-                            QuoteSqlString(name) + valueList + L")" + terminator);
+                            QuotedColumnText(L"vq_dbc_target", L"dt_name", name) + valueList + L")" + terminator);
     // Teradata has no way to name the key it just made: the target is found
     // again by its connection and name.
     const std::wstring teradataLookup = L"SELECT dt_target_key\nFROM " + prefix + L"vq_dbc_connect\nINNER JOIN " +
@@ -95,8 +96,9 @@ void DbcTargetTable::Update(std::int32_t targetKey, const OptionalColumns& colum
 void DbcTargetTable::Rename(std::int32_t connectionKey, const std::wstring& oldName, const std::wstring& newName)
 {
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"vq_dbc_target SET dt_name = " +
-                            QuoteSqlString(newName) + L" WHERE dt_connect_key = " + std::to_wstring(connectionKey) +
-                            L" AND " + NameMatches(oldName) + m_settings.StatementTerminator());
+                            QuotedColumnText(L"vq_dbc_target", L"dt_name", newName) + L" WHERE dt_connect_key = " +
+                            std::to_wstring(connectionKey) + L" AND " + NameMatches(oldName) +
+                            m_settings.StatementTerminator());
 }
 
 std::shared_ptr<IDbcTargetTable> MakeDbcTargetTable(const DaoBuildArgs& args)

@@ -1,6 +1,7 @@
 #include "DaoLib/DataTypeMappings/DatabaseTypeAttributesTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -31,8 +32,9 @@ void DatabaseTypeAttributesTable::Insert(const std::wstring& key, std::int32_t p
 {
     m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
                             L"vq_database_type_attributes (dta_key, dta_part_number, dta_db_type, dta_value) VALUES (" +
-                            QuoteSqlString(key) + L", " + std::to_wstring(partNumber) + L", " +
-                            std::to_wstring(databaseType) + L", " + QuoteSqlString(value) + L")" +
+                            QuotedColumnText(L"vq_database_type_attributes", L"dta_key", key) + L", " +
+                            std::to_wstring(partNumber) + L", " + std::to_wstring(databaseType) + L", " +
+                            QuotedColumnText(L"vq_database_type_attributes", L"dta_value", value) + L")" +
                             m_settings.StatementTerminator());
 }
 
@@ -60,10 +62,10 @@ std::shared_ptr<IRowSet<DatabaseTypeAttributesTableRow>> DatabaseTypeAttributesT
 bool DatabaseTypeAttributesTable::Update(const std::wstring& key, std::int32_t partNumber, std::int32_t databaseType,
                                          const std::wstring& value)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_database_type_attributes SET     dta_value = " + QuoteSqlString(value) +
-                                          L" " + OneRowCondition(key, partNumber, databaseType) +
-                                          m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_database_type_attributes SET     dta_value = " +
+                            QuotedColumnText(L"vq_database_type_attributes", L"dta_value", value) + L" " +
+                            OneRowCondition(key, partNumber, databaseType) + m_settings.StatementTerminator());
 }
 
 bool DatabaseTypeAttributesTable::DeleteByKey(const std::wstring& key)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -39,8 +40,12 @@ std::int32_t MetaWizardNameTable::Insert(std::int32_t /*ruleKey*/, std::int32_t 
             break;
     }
     const std::vector<std::wstring> values{
-        QuoteSqlString(v.nameIn),  std::to_wstring(v.order),         QuoteSqlString(v.activeFlag),
-        QuoteSqlString(v.nameOut), QuoteSqlString(v.displayNameOut), QuoteSqlString(v.attributes),
+        QuotedColumnText(L"vq_meta_wizard_name", L"mwn_name_in", v.nameIn),
+        std::to_wstring(v.order),
+        QuotedColumnText(L"vq_meta_wizard_name", L"mwn_active_flag", v.activeFlag),
+        QuotedColumnText(L"vq_meta_wizard_name", L"mwn_name_out", v.nameOut),
+        QuotedColumnText(L"vq_meta_wizard_name", L"mwn_display_name_out", v.displayNameOut),
+        QuotedColumnText(L"vq_meta_wizard_name", L"mwn_attributes", v.attributes),
     };
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_meta_wizard_name (mwn_wizard_set_key, " + keyColumn +
                             L"mwn_name_in, mwn_order, mwn_active_flag, mwn_name_out, mwn_display_name_out, "
@@ -96,14 +101,17 @@ std::shared_ptr<IRowSet<MetaWizardNameTableRow>> MetaWizardNameTable::GetByDispl
 
 bool MetaWizardNameTable::Update(std::int32_t ruleKey, std::int32_t setKey, const MetaWizardNameValues& v)
 {
-    return ExecChanging(*m_statement,
-                        L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_name SET     mwn_wizard_set_key = " +
-                            std::to_wstring(setKey) + L",     mwn_name_in = " + QuoteSqlString(v.nameIn) +
-                            L",     mwn_order = " + std::to_wstring(v.order) + L",     mwn_active_flag = " +
-                            QuoteSqlString(v.activeFlag) + L",     mwn_name_out = " + QuoteSqlString(v.nameOut) +
-                            L",     mwn_display_name_out = " + QuoteSqlString(v.displayNameOut) +
-                            L",     mwn_attributes = " + QuoteSqlString(v.attributes) + L" WHERE mwn_wizard_key = " +
-                            std::to_wstring(ruleKey) + m_settings.StatementTerminator());
+    return ExecChanging(
+        *m_statement,
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_name SET     mwn_wizard_set_key = " +
+            std::to_wstring(setKey) + L",     mwn_name_in = " +
+            QuotedColumnText(L"vq_meta_wizard_name", L"mwn_name_in", v.nameIn) + L",     mwn_order = " +
+            std::to_wstring(v.order) + L",     mwn_active_flag = " +
+            QuotedColumnText(L"vq_meta_wizard_name", L"mwn_active_flag", v.activeFlag) + L",     mwn_name_out = " +
+            QuotedColumnText(L"vq_meta_wizard_name", L"mwn_name_out", v.nameOut) + L",     mwn_display_name_out = " +
+            QuotedColumnText(L"vq_meta_wizard_name", L"mwn_display_name_out", v.displayNameOut) +
+            L",     mwn_attributes = " + QuotedColumnText(L"vq_meta_wizard_name", L"mwn_attributes", v.attributes) +
+            L" WHERE mwn_wizard_key = " + std::to_wstring(ruleKey) + m_settings.StatementTerminator());
 }
 
 bool MetaWizardNameTable::DeleteBySetKey(std::int32_t setKey)

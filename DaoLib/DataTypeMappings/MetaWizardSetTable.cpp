@@ -1,6 +1,7 @@
 #include "DaoLib/DataTypeMappings/MetaWizardSetTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -29,9 +30,10 @@ std::int32_t MetaWizardSetTable::Insert(const std::wstring& name, const std::wst
     const std::wstring& prefix = m_settings.TablePrefix();
     const std::wstring& terminator = m_settings.StatementTerminator();
     const MadeKey key = MadeKeyOf(variant, L"mws_wizard_set_key", L"vq_meta_wizard_set_seq");
-    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_meta_wizard_set (" + key.column +
-                            L"mws_name, mws_description) VALUES (" + key.value + QuoteSqlString(name) + L", " +
-                            QuoteSqlString(description) + L")" + terminator);
+    m_statement->ExecDirect(
+        L"INSERT INTO " + prefix + L"vq_meta_wizard_set (" + key.column + L"mws_name, mws_description) VALUES (" +
+        key.value + QuotedColumnText(L"vq_meta_wizard_set", L"mws_name", name) + L", " +
+        QuotedColumnText(L"vq_meta_wizard_set", L"mws_description", description) + L")" + terminator);
     if (variant == DaoClassVariant::SqlServer)
         return ReadBackKey(*m_statement, L"SELECT @@IDENTITY" + terminator);
     return ReadBackKey(*m_statement, L"SELECT mws_wizard_set_key FROM " + prefix + L"vq_meta_wizard_set " +
@@ -67,7 +69,8 @@ bool MetaWizardSetTable::Update(std::int32_t key, const std::wstring& name, cons
 {
     return ExecChanging(*m_statement,
                         L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_set SET     mws_name = " +
-                            QuoteSqlString(name) + L",     mws_description = " + QuoteSqlString(description) +
+                            QuotedColumnText(L"vq_meta_wizard_set", L"mws_name", name) + L",     mws_description = " +
+                            QuotedColumnText(L"vq_meta_wizard_set", L"mws_description", description) +
                             L" WHERE mws_wizard_set_key = " + std::to_wstring(key) + m_settings.StatementTerminator());
 }
 

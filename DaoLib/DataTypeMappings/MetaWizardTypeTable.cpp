@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -42,11 +43,19 @@ std::int32_t MetaWizardTypeTable::Insert(std::int32_t setKey, const MetaWizardTy
             break;
     }
     const std::vector<std::wstring> values{
-        QuoteSqlString(v.dataTypeIn),    std::to_wstring(v.order),        QuoteSqlString(v.activeFlag),
-        QuoteSqlString(v.dataTypeOut),   QuoteSqlString(v.transformType), QuoteSqlString(v.transformModel),
-        QuoteSqlString(v.transformCode), QuoteSqlString(v.attributes),    QuoteSqlString(v.nulls),
-        QuoteSqlString(v.numeric),       QuoteSqlString(v.additive),      QuoteSqlString(v.collationOut),
-        QuoteSqlString(v.formatOut),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_data_type_in", v.dataTypeIn),
+        std::to_wstring(v.order),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_active_flag", v.activeFlag),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_data_type_out", v.dataTypeOut),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_transform_type", v.transformType),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_transform_model", v.transformModel),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_transform_code", v.transformCode),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_attributes", v.attributes),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_nulls", v.nulls),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_numeric", v.numeric),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_additive", v.additive),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_collation_out", v.collationOut),
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_format_out", v.formatOut),
     };
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_meta_wizard_type (mwt_wizard_set_key, " + keyColumn +
                             L"mwt_data_type_in, mwt_order, mwt_active_flag, mwt_data_type_out, mwt_transform_type, "
@@ -82,17 +91,25 @@ std::shared_ptr<IRowSet<MetaWizardTypeTableRow>> MetaWizardTypeTable::GetByKey(s
 
 bool MetaWizardTypeTable::Update(std::int32_t ruleKey, std::int32_t setKey, const MetaWizardTypeValues& v)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_type SET     mwt_wizard_set_key = " +
-                  std::to_wstring(setKey) + L",     mwt_data_type_in = " + QuoteSqlString(v.dataTypeIn) +
-                  L",     mwt_order = " + std::to_wstring(v.order) + L",     mwt_active_flag = " +
-                  QuoteSqlString(v.activeFlag) + L",     mwt_data_type_out = " + QuoteSqlString(v.dataTypeOut) +
-                  L",     mwt_transform_type = " + QuoteSqlString(v.transformType) + L",     mwt_transform_model = " +
-                  QuoteSqlString(v.transformModel) + L",     mwt_transform_code = " + QuoteSqlString(v.transformCode) +
-                  L",     mwt_attributes = " + QuoteSqlString(v.attributes) + L",     mwt_nulls = " +
-                  QuoteSqlString(v.nulls) + L",     mwt_numeric = " + QuoteSqlString(v.numeric) +
-                  L",     mwt_additive = " + QuoteSqlString(v.additive) + L",     mwt_collation_out = " +
-                  QuoteSqlString(v.collationOut) + L",     mwt_format_out = " + QuoteSqlString(v.formatOut) +
-                  L" WHERE mwt_wizard_key = " + std::to_wstring(ruleKey));
+    return Change(
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_meta_wizard_type SET     mwt_wizard_set_key = " +
+        std::to_wstring(setKey) + L",     mwt_data_type_in = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_data_type_in", v.dataTypeIn) + L",     mwt_order = " +
+        std::to_wstring(v.order) + L",     mwt_active_flag = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_active_flag", v.activeFlag) + L",     mwt_data_type_out = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_data_type_out", v.dataTypeOut) + L",     mwt_transform_type = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_transform_type", v.transformType) +
+        L",     mwt_transform_model = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_transform_model", v.transformModel) +
+        L",     mwt_transform_code = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_transform_code", v.transformCode) + L",     mwt_attributes = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_attributes", v.attributes) + L",     mwt_nulls = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_nulls", v.nulls) + L",     mwt_numeric = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_numeric", v.numeric) + L",     mwt_additive = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_additive", v.additive) + L",     mwt_collation_out = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_collation_out", v.collationOut) + L",     mwt_format_out = " +
+        QuotedColumnText(L"vq_meta_wizard_type", L"mwt_format_out", v.formatOut) + L" WHERE mwt_wizard_key = " +
+        std::to_wstring(ruleKey));
 }
 
 bool MetaWizardTypeTable::DeleteBySetKey(std::int32_t setKey)

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -47,9 +48,10 @@ std::int32_t ExtPropDefTable::InsertRow(const std::wstring& variableName, const 
     const MadeKey key = MadeKeyOf(variant, L"epd_key", L"vq_ext_prop_def_seq");
     m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_ext_prop_def (" + key.column +
                             L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" +
-                            key.value + QuoteSqlString(variableName) + L", " + QuoteSqlString(displayName) + L", " +
-                            QuoteSqlString(description) + L", '" + MaskText(masked) + L"', " + orderText + L")" +
-                            terminator);
+                            key.value + QuotedColumnText(L"vq_ext_prop_def", L"epd_variable_name", variableName) +
+                            L", " + QuotedColumnText(L"vq_ext_prop_def", L"epd_display_name", displayName) + L", " +
+                            QuotedColumnText(L"vq_ext_prop_def", L"epd_desc", description) + L", '" + MaskText(masked) +
+                            L"', " + orderText + L")" + terminator);
     const std::wstring keyQuery = variant == DaoClassVariant::SqlServer
                                       ? std::wstring(L"SELECT @@IDENTITY")
                                       : L"SELECT epd_key FROM " + prefix + L"vq_ext_prop_def " +
@@ -76,10 +78,12 @@ bool ExtPropDefTable::Update(std::int32_t key, const std::wstring& variableName,
 {
     return ExecChanging(*m_statement,
                         L"UPDATE " + m_settings.TablePrefix() + L"vq_ext_prop_def SET     epd_variable_name = " +
-                            QuoteSqlString(variableName) + L",     epd_display_name = " + QuoteSqlString(displayName) +
-                            L",     epd_desc = " + QuoteSqlString(description) + L",     epd_mask = '" +
-                            MaskText(masked) + L"',     epd_order = " + std::to_wstring(order) + L" WHERE epd_key = " +
-                            std::to_wstring(key) + m_settings.StatementTerminator());
+                            QuotedColumnText(L"vq_ext_prop_def", L"epd_variable_name", variableName) +
+                            L",     epd_display_name = " +
+                            QuotedColumnText(L"vq_ext_prop_def", L"epd_display_name", displayName) +
+                            L",     epd_desc = " + QuotedColumnText(L"vq_ext_prop_def", L"epd_desc", description) +
+                            L",     epd_mask = '" + MaskText(masked) + L"',     epd_order = " + std::to_wstring(order) +
+                            L" WHERE epd_key = " + std::to_wstring(key) + m_settings.StatementTerminator());
 }
 
 bool ExtPropDefTable::Delete(std::int32_t key)

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -43,10 +44,18 @@ std::int32_t MetaDbFunctionsTable::Insert(const std::wstring& name, const std::w
     const DaoClassVariant variant = Variant();
     const MadeKey key = MadeKeyOf(variant, L"mdf_func_key", L"vq_meta_db_functions_seq");
     const std::vector<std::wstring> values{
-        QuoteSqlString(name),        QuoteSqlString(setName),  QuoteSqlString(databaseName),
-        QuoteSqlString(group),       Number(groupOrder),       Number(functionOrder),
-        QuoteSqlString(description), QuoteSqlString(syntax),   QuoteSqlString(model),
-        Number(defaultColumnStart),  Number(defaultColumnEnd), TimestampValueText(variant, updated),
+        QuotedColumnText(L"vq_meta_db_functions", L"mdf_name", name),
+        QuotedColumnText(L"vq_meta_db_functions", L"mdf_set_name", setName),
+        QuotedColumnText(L"vq_meta_db_functions", L"mdf_db_name", databaseName),
+        QuotedColumnText(L"vq_meta_db_functions", L"mdf_group", group),
+        Number(groupOrder),
+        Number(functionOrder),
+        QuotedColumnText(L"vq_meta_db_functions", L"mdf_description", description),
+        QuotedColumnText(L"vq_meta_db_functions", L"mdf_syntax", syntax),
+        QuotedColumnText(L"vq_meta_db_functions", L"mdf_model", model),
+        Number(defaultColumnStart),
+        Number(defaultColumnEnd),
+        TimestampValueText(variant, updated),
     };
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_meta_db_functions (" + key.column +
                             L"mdf_name, mdf_set_name, mdf_db_name, mdf_group, mdf_group_order, mdf_func_order, "
@@ -112,21 +121,25 @@ bool MetaDbFunctionsTable::Update(std::int32_t key, const std::wstring& name, co
 {
     return ExecChanging(
         *m_statement,
-        L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " + QuoteSqlString(name) +
-            L",     mdf_set_name = " + QuoteSqlString(setName) + L",     mdf_db_name = " +
-            QuoteSqlString(databaseName) + L",     mdf_group = " + QuoteSqlString(group) + L",     mdf_group_order = " +
+        L"UPDATE " + m_prefix + L"vq_meta_db_functions SET     mdf_name = " +
+            QuotedColumnText(L"vq_meta_db_functions", L"mdf_name", name) + L",     mdf_set_name = " +
+            QuotedColumnText(L"vq_meta_db_functions", L"mdf_set_name", setName) + L",     mdf_db_name = " +
+            QuotedColumnText(L"vq_meta_db_functions", L"mdf_db_name", databaseName) + L",     mdf_group = " +
+            QuotedColumnText(L"vq_meta_db_functions", L"mdf_group", group) + L",     mdf_group_order = " +
             Number(groupOrder) + L",     mdf_func_order = " + Number(functionOrder) + L",     mdf_description = " +
-            QuoteSqlString(description) + L",     mdf_syntax = " + QuoteSqlString(syntax) + L",     mdf_model = " +
-            QuoteSqlString(model) + L",     mdf_def_col_start = " + Number(defaultColumnStart) +
-            L",     mdf_def_col_end = " + Number(defaultColumnEnd) + L",     mdf_updated = " +
-            InlineTimestampText(Variant(), updated, 7) + L" WHERE mdf_func_key = " + Number(key) + m_terminator);
+            QuotedColumnText(L"vq_meta_db_functions", L"mdf_description", description) + L",     mdf_syntax = " +
+            QuotedColumnText(L"vq_meta_db_functions", L"mdf_syntax", syntax) + L",     mdf_model = " +
+            QuotedColumnText(L"vq_meta_db_functions", L"mdf_model", model) + L",     mdf_def_col_start = " +
+            Number(defaultColumnStart) + L",     mdf_def_col_end = " + Number(defaultColumnEnd) +
+            L",     mdf_updated = " + InlineTimestampText(Variant(), updated, 7) + L" WHERE mdf_func_key = " +
+            Number(key) + m_terminator);
 }
 
 bool MetaDbFunctionsTable::RenameSet(const std::wstring& oldSetName, const std::wstring& newSetName)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_meta_db_functions SET mdf_set_name = " +
-                                          QuoteSqlString(newSetName) + L" WHERE " +
-                                          UpperEquals(L"mdf_set_name", oldSetName) + m_terminator);
+                                          QuotedColumnText(L"vq_meta_db_functions", L"mdf_set_name", newSetName) +
+                                          L" WHERE " + UpperEquals(L"mdf_set_name", oldSetName) + m_terminator);
 }
 
 bool MetaDbFunctionsTable::DeleteSet(const std::wstring& setName)

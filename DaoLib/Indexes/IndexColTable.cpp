@@ -1,6 +1,7 @@
 #include "DaoLib/Indexes/IndexColTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -12,8 +13,8 @@ namespace {
 std::wstring NamedFirstValues(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
                               std::int32_t columnNumber)
 {
-    return std::to_wstring(objectKey) + L", " + std::to_wstring(indexKey) + L", " + QuoteSqlString(column) + L", " +
-           std::to_wstring(columnNumber);
+    return std::to_wstring(objectKey) + L", " + std::to_wstring(indexKey) + L", " +
+           QuotedColumnText(L"vq_index_col", L"ic_column", column) + L", " + std::to_wstring(columnNumber);
 }
 
 std::wstring ForeignKeyColumn(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& column,
@@ -21,8 +22,9 @@ std::wstring ForeignKeyColumn(std::int32_t objectKey, std::int32_t indexKey, con
                               const std::wstring& foreignColumn)
 {
     return L"(ic_obj_key, ic_index_key, ic_column, ic_column_no, ic_foreign_table, ic_foreign_column) VALUES (" +
-           NamedFirstValues(objectKey, indexKey, column, columnNumber) + L", " + QuoteSqlString(foreignTable) + L", " +
-           QuoteSqlString(foreignColumn) + L")";
+           NamedFirstValues(objectKey, indexKey, column, columnNumber) + L", " +
+           QuotedColumnText(L"vq_index_col", L"ic_foreign_table", foreignTable) + L", " +
+           QuotedColumnText(L"vq_index_col", L"ic_foreign_column", foreignColumn) + L")";
 }
 
 // The assignments from ic_column_no on, shared by both updates.
@@ -30,11 +32,13 @@ std::wstring ColumnAssignments(std::int32_t columnNumber, const std::wstring& co
                                const std::wstring& foreignColumn, const std::wstring& columnOrder,
                                const std::wstring& table, const std::wstring& includeFlag)
 {
-    return L"    ic_column_no = " + std::to_wstring(columnNumber) + L",     ic_column = " + QuoteSqlString(column) +
-           L",     ic_foreign_table = " + QuoteSqlString(foreignTable) + L",     ic_foreign_column = " +
-           QuoteSqlString(foreignColumn) + L",     ic_column_order = " + QuoteSqlString(columnOrder) +
-           L",     ic_table = " + QuoteSqlString(table) + L",     ic_include_flag = " + QuoteSqlString(includeFlag) +
-           L" ";
+    return L"    ic_column_no = " + std::to_wstring(columnNumber) + L",     ic_column = " +
+           QuotedColumnText(L"vq_index_col", L"ic_column", column) + L",     ic_foreign_table = " +
+           QuotedColumnText(L"vq_index_col", L"ic_foreign_table", foreignTable) + L",     ic_foreign_column = " +
+           QuotedColumnText(L"vq_index_col", L"ic_foreign_column", foreignColumn) + L",     ic_column_order = " +
+           QuotedColumnText(L"vq_index_col", L"ic_column_order", columnOrder) + L",     ic_table = " +
+           QuotedColumnText(L"vq_index_col", L"ic_table", table) + L",     ic_include_flag = " +
+           QuotedColumnText(L"vq_index_col", L"ic_include_flag", includeFlag) + L" ";
 }
 
 }  // namespace
@@ -68,9 +72,12 @@ std::int32_t IndexColTable::Insert(std::int32_t objectKey, std::int32_t indexKey
         L"(ic_obj_key, ic_index_key, ic_column_no, ic_column, ic_foreign_table, "
         L"ic_foreign_column, ic_column_order, ic_table, ic_include_flag) VALUES (" +
             std::to_wstring(objectKey) + L", " + std::to_wstring(indexKey) + L", " + std::to_wstring(columnNumber) +
-            L", " + QuoteSqlString(column) + L", " + QuoteSqlString(foreignTable) + L", " +
-            QuoteSqlString(foreignColumn) + L", " + QuoteSqlString(columnOrder) + L", " + QuoteSqlString(table) +
-            L", " + QuoteSqlString(includeFlag) + L")",
+            L", " + QuotedColumnText(L"vq_index_col", L"ic_column", column) + L", " +
+            QuotedColumnText(L"vq_index_col", L"ic_foreign_table", foreignTable) + L", " +
+            QuotedColumnText(L"vq_index_col", L"ic_foreign_column", foreignColumn) + L", " +
+            QuotedColumnText(L"vq_index_col", L"ic_column_order", columnOrder) + L", " +
+            QuotedColumnText(L"vq_index_col", L"ic_table", table) + L", " +
+            QuotedColumnText(L"vq_index_col", L"ic_include_flag", includeFlag) + L")",
         indexKey, columnNumber);
 }
 

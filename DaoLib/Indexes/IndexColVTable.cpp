@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -15,8 +16,12 @@ namespace {
 std::wstring Texts(const std::wstring& column, const std::wstring& foreignTable, const std::wstring& foreignColumn,
                    const std::wstring& columnOrder, const std::wstring& table, const std::wstring& includeFlag)
 {
-    return JoinWithCommaSpace({QuoteSqlString(column), QuoteSqlString(foreignTable), QuoteSqlString(foreignColumn),
-                               QuoteSqlString(columnOrder), QuoteSqlString(table), QuoteSqlString(includeFlag)});
+    return JoinWithCommaSpace({QuotedColumnText(L"vq_index_col_v", L"ic_column", column),
+                               QuotedColumnText(L"vq_index_col_v", L"ic_foreign_table", foreignTable),
+                               QuotedColumnText(L"vq_index_col_v", L"ic_foreign_column", foreignColumn),
+                               QuotedColumnText(L"vq_index_col_v", L"ic_column_order", columnOrder),
+                               QuotedColumnText(L"vq_index_col_v", L"ic_table", table),
+                               QuotedColumnText(L"vq_index_col_v", L"ic_include_flag", includeFlag)});
 }
 
 // The SET list of both updates: the version number, the index key when it is
@@ -30,11 +35,13 @@ std::wstring Assignments(std::int32_t versionNumber, std::optional<std::int32_t>
     if (indexKey)
         assignments.push_back(L"    ic_index_key = " + std::to_wstring(*indexKey));
     for (std::wstring assignment :
-         {L"    ic_column_no = " + std::to_wstring(columnNumber), L"    ic_column = " + QuoteSqlString(column),
-          L"    ic_foreign_table = " + QuoteSqlString(foreignTable),
-          L"    ic_foreign_column = " + QuoteSqlString(foreignColumn),
-          L"    ic_column_order = " + QuoteSqlString(columnOrder), L"    ic_table = " + QuoteSqlString(table),
-          L"    ic_include_flag = " + QuoteSqlString(includeFlag)})
+         {L"    ic_column_no = " + std::to_wstring(columnNumber),
+          L"    ic_column = " + QuotedColumnText(L"vq_index_col_v", L"ic_column", column),
+          L"    ic_foreign_table = " + QuotedColumnText(L"vq_index_col_v", L"ic_foreign_table", foreignTable),
+          L"    ic_foreign_column = " + QuotedColumnText(L"vq_index_col_v", L"ic_foreign_column", foreignColumn),
+          L"    ic_column_order = " + QuotedColumnText(L"vq_index_col_v", L"ic_column_order", columnOrder),
+          L"    ic_table = " + QuotedColumnText(L"vq_index_col_v", L"ic_table", table),
+          L"    ic_include_flag = " + QuotedColumnText(L"vq_index_col_v", L"ic_include_flag", includeFlag)})
         assignments.push_back(std::move(assignment));
     return JoinWithCommaSpace(assignments);
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -20,7 +21,7 @@ IndexHeaderColumnText Int(std::wstring_view column, std::int32_t value)
 // not end its literal: every text is written with its quotes doubled.
 IndexHeaderColumnText Text(std::wstring_view column, const std::wstring& value)
 {
-    return {column, QuoteSqlString(value), false};
+    return {column, QuotedColumnText(L"vq_index_header", column, value), false};
 }
 
 IndexHeaderColumnText Stamp(std::wstring_view column, DaoClassVariant variant, const SQL_TIMESTAMP_STRUCT& value)
@@ -136,8 +137,9 @@ bool IndexHeaderTable::InsertStamped(const wchar_t* defaults, std::int32_t objec
     return ExecChanging(*m_statement, L"INSERT INTO " + m_settings.TablePrefix() +
                                           L"vq_index_header (ih_obj_key, ih_index_key, ih_index_name, ih_table, " +
                                           columns + std::to_wstring(objectKey) + L", " + std::to_wstring(indexKey) +
-                                          L", " + QuoteSqlString(indexName) + L", " + QuoteSqlString(tableName) +
-                                          L", " + (defaults ? defaults : L"") + NullTimestampText(variant) + L", " +
+                                          L", " + QuotedColumnText(L"vq_index_header", L"ih_index_name", indexName) +
+                                          L", " + QuotedColumnText(L"vq_index_header", L"ih_table", tableName) + L", " +
+                                          (defaults ? defaults : L"") + NullTimestampText(variant) + L", " +
                                           CurrentTimeText(variant) + L", " + NullTimestampText(variant) + L")" +
                                           m_settings.StatementTerminator());
 }
@@ -265,26 +267,29 @@ bool IndexHeaderTable::UpdateNameFlagsAndOptions(std::int32_t objectKey, std::in
                                                  const std::wstring& activeFlag, const std::wstring& clusteredIndicator,
                                                  const std::wstring& indexOptions, std::int32_t columnCount)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET ih_index_name = " +
-                                          QuoteSqlString(indexName) + L", ih_unique = " + QuoteSqlString(uniqueFlag) +
-                                          L", ih_active = " + QuoteSqlString(activeFlag) + L", ih_clustered_ind = " +
-                                          QuoteSqlString(clusteredIndicator) + L", ih_index_options = " +
-                                          QuoteSqlString(indexOptions) + L", ih_column_count = " +
-                                          std::to_wstring(columnCount) + L" WHERE ih_obj_key = " +
-                                          std::to_wstring(objectKey) + L" AND ih_index_key = " +
-                                          std::to_wstring(indexKey) + m_settings.StatementTerminator());
+    return ExecChanging(
+        *m_statement,
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET ih_index_name = " +
+            QuotedColumnText(L"vq_index_header", L"ih_index_name", indexName) + L", ih_unique = " +
+            QuotedColumnText(L"vq_index_header", L"ih_unique", uniqueFlag) + L", ih_active = " +
+            QuotedColumnText(L"vq_index_header", L"ih_active", activeFlag) + L", ih_clustered_ind = " +
+            QuotedColumnText(L"vq_index_header", L"ih_clustered_ind", clusteredIndicator) + L", ih_index_options = " +
+            QuotedColumnText(L"vq_index_header", L"ih_index_options", indexOptions) + L", ih_column_count = " +
+            std::to_wstring(columnCount) + L" WHERE ih_obj_key = " + std::to_wstring(objectKey) +
+            L" AND ih_index_key = " + std::to_wstring(indexKey) + m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::UpdateNameAndFlags(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
                                           const std::wstring& uniqueFlag, const std::wstring& activeFlag,
                                           std::int32_t columnCount)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET ih_index_name = " +
-                                          QuoteSqlString(indexName) + L", ih_unique = " + QuoteSqlString(uniqueFlag) +
-                                          L", ih_active = " + QuoteSqlString(activeFlag) + L", ih_column_count = " +
-                                          std::to_wstring(columnCount) + L" WHERE ih_obj_key = " +
-                                          std::to_wstring(objectKey) + L" AND ih_index_key = " +
-                                          std::to_wstring(indexKey) + m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_index_header SET ih_index_name = " +
+                            QuotedColumnText(L"vq_index_header", L"ih_index_name", indexName) + L", ih_unique = " +
+                            QuotedColumnText(L"vq_index_header", L"ih_unique", uniqueFlag) + L", ih_active = " +
+                            QuotedColumnText(L"vq_index_header", L"ih_active", activeFlag) + L", ih_column_count = " +
+                            std::to_wstring(columnCount) + L" WHERE ih_obj_key = " + std::to_wstring(objectKey) +
+                            L" AND ih_index_key = " + std::to_wstring(indexKey) + m_settings.StatementTerminator());
 }
 
 bool IndexHeaderTable::UpdateDefinition(const IndexHeaderColumnValues& values, std::int32_t indexKey)

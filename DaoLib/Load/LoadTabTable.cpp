@@ -1,6 +1,7 @@
 #include "DaoLib/Load/LoadTabTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -61,6 +62,8 @@ void LoadTabTable::UpdateViewAndFromTable(std::int32_t key, const std::wstring& 
                                           const std::wstring& fromTable)
 {
     // A key that names no load table changes nothing, and that is no fault.
+    RequireFitsColumn(L"vq_load_tab", L"lt_view_table", viewTable);
+    RequireFitsColumn(L"vq_load_tab", L"lt_from_table", fromTable);
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"vq_load_tab\nSET lt_view_table = '" +
                             EscapeSqlQuotes(viewTable) + L"',\nlt_from_table = '" + EscapeSqlQuotes(fromTable) +
                             L"'\nWHERE lt_obj_key = " + std::to_wstring(key) + m_settings.StatementTerminator());

@@ -15,6 +15,7 @@ constexpr const wchar_t* NameSearchTypeKeys = L"1, 3, 2, 5, 6, 7, 8, 9, 13, 18, 
 
 std::wstring Text(const wchar_t* column, const std::wstring& value)
 {
+    RequireFitsColumn(L"vq_obj_object", column, value);
     return std::wstring(column) + L" = '" + EscapeSqlQuotes(value) + L"'";
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -43,11 +44,12 @@ bool ProHeaderTable::Insert(std::int32_t objectKey, const std::wstring& name, co
         L"INSERT INTO " + m_prefix + WrittenTable() +
             L" (ph_obj_key, ph_name, ph_purpose, ph_type, ph_user_key, ph_created, ph_updated, ph_compiled, "
             L"ph_author, ph_status, ph_connect_key) VALUES (" +
-            Key(objectKey) + L", " + QuoteSqlString(name) + L", " + QuoteSqlString(purpose) + L", " +
-            QuoteSqlString(type) + L", 0, " + CurrentTimeText(variant) + L", " +
+            Key(objectKey) + L", " + QuotedColumnText(L"vq_pro_header", L"ph_name", name) + L", " +
+            QuotedColumnText(L"vq_pro_header", L"ph_purpose", purpose) + L", " +
+            QuotedColumnText(L"vq_pro_header", L"ph_type", type) + L", 0, " + CurrentTimeText(variant) + L", " +
             (backDated ? BackDatedTimeText(variant) : NullTimestampText(variant)) + L", " + NullTimestampText(variant) +
-            L", " + QuoteSqlString(author) + L", " + QuoteSqlString(status) + L", " + Key(connectKey) + L")" +
-            m_terminator);
+            L", " + QuotedColumnText(L"vq_pro_header", L"ph_author", author) + L", " +
+            QuotedColumnText(L"vq_pro_header", L"ph_status", status) + L", " + Key(connectKey) + L")" + m_terminator);
 }
 
 void ProHeaderTable::InsertAllColumns(const ProHeaderColumnValues& v)
@@ -56,28 +58,28 @@ void ProHeaderTable::InsertAllColumns(const ProHeaderColumnValues& v)
     const auto stamp = [variant](const SQL_TIMESTAMP_STRUCT& value) { return TimestampValueText(variant, value); };
     const std::vector<std::wstring> values{
         Key(v.ph_obj_key),
-        QuoteSqlString(v.ph_name),
-        QuoteSqlString(v.ph_purpose),
-        QuoteSqlString(v.ph_type),
+        QuotedColumnText(L"vq_pro_header", L"ph_name", v.ph_name),
+        QuotedColumnText(L"vq_pro_header", L"ph_purpose", v.ph_purpose),
+        QuotedColumnText(L"vq_pro_header", L"ph_type", v.ph_type),
         Key(v.ph_user_key),
         stamp(v.ph_created),
         stamp(v.ph_updated),
         stamp(v.ph_compiled),
-        QuoteSqlString(v.ph_author),
-        QuoteSqlString(v.ph_status),
-        QuoteSqlString(v.ph_lock_ind),
-        QuoteSqlString(v.ph_vql_ind),
-        QuoteSqlString(v.ph_doc_1),
-        QuoteSqlString(v.ph_doc_2),
-        QuoteSqlString(v.ph_doc_3),
+        QuotedColumnText(L"vq_pro_header", L"ph_author", v.ph_author),
+        QuotedColumnText(L"vq_pro_header", L"ph_status", v.ph_status),
+        QuotedColumnText(L"vq_pro_header", L"ph_lock_ind", v.ph_lock_ind),
+        QuotedColumnText(L"vq_pro_header", L"ph_vql_ind", v.ph_vql_ind),
+        QuotedColumnText(L"vq_pro_header", L"ph_doc_1", v.ph_doc_1),
+        QuotedColumnText(L"vq_pro_header", L"ph_doc_2", v.ph_doc_2),
+        QuotedColumnText(L"vq_pro_header", L"ph_doc_3", v.ph_doc_3),
         Key(v.ph_checkout_by),
         stamp(v.ph_checkout_till),
-        QuoteSqlString(v.ph_checkout_reason),
-        QuoteSqlString(v.ph_modified),
-        QuoteSqlString(v.ph_created_by),
-        QuoteSqlString(v.ph_last_modify_by),
-        QuoteSqlString(v.ph_modify_history),
-        QuoteSqlString(v.ph_template_type),
+        QuotedColumnText(L"vq_pro_header", L"ph_checkout_reason", v.ph_checkout_reason),
+        QuotedColumnText(L"vq_pro_header", L"ph_modified", v.ph_modified),
+        QuotedColumnText(L"vq_pro_header", L"ph_created_by", v.ph_created_by),
+        QuotedColumnText(L"vq_pro_header", L"ph_last_modify_by", v.ph_last_modify_by),
+        QuotedColumnText(L"vq_pro_header", L"ph_modify_history", v.ph_modify_history),
+        QuotedColumnText(L"vq_pro_header", L"ph_template_type", v.ph_template_type),
         Key(v.ph_template_key),
         Key(v.ph_connect_key),
     };
@@ -127,8 +129,9 @@ std::optional<ProHeaderTableRow> ProHeaderTable::GetByName(const std::wstring& n
 
 void ProHeaderTable::UpdateType(std::int32_t objectKey, const std::wstring& type)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_pro_header SET ph_type = " + QuoteSqlString(type) +
-                            L" WHERE ph_obj_key = " + Key(objectKey) + m_terminator);
+    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_pro_header SET ph_type = " +
+                            QuotedColumnText(L"vq_pro_header", L"ph_type", type) + L" WHERE ph_obj_key = " +
+                            Key(objectKey) + m_terminator);
 }
 
 void ProHeaderTable::UpdateConnectKey(std::int32_t objectKey, std::int32_t connectKey)

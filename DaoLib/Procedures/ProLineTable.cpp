@@ -1,6 +1,7 @@
 #include "DaoLib/Procedures/ProLineTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -22,7 +23,7 @@ void ProLineTable::Insert(std::int32_t objectKey, std::int32_t lineNumber, const
 {
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + LineTable() + L" (pl_obj_key, pl_line_no, pl_line) VALUES (" +
                             std::to_wstring(objectKey) + L", " + std::to_wstring(lineNumber) + L", " +
-                            QuoteSqlString(line) + L")" + m_terminator);
+                            QuotedColumnText(L"vq_pro_line", L"pl_line", line) + L")" + m_terminator);
 }
 
 void ProLineTable::InsertVersion(std::int32_t versionNumber, std::int32_t objectKey)
@@ -43,7 +44,8 @@ std::shared_ptr<IRowSet<ProLineTableRow>> ProLineTable::GetByKey(std::int32_t ob
 
 bool ProLineTable::UpdateLine(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + LineTable() + L"\nSET pl_line = " + QuoteSqlString(line) +
+    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + LineTable() + L"\nSET pl_line = " +
+                                          QuotedColumnText(L"vq_pro_line", L"pl_line", line) +
                                           L"\nWHERE pl_obj_key = " + std::to_wstring(objectKey) +
                                           L" AND pl_line_no = " + std::to_wstring(lineNumber) + m_terminator);
 }

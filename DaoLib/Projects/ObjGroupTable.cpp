@@ -1,6 +1,7 @@
 #include "DaoLib/Projects/ObjGroupTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/ListingSteps.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
@@ -42,7 +43,8 @@ void ObjGroupTable::Insert(std::int32_t groupKey, const std::wstring& descriptio
     m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
                             L"vq_obj_group (og_group_key, og_description, og_active, og_create_user_key, "
                             L"og_create_date, og_user_doc_ind, og_tech_doc_ind) VALUES (" +
-                            std::to_wstring(groupKey) + L", " + QuoteSqlString(description) + L", '" + YesNo(active) +
+                            std::to_wstring(groupKey) + L", " +
+                            QuotedColumnText(L"vq_obj_group", L"og_description", description) + L", '" + YesNo(active) +
                             L"', " + std::to_wstring(createUserKey) + L", " + CurrentTimeText(Variant()) +
                             L", 'Y', 'Y')" + m_settings.StatementTerminator());
 }
@@ -155,8 +157,9 @@ bool ObjGroupTable::Update(std::int32_t groupKey, const std::wstring& descriptio
 {
     return ExecChanging(
         *m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_obj_group SET\n" + L"    og_description = " +
-                          QuoteSqlString(description) + L",\n" + L"    og_purpose = " + QuoteSqlString(purpose) +
-                          L",\n" + L"    og_modify_user_key = " + std::to_wstring(modifyUserKey) + L",\n" +
+                          QuotedColumnText(L"vq_obj_group", L"og_description", description) + L",\n" +
+                          L"    og_purpose = " + QuotedColumnText(L"vq_obj_group", L"og_purpose", purpose) + L",\n" +
+                          L"    og_modify_user_key = " + std::to_wstring(modifyUserKey) + L",\n" +
                           L"    og_modify_date = " + CurrentTimeText(Variant()) + L",\n" + L"    og_user_doc_ind = '" +
                           YesNo(userDocumentation) + L"',\n" + L"    og_tech_doc_ind = '" +
                           YesNo(technicalDocumentation) + L"'\n" + L"WHERE og_group_key = " +

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/ListingSteps.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
@@ -50,7 +51,7 @@ void ObjProMapTable::Insert(std::int32_t projectKey, const std::optional<std::in
     }
     if (parameterName) {
         columns += L", opm_parameter_name";
-        values += L", " + QuoteSqlString(*parameterName);
+        values += L", " + QuotedColumnText(L"vq_obj_pro_map", L"opm_parameter_name", *parameterName);
     }
     m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() + L"vq_obj_pro_map (" + columns +
                             L")\nVALUES (" + values + L")" + m_settings.StatementTerminator());

@@ -1,6 +1,7 @@
 #include "DaoLib/Projects/ObjProjectTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/ListingSteps.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
@@ -26,7 +27,8 @@ void ObjProjectTable::Insert(std::int32_t projectKey, const std::wstring& descri
 {
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix +
                             L"vq_obj_project (op_project_key, op_description, op_active, op_create_date) VALUES (" +
-                            std::to_wstring(projectKey) + L", " + QuoteSqlString(description) +
+                            std::to_wstring(projectKey) + L", " +
+                            QuotedColumnText(L"vq_obj_project", L"op_description", description) +
                             (active ? L", 'Y', " : L", 'N', ") + CurrentTimeText(Variant()) + L")" + m_terminator);
 }
 

@@ -1,6 +1,7 @@
 #include "DaoLib/Scheduler/WrkJobCtrlTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -34,7 +35,8 @@ std::shared_ptr<IRowSet<WrkJobCtrlTableRow>> WrkJobCtrlTable::GetByName(const st
 void WrkJobCtrlTable::Rename(const std::wstring& oldName, const std::wstring& newName)
 {
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_job_ctrl SET     wjc_name = " +
-                            QuoteSqlString(newName) + L" " + NameCondition(oldName) + m_settings.StatementTerminator());
+                            QuotedColumnText(L"vq_wrk_job_ctrl", L"wjc_name", newName) + L" " + NameCondition(oldName) +
+                            m_settings.StatementTerminator());
 }
 
 void WrkJobCtrlTable::SetUserKey(const std::wstring& name, std::int32_t userKey)

@@ -1,6 +1,7 @@
 #include "DaoLib/Scheduler/WrkJobDependencyTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -23,12 +24,14 @@ std::int32_t WrkJobDependencyTable::Insert(const std::wstring& parentJobName, co
     const std::wstring& terminator = m_settings.StatementTerminator();
     const DaoClassVariant variant = Variant();
     const MadeKey key = MadeKeyOf(variant, L"wjd_sequence", L"vq_wrk_job_dependency_seq");
-    m_statement->ExecDirect(L"INSERT INTO " + prefix + L"vq_wrk_job_dependency (" + key.column +
-                            L"wjd_parent_job_name, wjd_child_job_name, wjd_first_check_lag, wjd_wait_interval, "
-                            L"wjd_require_parent) VALUES (" +
-                            key.value + QuoteSqlString(parentJobName) + L", " + QuoteSqlString(childJobName) + L", " +
-                            std::to_wstring(firstCheckLag) + L", " + std::to_wstring(waitInterval) + L", " +
-                            QuoteSqlString(requireParent) + L")" + terminator);
+    m_statement->ExecDirect(
+        L"INSERT INTO " + prefix + L"vq_wrk_job_dependency (" + key.column +
+        L"wjd_parent_job_name, wjd_child_job_name, wjd_first_check_lag, wjd_wait_interval, "
+        L"wjd_require_parent) VALUES (" +
+        key.value + QuotedColumnText(L"vq_wrk_job_dependency", L"wjd_parent_job_name", parentJobName) + L", " +
+        QuotedColumnText(L"vq_wrk_job_dependency", L"wjd_child_job_name", childJobName) + L", " +
+        std::to_wstring(firstCheckLag) + L", " + std::to_wstring(waitInterval) + L", " +
+        QuotedColumnText(L"vq_wrk_job_dependency", L"wjd_require_parent", requireParent) + L")" + terminator);
     const std::wstring lookup = L"SELECT wjd_sequence FROM " + prefix + L"vq_wrk_job_dependency " +
                                 WhereUpperEquals(L"wjd_parent_job_name", parentJobName) + L" AND " +
                                 UpperEquals(L"wjd_child_job_name", childJobName);
@@ -51,10 +54,10 @@ std::shared_ptr<IRowSet<WrkJobDependencyTableRow>> WrkJobDependencyTable::GetByC
 
 void WrkJobDependencyTable::RenameChildJob(const std::wstring& oldChildJobName, const std::wstring& newChildJobName)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() +
-                            L"vq_wrk_job_dependency SET     wjd_child_job_name = " + QuoteSqlString(newChildJobName) +
-                            L" " + WhereUpperEquals(L"wjd_child_job_name", oldChildJobName) +
-                            m_settings.StatementTerminator());
+    m_statement->ExecDirect(
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_job_dependency SET     wjd_child_job_name = " +
+        QuotedColumnText(L"vq_wrk_job_dependency", L"wjd_child_job_name", newChildJobName) + L" " +
+        WhereUpperEquals(L"wjd_child_job_name", oldChildJobName) + m_settings.StatementTerminator());
 }
 
 // SQL Server's sequence is an identity, which no UPDATE may change: there it
@@ -66,13 +69,14 @@ bool WrkJobDependencyTable::Update(const std::wstring& nameColumn, const std::ws
 {
     const std::wstring sequenceAssignment =
         Variant() == DaoClassVariant::SqlServer ? L"" : L"    wjd_sequence = " + std::to_wstring(sequence) + L", ";
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_job_dependency SET " +
-                                          sequenceAssignment + L"    " + otherNameColumn + L" = " +
-                                          QuoteSqlString(otherName) + L",     wjd_first_check_lag = " +
-                                          std::to_wstring(firstCheckLag) + L",     wjd_wait_interval = " +
-                                          std::to_wstring(waitInterval) + L",     wjd_require_parent = " +
-                                          QuoteSqlString(requireParent) + L" " + WhereUpperEquals(nameColumn, name) +
-                                          m_settings.StatementTerminator());
+    return ExecChanging(
+        *m_statement,
+        L"UPDATE " + m_settings.TablePrefix() + L"vq_wrk_job_dependency SET " + sequenceAssignment + L"    " +
+            otherNameColumn + L" = " + QuotedColumnText(L"vq_wrk_job_dependency", otherNameColumn, otherName) +
+            L",     wjd_first_check_lag = " + std::to_wstring(firstCheckLag) + L",     wjd_wait_interval = " +
+            std::to_wstring(waitInterval) + L",     wjd_require_parent = " +
+            QuotedColumnText(L"vq_wrk_job_dependency", L"wjd_require_parent", requireParent) + L" " +
+            WhereUpperEquals(nameColumn, name) + m_settings.StatementTerminator());
 }
 
 bool WrkJobDependencyTable::UpdateByParentJobName(const std::wstring& parentJobName, std::int32_t sequence,

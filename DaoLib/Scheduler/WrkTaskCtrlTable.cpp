@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -43,8 +44,8 @@ std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskK
     return {Number(taskKey),
             Number(jobKey),
             Number(objectKey),
-            QuoteSqlString(name),
-            QuoteSqlString(type),
+            QuotedColumnText(L"vq_wrk_task_ctrl", L"wtc_name", name),
+            QuotedColumnText(L"vq_wrk_task_ctrl", L"wtc_type", type),
             Number(sequence),
             Number(objectType),
             Number(actionType),
@@ -52,8 +53,8 @@ std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskK
             Number(orderA),
             Number(orderB),
             Number(orderC),
-            QuoteSqlString(runStatus),
-            QuoteSqlString(auditStatus),
+            QuotedColumnText(L"vq_wrk_task_ctrl", L"wtc_run_status", runStatus),
+            QuotedColumnText(L"vq_wrk_task_ctrl", L"wtc_audit_status", auditStatus),
             Stamp(variant, started),
             Stamp(variant, completed),
             Number(avgElapsed),
@@ -65,7 +66,7 @@ std::vector<std::wstring> ValueTexts(DaoClassVariant variant, std::int32_t taskK
             Number(taskOkay),
             Number(chkpNumber),
             Number(abortLevel),
-            QuoteSqlString(actionInd)};
+            QuotedColumnText(L"vq_wrk_task_ctrl", L"wtc_action_ind", actionInd)};
 }
 
 std::wstring TaskNameCondition(const std::wstring& name)

@@ -1,6 +1,7 @@
 #include "DaoLib/Scripts/ScrHeaderTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -34,11 +35,13 @@ bool ScrHeaderTable::Insert(std::int32_t objectKey, const std::wstring& name, co
             L"vq_scr_header (sh_obj_key, sh_name, sh_purpose, sh_type, sh_user_key, sh_created, sh_updated, "
             L"sh_compiled, sh_author, sh_status, sh_connect_key" +
             (scriptLanguageKey ? L", sh_script_language_key" : L"") + L")\nVALUES (" + Key(objectKey) + L", " +
-            QuoteSqlString(name) + L", " + QuoteSqlString(purpose) + L", " + QuoteSqlString(type) + L", 0, " +
-            CurrentTimeText(variant) + L", " + (backDated ? BackDatedTimeText(variant) : NullTimestampText(variant)) +
-            L", " + NullTimestampText(variant) + L", " + QuoteSqlString(author) + L", " + QuoteSqlString(status) +
-            L", " + Key(connectKey) + (scriptLanguageKey ? L", " + Key(*scriptLanguageKey) : L"") + L")" +
-            m_settings.StatementTerminator());
+            QuotedColumnText(L"vq_scr_header", L"sh_name", name) + L", " +
+            QuotedColumnText(L"vq_scr_header", L"sh_purpose", purpose) + L", " +
+            QuotedColumnText(L"vq_scr_header", L"sh_type", type) + L", 0, " + CurrentTimeText(variant) + L", " +
+            (backDated ? BackDatedTimeText(variant) : NullTimestampText(variant)) + L", " + NullTimestampText(variant) +
+            L", " + QuotedColumnText(L"vq_scr_header", L"sh_author", author) + L", " +
+            QuotedColumnText(L"vq_scr_header", L"sh_status", status) + L", " + Key(connectKey) +
+            (scriptLanguageKey ? L", " + Key(*scriptLanguageKey) : L"") + L")" + m_settings.StatementTerminator());
 }
 
 void ScrHeaderTable::InsertVersion(std::int32_t versionNumber, std::int32_t objectKey)
@@ -75,7 +78,7 @@ void ScrHeaderTable::UpdateTypeAndLanguage(std::int32_t objectKey, const std::ws
                                            std::optional<std::int32_t> scriptLanguageKey)
 {
     m_statement->ExecDirect(L"UPDATE " + m_settings.TablePrefix() + L"vq_scr_header SET sh_type = " +
-                            QuoteSqlString(type) + L", sh_script_language_key = " +
+                            QuotedColumnText(L"vq_scr_header", L"sh_type", type) + L", sh_script_language_key = " +
                             (scriptLanguageKey ? Key(*scriptLanguageKey) : L"NULL") + L" WHERE sh_obj_key = " +
                             Key(objectKey) + m_settings.StatementTerminator());
 }

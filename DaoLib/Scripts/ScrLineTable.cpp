@@ -1,6 +1,7 @@
 #include "DaoLib/Scripts/ScrLineTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -12,10 +13,10 @@ ScrLineTable::ScrLineTable(const Rdbms::IMetadataRepository& settings, std::shar
 
 void ScrLineTable::Insert(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line)
 {
-    m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
-                            L"vq_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (" + std::to_wstring(objectKey) +
-                            L", " + std::to_wstring(lineNumber) + L", " + QuoteSqlString(line) + L")" +
-                            m_settings.StatementTerminator());
+    m_statement->ExecDirect(
+        L"INSERT INTO " + m_settings.TablePrefix() + L"vq_scr_line (sl_obj_key, sl_line_no, sl_line) VALUES (" +
+        std::to_wstring(objectKey) + L", " + std::to_wstring(lineNumber) + L", " +
+        QuotedColumnText(L"vq_scr_line", L"sl_line", line) + L")" + m_settings.StatementTerminator());
 }
 
 void ScrLineTable::InsertVersion(std::int32_t versionNumber, std::int32_t objectKey)

@@ -1,6 +1,7 @@
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -55,18 +56,22 @@ void ScriptLanguageTable::Insert(const std::wstring& name, const std::wstring& d
     }
     m_statement->ExecDirect(L"INSERT INTO " + m_prefix + L"vq_script_language\n(" + keyColumn +
                             L"sl_name, sl_description, sl_file_extension, sl_command)\nVALUES (\n" + keyValue +
-                            QuoteSqlString(name) + L",\n" + QuoteSqlString(description) + L",\n" +
-                            QuoteSqlString(fileExtension) + L",\n" + QuoteSqlString(command) + L"\n)" + m_terminator);
+                            QuotedColumnText(L"vq_script_language", L"sl_name", name) + L",\n" +
+                            QuotedColumnText(L"vq_script_language", L"sl_description", description) + L",\n" +
+                            QuotedColumnText(L"vq_script_language", L"sl_file_extension", fileExtension) + L",\n" +
+                            QuotedColumnText(L"vq_script_language", L"sl_command", command) + L"\n)" + m_terminator);
 }
 
 void ScriptLanguageTable::Update(std::int32_t key, const std::wstring& name, const std::wstring& description,
                                  const std::wstring& fileExtension, const std::wstring& command)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_script_language\n   SET sl_name = " + QuoteSqlString(name) +
-                            L",\n       sl_description = " + QuoteSqlString(description) +
-                            L",\n       sl_file_extension = " + QuoteSqlString(fileExtension) +
-                            L",\n       sl_command = " + QuoteSqlString(command) + L"\n WHERE sl_key = " +
-                            std::to_wstring(key) + m_terminator);
+    m_statement->ExecDirect(
+        L"UPDATE " + m_prefix + L"vq_script_language\n   SET sl_name = " +
+        QuotedColumnText(L"vq_script_language", L"sl_name", name) + L",\n       sl_description = " +
+        QuotedColumnText(L"vq_script_language", L"sl_description", description) + L",\n       sl_file_extension = " +
+        QuotedColumnText(L"vq_script_language", L"sl_file_extension", fileExtension) + L",\n       sl_command = " +
+        QuotedColumnText(L"vq_script_language", L"sl_command", command) + L"\n WHERE sl_key = " + std::to_wstring(key) +
+        m_terminator);
 }
 
 void ScriptLanguageTable::Delete(std::int32_t key)

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -158,6 +159,9 @@ void ObjGenSpecTable::SetGenSpec(std::int32_t objectType, std::int32_t ownerKey,
     };
 
     if (code == L'1' && objectType == SourceMappingObjectType) {
+        RequireFitsColumn(L"vq_source_mapping_tab", L"smt_gen_spec", stored.main);
+        RequireFitsColumn(L"vq_source_mapping_att", L"sma_gen_spec_extend_1", stored.extension1);
+        RequireFitsColumn(L"vq_source_mapping_att", L"sma_gen_spec_extend_2", stored.extension2);
         m_statement->ExecDirect(L"UPDATE " + p + L"vq_source_mapping_tab SET smt_gen_spec = '" + m +
                                 L"' WHERE smt_source_mapping_key = " + key + m_terminator);
         m_statement->ExecDirect(
@@ -168,6 +172,9 @@ void ObjGenSpecTable::SetGenSpec(std::int32_t objectType, std::int32_t ownerKey,
             x1 + L"', '" + x2 + L"')" + m_terminator);
     } else if (code == L'1') {
         const auto [table, prefix] = GetMetaTabTableNameAndColumnPrefix(objectType);
+        RequireFitsColumn(table, prefix + L"_gen_spec", stored.main);
+        RequireFitsColumn(L"vq_table_attributes", L"ta_text_6", stored.extension1);
+        RequireFitsColumn(L"vq_table_attributes", L"ta_text_7", stored.extension2);
         m_statement->ExecDirect(L"UPDATE " + p + table + L" SET " + prefix + L"_gen_spec = '" + m + L"' WHERE " +
                                 prefix + L"_obj_key = " + key + m_terminator);
         m_statement->ExecDirect(objectSource(L"P") + L"WHEN MATCHED THEN UPDATE SET ta_text_6 = '" + x1 +
@@ -176,6 +183,9 @@ void ObjGenSpecTable::SetGenSpec(std::int32_t objectType, std::int32_t ownerKey,
                                 L"(oo_obj_key, 'P', '" +
                                 x1 + L"', '" + x2 + L"')" + m_terminator);
     } else if (objectType == SourceMappingObjectType) {
+        RequireFitsColumn(L"vq_source_mapping_xat", L"smx_custom_gen_spec", stored.main);
+        RequireFitsColumn(L"vq_source_mapping_xat", L"smx_custom_gen_spec_extend_1", stored.extension1);
+        RequireFitsColumn(L"vq_source_mapping_xat", L"smx_custom_gen_spec_extend_2", stored.extension2);
         m_statement->ExecDirect(
             mappingSource(L"vq_source_mapping_xat", L"smx_source_mapping_key") +
             L"WHEN MATCHED THEN UPDATE SET smx_custom_gen_spec = '" + m + L"', smx_custom_gen_spec_extend_1 = '" + x1 +
@@ -184,6 +194,9 @@ void ObjGenSpecTable::SetGenSpec(std::int32_t objectType, std::int32_t ownerKey,
             L"smx_custom_gen_spec_extend_1, smx_custom_gen_spec_extend_2) VALUES (smt_source_mapping_key, '" +
             m + L"', '" + x1 + L"', '" + x2 + L"')" + m_terminator);
     } else {
+        RequireFitsColumn(L"vq_table_attributes", L"ta_text_1", stored.main);
+        RequireFitsColumn(L"vq_table_attributes", L"ta_text_2", stored.extension1);
+        RequireFitsColumn(L"vq_table_attributes", L"ta_text_3", stored.extension2);
         m_statement->ExecDirect(objectSource(L"C") + L"WHEN MATCHED THEN UPDATE SET ta_text_1 = '" + m +
                                 L"', ta_text_2 = '" + x1 + L"', ta_text_3 = '" + x2 +
                                 L"' WHEN NOT MATCHED THEN INSERT (ta_obj_key, ta_type, ta_text_1, ta_text_2, "

@@ -55,7 +55,7 @@ void SourceMappingAttTable::InsertAttributes(std::int32_t sourceMappingKey, cons
     for (const std::wstring* text : {&texts.genSpecExtend1, &texts.genSpecExtend2, &texts.whereExtend1,
                                      &texts.whereExtend2, &texts.buildParameter, &texts.autoadd[0], &texts.autoadd[1],
                                      &texts.autoadd[2], &texts.autoadd[3], &texts.autoadd[4], &texts.autoaddProc})
-        values.push_back(QuoteSqlString(*text));
+        values.push_back(AttributeRows().Text(values.size(), *text));
     values.push_back(updateTemplateKeyExpression);
     values.push_back(customTemplateKeyExpression);
     m_statement->ExecDirect(AttributeRows().Insert(m_settings.TablePrefix(), sourceMappingKey, values));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/OptionalColumn.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/SqlValueTexts.h"
@@ -54,8 +55,12 @@ const OptionalColumnList<ColumnsToUpdate>& UpdateColumnList()
 {
     static const OptionalColumnList<ColumnsToUpdate> list = [] {
         OptionalColumnList<ColumnsToUpdate> columns;
-        for (std::size_t i = 0; i < UpdateMembers.size(); ++i)
-            columns.emplace_back(ValueColumnNames().at(i), OptionalColumn(UpdateMembers[i], QuoteSqlString));
+        for (std::size_t i = 0; i < UpdateMembers.size(); ++i) {
+            const std::wstring& name = ValueColumnNames().at(i);
+            columns.emplace_back(name, OptionalColumn(UpdateMembers[i], [&name](const std::wstring& text) {
+                                     return QuotedColumnText(L"vq_source_mapping_col", name, text);
+                                 }));
+        }
         return columns;
     }();
     return list;
@@ -101,8 +106,11 @@ bool SourceMappingColTable::InsertColumnWithKeyExpression(std::int32_t sourceMap
                                                           const SourceMappingColumnValues& values)
 {
     std::wstring sql = InsertHead() + L"VALUES (" + std::to_wstring(sourceMappingKey) + L", " + parentColKeyExpression;
-    for (const std::wstring& value : NewRowValueTexts(values))
-        sql += L", '" + EscapeSqlQuotes(value) + L"'";
+    const std::vector<std::wstring> texts = NewRowValueTexts(values);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        RequireFitsColumn(L"vq_source_mapping_col", ValueColumnNames().at(i), texts[i]);
+        sql += L", '" + EscapeSqlQuotes(texts[i]) + L"'";
+    }
     return ExecChanging(*m_statement, sql + L")" + m_settings.StatementTerminator());
 }
 
@@ -264,7 +272,8 @@ bool SourceMappingColTable::MergeFromObjectColumns(std::int32_t objectType, std:
 bool SourceMappingColTable::SetSourceTableWhereEmpty(std::int32_t sourceMappingKey, const std::wstring& tableName)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_source_mapping_col SET smc_src_table = " + QuoteSqlString(tableName) +
+                                          L"vq_source_mapping_col SET smc_src_table = " +
+                                          QuotedColumnText(L"vq_source_mapping_col", L"smc_src_table", tableName) +
                                           L" WHERE ( smc_src_table IS NULL OR " + LengthFunction(Variant()) +
                                           L"(smc_src_table) = 0 )AND smc_source_mapping_key = " +
                                           std::to_wstring(sourceMappingKey) + m_settings.StatementTerminator());
@@ -273,7 +282,8 @@ bool SourceMappingColTable::SetSourceTableWhereEmpty(std::int32_t sourceMappingK
 bool SourceMappingColTable::SetSourceTable(std::int32_t sourceMappingKey, const std::wstring& tableName)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_source_mapping_col SET smc_src_table = " + QuoteSqlString(tableName) +
+                                          L"vq_source_mapping_col SET smc_src_table = " +
+                                          QuotedColumnText(L"vq_source_mapping_col", L"smc_src_table", tableName) +
                                           L" WHERE smc_source_mapping_key = " + std::to_wstring(sourceMappingKey) +
                                           m_settings.StatementTerminator());
 }
@@ -281,11 +291,11 @@ bool SourceMappingColTable::SetSourceTable(std::int32_t sourceMappingKey, const 
 bool SourceMappingColTable::RenameSourceTable(std::int32_t sourceMappingKey, const std::wstring& oldName,
                                               const std::wstring& newName)
 {
-    return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() +
-                                          L"vq_source_mapping_col SET smc_src_table = " + QuoteSqlString(newName) +
-                                          L" WHERE " + UpperEquals(L"smc_src_table", oldName) +
-                                          L" AND smc_source_mapping_key = " + std::to_wstring(sourceMappingKey) +
-                                          m_settings.StatementTerminator());
+    return ExecChanging(*m_statement,
+                        L"UPDATE " + m_settings.TablePrefix() + L"vq_source_mapping_col SET smc_src_table = " +
+                            QuotedColumnText(L"vq_source_mapping_col", L"smc_src_table", newName) + L" WHERE " +
+                            UpperEquals(L"smc_src_table", oldName) + L" AND smc_source_mapping_key = " +
+                            std::to_wstring(sourceMappingKey) + m_settings.StatementTerminator());
 }
 
 bool SourceMappingColTable::SetSourceTableForColumns(std::int32_t sourceMappingKey,
@@ -296,9 +306,10 @@ bool SourceMappingColTable::SetSourceTableForColumns(std::int32_t sourceMappingK
         return false;
     return ExecChanging(*m_statement,
                         L"UPDATE " + m_settings.TablePrefix() + L"vq_source_mapping_col\nSET smc_src_table = " +
-                            QuoteSqlString(tableName) + L"\nWHERE smc_source_mapping_key = " +
-                            std::to_wstring(sourceMappingKey) + L"\nAND smc_parent_col_key IN (\n    " +
-                            JoinWithCommaSpace(ToWStrings(parentColKeys)) + L"\n)" + m_settings.StatementTerminator());
+                            QuotedColumnText(L"vq_source_mapping_col", L"smc_src_table", tableName) +
+                            L"\nWHERE smc_source_mapping_key = " + std::to_wstring(sourceMappingKey) +
+                            L"\nAND smc_parent_col_key IN (\n    " + JoinWithCommaSpace(ToWStrings(parentColKeys)) +
+                            L"\n)" + m_settings.StatementTerminator());
 }
 
 bool SourceMappingColTable::DeleteBySourceMapping(std::int32_t sourceMappingKey)

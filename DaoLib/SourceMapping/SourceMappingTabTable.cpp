@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/OptionalColumn.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Common/SqlValueTexts.h"
@@ -49,6 +50,19 @@ std::wstring TemplateKeyCase(wchar_t kind)
     return text;
 }
 
+// The texts that both the insert and the update of a mapping write.
+void RequireFitsMappingTexts(const std::wstring& tableName, const std::wstring& shortName,
+                             const std::wstring& description, const std::wstring& attributes,
+                             const SourceMappingDocs& docs)
+{
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_table_name", tableName);
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_short_name", shortName);
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_description", description);
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_attributes", attributes);
+    for (std::size_t i = 0; i < docs.size(); ++i)
+        RequireFitsColumn(L"vq_source_mapping_tab", L"smt_doc_" + std::to_wstring(i + 1), docs[i]);
+}
+
 }  // namespace
 
 SourceMappingTabTable::SourceMappingTabTable(const Rdbms::IMetadataRepository& settings,
@@ -85,6 +99,9 @@ std::int32_t SourceMappingTabTable::InsertWithKeyTexts(std::int32_t parentKey, c
                                                        const std::wstring& where, const std::wstring& attributes,
                                                        const SourceMappingDocs& docs)
 {
+    RequireFitsMappingTexts(tableName, shortName, description, attributes, docs);
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_gen_spec", genSpec);
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_where", where);
     const MadeKey key = MadeKeyOf(Variant(), KeyColumn, KeySequence);
     std::wstring sql = InsertHead() + L"VALUES (" + key.value + std::to_wstring(parentKey) + L", '" +
                        EscapeSqlQuotes(tableName) + L"', '" + EscapeSqlQuotes(shortName) + L"', '" +
@@ -117,6 +134,8 @@ std::int32_t SourceMappingTabTable::InsertWithDefaults(std::int32_t parentKey, c
 std::int32_t SourceMappingTabTable::CopyRow(std::int32_t newParentKey, const std::wstring& newTableName,
                                             const std::wstring& newShortName, const std::wstring& fromAndCondition)
 {
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_table_name", newTableName);
+    RequireFitsColumn(L"vq_source_mapping_tab", L"smt_short_name", newShortName);
     const MadeKey key = MadeKeyOf(Variant(), KeyColumn, KeySequence);
     m_statement->ExecDirect(InsertHead() + L"SELECT " + key.value + std::to_wstring(newParentKey) + L", '" +
                             EscapeSqlQuotes(newTableName) + L"', '" + EscapeSqlQuotes(newShortName) + L"', " +
@@ -280,6 +299,7 @@ bool SourceMappingTabTable::Update(std::int32_t sourceMappingKey, std::int32_t p
                                    std::int32_t buildKey, std::int32_t updateKey, const std::wstring& attributes,
                                    const SourceMappingDocs& docs)
 {
+    RequireFitsMappingTexts(tableName, shortName, description, attributes, docs);
     std::wstring sql = L"UPDATE " + m_settings.TablePrefix() + L"vq_source_mapping_tab SET " +
                        L"    smt_parent_obj_key = " + std::to_wstring(parentKey) + L", " + L"    smt_table_name = '" +
                        EscapeSqlQuotes(tableName) + L"', " + L"    smt_short_name = '" + EscapeSqlQuotes(shortName) +

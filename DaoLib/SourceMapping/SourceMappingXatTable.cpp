@@ -47,7 +47,7 @@ void SourceMappingXatTable::Insert(std::int32_t sourceMappingKey, const SourceMa
     std::vector<std::wstring> values;
     for (const std::wstring* text : {&texts.customGenSpec, &texts.customGenSpecExtend1, &texts.customGenSpecExtend2,
                                      &texts.customWhere, &texts.customWhereExtend1, &texts.customWhereExtend2})
-        values.push_back(QuoteSqlString(*text));
+        values.push_back(ExtendedAttributeRows().Text(values.size(), *text));
     m_statement->ExecDirect(ExtendedAttributeRows().Insert(m_settings.TablePrefix(), sourceMappingKey, values));
 }
 

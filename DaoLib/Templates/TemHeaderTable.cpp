@@ -1,6 +1,7 @@
 #include "DaoLib/Templates/TemHeaderTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -64,8 +65,10 @@ bool TemHeaderTable::Insert(std::int32_t objectKey, const std::wstring& name, co
                   L"vq_tem_header (th_obj_key, th_name, th_purpose, th_type, th_author, th_user_key, th_created, "
                   L"th_updated" +
                   (scriptLanguageKey ? L", th_script_language_key" : L"") + L") VALUES (" + TemplateKeyText(objectKey) +
-                  L", " + QuoteSqlString(name) + L", " + QuoteSqlString(purpose) + L", " + QuoteSqlString(type) +
-                  L", " + QuoteSqlString(author) + L", 0, " + now + L", " + now +
+                  L", " + QuotedColumnText(L"vq_tem_header", L"th_name", name) + L", " +
+                  QuotedColumnText(L"vq_tem_header", L"th_purpose", purpose) + L", " +
+                  QuotedColumnText(L"vq_tem_header", L"th_type", type) + L", " +
+                  QuotedColumnText(L"vq_tem_header", L"th_author", author) + L", 0, " + now + L", " + now +
                   (scriptLanguageKey ? L", " + TemplateKeyText(*scriptLanguageKey) : L"") + L")");
 }
 
@@ -159,26 +162,33 @@ bool TemHeaderTable::Update(std::int32_t objectKey, const std::wstring& name, co
                             const std::wstring& type, const std::wstring& author,
                             std::optional<std::int32_t> scriptLanguageKey)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_name = " + QuoteSqlString(name) +
-                  L", th_purpose = " + QuoteSqlString(purpose) + L", th_type = " + QuoteSqlString(type) +
-                  L", th_author = " + QuoteSqlString(author) + LanguageAssignment(scriptLanguageKey) +
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_name = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_name", name) + L", th_purpose = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_purpose", purpose) + L", th_type = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_type", type) + L", th_author = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_author", author) + LanguageAssignment(scriptLanguageKey) +
                   L" WHERE th_obj_key = " + TemplateKeyText(objectKey));
 }
 
 bool TemHeaderTable::UpdateByName(const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
                                   const std::wstring& author, std::optional<std::int32_t> scriptLanguageKey)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_purpose = " + QuoteSqlString(purpose) +
-                  L", th_type = " + QuoteSqlString(type) + L", th_author = " + QuoteSqlString(author) +
-                  LanguageAssignment(scriptLanguageKey) + L" " + NameCondition(name));
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET th_purpose = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_purpose", purpose) + L", th_type = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_type", type) + L", th_author = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_author", author) + LanguageAssignment(scriptLanguageKey) +
+                  L" " + NameCondition(name));
 }
 
 bool TemHeaderTable::UpdateByUserKey(std::int32_t userKey, const std::wstring& name, const std::wstring& purpose,
                                      const std::wstring& type, const std::wstring& author)
 {
-    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET     th_name = " + QuoteSqlString(name) +
-                  L",     th_purpose = " + QuoteSqlString(purpose) + L",     th_type = " + QuoteSqlString(type) +
-                  L",     th_author = " + QuoteSqlString(author) + L" WHERE th_user_key = " + TemplateKeyText(userKey));
+    return Change(L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_header SET     th_name = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_name", name) + L",     th_purpose = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_purpose", purpose) + L",     th_type = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_type", type) + L",     th_author = " +
+                  QuotedColumnText(L"vq_tem_header", L"th_author", author) + L" WHERE th_user_key = " +
+                  TemplateKeyText(userKey));
 }
 
 bool TemHeaderTable::LockForEdit(std::int32_t objectKey, std::int32_t userKey)

@@ -1,6 +1,7 @@
 #include "DaoLib/Templates/TemLineTable.h"
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
 
@@ -12,10 +13,10 @@ TemLineTable::TemLineTable(const Rdbms::IMetadataRepository& settings, std::shar
 
 void TemLineTable::Insert(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line)
 {
-    m_statement->ExecDirect(L"INSERT INTO " + m_settings.TablePrefix() +
-                            L"vq_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (" + std::to_wstring(objectKey) +
-                            L", " + std::to_wstring(lineNumber) + L", " + QuoteSqlString(line) + L")" +
-                            m_settings.StatementTerminator());
+    m_statement->ExecDirect(
+        L"INSERT INTO " + m_settings.TablePrefix() + L"vq_tem_line (tl_obj_key, tl_line_no, tl_line) VALUES (" +
+        std::to_wstring(objectKey) + L", " + std::to_wstring(lineNumber) + L", " +
+        QuotedColumnText(L"vq_tem_line", L"tl_line", line) + L")" + m_settings.StatementTerminator());
 }
 
 void TemLineTable::InsertVersion(std::int32_t versionNumber, std::int32_t objectKey)
@@ -40,7 +41,8 @@ std::shared_ptr<IRowSet<TemLineTableRow>> TemLineTable::GetByKey(std::int32_t ob
 bool TemLineTable::UpdateLine(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line)
 {
     return ExecChanging(*m_statement, L"UPDATE " + m_settings.TablePrefix() + L"vq_tem_line\nSET tl_line = " +
-                                          QuoteSqlString(line) + L"\nWHERE tl_obj_key = " + std::to_wstring(objectKey) +
+                                          QuotedColumnText(L"vq_tem_line", L"tl_line", line) +
+                                          L"\nWHERE tl_obj_key = " + std::to_wstring(objectKey) +
                                           L" AND tl_line_no = " + std::to_wstring(lineNumber) +
                                           m_settings.StatementTerminator());
 }

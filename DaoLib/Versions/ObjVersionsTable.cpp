@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "CommonLib/SqlText.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/SqlValueTexts.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Factory/MakeDaoClass.h"
@@ -56,10 +57,12 @@ void ObjVersionsTable::Insert(std::int32_t versionNo, std::int32_t objKey, const
         L"INSERT INTO " + m_settings.TablePrefix() +
         L"vq_obj_versions (ov_version_no, ov_obj_key, ov_obj_name, ov_obj_type_key, ov_version_description, "
         L"ov_version_detail, ov_creation_date, ov_retain_till_date, ov_target_key) VALUES (" +
-        std::to_wstring(versionNo) + L", " + std::to_wstring(objKey) + L", " + QuoteSqlString(objName) + L", " +
-        std::to_wstring(objTypeKey) + L", " + QuoteSqlString(description) + L", " + QuoteSqlString(detail) + L", " +
-        CurrentTimeText(variant) + L", " + KeepUntilText(variant, keepYear, keepMonth, keepDay) + L", " +
-        std::to_wstring(targetKey) + L")" + m_settings.StatementTerminator());
+        std::to_wstring(versionNo) + L", " + std::to_wstring(objKey) + L", " +
+        QuotedColumnText(L"vq_obj_versions", L"ov_obj_name", objName) + L", " + std::to_wstring(objTypeKey) + L", " +
+        QuotedColumnText(L"vq_obj_versions", L"ov_version_description", description) + L", " +
+        QuotedColumnText(L"vq_obj_versions", L"ov_version_detail", detail) + L", " + CurrentTimeText(variant) + L", " +
+        KeepUntilText(variant, keepYear, keepMonth, keepDay) + L", " + std::to_wstring(targetKey) + L")" +
+        m_settings.StatementTerminator());
 }
 
 IObjVersionsTable::Rows ObjVersionsTable::GetByObjKey(std::int32_t objKey)

@@ -36,7 +36,7 @@ TEST(ColumnRelationshipsSql, EveryStatementInEachRdbmsForm)
         auto relationships = repository.factory.CreateColumnRelationshipTable({});
 
         relationships->Insert(5, 1, L"#", 2, 3);
-        relationships->Insert(5, 1, L"m'", 3, 4);
+        relationships->Insert(5, 1, L"'", 3, 4);
         auto rows = relationships->GetByObjKey(5);
         ASSERT_FALSE(rows->AtEnd());
         EXPECT_EQ(Rdbms::ToWString(rows->Current().cr_rel_type), L"#");
@@ -46,7 +46,7 @@ TEST(ColumnRelationshipsSql, EveryStatementInEachRdbmsForm)
         relationships->GetByObjKeyColKeyAndRelType(5, 1, L"'s");
         EXPECT_TRUE(relationships->UpdateByObjKey(5, 1, L"#", 2, 3));
         EXPECT_TRUE(relationships->UpdateByColKey(1, 99, L"m", 4, 6));
-        EXPECT_TRUE(relationships->UpdateByRelColKey(3, 99, 1, L"s'", 5));
+        EXPECT_TRUE(relationships->UpdateByRelColKey(3, 99, 1, L"'", 5));
         EXPECT_TRUE(relationships->DeleteByObjKey(5));
         EXPECT_TRUE(relationships->DeleteByObjKeyAndColKey(5, 1));
         EXPECT_TRUE(relationships->DeleteByRelColKey(3));
@@ -57,7 +57,7 @@ TEST(ColumnRelationshipsSql, EveryStatementInEachRdbmsForm)
                             L"INSERT INTO $vq_column_relationship (cr_obj_key, cr_col_key, cr_rel_type, cr_order, "
                             L"cr_rel_col_key) VALUES (5, 1, '#', 2, 3)",
                             L"INSERT INTO $vq_column_relationship (cr_obj_key, cr_col_key, cr_rel_type, cr_order, "
-                            L"cr_rel_col_key) VALUES (5, 1, 'm''', 3, 4)",
+                            L"cr_rel_col_key) VALUES (5, 1, '''', 3, 4)",
                             SelectRelationships + L"\nWHERE cr_obj_key = 5",
                             SelectRelationships + L"\nWHERE cr_col_key = 1",
                             SelectRelationships + L"\nWHERE cr_rel_col_key = 3",
@@ -67,7 +67,7 @@ TEST(ColumnRelationshipsSql, EveryStatementInEachRdbmsForm)
                             L"cr_order = 2,     cr_rel_col_key = 3 WHERE cr_obj_key = 5",
                             L"UPDATE $vq_column_relationship SET     cr_rel_type = 'm',     cr_order = 4,     "
                             L"cr_rel_col_key = 6 WHERE cr_col_key = 1",
-                            L"UPDATE $vq_column_relationship SET     cr_col_key = 1,     cr_rel_type = 's''',     "
+                            L"UPDATE $vq_column_relationship SET     cr_col_key = 1,     cr_rel_type = '''',     "
                             L"cr_order = 5 WHERE cr_rel_col_key = 3",
                             L"DELETE FROM $vq_column_relationship WHERE cr_obj_key = 5",
                             L"DELETE FROM $vq_column_relationship WHERE cr_obj_key = 5 AND cr_col_key = 1",

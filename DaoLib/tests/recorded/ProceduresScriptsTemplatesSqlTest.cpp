@@ -119,7 +119,7 @@ TEST(ProHeaderSql, EveryStatementInEachRdbmsForm)
         table->GetByType(L'p');
         table->GetByType(L'\'');
         EXPECT_FALSE(table->GetByName(L"o'brien LOAD").has_value());
-        table->UpdateType(7, L"M'");
+        table->UpdateType(7, L"'");
         table->UpdateConnectKey(7, -1);
         std::wstring compiled = L"left over";
         table->SetCompiled(7, &compiled);
@@ -150,7 +150,7 @@ TEST(ProHeaderSql, EveryStatementInEachRdbmsForm)
             r.Sql(select + L"WHERE UPPER(ph_type) = UPPER('p')"),
             r.Sql(select + L"WHERE UPPER(ph_type) = UPPER('''')"),
             r.Sql(select + L"WHERE UPPER(ph_name) = UPPER('o''brien LOAD')"),
-            r.Sql(L"UPDATE $vq_pro_header SET ph_type = 'M''' WHERE ph_obj_key = 7"),
+            r.Sql(L"UPDATE $vq_pro_header SET ph_type = '''' WHERE ph_obj_key = 7"),
             r.Sql(L"UPDATE $vq_pro_header SET ph_connect_key = -1 WHERE ph_obj_key = 7"),
             r.Sql(L"UPDATE " + written + L"\nSET ph_compiled = " + c.now + L" WHERE ph_obj_key = 7"),
             r.Sql(L"UPDATE " + written + L"\nSET ph_compiled = " + c.now + L" WHERE ph_obj_key = 8"),

@@ -142,22 +142,22 @@ struct KeyedInsertCase {
 const KeyedInsertCase JobDependencyInsertCases[] = {
     {Testing::SqlServerForm,
      L"INSERT INTO $vq_wrk_job_dependency (wjd_parent_job_name, wjd_child_job_name, wjd_first_check_lag, "
-     L"wjd_wait_interval, wjd_require_parent) VALUES ('Bob''s parent', 'Child', -1, 30, 'Y''')",
+     L"wjd_wait_interval, wjd_require_parent) VALUES ('Bob''s parent', 'Child', -1, 30, '''')",
      L"SELECT @@IDENTITY"},
     {Testing::Db2Form,
      L"INSERT INTO $vq_wrk_job_dependency (wjd_parent_job_name, wjd_child_job_name, wjd_first_check_lag, "
-     L"wjd_wait_interval, wjd_require_parent) VALUES ('Bob''s parent', 'Child', -1, 30, 'Y''')",
+     L"wjd_wait_interval, wjd_require_parent) VALUES ('Bob''s parent', 'Child', -1, 30, '''')",
      L"SELECT IDENTITY_VAL_LOCAL() FROM SYSIBM.SYSDUMMY1"},
     {Testing::TeradataForm,
      L"INSERT INTO $vq_wrk_job_dependency (wjd_sequence, wjd_parent_job_name, wjd_child_job_name, "
      L"wjd_first_check_lag, wjd_wait_interval, wjd_require_parent) VALUES (NULL, 'Bob''s parent', 'Child', -1, 30, "
-     L"'Y''')",
+     L"'''')",
      L"SELECT wjd_sequence FROM $vq_wrk_job_dependency WHERE UPPER(wjd_parent_job_name) = UPPER('Bob''s parent') "
      L"AND UPPER(wjd_child_job_name) = UPPER('Child')"},
     {Testing::OracleForm,
      L"INSERT INTO $vq_wrk_job_dependency (wjd_sequence, wjd_parent_job_name, wjd_child_job_name, "
      L"wjd_first_check_lag, wjd_wait_interval, wjd_require_parent) VALUES (vq_wrk_job_dependency_seq.nextval, "
-     L"'Bob''s parent', 'Child', -1, 30, 'Y''')",
+     L"'Bob''s parent', 'Child', -1, 30, '''')",
      L"SELECT vq_wrk_job_dependency_seq.currval FROM dual"},
 };
 
@@ -169,7 +169,7 @@ TEST(WrkJobDependencySql, InsertAndKeyQueryOfEachRdbms)
         r.AnswerInteger(r.Sql(c.keyQuery), {L"42"});
         auto statement = r.connection->CreateStatement();
         auto dependencies = r.factory.CreateWrkJobDependencyTable(statement);
-        EXPECT_EQ(dependencies->Insert(L"Bob's parent", L"Child", -1, 30, L"Y'"), 42);
+        EXPECT_EQ(dependencies->Insert(L"Bob's parent", L"Child", -1, 30, L"'"), 42);
         EXPECT_EQ(r.sql.Statements(), (std::vector<std::wstring>{r.Sql(c.insert), r.Sql(c.keyQuery)}));
         ExpectNoColumnLeftBound(r, statement);
     }

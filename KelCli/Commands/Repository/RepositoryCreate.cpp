@@ -23,6 +23,7 @@
 #include "DaoLib/Admin/MetaTable.h"
 #include "DaoLib/Admin/UserAdmTable.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Connections/DbcConnectTable.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
@@ -370,6 +371,8 @@ void MetadataRepositoryOperations::UpdateTeradataObjectTypeSpaces()
     StartCancellationClock();
     const std::wstring space = m_connection.IsDb2() ? GetIndexSpace() : GetMetaSpace();
     // The space comes from the login; inside the literals its quotes are doubled.
+    Dao::RequireFitsColumn(L"vq_obj_type", L"ot_tablespace", space);
+    Dao::RequireFitsColumn(L"vq_obj_type", L"ot_index_tablespace", space);
     const std::wstring literal = EscapeSqlQuotes(space);
     const std::wstring sql = L"UPDATE " + space + L".vq_obj_type SET\not_tablespace = '" + literal +
                              L"',\not_index_tablespace = '" + literal + L"'\nWHERE ot_class = 'U'" +

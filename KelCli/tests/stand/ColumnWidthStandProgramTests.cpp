@@ -36,6 +36,8 @@ std::string EndingAstral(std::size_t units, char fill)
     return std::string(units - 2, fill) + Astral;
 }
 
+const std::string Database = "--con-type Database --odbc-source SalesDsn --db-type \"SQL Server\" --disable-versioning";
+
 std::string Refusal(const std::string& field, std::size_t width)
 {
     return "The value of " + field + " is " + std::to_string(width + 1) +
@@ -58,10 +60,11 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
         KelCommandTest::BatchFolder folder;
         const auto file = [&](const std::string& name) { return (folder.path / name).string(); };
 
-        const std::string prepared =
-            KelCommandTest::RunBatchOnStand(form, {"ext-prop-definition generate-file -f " + file("defs.json"),
-                                                   "ext-prop-definition add -f " + file("defs.json"),
-                                                   "options export --file-name " + file("options.xml")});
+        const std::string prepared = KelCommandTest::RunBatchOnStand(
+            form, {"ext-prop-definition generate-file -f " + file("defs.json"),
+                   "ext-prop-definition add -f " + file("defs.json"),
+                   "options export --file-name " + file("options.xml"), "connection add --name Raw " + Database,
+                   "connection add --name Kept " + Database, "connection add --name Other " + Database});
         EXPECT_THAT(prepared, Not(HasSubstr("rror"))) << prepared;
         const std::string options = KelCommandTest::ReadFileText(file("options.xml"));
         const std::string nameElement = KelCommandTest::OptionElement(options, "Repository_Name");
@@ -110,6 +113,16 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
                  return "options import --file-name " + folder + "/" + std::to_string(value.size()) + ".xml";
              },
              "options list-all", "Listing all options succeeded", L"SELECT meta_name FROM vq_meta"},
+            // The connection's row is renamed before its object's.
+            {"a connection's new name", "vq_dbc_connect.dc_name", 64,
+             [](const std::string& value, const std::string&) {
+                 return "connection rename --old-name " + std::string(value[0] == 'a' ? "Raw" : "Kept") +
+                        " --new-name " + value;
+             },
+             "connection list-all", "Listing all connections succeeded", L"SELECT dc_name FROM vq_dbc_connect"},
+            {"a target's name", "vq_dbc_target.dt_name", 64,
+             [](const std::string& value, const std::string&) { return "target add --con-name Other --name " + value; },
+             "target list-all --con-name Other", "Listing all targets succeeded", L"SELECT dt_name FROM vq_dbc_target"},
         };
         std::vector<std::string> lines;
         for (const Case& c : cases) {
