@@ -184,6 +184,11 @@ inline ProgramResult RunProgram(const ProgramRun& run)
                 _exit(125);
             }
         }
+        // As a terminal starts it: a test run in the background of a script
+        // inherits these ignored, and a signal the test sends would be lost.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        signal(SIGHUP, SIG_DFL);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
