@@ -21,12 +21,28 @@ bash scripts/setup.sh
 bash scripts/format.sh --check
 # Most tests spend much of their time waiting (for the program they run, the
 # stand's server, a file), so twice as many run at once as there are
-# processors: the suite then keeps them busy.
+# processors: the suite then keeps them busy. At most 48, though: the stand's
+# one server takes 500 connections, and 30 tests at once use about 130 of
+# them at their peak.
 jobs=$(($(nproc) * 2))
+[ "$jobs" -le 48 ] || jobs=48
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=ON
 cmake --build build-sanitize
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+# A failed run ends with what each failed test said, where the end of a long
+# log shows it.
+run_tests() {
+  local build=$1
+  shift
+  local status=0
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure -j"$jobs" "$@" || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "What the failed tests said ($build):"
+    bash scripts/failures.sh build-sanitize
+    exit "$status"
+  fi
+}
+run_tests "the sanitized build"
 
 # The program as users build it (scripts/build.sh: the system's compiler,
 # optimized, the C++ runtime linked in) is not the sanitized one: a fault of
@@ -38,5 +54,4 @@ ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure 
 # (as `scripts/stand.sh start` builds them there).
 bash scripts/build.sh
 cmake --build build --target StandSetup KelStandOdbc KelStandRecorderOdbc
-KEL_TEST_BUILD=$PWD/build ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize -L program --output-on-failure \
-  -j"$jobs"
+KEL_TEST_BUILD=$PWD/build run_tests "the users' build" -L program

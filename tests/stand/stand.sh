@@ -114,7 +114,9 @@ rm -f "$data/pwfile"
 # Start on the requested port, or on a free one (another may win the race
 # for it between the check and the bind: then try the next one). The wait
 # for the server is generous: a busy machine starts it slowly, and a server
-# given up on would still be starting.
+# given up on would still be starting. Its connections are many: the whole
+# suite at once (up to 48 tests at a time, scripts/test.sh) stays well
+# within them.
 attempts=1; [ -n "${KEL_STAND_PORT:-}" ] || attempts=8
 port=
 for ((i = 0; i < attempts; i++)); do
@@ -124,7 +126,7 @@ for ((i = 0; i < attempts; i++)); do
     continue
   fi
   if as_server_user "$bin/pg_ctl" -D "$data/pgdata" -l "$data/server.log" -w -t 600 \
-      -o "-p $candidate -c listen_addresses=127.0.0.1 -c unix_socket_directories=$data -c fsync=off -c max_connections=200" \
+      -o "-p $candidate -c listen_addresses=127.0.0.1 -c unix_socket_directories=$data -c fsync=off -c max_connections=500" \
       start >/dev/null 2>&1; then
     port=$candidate
     break

@@ -629,9 +629,10 @@ TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncom
     const std::string notice =
         "Waiting for the repository to finish the object lki_t1 before cancelling; press Ctrl-C again to end at "
         "once, which may leave lki_t1 incomplete";
-    // The cancel's grace, and ample time on a busy machine for the program to
-    // show what it says.
-    constexpr int noticeWithinMs = 5000;
+    // The cancel's grace (about a second), and ample time on a busy machine
+    // for the program to show what it says; without the notice it says
+    // nothing at all for as long as the wait lasts.
+    constexpr int noticeWithinMs = 15000;
     struct Case {
         const char* name;
         bool share;
