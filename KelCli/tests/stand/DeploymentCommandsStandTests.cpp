@@ -331,8 +331,11 @@ struct InterruptedDeployment {
     // Whether the deployment waits for the locked table.
     bool Waiting() const
     {
-        return watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = '" + stand.prefix +
-                            L"intr_gate'::regclass") == L"1";
+        // (pg_locks lists the locks of every database of the cluster.)
+        return watch.Scalar(
+                   L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND database = (SELECT oid FROM "
+                   L"pg_database WHERE datname = current_database()) AND relation = '" +
+                   stand.prefix + L"intr_gate'::regclass") == L"1";
     }
     void Release() { SQLEndTran(SQL_HANDLE_DBC, gate.Handle(), SQL_ROLLBACK); }
     // The hidden temporary files of the DDL file.

@@ -213,6 +213,12 @@ private:
     std::filesystem::path m_folder;
 };
 
+// The locks of this test's own database in pg_locks, which lists those of
+// every database of the cluster. The tests' databases are copies of one
+// template, so that a repository table has the same oid in each of them: a
+// wait for the table in another test's database would otherwise count too.
+const std::wstring ThisDatabase = L"database = (SELECT oid FROM pg_database WHERE datname = current_database())";
+
 // The table lock_gate of the form's schema, which a gated application writes:
 // held, it stops that application there. Or a repository table of the form,
 // held as a tool's or an administrator's open transaction holds it.
@@ -238,10 +244,10 @@ public:
     // How many sessions wait at the gate.
     int Waiting() const
     {
-        return std::stoi(
-            m_watch
-                .Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND relation = '" + m_table + L"'::regclass")
-                .value_or(L"0"));
+        return std::stoi(m_watch
+                             .Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND " + ThisDatabase +
+                                     L" AND relation = '" + m_table + L"'::regclass")
+                             .value_or(L"0"));
     }
     bool Waited() const { return Waiting() > 0; }
 
@@ -583,10 +589,10 @@ public:
     // Whether it waits for the resource.
     bool Waiting() const
     {
-        const std::wstring which = m_sqlServer ? L"locktype = 'advisory' AND database = (SELECT oid FROM pg_database "
-                                                 L"WHERE datname = current_database())"
-                                               : L"relation = '" + m_table + L"'::regclass";
-        return m_watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND " + which).value_or(L"0") != L"0";
+        const std::wstring which =
+            m_sqlServer ? std::wstring(L"locktype = 'advisory'") : L"relation = '" + m_table + L"'::regclass";
+        return m_watch.Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND " + ThisDatabase + L" AND " + which)
+                   .value_or(L"0") != L"0";
     }
     // Lets go, once it has had the resource or given up.
     void Release()
@@ -824,8 +830,8 @@ public:
     int SessionsWaiting() const
     {
         return std::stoi(m_watch
-                             .Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND "
-                                     L"database = (SELECT oid FROM pg_database WHERE datname = current_database())")
+                             .Scalar(L"SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND " +
+                                     ThisDatabase)
                              .value_or(L"0"));
     }
 
