@@ -111,7 +111,6 @@ public:
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         const bool oracle = form.name == "Oracle";
-        const bool sqlServer = !oracle && !form.teradata;
         const std::wstring next = form.teradata ? L"_VQ&OBJKEY_NEXT_, "
                                   : oracle      ? L"vq_obj_object_seq.nextval, "
                                                 : L"IDENT_CURRENT('vq_obj_object')+1, ";
