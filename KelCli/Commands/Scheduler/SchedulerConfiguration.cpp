@@ -8,6 +8,7 @@
 #include <climits>
 #include <cwctype>
 #include <stdexcept>
+#include <vector>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
@@ -48,10 +49,54 @@ std::wstring FolderOrDefault(const std::wstring& folder)
     return folder.empty() ? GetInstallPaths().schedulerFolder : folder;
 }
 
-std::wstring ConfigurationPath(const std::wstring& serviceName, const std::wstring& folder)
+std::wstring ConfigurationFileName(const std::wstring& serviceName)
+{
+    return L"VqlSched_" + serviceName + L".ini";
+}
+
+// Service names are matched without regard to case, so one service has one
+// configuration file whatever the case it is named in: the files of the
+// folder whose names differ from the wanted one only in case, the exact one
+// first.
+std::vector<std::wstring> ConfigurationPaths(const std::wstring& serviceName, const std::wstring& folder)
 {
     CheckServiceName(serviceName);
-    return JoinPath(FolderOrDefault(folder), L"VqlSched_" + serviceName + L".ini");
+    const std::wstring base = FolderOrDefault(folder);
+    const std::wstring wanted = ConfigurationFileName(serviceName);
+    std::vector<std::wstring> paths;
+    boost::system::error_code error;
+    const bfs::path exact = bfs::path(Utf16ToUtf8(JoinPath(base, wanted)));
+    if (bfs::exists(exact, error))
+        paths.push_back(JoinPath(base, wanted));
+    for (bfs::directory_iterator it(bfs::path(Utf16ToUtf8(base)), error), end; !error && it != end;
+         it.increment(error)) {
+        std::wstring name;
+        try {
+            name = Utf8ToUtf16(it->path().filename().string());
+        } catch (const std::exception&) {
+            continue;  // not a name the program writes
+        }
+        if (name != wanted && EqualsIgnoreUpperCase(name, wanted) && bfs::exists(it->path(), error))
+            paths.push_back(JoinPath(base, name));
+    }
+    return paths;
+}
+
+std::wstring ConfigurationPath(const std::wstring& serviceName, const std::wstring& folder)
+{
+    std::vector<std::wstring> paths = ConfigurationPaths(serviceName, folder);
+    if (!paths.empty())
+        return paths.front();
+    return JoinPath(FolderOrDefault(folder), ConfigurationFileName(serviceName));
+}
+
+std::string_view TrimmedAscii(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
 }
 
 bfs::path FsPath(const std::wstring& path)
@@ -284,14 +329,15 @@ bool SchedulerConfiguration::Exists(const std::wstring& serviceName, const std::
 
 bool SchedulerConfiguration::Remove(const std::wstring& serviceName, const std::wstring& folder)
 {
-    const std::wstring path = ConfigurationPath(serviceName, folder);
-    const bfs::path fsPath = FsPath(path);
-    if (!bfs::exists(fsPath))
-        return false;
-    if (!bfs::is_regular_file(fsPath))
-        throw std::runtime_error("The file system item " + QuotedForMessage(path) + " is not a regular file");
-    bfs::remove(fsPath);
-    return true;
+    // Every file of the service goes, whatever the case it was written in:
+    // each holds the scrambled ODBC password.
+    const std::vector<std::wstring> paths = ConfigurationPaths(serviceName, folder);
+    for (const std::wstring& path : paths)
+        if (!bfs::is_regular_file(FsPath(path)))
+            throw std::runtime_error("The file system item " + QuotedForMessage(path) + " is not a regular file");
+    for (const std::wstring& path : paths)
+        bfs::remove(FsPath(path));
+    return !paths.empty();
 }
 
 SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceName, const std::wstring& folder)
@@ -326,6 +372,29 @@ SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceN
         }
     }
     const PasswordSpan span = FindPasswordLine(std::string_view(bytes).substr(0, kPasswordSearchLimit));
+    {
+        // Text that is not UTF-8 is named by its line and byte in the file as
+        // it lies; the scrambled password's bytes are no text.
+        std::string looked = bytes;
+        const auto maskBytes = [&looked](std::size_t begin, std::size_t end) {
+            for (std::size_t k = begin; k < end; ++k)
+                if (static_cast<unsigned char>(looked[k]) >= 0x80)
+                    looked[k] = 'x';
+        };
+        if (!span.failed)
+            maskBytes(span.begin, span.begin + span.length);
+        // A password line past the part searched is read as bytes too.
+        for (std::size_t at = 0; at < looked.size();) {
+            const std::size_t end = std::min(looked.find('\n', at), looked.size());
+            const std::string_view line = std::string_view(looked).substr(at, end - at);
+            const std::size_t equals = line.find('=');
+            if (equals != std::string_view::npos &&
+                EqualsIgnoreAsciiCase(TrimmedAscii(line.substr(0, equals)), std::string_view("Password")))
+                maskBytes(at + equals + 1, end);
+            at = end + 1;
+        }
+        RefuseNotUtf8File(looked, path);
+    }
     if (!span.failed)
         bytes.erase(span.begin, span.length);
     const IniFile file = ParseIniText(bytes, ConvertSchedulerIniValue);

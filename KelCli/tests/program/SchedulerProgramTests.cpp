@@ -785,4 +785,28 @@ TEST_F(SchedulerProgram, TheDocumentModesCarryTheSameResultsAsTheHumanOne)
     }
 }
 
+// The service manager matches names without regard to case, and so does the
+// configuration file of a service: a delete by another case leaves no file
+// with the scrambled password behind, and an add by another case does not
+// make a second one.
+TEST_F(SchedulerProgram, ADeleteInAnotherCaseLeavesNoConfigurationFile)
+{
+    const std::vector<std::string> add = {
+        "scheduler",      "add",      "--sched-name",  "WIN0001", "--exe-path-name", "/bin/sleep 600",
+        "--startup-mode", "disabled", "--service-name"};
+    auto withName = [&](const char* name) {
+        std::vector<std::string> line = add;
+        line.push_back(name);
+        return line;
+    };
+    EXPECT_THAT(Human(withName("Beta")), HasSubstr("Successfully added a new scheduler named \"Beta\""));
+    ASSERT_TRUE(fs::exists(ConfigFile("Beta")));
+    EXPECT_THAT(Human({"scheduler", "delete", "--name", "beta"}),
+                HasSubstr("Successfully deleted an existing scheduler named \"beta\""));
+    EXPECT_FALSE(Installed("Beta"));
+    EXPECT_FALSE(fs::exists(ConfigFile("Beta")));
+    EXPECT_FALSE(fs::exists(ConfigFile("beta")));
+    EXPECT_TRUE(RecordedPids().empty());
+}
+
 }  // namespace

@@ -275,6 +275,9 @@ TEST_F(SchedulerFiles, ReadFailuresNameTheFile)
               "Password=\x08"
               "abc");
     WriteFile("Large", "Version=8006000\r\nDisplay=" + std::string(8000, 'x') + "\r\n", "", PasswordLine(L"pw"));
+    // The scrambled password's bytes before it are no text; the display name
+    // after them is.
+    WriteFile("Latin1", "Version=8006000\r\n", "ODBC=dsn\r\n", PasswordLine(L"pw") + "Display=Caf\xe9\r\n");
     const struct {
         const char* name;
         std::string text;
@@ -288,6 +291,8 @@ TEST_F(SchedulerFiles, ReadFailuresNameTheFile)
         {"NoLine", "Unable to read the ODBC password from the file " + Quoted("NoLine")},
         {"Cut", "Unable to read the ODBC password from the file " + Quoted("Cut")},
         {"Large", "Unable to read the ODBC password from the file " + Quoted("Large")},
+        {"Latin1", "Line 7 of the file " + Quoted("Latin1") + " is not valid UTF-8 (byte offset " +
+                       std::to_string(ReadBytes(File("Latin1")).find('\xe9')) + ")."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf([&] { SchedulerConfiguration::Read(Utf8ToUtf16(c.name), L""); }), c.text) << c.name;
@@ -355,6 +360,32 @@ TEST_F(SchedulerFiles, WriteReplacesTheWholeFileAndRemoveDeletesIt)
                   .find("Logfile=" + Utf8(GetInstallPaths().schedulerFolder) + "/VqlSched_Nightly.log\r\n"),
               std::string::npos);
     fs::remove_all(other);
+}
+
+// Service names are matched without regard to case; so is the one file of a
+// service: it holds the scrambled password, and a delete by another case
+// must not leave it behind.
+TEST_F(SchedulerFiles, AServiceHasOneFileWhateverTheCaseItIsNamedIn)
+{
+    SchedulerConfiguration record;
+    record.ServiceName = L"Beta";
+    record.OdbcDsn = L"first";
+    SchedulerConfiguration::Write(record, L"");
+    EXPECT_TRUE(SchedulerConfiguration::Exists(L"BETA", L""));
+    EXPECT_EQ(SchedulerConfiguration::Read(L"beta", L"").OdbcDsn, std::optional<std::wstring>(L"first"));
+
+    record.ServiceName = L"beta";
+    record.OdbcDsn = L"second";
+    SchedulerConfiguration::Write(record, L"");
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(SchedulerConfiguration::Read(L"Beta", L"").OdbcDsn, std::optional<std::wstring>(L"second"));
+
+    // Two files of one service, left by a program that matched names by
+    // case: a delete takes both.
+    WriteFile("BETA", "Name=BETA\r\n", "ODBC=third\r\n");
+    EXPECT_TRUE(SchedulerConfiguration::Remove(L"bEtA", L""));
+    EXPECT_TRUE(fs::is_empty(m_folder));
+    EXPECT_FALSE(SchedulerConfiguration::Exists(L"Beta", L""));
 }
 
 TEST(SchedulerNames, DisplayNamesBeginWithTheCompanyNameOnce)
