@@ -97,8 +97,11 @@ public:
     // repository's answer to a failure goes to `failure` when one is given.
     bool ExecuteSql(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql,
                     std::string* failure = nullptr);
-    // Runs the texts one after the other on one statement, whatever fails.
-    void ExecuteStatements(const std::vector<std::wstring>& texts, const std::wstring& loopName);
+    // Runs the texts one after the other on one statement, whatever fails;
+    // each refused text with the repository's answer goes to `refused` when
+    // one is given.
+    void ExecuteStatements(const std::vector<std::wstring>& texts, const std::wstring& loopName,
+                           std::vector<std::string>* refused = nullptr);
     // Runs a CREATE VIEW as written; a view Teradata already has is replaced.
     static bool ExecuteCreateView(std::shared_ptr<Rdbms::IStatement>& statement, const std::wstring& sql);
 

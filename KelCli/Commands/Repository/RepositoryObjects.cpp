@@ -184,7 +184,7 @@ bool MetadataRepositoryOperations::ExecuteSql(std::shared_ptr<Rdbms::IStatement>
 }
 
 void MetadataRepositoryOperations::ExecuteStatements(const std::vector<std::wstring>& texts,
-                                                     const std::wstring& loopName)
+                                                     const std::wstring& loopName, std::vector<std::string>* refused)
 {
     StartCancellationClock();
     auto statement = m_connection.Connection()->CreateStatement();
@@ -193,7 +193,9 @@ void MetadataRepositoryOperations::ExecuteStatements(const std::vector<std::wstr
     const auto started = std::chrono::steady_clock::now();
     std::size_t number = 0;
     for (const auto& text : texts) {
-        ExecuteSql(statement, text);
+        std::string failure;
+        if (!ExecuteSql(statement, text, &failure) && refused != nullptr)
+            refused->push_back("\"" + Utf16ToUtf8Lossy(text) + "\": " + failure);
         CheckCancellation();
         ReportProgress(std::to_wstring(++number) + L" " + loopName + L" statements executed");
     }

@@ -103,6 +103,24 @@ std::string UpgradeElapsed(std::chrono::steady_clock::time_point started)
     return FormatElapsedTime(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100, true);
 }
 
+// The failure of an upgrade whose column alterations the repository refused:
+// each refused statement with its answer, and what was changed.
+std::string DescribeRefusedAlterations(const std::vector<std::string>& refused, std::size_t count)
+{
+    std::string text = "Upgrading the metadata repository failed: the repository refused " +
+                       std::to_string(refused.size()) + " of its " + std::to_string(count) +
+                       " column alteration statements: ";
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        text += (i == 0 ? "" : "; ") + refused[i];
+    const std::size_t executed = count - refused.size();
+    return text + ". " +
+           (executed == 0
+                ? std::string("None was executed")
+                : "The other " + std::to_string(executed) + (executed == 1 ? " was" : " were") + " executed") +
+           " and nothing else of the upgrade was applied; the repository keeps its metadata version until an "
+           "upgrade applies them all.";
+}
+
 }  // namespace
 
 void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
@@ -163,10 +181,18 @@ void MetadataRepositoryOperations::ApplyValidateState(const ValidateState& state
 {
     StartCancellationClock();
     if (!state.NonCubeAlterStatements.empty() || !state.CubeAlterStatements.empty()) {
-        ExecuteStatements(state.NonCubeAlterStatements, L"alter column");
-        if (!state.ApplyCubeFix)
-            ExecuteStatements(state.CubeAlterStatements, L"alter cube column");
+        std::vector<std::string> refused;
+        ExecuteStatements(state.NonCubeAlterStatements, L"alter column", &refused);
+        std::size_t count = state.NonCubeAlterStatements.size();
+        if (!state.ApplyCubeFix) {
+            ExecuteStatements(state.CubeAlterStatements, L"alter cube column", &refused);
+            count += state.CubeAlterStatements.size();
+        }
         CheckCancellation();
+        // What the validation found must change has not changed: the
+        // repository is not upgraded, and a later upgrade finds it again.
+        if (!refused.empty())
+            throw std::runtime_error(DescribeRefusedAlterations(refused, count));
     }
     if (!state.SequencesToAdd.empty()) {
         CreateSequences(state.SequencesToAdd);

@@ -452,6 +452,45 @@ TEST(RepositoryUpgradeStand, AnIndexTheRepositoryRefusesFailsTheUpgrade)
     }
 }
 
+// A column alteration that the repository refuses (a line longer than the
+// width the upgrade would give its column back) fails the upgrade, naming the
+// statement and the repository's answer: the column keeps its width, the
+// repository its version, and a validation still finds the upgrade to do.
+TEST(RepositoryUpgradeStand, AColumnAlterationTheRepositoryRefusesFailsTheUpgrade)
+{
+    const auto& stand = Orvalin::Stand::Stand();
+    const StandForm form = Orvalin::Dao::Testing::StandForms().front();
+    ASSERT_FALSE(form.teradata);
+    Orvalin::Stand::CreatedRepository created(form.dsn);
+    Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
+    const std::wstring schema = ValidateStandSchema(form);
+    db.Execute(L"ALTER TABLE " + schema + L".vq_pro_line ALTER COLUMN pl_line TYPE varchar(4100)");
+    db.Execute(L"INSERT INTO " + schema +
+               L".vq_pro_line (pl_obj_key, pl_line_no, pl_line) VALUES (-4001, 1, repeat('x', 4001))");
+    const std::wstring version = L"SELECT mt_version FROM " + schema + L".vq_meta_tables WHERE mt_name = 'vq_meta'";
+    db.Execute(L"UPDATE " + schema + L".vq_meta_tables SET mt_version = mt_version - 1 WHERE mt_name = 'vq_meta'");
+    const auto olderVersion = db.Scalar(version);
+    const std::wstring width =
+        L"SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = '" + schema +
+        L"' AND table_name = 'vq_pro_line' AND column_name = 'pl_line'";
+
+    const auto upgrade = KelCommandTest::RunOnStand(form, {"repository", "upgrade"});
+    EXPECT_TRUE(upgrade.exited && upgrade.exitCode == 0) << upgrade.err;
+    EXPECT_THAT(upgrade.out, testing::ContainsRegex("\nUpgrading the metadata repository failed: the repository "
+                                                    "refused 1 of its 1 column alteration statements: \"ALTER "
+                                                    "TABLE [^\n]*vq_pro_line[^\n]*pl_line[^\n]*\": [^\n]*too "
+                                                    "long[^\n]*\. None was executed and nothing else of the "
+                                                    "upgrade was applied; the repository keeps its metadata "
+                                                    "version until an upgrade applies them all\.$"))
+        << upgrade.out;
+    EXPECT_THAT(upgrade.out, testing::Not(testing::HasSubstr("Successfully upgraded")));
+    EXPECT_EQ(db.Scalar(version), olderVersion);
+    EXPECT_EQ(db.Scalar(width), std::optional<std::wstring>(L"4100"));
+
+    const auto validate = KelCommandTest::RunOnStand(form, {"repository", "validate"});
+    EXPECT_THAT(validate.out, testing::HasSubstr("pl_line")) << validate.out;
+}
+
 namespace {
 
 // Everything of a repository that an upgrade could change, as the stand's
