@@ -154,6 +154,21 @@ public:
         return ERROR_SUCCESS;
     }
 
+    // The id of the job queued for the unit; 0 when there is none.
+    uint32_t QueuedJob(const std::string& path, uint32_t& id)
+    {
+        BusErrorHolder error;
+        BusReplyHolder reply;
+        const int result = sd_bus_get_property(m_bus, kDestination, path.c_str(), kUnitInterface, "Job", &error.error,
+                                               &reply.reply, "(uo)");
+        if (result < 0)
+            return FromBusError(error.error, result);
+        const char* job = nullptr;
+        if (sd_bus_message_read(reply.reply, "(uo)", &id, &job) < 0)
+            return ERROR_GEN_FAILURE;
+        return ERROR_SUCCESS;
+    }
+
     // StartUnit or StopUnit; the job that systemd queues replaces any other
     // of the unit.
     uint32_t Job(const char* method, const std::string& unitName)
@@ -298,6 +313,16 @@ uint32_t SystemdServiceManager::UnitState(const std::string& unitName, uint32_t&
     auto pending = m_pending.find(unitName);
     const PendingControl control = pending == m_pending.end() ? PendingControl::None : pending->second;
     state = ServiceStateOfUnit(active, sub, letter, control);
+    // A start is queued as a job that systemd runs after it has answered:
+    // until it does, the unit is still inactive, and a program that was
+    // never run must not be taken for one that has ended.
+    if (state == SERVICE_STOPPED && (active == "inactive" || active == "failed")) {
+        uint32_t job = 0;
+        if (const uint32_t read = m_bus->QueuedJob(path, job); read != ERROR_SUCCESS)
+            return read;
+        if (job != 0)
+            state = SERVICE_START_PENDING;
+    }
     // Once the process shows the pause or resume, nothing is pending: a later
     // change made outside this program is then seen as it is.
     if (pending != m_pending.end() && state != SERVICE_PAUSE_PENDING && state != SERVICE_CONTINUE_PENDING)
