@@ -15,6 +15,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
+#include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/ServiceErrors.h"
 
 namespace Orvalin::Scm {
@@ -280,6 +281,8 @@ uint32_t SystemdServiceManager::FindWithState(std::wstring_view name, FoundUnit&
 
 uint32_t SystemdServiceManager::WriteUnitFile(const std::string& unitName, const SystemdUnit& unit) const
 {
+    if (const uint32_t refused = CheckUnitTexts(unit, m_systemUnits); refused != ERROR_SUCCESS)
+        return refused;
     std::error_code made;
     std::filesystem::create_directories(m_unitFolder, made);
     if (made)
@@ -450,6 +453,12 @@ uint32_t SystemdServiceManager::StartService(std::wstring_view name, const std::
         return ERROR_SERVICE_ALREADY_RUNNING;
     if (found.unit.startType == SERVICE_DISABLED)
         return ERROR_SERVICE_DISABLED;
+    // An account that is no user here fails the start, as through the local
+    // back end.
+    std::string user;
+    if (m_systemUnits &&
+        (UnitUser(found.unit.account, user) != ERROR_SUCCESS || (!user.empty() && !LookUpAccount(user))))
+        return ERROR_SERVICE_LOGON_FAILED;
     m_pending.erase(found.unitName);
     return m_bus->Job("StartUnit", found.unitName);
 }

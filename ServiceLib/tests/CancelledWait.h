@@ -35,7 +35,8 @@ inline CancelledCall CancelTheWaitOf(const std::function<void()>& call)
     });
     bool cancelledOne = false;
     const bool waited = KelTest::WaitUntil([&] {
-        return cancelledOne || (cancelledOne = Orvalin::CancelListedWaits({}, Orvalin::Scm::ServiceStateWaitKind) == 1) ||
+        return cancelledOne ||
+               (cancelledOne = Orvalin::CancelListedWaits({}, Orvalin::Scm::ServiceStateWaitKind) == 1) ||
                failure.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     const auto cancelled = std::chrono::steady_clock::now();
