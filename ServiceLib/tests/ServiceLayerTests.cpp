@@ -253,8 +253,8 @@ TEST_F(LocalServices, TheCancelEndsEveryWaitForAStateAtOnce)
         std::function<uint32_t()> stateAfter;
         uint32_t state;
     } cases[] = {
-        {"start", [&] { paused.Start({}, KelTest::Patience); }, [&] { return paused.QueryStatus(); }, SERVICE_PAUSED},
-        {"stop", [&] { stopped.Stop(KelTest::Patience); }, [&] { return stopped.QueryStatus(); }, SERVICE_STOP_PENDING},
+        {"start", [&] { paused.Start({}, 30s); }, [&] { return paused.QueryStatus(); }, SERVICE_PAUSED},
+        {"stop", [&] { stopped.Stop(30s); }, [&] { return stopped.QueryStatus(); }, SERVICE_STOP_PENDING},
         {"removal", [&] { UninstallService(m_scm, L"Removed"); },
          [&] { return OpenService(m_scm, L"Removed", SERVICE_ALL_ACCESS).QueryStatus(); }, SERVICE_STOP_PENDING},
     };

@@ -413,8 +413,8 @@ TEST_F(PrivateSystemd, TheCancelEndsEveryWaitForAStateAtOnce)
         const wchar_t* name;
         uint32_t state;
     } cases[] = {
-        {"start", [&] { paused.Start({}, KelTest::Patience); }, L"NeverRuns", SERVICE_PAUSED},
-        {"stop", [&] { stopped.Stop(KelTest::Patience); }, L"Stubborn", SERVICE_STOP_PENDING},
+        {"start", [&] { paused.Start({}, seconds(30)); }, L"NeverRuns", SERVICE_PAUSED},
+        {"stop", [&] { stopped.Stop(seconds(30)); }, L"Stubborn", SERVICE_STOP_PENDING},
         {"removal", [&] { UninstallService(scm, L"Removed"); }, L"Removed", SERVICE_STOP_PENDING},
     };
     for (const auto& c : cases) {
