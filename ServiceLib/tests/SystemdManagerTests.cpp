@@ -441,6 +441,32 @@ TEST_F(PrivateSystemd, TheCancelEndsEveryWaitForAStateAtOnce)
     }
 }
 
+// An account is taken as the local back end takes it: ".\\name" is the local
+// user "name", a domain account or a name no local user can have is refused
+// before any file is written, and an account that is no user here fails the
+// start.
+TEST_F(PrivateSystemd, AccountsAreTakenAsTheLocalBackEndTakesThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a unit of the system's manager names an account";
+    ScmHandle scm = Manager();
+    const auto install = [&](const wchar_t* name, const wchar_t* account) {
+        return InstallService(scm, name, name, L"/bin/sleep 300", account, L"", SERVICE_DEMAND_START, L"", {});
+    };
+    Service mapped = install(L"Mapped", L".\\nobody");
+    const std::string written = UnitFileText(m_units / "Mapped.service");
+    EXPECT_NE(written.find("\nUser=nobody\n"), std::string::npos) << written;
+    for (const wchar_t* account : {L"CORP\\alice", L"nobody\\", L"alice@corp", L"0", L"a\nExecStartPre=/bin/x"}) {
+        EXPECT_EQ(ThrownCode([&] { install(L"Refused", account); }), ERROR_INVALID_SERVICE_ACCOUNT);
+        EXPECT_FALSE(std::filesystem::exists(m_units / "Refused.service"));
+        EXPECT_EQ(ThrownCode([&] { mapped.SetLoginName(account); }), ERROR_INVALID_SERVICE_ACCOUNT);
+        EXPECT_EQ(UnitFileText(m_units / "Mapped.service"), written);
+    }
+    Service unknown = install(L"Unknown", L"no-such-user-here");
+    EXPECT_EQ(ThrownCode([&] { unknown.Start({}, kWait); }), ERROR_SERVICE_LOGON_FAILED);
+    EXPECT_EQ(unknown.QueryStatus(), SERVICE_STOPPED);
+}
+
 TEST(ServiceManagerChoice, SystemdIsChosenWhereItsRunFolderExists)
 {
     const char* saved = std::getenv(ServiceManagerVariable);
