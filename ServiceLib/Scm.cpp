@@ -1,8 +1,12 @@
 #include "ServiceLib/Scm.h"
 
-#include <thread>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/TextConversion.h"
 
 namespace Orvalin::Scm {
@@ -71,15 +75,46 @@ bool Service::IsRunning()
 
 void Service::WaitForState(uint32_t wanted, std::chrono::seconds timeout)
 {
+    Wait(wanted, timeout, std::chrono::milliseconds::zero());
+}
+
+void Service::Wait(uint32_t wanted, std::chrono::seconds timeout, std::chrono::milliseconds settle)
+{
+    // The cancel wakes the sleep between two looks; it is declared before
+    // the listed wait, which leaves the list (and so can no longer be ended)
+    // before it goes.
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool cancelled = false;
+    const ListedWait listed(WaitTerms{.kind = ServiceStateWaitKind}, [&] {
+        {
+            const std::lock_guard lock(mutex);
+            cancelled = true;
+        }
+        woken.notify_all();
+    });
     const auto begun = std::chrono::steady_clock::now();
     for (;;) {
         if (Allowed(SERVICE_QUERY_STATUS) != ERROR_SUCCESS || m_manager->QueryStatus(m_name, m_status) != ERROR_SUCCESS)
             return;
-        if (m_status.currentState == wanted)
+        const bool reached = m_status.currentState == wanted;
+        if (reached && std::chrono::steady_clock::now() - begun >= settle)
             return;
-        std::this_thread::sleep_for(kPollInterval);
-        if (std::chrono::steady_clock::now() - begun >= timeout)
+        // A stopped service reaches no other state unless asked again: its
+        // program has ended.
+        if (!reached && m_status.currentState == SERVICE_STOPPED)
+            throw ServiceException("The service's program has ended", ERROR_PROCESS_ABORTED);
+        {
+            std::unique_lock lock(mutex);
+            woken.wait_for(lock, kPollInterval, [&] { return cancelled; });
+            if (cancelled)
+                throw std::runtime_error(OperationCancelledText);
+        }
+        if (std::chrono::steady_clock::now() - begun >= timeout) {
+            if (reached)
+                return;
             throw ServiceException("Timed out waiting for the service to respond", ERROR_SERVICE_REQUEST_TIMEOUT);
+        }
     }
 }
 
@@ -93,7 +128,7 @@ void Service::Start(const std::vector<std::wstring>& arguments, std::chrono::sec
     if (error != ERROR_SUCCESS)
         throw ServiceException("Unable to start the service", error);
     m_startArguments = arguments;
-    WaitForState(SERVICE_RUNNING, timeout);
+    Wait(SERVICE_RUNNING, timeout, StartSettleTime);
 }
 
 void Service::Control(uint32_t control, uint32_t wanted, std::chrono::seconds timeout, const char* failure)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ServiceLib/ServiceErrors.h"
@@ -70,7 +71,10 @@ public:
     // The current state. "Unable to retrieve the service's status".
     uint32_t QueryStatus();
     bool IsRunning();
-    // Starts the service and waits until it runs. "Unable to start the service".
+    // Starts the service and waits until it runs: until it is seen running
+    // at a look StartSettleTime or more after the request (or at the last
+    // look before the time-out), so that a program that ends as it starts is
+    // not taken for one that runs. "Unable to start the service".
     void Start(const std::vector<std::wstring>& arguments, std::chrono::seconds timeout);
     // "Unable to stop the service".
     void Stop(std::chrono::seconds timeout);
@@ -80,7 +84,13 @@ public:
     void Resume(std::chrono::seconds timeout);
     // Queries the status every 50 ms until the state is reached; a failing
     // query ends the wait quietly. "Timed out waiting for the service to
-    // respond" when the time-out passes first.
+    // respond" when the time-out passes first; "The service's program has
+    // ended" (ERROR_PROCESS_ABORTED) at the first look that finds the
+    // service stopped while another state is awaited, which it can no longer
+    // reach by itself. The wait is one of the program's listed waits
+    // (CommonLib/ListedWaits.h), of ServiceStateWaitKind: the cancel ends it
+    // at once with the std::runtime_error "Operation has been cancelled",
+    // and the service stays in whatever state it reached.
     void WaitForState(uint32_t wanted, std::chrono::seconds timeout);
     // "Unable to get a service's configuration".
     ServiceConfiguration GetConfiguration();
@@ -98,6 +108,7 @@ public:
     const std::vector<std::wstring>& StartArguments() const noexcept { return m_startArguments; }
 
 private:
+    void Wait(uint32_t wanted, std::chrono::seconds timeout, std::chrono::milliseconds settle);
     void Control(uint32_t control, uint32_t wanted, std::chrono::seconds timeout, const char* failure);
     void Change(const ServiceConfigChange& change, const char* failure);
     // ERROR_ACCESS_DENIED unless the handle holds every right asked for.
@@ -109,6 +120,13 @@ private:
     ServiceStatus m_status;
     std::vector<std::wstring> m_startArguments;
 };
+
+// The kind of the listed wait of Service::WaitForState.
+inline constexpr std::string_view ServiceStateWaitKind = "service state";
+
+// How long after a start request the service must still be running for the
+// start to have succeeded.
+inline constexpr std::chrono::milliseconds StartSettleTime{200};
 
 // The machine name must be empty (this machine) and the database name empty
 // or "ServicesActive". "Unable to open the Service Control Manager".

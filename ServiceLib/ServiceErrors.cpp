@@ -56,10 +56,15 @@ std::string ServiceErrorText(uint32_t code)
             return "The specified service does not exist as an installed service.";
         case ERROR_SERVICE_CANNOT_ACCEPT_CTRL:
             return "The service cannot accept control messages at this time.";
+        case ERROR_INVALID_SERVICE_ACCOUNT:
+            return "The account name is invalid or does not exist, or the password is invalid for the account name "
+                   "specified.";
         case ERROR_SERVICE_NOT_ACTIVE:
             return "The service has not been started.";
         case ERROR_DATABASE_DOES_NOT_EXIST:
             return "The database specified does not exist.";
+        case ERROR_PROCESS_ABORTED:
+            return "The process terminated unexpectedly.";
         case ERROR_SERVICE_LOGON_FAILED:
             return "The service did not start due to a logon failure.";
         case ERROR_SERVICE_MARKED_FOR_DELETE:

@@ -15,6 +15,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
+#include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/ServiceErrors.h"
 
 namespace Orvalin::Scm {
@@ -154,6 +155,21 @@ public:
         return ERROR_SUCCESS;
     }
 
+    // The id of the job queued for the unit; 0 when there is none.
+    uint32_t QueuedJob(const std::string& path, uint32_t& id)
+    {
+        BusErrorHolder error;
+        BusReplyHolder reply;
+        const int result = sd_bus_get_property(m_bus, kDestination, path.c_str(), kUnitInterface, "Job", &error.error,
+                                               &reply.reply, "(uo)");
+        if (result < 0)
+            return FromBusError(error.error, result);
+        const char* job = nullptr;
+        if (sd_bus_message_read(reply.reply, "(uo)", &id, &job) < 0)
+            return ERROR_GEN_FAILURE;
+        return ERROR_SUCCESS;
+    }
+
     // StartUnit or StopUnit; the job that systemd queues replaces any other
     // of the unit.
     uint32_t Job(const char* method, const std::string& unitName)
@@ -265,6 +281,8 @@ uint32_t SystemdServiceManager::FindWithState(std::wstring_view name, FoundUnit&
 
 uint32_t SystemdServiceManager::WriteUnitFile(const std::string& unitName, const SystemdUnit& unit) const
 {
+    if (const uint32_t refused = CheckUnitTexts(unit, m_systemUnits); refused != ERROR_SUCCESS)
+        return refused;
     std::error_code made;
     std::filesystem::create_directories(m_unitFolder, made);
     if (made)
@@ -298,6 +316,16 @@ uint32_t SystemdServiceManager::UnitState(const std::string& unitName, uint32_t&
     auto pending = m_pending.find(unitName);
     const PendingControl control = pending == m_pending.end() ? PendingControl::None : pending->second;
     state = ServiceStateOfUnit(active, sub, letter, control);
+    // A start is queued as a job that systemd runs after it has answered:
+    // until it does, the unit is still inactive, and a program that was
+    // never run must not be taken for one that has ended.
+    if (state == SERVICE_STOPPED && (active == "inactive" || active == "failed")) {
+        uint32_t job = 0;
+        if (const uint32_t read = m_bus->QueuedJob(path, job); read != ERROR_SUCCESS)
+            return read;
+        if (job != 0)
+            state = SERVICE_START_PENDING;
+    }
     // Once the process shows the pause or resume, nothing is pending: a later
     // change made outside this program is then seen as it is.
     if (pending != m_pending.end() && state != SERVICE_PAUSE_PENDING && state != SERVICE_CONTINUE_PENDING)
@@ -425,6 +453,12 @@ uint32_t SystemdServiceManager::StartService(std::wstring_view name, const std::
         return ERROR_SERVICE_ALREADY_RUNNING;
     if (found.unit.startType == SERVICE_DISABLED)
         return ERROR_SERVICE_DISABLED;
+    // An account that is no user here fails the start, as through the local
+    // back end.
+    std::string user;
+    if (m_systemUnits &&
+        (UnitUser(found.unit.account, user) != ERROR_SUCCESS || (!user.empty() && !LookUpAccount(user))))
+        return ERROR_SERVICE_LOGON_FAILED;
     m_pending.erase(found.unitName);
     return m_bus->Job("StartUnit", found.unitName);
 }

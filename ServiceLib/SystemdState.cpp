@@ -18,6 +18,8 @@ uint32_t ServiceStateOfUnit(std::string_view activeState, std::string_view subSt
         return SERVICE_STOP_PENDING;
     if (activeState != "active" && activeState != "reloading")
         return SERVICE_STOPPED;
+    if (mainProcessState == 'Z')
+        return SERVICE_STOPPED;
     const bool stopped = mainProcessState == 'T';
     if (stopped)
         return pending == PendingControl::Continue ? SERVICE_CONTINUE_PENDING : SERVICE_PAUSED;

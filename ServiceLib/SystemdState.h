@@ -7,9 +7,14 @@
 //
 //   ActiveState               main process         state
 //   ------------------------  -------------------  ----------------------
-//   inactive, failed          (any)                stopped
+//   inactive, failed          (any)                stopped (start pending
+//                                                  while a job of the unit's
+//                                                  is queued: see the back end)
 //   activating                (any)                start pending
 //   deactivating              (any)                stop pending
+//   active, reloading         ended (Z)            stopped: the program has
+//                                                  ended, systemd has not yet
+//                                                  seen it
 //   active, reloading         stopped (T)          paused; continue pending
 //                                                  right after a resume
 //   active, reloading         running or none      running; pause pending

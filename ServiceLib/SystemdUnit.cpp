@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cwctype>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,16 +37,21 @@ const char* StartTypeWord(uint32_t startType)
     }
 }
 
-// A text that systemd takes literally in a value: specifiers and variables
-// doubled, line ends as blanks.
+// A text that systemd takes literally in a value that it only resolves
+// specifiers in (Description=, User=): "%" doubled. What such a value
+// cannot hold (control characters, blanks at its ends) is refused before.
 std::string Literal(std::string_view text)
 {
     std::string out;
     for (const char c : text) {
-        if (c == '%' || c == '$')
+        if (c == '%')
             out += c;
-        out += c == '\n' || c == '\r' ? ' ' : c;
+        out += c;
     }
+    // A line that ends in a backslash would go on in the next one; a blank
+    // after it ends the line, and systemd strips it from the value.
+    if (!out.empty() && out.back() == '\\')
+        out += ' ';
     return out;
 }
 
@@ -54,14 +60,80 @@ std::string Unliteral(std::string_view text)
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         out += text[i];
-        if ((text[i] == '%' || text[i] == '$') && i + 1 < text.size() && text[i + 1] == text[i])
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%')
             ++i;
     }
     return out;
 }
 
-// The words of an ExecStart value: double-quoted words with \ escapes, or
-// plain words between blanks.
+// A value as systemd reads it: without the blanks at its ends.
+std::string_view Stripped(std::string_view value)
+{
+    const size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return value.substr(first, value.find_last_not_of(" \t") - first + 1);
+}
+
+bool IsControl(wchar_t c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+bool HasControl(std::wstring_view text)
+{
+    for (const wchar_t c : text)
+        if (IsControl(c))
+            return true;
+    return false;
+}
+
+// The program as the local back end runs it: from the folder "/", so a path
+// that does not begin with "/" is one below it. Written so, its first
+// character is never one of systemd's command prefixes ("+", "-", "@", ":",
+// "!"), and a bare name is never looked up on systemd's search path.
+std::wstring ProgramPath(const std::wstring& word)
+{
+    return !word.empty() && word[0] == L'/' ? word : L"/" + word;
+}
+
+// An argument word: C escapes for what the quotes cannot hold as it is,
+// specifiers and variables doubled.
+std::string ArgumentWord(const std::string& word)
+{
+    std::string out = "\"";
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            out += escaped;
+        } else {
+            if (c == '%' || c == '$')
+                out += c;
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The words of an ExecStart value: double-quoted words with C escapes, or
+// plain words between blanks. The program's word keeps "$" as it is, as
+// systemd does (it is never a variable); the arguments' "$$" is "$".
 std::vector<std::string> ExecWords(std::string_view value)
 {
     std::vector<std::string> words;
@@ -72,18 +144,39 @@ std::vector<std::string> ExecWords(std::string_view value)
         if (i >= value.size())
             break;
         std::string word;
-        if (value[i] == '"') {
-            for (++i; i < value.size() && value[i] != '"'; ++i) {
-                if (value[i] == '\\' && i + 1 < value.size())
-                    ++i;
-                word += value[i];
-            }
+        const bool quoted = value[i] == '"';
+        if (quoted)
             ++i;
-        } else {
-            for (; i < value.size() && value[i] != ' ' && value[i] != '\t'; ++i)
+        for (; i < value.size() && (quoted ? value[i] != '"' : value[i] != ' ' && value[i] != '\t'); ++i) {
+            if (value[i] != '\\' || i + 1 >= value.size()) {
                 word += value[i];
+                continue;
+            }
+            const char next = value[++i];
+            const int high = i + 2 < value.size() ? HexDigit(value[i + 1]) : -1;
+            const int low = i + 2 < value.size() ? HexDigit(value[i + 2]) : -1;
+            if (next == 'x' && high >= 0 && low >= 0) {
+                word += static_cast<char>(high * 16 + low);
+                i += 2;
+            } else {
+                const char* named = "n\nt\tr\ra\ab\bf\fv\vs ";
+                char plain = next;
+                for (const char* n = named; *n != '\0'; n += 2)
+                    if (*n == next)
+                        plain = n[1];
+                word += plain;
+            }
         }
-        words.push_back(Unliteral(word));
+        if (quoted)
+            ++i;
+        std::string literal;
+        for (size_t k = 0; k < word.size(); ++k) {
+            literal += word[k];
+            const bool doubled = word[k] == '%' || (word[k] == '$' && !words.empty());
+            if (doubled && k + 1 < word.size() && word[k + 1] == word[k])
+                ++k;
+        }
+        words.push_back(literal);
     }
     return words;
 }
@@ -97,7 +190,9 @@ std::wstring JoinCommandLine(const std::vector<std::string>& words)
         if (!line.empty())
             line += L' ';
         const std::wstring wide = Utf8ToUtf16(word);
-        const bool quote = wide.empty() || wide.find_first_of(L" \t") != std::wstring::npos;
+        bool quote = wide.empty();
+        for (const wchar_t c : wide)
+            quote = quote || c == L' ' || IsControl(c);
         line += quote ? L"\"" + wide + L"\"" : wide;
     }
     return line;
@@ -169,27 +264,81 @@ std::string SystemdCommandLine(std::wstring_view commandLine)
 {
     std::string out;
     for (const std::wstring& word : SplitCommandLine(commandLine)) {
-        if (!out.empty())
-            out += ' ';
-        out += '"';
-        for (const char c : Literal(Utf16ToUtf8(word))) {
-            if (c == '\\' || c == '"')
-                out += '\\';
-            out += c;
+        if (out.empty()) {
+            // Checked to hold nothing that needs an escape (CheckUnitTexts).
+            out = "\"";
+            for (const char c : Utf16ToUtf8(ProgramPath(word))) {
+                if (c == '%')
+                    out += c;
+                out += c;
+            }
+            out += '"';
+        } else {
+            out += ' ' + ArgumentWord(Utf16ToUtf8(word));
         }
-        out += '"';
     }
     return out;
 }
 
+uint32_t UnitUser(std::wstring_view account, std::string& user)
+{
+    user.clear();
+    if (account.empty() || EqualsIgnoreAsciiCase(account, std::wstring_view(LocalSystemAccount)))
+        return ERROR_SUCCESS;
+    std::wstring_view name = account;
+    if (name.size() > 2 && name[0] == L'.' && name[1] == L'\\')
+        name.remove_prefix(2);
+    // The names of local users: a domain account ("\" or "@"), a number
+    // (systemd would take it for a user id) or any other text no user name
+    // has, is none.
+    bool digits = true;
+    for (const wchar_t c : name) {
+        const bool portable = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') ||
+                              c == L'_' || c == L'.' || c == L'-';
+        if (!portable)
+            return ERROR_INVALID_SERVICE_ACCOUNT;
+        digits = digits && c >= L'0' && c <= L'9';
+    }
+    if (name.empty() || name.size() > 256 || digits || name[0] == L'-' || name == L"." || name == L"..")
+        return ERROR_INVALID_SERVICE_ACCOUNT;
+    user = Utf16ToUtf8(std::wstring(name));
+    return ERROR_SUCCESS;
+}
+
+uint32_t CheckUnitTexts(const SystemdUnit& unit, bool systemUnit)
+{
+    // A description shows as it is written: it has no escapes, and systemd
+    // strips blanks from its ends.
+    const std::wstring& display = unit.displayName;
+    if (HasControl(display) || (!display.empty() && (std::iswspace(static_cast<wint_t>(display.front())) ||
+                                                     std::iswspace(static_cast<wint_t>(display.back())))))
+        return ERROR_INVALID_PARAMETER;
+    std::vector<std::wstring> words;
+    try {
+        words = SplitCommandLine(unit.commandLine);
+    } catch (const std::exception&) {
+        return ERROR_INVALID_PARAMETER;
+    }
+    // systemd refuses a program path with a control character, a quote or a
+    // backslash, which no escape gets past.
+    if (words.empty() || HasControl(words[0]) || words[0].find_first_of(L"\"'\\") != std::wstring::npos)
+        return ERROR_INVALID_PARAMETER;
+    std::string user;
+    return systemUnit ? UnitUser(unit.account, user) : ERROR_SUCCESS;
+}
+
 std::string FormatUnitFile(const SystemdUnit& unit, bool systemUnit)
 {
+    if (CheckUnitTexts(unit, systemUnit) != ERROR_SUCCESS)
+        throw std::invalid_argument("The service cannot be written as a systemd unit");
+    std::string user;
+    if (systemUnit)
+        UnitUser(unit.account, user);
     std::ostringstream text;
     text << "[Unit]\nDescription=" << Literal(Utf16ToUtf8(unit.displayName)) << "\n\n"
          << "[Service]\nType=simple\nExecStart=" << SystemdCommandLine(unit.commandLine) << "\n";
-    if (systemUnit && !unit.account.empty() &&
-        !EqualsIgnoreAsciiCase(std::wstring_view(unit.account), std::wstring_view(LocalSystemAccount)))
-        text << "User=" << Literal(Utf16ToUtf8(unit.account)) << "\n";
+    if (!user.empty())
+        text << "User=" << Literal(user) << "\n";
     text << kStartTypeKey << "=" << StartTypeWord(unit.startType) << "\n\n"
          << "[Install]\nWantedBy=" << (systemUnit ? "multi-user.target" : "default.target") << "\n";
     return text.str();
@@ -224,11 +373,11 @@ std::optional<SystemdUnit> ParseUnitFile(std::string_view text)
     if (!ours)
         return std::nullopt;
     if (description)
-        unit.displayName = Utf8ToUtf16(Unliteral(*description));
+        unit.displayName = Utf8ToUtf16(Unliteral(Stripped(*description)));
     if (execStart)
-        unit.commandLine = JoinCommandLine(ExecWords(*execStart));
+        unit.commandLine = JoinCommandLine(ExecWords(Stripped(*execStart)));
     if (user)
-        unit.account = Utf8ToUtf16(Unliteral(*user));
+        unit.account = Utf8ToUtf16(Unliteral(Stripped(*user)));
     return unit;
 }
 

@@ -20,9 +20,23 @@
 // the back end, which enables an Auto unit and disables the others. Boot and
 // system start types have no meaning for a program of its own and are
 // refused (ERROR_INVALID_PARAMETER); a Disabled service refuses to start
-// (ERROR_SERVICE_DISABLED). Texts are written so that systemd takes them
-// literally: "%" specifiers and "$" variables are doubled, words of the
-// command line quoted, line ends in a display name become blanks.
+// (ERROR_SERVICE_DISABLED). What the file says means what the local back end
+// does with the same service:
+// - the program is a path, from "/" when it does not begin with "/" (the
+//   local back end runs it from there), so that systemd never takes its
+//   first character for a command prefix ("+", "-", "@", ":", "!") nor looks
+//   a bare name up; a path that systemd cannot take as given (a control
+//   character, a quote, a backslash) is refused (ERROR_INVALID_PARAMETER);
+// - every argument is one quoted word, with C escapes for backslashes,
+//   quotes and control characters, and "%" and "$" doubled;
+// - the account is the local back end's: none for an empty one or
+//   LocalSystem, "name" for "name" or ".\name"; a domain account or a name
+//   no local user can have is refused (ERROR_INVALID_SERVICE_ACCOUNT);
+// - the display name has "%" doubled; one that a description cannot show
+//   as given (a control character, a blank at either end) is refused
+//   (ERROR_INVALID_PARAMETER).
+// No text of the service's ever ends a line with a backslash, which would
+// join the next line to it.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -61,7 +75,16 @@ std::optional<std::wstring> ServiceNameOfUnit(std::string_view unitName);
 // 0, or ERROR_INVALID_PARAMETER for a start type a unit cannot have.
 uint32_t CheckUnitStartType(uint32_t startType);
 
+// 0, or the error number of the first text of the unit that a unit file
+// cannot say as it means (see above).
+uint32_t CheckUnitTexts(const SystemdUnit& unit, bool systemUnit);
+
+// The user a system unit of the account runs as, empty for none; 0 or
+// ERROR_INVALID_SERVICE_ACCOUNT.
+uint32_t UnitUser(std::wstring_view account, std::string& user);
+
 // The unit file's text (`systemUnit`: a unit of the system manager).
+// std::invalid_argument for a unit that CheckUnitTexts refuses.
 std::string FormatUnitFile(const SystemdUnit& unit, bool systemUnit);
 
 // The service a unit file describes; nothing when the text has no start-type
@@ -69,7 +92,7 @@ std::string FormatUnitFile(const SystemdUnit& unit, bool systemUnit);
 std::optional<SystemdUnit> ParseUnitFile(std::string_view text);
 
 // The words of the command line written for ExecStart: each in double
-// quotes, with \ and " escaped and % and $ doubled.
+// quotes; the program as a path with "%" doubled, the arguments escaped.
 std::string SystemdCommandLine(std::wstring_view commandLine);
 
 // Enables (Auto) or disables (every other start type) a unit whose file

@@ -361,6 +361,9 @@ int UnitProperty(sd_bus*, const char*, const char*, const char* property, sd_bus
     const std::string name = property;
     if (name == "MainPID")
         return sd_bus_message_append(reply, "u", static_cast<uint32_t>(unit->mainPid));
+    // Jobs run at once here: none is ever left queued.
+    if (name == "Job")
+        return sd_bus_message_append(reply, "(uo)", 0u, "/");
     const std::string& value = name == "Id"            ? unit->id
                                : name == "LoadState"   ? unit->loadState
                                : name == "ActiveState" ? unit->activeState
@@ -395,6 +398,7 @@ const sd_bus_vtable kUnitVtable[] = {
     SD_BUS_PROPERTY("ActiveState", "s", UnitProperty, 0, 0),
     SD_BUS_PROPERTY("SubState", "s", UnitProperty, 0, 0),
     SD_BUS_PROPERTY("FragmentPath", "s", UnitProperty, 0, 0),
+    SD_BUS_PROPERTY("Job", "(uo)", UnitProperty, 0, 0),
     SD_BUS_VTABLE_END,
 };
 

@@ -24,6 +24,7 @@
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/LocalServiceManager.h"
 #include "ServiceLib/Scm.h"
+#include "ServiceLib/tests/CancelledWait.h"
 #include "tests/support/Patience.h"
 
 namespace Orvalin::Scm {
@@ -217,6 +218,70 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
     service.WaitForState(SERVICE_STOPPED, KelTest::Patience);
     EXPECT_EQ(service.Status().currentState, SERVICE_STOPPED);
     fs::remove(pidFile);
+}
+
+// Every wait for a state ends at the program's cancel, long before its
+// time-out: the start of a program that never comes to run, the stop of one
+// that ignores the request, and the removal of another such one, which stops
+// it first. Each service stays in the state it had reached.
+TEST_F(LocalServices, TheCancelEndsEveryWaitForAStateAtOnce)
+{
+    const std::wstring fixtures = Utf8ToUtf16(kFixtures);
+    Service paused = Install(L"NeverRuns", L"/bin/sh \"" + fixtures + L"/stops-itself.sh\"");
+    // Started once they ignore the request to end.
+    const auto stubborn = [&](const std::wstring& name) {
+        const fs::path pidFile =
+            m_runFolder.parent_path() / ("ignores-term-" + std::to_string(::getpid()) + "-" + Utf16ToUtf8(name));
+        Service service =
+            Install(name, L"/bin/sh \"" + fixtures + L"/ignores-term.sh\" \"" + pidFile.wstring() + L"\"");
+        service.Start({}, KelTest::Patience);
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string pid = ReadBytes(pidFile);
+            return pid.find('\n') != std::string::npos &&
+                   ReadBytes("/proc/" + std::to_string(std::stoi(pid)) + "/cmdline").rfind("/bin/sleep", 0) == 0;
+        }));
+        m_pids.insert(std::stoi(ReadBytes(pidFile)));
+        fs::remove(pidFile);
+        return service;
+    };
+    Service stopped = stubborn(L"Stubborn");
+    stubborn(L"Removed");
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        std::function<uint32_t()> stateAfter;
+        uint32_t state;
+    } cases[] = {
+        {"start", [&] { paused.Start({}, 30s); }, [&] { return paused.QueryStatus(); }, SERVICE_PAUSED},
+        {"stop", [&] { stopped.Stop(30s); }, [&] { return stopped.QueryStatus(); }, SERVICE_STOP_PENDING},
+        {"removal", [&] { UninstallService(m_scm, L"Removed"); },
+         [&] { return OpenService(m_scm, L"Removed", SERVICE_ALL_ACCESS).QueryStatus(); }, SERVICE_STOP_PENDING},
+    };
+    for (const auto& c : cases) {
+        const KelServiceTest::CancelledCall cancelled = KelServiceTest::CancelTheWaitOf(c.call);
+        EXPECT_EQ(cancelled.error, "Operation has been cancelled") << c.what;
+        EXPECT_LT(cancelled.afterCancel, 1s) << c.what;
+        EXPECT_EQ(c.stateAfter(), c.state) << c.what;
+    }
+    for (pid_t pid : RecordedPids())
+        m_pids.insert(pid);
+}
+
+// A program that ends as it starts, whether it fails or not, is reported at
+// the first look as ended, never as a service that did not respond.
+TEST_F(LocalServices, AProgramThatEndsAsItStartsIsReportedAsEndedAtOnce)
+{
+    for (const wchar_t* program : {L"/bin/false", L"/bin/true"}) {
+        Service service = Install(std::wstring(L"Ends") + (program + 5), program);
+        const auto begun = std::chrono::steady_clock::now();
+        uint32_t code = 0;
+        EXPECT_EQ(ErrorOf([&] { service.Start({}, 30s); }, &code),
+                  "The service's program has ended (Error=The process terminated unexpectedly.)");
+        EXPECT_EQ(code, ERROR_PROCESS_ABORTED);
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, 5s);
+        EXPECT_EQ(service.QueryStatus(), SERVICE_STOPPED);
+    }
 }
 
 // The error numbers callers see keep their numbers and the layer's texts.

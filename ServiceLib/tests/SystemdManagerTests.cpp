@@ -21,11 +21,13 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ServiceLib/Scm.h"
 #include "ServiceLib/ServiceErrors.h"
 #include "ServiceLib/ServiceManager.h"
+#include "ServiceLib/tests/CancelledWait.h"
 #include "tests/support/Patience.h"
 
 #if !defined(KEL_FAKE_SYSTEMD) || !defined(KEL_DBUS_DAEMON) || !defined(KEL_PRIVATE_BUS_CONFIG)
@@ -369,6 +371,100 @@ TEST_F(PrivateSystemd, FailuresOfTheManagerComeBackAsErrorNumbers)
     ServiceManagerSettings nowhere = Settings();
     nowhere.systemdBusAddress = "unix:path=" + (m_root / "nobody").string();
     EXPECT_EQ(ThrownCode([&] { OpenServiceControlManager(L"", L"", nowhere); }), ERROR_FILE_NOT_FOUND);
+}
+
+// As through the local back end: every wait for a state ends at the
+// program's cancel, long before its time-out, and a program that ends as it
+// starts is reported as ended at once.
+TEST_F(PrivateSystemd, TheCancelEndsEveryWaitForAStateAtOnce)
+{
+    const std::string fixtures = std::string(KEL_SOURCE_DIR) + "/ServiceLib/tests/fixtures";
+    ScmHandle scm = Manager();
+    const auto install = [&](const wchar_t* name, const std::string& commandLine) {
+        return InstallService(scm, name, name, std::wstring(commandLine.begin(), commandLine.end()), L"", L"",
+                              SERVICE_DEMAND_START, L"", {});
+    };
+    Service paused = install(L"NeverRuns", "/bin/sh \"" + fixtures + "/stops-itself.sh\"");
+    // Started once they ignore the request to end.
+    const auto stubborn = [&](const wchar_t* name) {
+        const std::filesystem::path pidFile = m_root / (std::string("pid-") + char(name[0]));
+        Service service = install(name, "/bin/sh \"" + fixtures + "/ignores-term.sh\" \"" + pidFile.string() + "\"");
+        service.Start({}, kWait);
+        const auto until = std::chrono::steady_clock::now() + kWait;
+        for (;;) {
+            const std::string pid = UnitFileText(pidFile);
+            if (pid.find('\n') != std::string::npos &&
+                UnitFileText("/proc/" + std::to_string(std::stoi(pid)) + "/cmdline").rfind("/bin/sleep", 0) == 0)
+                break;
+            if (std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "the program did not come to ignore the request to end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return service;
+    };
+    Service stopped = stubborn(L"Stubborn");
+    stubborn(L"Removed");
+
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const wchar_t* name;
+        uint32_t state;
+    } cases[] = {
+        {"start", [&] { paused.Start({}, seconds(30)); }, L"NeverRuns", SERVICE_PAUSED},
+        {"stop", [&] { stopped.Stop(seconds(30)); }, L"Stubborn", SERVICE_STOP_PENDING},
+        {"removal", [&] { UninstallService(scm, L"Removed"); }, L"Removed", SERVICE_STOP_PENDING},
+    };
+    for (const auto& c : cases) {
+        const KelServiceTest::CancelledCall cancelled = KelServiceTest::CancelTheWaitOf(c.call);
+        EXPECT_EQ(cancelled.error, "Operation has been cancelled") << c.what;
+        EXPECT_LT(cancelled.afterCancel, std::chrono::seconds(1)) << c.what;
+        EXPECT_EQ(OpenService(scm, c.name, SERVICE_QUERY_STATUS).QueryStatus(), c.state) << c.what;
+    }
+
+    for (const wchar_t* program : {L"/bin/false", L"/bin/true"}) {
+        Service ends = InstallService(scm, std::wstring(L"Ends") + (program + 5), L"", program, L"", L"",
+                                      SERVICE_DEMAND_START, L"", {});
+        const auto begun = std::chrono::steady_clock::now();
+        std::string error = "no error";
+        try {
+            ends.Start({}, seconds(30));
+        } catch (const ServiceException& e) {
+            error = e.what();
+            EXPECT_EQ(e.Code(), ERROR_PROCESS_ABORTED);
+        }
+        EXPECT_EQ(error, "The service's program has ended (Error=The process terminated unexpectedly.)");
+        EXPECT_LT(std::chrono::steady_clock::now() - begun, seconds(5));
+        EXPECT_EQ(ends.QueryStatus(), SERVICE_STOPPED);
+    }
+}
+
+// An account is taken as the local back end takes it: ".\\name" is the local
+// user "name", a domain account or a name no local user can have is refused
+// before any file is written, and an account that is no user here fails the
+// start.
+TEST_F(PrivateSystemd, AccountsAreTakenAsTheLocalBackEndTakesThem)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a unit of the system's manager names an account";
+    ScmHandle scm = Manager();
+    const auto install = [&](const wchar_t* name, const wchar_t* account) {
+        return InstallService(scm, name, name, L"/bin/sleep 300", account, L"", SERVICE_DEMAND_START, L"", {});
+    };
+    Service mapped = install(L"Mapped", L".\\nobody");
+    const std::string written = UnitFileText(m_units / "Mapped.service");
+    EXPECT_NE(written.find("\nUser=nobody\n"), std::string::npos) << written;
+    for (const wchar_t* account : {L"CORP\\alice", L"nobody\\", L"alice@corp", L"0", L"a\nExecStartPre=/bin/x"}) {
+        EXPECT_EQ(ThrownCode([&] { install(L"Refused", account); }), ERROR_INVALID_SERVICE_ACCOUNT);
+        EXPECT_FALSE(std::filesystem::exists(m_units / "Refused.service"));
+        EXPECT_EQ(ThrownCode([&] { mapped.SetLoginName(account); }), ERROR_INVALID_SERVICE_ACCOUNT);
+        EXPECT_EQ(UnitFileText(m_units / "Mapped.service"), written);
+    }
+    Service unknown = install(L"Unknown", L"no-such-user-here");
+    EXPECT_EQ(ThrownCode([&] { unknown.Start({}, kWait); }), ERROR_SERVICE_LOGON_FAILED);
+    EXPECT_EQ(unknown.QueryStatus(), SERVICE_STOPPED);
 }
 
 TEST(ServiceManagerChoice, SystemdIsChosenWhereItsRunFolderExists)

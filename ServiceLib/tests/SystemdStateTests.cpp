@@ -36,6 +36,9 @@ TEST(SystemdState, UnitStatesAndTheMainProcessGiveTheSevenStates)
         {"active", "running", 'T', PendingControl::Pause, SERVICE_PAUSED},
         {"active", "running", 'T', PendingControl::Continue, SERVICE_CONTINUE_PENDING},
         {"active", "running", 'S', PendingControl::Continue, SERVICE_RUNNING},
+        // The program has ended and systemd has not yet reaped it.
+        {"active", "running", 'Z', PendingControl::None, SERVICE_STOPPED},
+        {"active", "running", 'Z', PendingControl::Pause, SERVICE_STOPPED},
         {"maintenance", "", 'S', PendingControl::None, SERVICE_STOPPED},
     };
     for (const auto& c : cases) {

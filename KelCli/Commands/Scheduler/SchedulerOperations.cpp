@@ -184,6 +184,11 @@ void SchedulerOperations::Add(const SchedulerArguments& arguments, const boost::
         service->Start({}, kServiceTimeout);
     } catch (const Scm::ServiceException& e) {
         KEL_LOG(error) << "The service [" << ToLogText(name) << "] failed to start, but was installed. " << e.what();
+        // A service added disabled is not meant to run; any other that did
+        // not start fails the add, which leaves it installed.
+        if (e.Code() != Scm::ERROR_SERVICE_DISABLED)
+            throw std::runtime_error("The service " + QuotedForMessage(name) +
+                                     " was installed, but did not start: " + e.what());
     }
     KEL_LOG(info) << "Added a new scheduler configuration named [" << ToLogText(name) << "]";
 }

@@ -24,6 +24,7 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
+#include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/Scm.h"
@@ -602,11 +603,100 @@ TEST_F(SchedulerProgram, AServiceThatCannotStartIsStillAdded)
     EXPECT_EQ(Configuration("Idle").startType, Scm::SERVICE_DISABLED);
     EXPECT_EQ(State("Idle"), Scm::SERVICE_STOPPED);
 
-    // A program that does not exist fails its start the same way.
+    // A service that was meant to run and does not start stays installed,
+    // but its add fails.
     out = Human({"scheduler", "add", "--service-name", "Broken", "--sched-name", "WIN0002", "--exe-path-name",
                  "/nonexistent/program"});
-    EXPECT_THAT(out, HasSubstr("Successfully added a new scheduler named \"Broken\""));
+    EXPECT_THAT(out, HasSubstr("The service \"Broken\" was installed, but did not start: Unable to start the service "
+                               "(Error=The system cannot find the file specified.)"));
+    EXPECT_THAT(out, Not(HasSubstr("Completed successfully")));
+    EXPECT_TRUE(Installed("Broken"));
+    EXPECT_TRUE(fs::exists(ConfigFile("Broken")));
     EXPECT_EQ(State("Broken"), Scm::SERVICE_STOPPED);
+}
+
+// A program that ends as it starts is reported at once as ended: the add
+// that installed it fails (the service stays, as with any start that
+// fails), and so does a start.
+TEST_F(SchedulerProgram, AProgramThatEndsAsItStartsFailsTheAddAndTheStartAtOnce)
+{
+    const std::string ended = "The service's program has ended (Error=The process terminated unexpectedly.)";
+    auto begun = std::chrono::steady_clock::now();
+    std::string out = Human(
+        {"scheduler", "add", "--service-name", "Ends", "--sched-name", "WIN0001", "--exe-path-name", "/bin/false"});
+    EXPECT_THAT(out, HasSubstr("The service \"Ends\" was installed, but did not start: " + ended));
+    EXPECT_THAT(out, Not(HasSubstr("Completed successfully")));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+    EXPECT_TRUE(Installed("Ends"));
+    EXPECT_TRUE(fs::exists(ConfigFile("Ends")));
+
+    begun = std::chrono::steady_clock::now();
+    out = Human({"scheduler", "start", "-n", "Ends"});
+    EXPECT_THAT(out, HasSubstr(ended));
+    EXPECT_THAT(out, Not(HasSubstr("Completed successfully")));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
+    EXPECT_EQ(State("Ends"), Scm::SERVICE_STOPPED);
+}
+
+// A SIGINT while a command waits for its service's state ends the command at
+// once as cancelled, for every command that waits: the add and the start of
+// a program that never comes to run (it stops itself), the stop, restart and
+// delete of one that ignores the request to end. Each service stays as the
+// wait left it.
+TEST_F(SchedulerProgram, AnInterruptEndsEveryWaitForAServiceAtOnce)
+{
+    const std::string fixtures = std::string(KEL_SOURCE_DIR) + "/ServiceLib/tests/fixtures";
+    const std::string neverRuns = "/bin/sh \"" + fixtures + "/stops-itself.sh\"";
+    // A scheduler whose program runs and ignores the request to end.
+    const auto addStubborn = [&](const std::string& name) {
+        const fs::path pidFile = m_folder / ("pid-" + name);
+        ASSERT_THAT(Human({"scheduler", "add", "--service-name", name, "--sched-name", "WIN0001", "--exe-path-name",
+                           "/bin/sh \"" + fixtures + "/ignores-term.sh\" \"" + pidFile.string() + "\""}),
+                    HasSubstr("Completed successfully."));
+        ASSERT_TRUE(KelTest::WaitUntil([&] {
+            const std::string pid = ReadBytes(pidFile);
+            return pid.find('\n') != std::string::npos &&
+                   ReadBytes("/proc/" + std::to_string(std::stoi(pid)) + "/cmdline").rfind("/bin/sleep", 0) == 0;
+        }));
+    };
+    addStubborn("Stubborn");
+    addStubborn("Restarted");
+    addStubborn("Removed");
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string name;
+        // The state while the command waits, and after it.
+        uint32_t state;
+    } cases[] = {
+        {{"add", "--service-name", "NeverRuns", "--sched-name", "WIN0002", "--exe-path-name", neverRuns},
+         "NeverRuns",
+         Scm::SERVICE_PAUSED},
+        {{"start", "-n", "NeverRuns"}, "NeverRuns", Scm::SERVICE_PAUSED},
+        {{"stop", "-n", "Stubborn"}, "Stubborn", Scm::SERVICE_STOP_PENDING},
+        {{"restart", "-n", "Restarted"}, "Restarted", Scm::SERVICE_STOP_PENDING},
+        {{"delete", "--name", "Removed"}, "Removed", Scm::SERVICE_STOP_PENDING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        if (c.arguments[0] == "start") {
+            // Stopped after the add, so that the start has something to do.
+            ASSERT_THAT(Human({"scheduler", "stop", "-n", c.name}), HasSubstr("Completed successfully."));
+        }
+        std::vector<std::string> arguments{"scheduler"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        KelCommandTest::TypedSession session(arguments);
+        ASSERT_TRUE(
+            KelTest::WaitUntil([&] { return session.HasEnded() || (Installed(c.name) && State(c.name) == c.state); }));
+        const auto interrupted = std::chrono::steady_clock::now();
+        session.Signal(SIGINT);
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << session.Seen();
+        EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+        EXPECT_THAT(session.Seen(), Not(HasSubstr("Completed successfully")));
+        EXPECT_TRUE(Installed(c.name));
+        EXPECT_EQ(State(c.name), c.state);
+    }
 }
 
 TEST_F(SchedulerProgram, StartupModeAndLoginModeTakeTheirNamesInAnyCase)
