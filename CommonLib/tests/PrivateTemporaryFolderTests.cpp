@@ -75,7 +75,8 @@ Look LookInChild(const fs::path& tmp)
     std::istringstream in(text);
     std::string folder;
     int isFolder = 0, same = 0;
-    if (text.rfind("error: ", 0) != 0 && std::getline(in, folder) && in >> look.mode >> look.owner >> isFolder >> same) {
+    if (text.rfind("error: ", 0) != 0 && std::getline(in, folder) &&
+        in >> look.mode >> look.owner >> isFolder >> same) {
         look.folder = folder;
         look.isFolder = isFolder != 0;
         look.same = same != 0;
@@ -145,7 +146,8 @@ TEST(PrivateTemporaryFolder, ANameAnotherHoldsIsPassedOverForAFolderOfTheProcess
              fs::create_directory(name);
              ASSERT_EQ(::chmod(name.c_str(), 0755), 0);
          }},
-        {"a link to a private folder", false, [&](const fs::path& name) { fs::create_directory_symlink(elsewhere.Path(), name); }},
+        {"a link to a private folder", false,
+         [&](const fs::path& name) { fs::create_directory_symlink(elsewhere.Path(), name); }},
         {"a link to nothing", false, [](const fs::path& name) { fs::create_symlink("/nonexistent/kel", name); }},
         {"a pipe", false, [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
         {"a file", false, [](const fs::path& name) { Testing::WriteBytes(name, "planted"); }},
