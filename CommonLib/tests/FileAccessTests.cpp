@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -39,6 +40,14 @@ mode_t ModeOf(const fs::path& path)
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
+}
+
+// Permission bits as they are written: four octal digits.
+std::string Octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
 }
 
 mode_t CurrentUmask()
@@ -127,8 +136,8 @@ TEST(FileAccess, AReplacedFileNeverGivesItsBitsToAnotherUsersFileNorSetuidOrSetg
                 if (owner != ::geteuid() && !root)
                     continue;
                 for (const auto& writer : writers) {
-                    SCOPED_TRACE(std::string(writer.what) + ", planted mode " + std::to_string(plantedMode) +
-                                 " (decimal), owner " + std::to_string(owner) + ", umask " + std::to_string(mask));
+                    SCOPED_TRACE(std::string(writer.what) + ", planted mode " + Octal(plantedMode) + ", owner " +
+                                 std::to_string(owner) + ", umask " + Octal(mask));
                     fs::remove(planted);
                     WriteBytes(planted, "planted");
                     ASSERT_EQ(::chown(planted.c_str(), owner, owner), 0);
@@ -158,8 +167,8 @@ TEST(FileAccess, AReplacedFileNeverGivesItsBitsToAnotherUsersFileNorSetuidOrSetg
             for (const uid_t owner : {::geteuid(), uid_t{65534}}) {
                 if (owner != ::geteuid() && !root)
                     continue;
-                SCOPED_TRACE("a copy from a file of mode " + std::to_string(plantedMode) + " (decimal), owner " +
-                             std::to_string(owner) + ", umask " + std::to_string(mask));
+                SCOPED_TRACE("a copy from a file of mode " + Octal(plantedMode) + ", owner " + std::to_string(owner) +
+                             ", umask " + Octal(mask));
                 fs::remove(planted);
                 WriteBytes(source, "planted");
                 ASSERT_EQ(::chown(source.c_str(), owner, owner), 0);

@@ -345,7 +345,7 @@ TEST_F(PrivateSystemd, AUnitFolderItMakesHasFixedBitsWhateverTheUmask)
     };
     ScmHandle scm = Manager();
     for (const mode_t mask : {0000, 0022, 0077}) {
-        SCOPED_TRACE("umask " + std::to_string(mask) + " (decimal)");
+        SCOPED_TRACE("umask 0" + std::to_string(mask >> 3 & 7) + std::to_string(mask & 7));
         std::filesystem::remove_all(m_units);
         const mode_t before = ::umask(mask);
         const uint32_t code = ThrownCode([&] {
