@@ -45,37 +45,40 @@ void MakeOwnerOnly(const fs::path& folder)
     }
 }
 
-// The folder of this process's own that stands in for "kel-<uid>" when
-// another user holds that name: made once, under a name nobody could take
-// first, and removed when the process ends if nothing was left in it (a
-// run's files kept for a look stay). A child that a fork made leaves it to
-// the process that made it.
+// The folder that stands in for "kel-<uid>" when something else holds that
+// name: one of the user's own from an earlier run, a folder "kel-<uid>-"
+// and six characters that is the user's and closed to others, or else a new
+// one made under a name nobody could take first. One for the process, looked
+// at again on every use.
 class StandInFolder {
 public:
-    ~StandInFolder()
-    {
-        if (!m_path.empty() && ::getpid() == m_maker)
-            ::rmdir(m_path.c_str());
-    }
-
     fs::path Get(const fs::path& system, const std::string& name)
     {
         const std::lock_guard<std::mutex> guard(m_lock);
         if (!m_path.empty() && m_path.parent_path() == system && IsPrivate(m_path))
             return m_path;
-        std::string pattern = (system / (name + "-XXXXXX")).string();
+        m_path.clear();
+        const std::string prefix = name + "-";
+        std::error_code error;
+        for (fs::directory_iterator entry(system, error), end; !error && entry != end; entry.increment(error)) {
+            const std::string entryName = entry->path().filename().string();
+            if (entryName.size() == prefix.size() + 6 && entryName.compare(0, prefix.size(), prefix) == 0 &&
+                IsPrivate(entry->path())) {
+                m_path = entry->path();
+                return m_path;
+            }
+        }
+        std::string pattern = (system / (prefix + "XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
             throw fs::filesystem_error("mkdtemp", pattern, std::error_code(errno, std::generic_category()));
         MakeOwnerOnly(pattern);
         m_path = pattern;
-        m_maker = ::getpid();
         return m_path;
     }
 
 private:
     std::mutex m_lock;
     fs::path m_path;
-    pid_t m_maker = 0;
 };
 
 }  // namespace

@@ -5,9 +5,10 @@
 // only when it is a folder of the user's own that nobody else may enter,
 // never through a link. When anything else holds that name (another user's
 // folder, a link, a pipe or a file, or a folder open to others), it is left
-// as it is and passed over for a folder of the process's own,
-// "kel-<uid>-XXXXXX", made under a name nobody can take first (mkdtemp) and
-// removed when the process ends if nothing was left in it.
+// as it is and passed over for a folder "kel-<uid>-XXXXXX" beside it: one
+// that is the user's own and closed to others (an earlier run's), or else a
+// new one made under a name nobody can take first (mkdtemp). It stays for
+// the next run, as "kel-<uid>" does.
 #include <filesystem>
 #include <utility>
 

@@ -1,9 +1,8 @@
 // The user's private temporary folder: "kel-<uid>" in the system temporary
 // folder when that is the user's own and closed to others; when anything
-// else holds the name, a folder of the process's own that nobody could take
-// first, the planted one left as it was. Each look runs in a child process
-// of its own, as a program would: the folder a process makes for itself goes
-// when it ends, if it is empty.
+// else holds the name, a folder "kel-<uid>-XXXXXX" of the user's own that
+// nobody could take first, the planted one left as it was. Each look runs in
+// a child process of its own, as a run of a program would.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -116,10 +115,9 @@ TEST(PrivateTemporaryFolder, ANameNobodyHoldsIsTheUsersFolderClosedToOthersWhate
 
 // Whatever holds the name first, another user's folder, one open to others,
 // a link (to a private folder of the user's even), a pipe or a file, is
-// passed over for a folder of the process's own beside it, made under a name
-// of its own and closed to others, and left as it was; the folder goes with
-// the process. The rows of another user's folder need root, to give it to
-// uid 65534.
+// passed over for a folder beside it made under a name of its own and closed
+// to others, and left as it was; the next run takes that folder again. The
+// rows of another user's folder need root, to give it to uid 65534.
 TEST(PrivateTemporaryFolder, ANameAnotherHoldsIsPassedOverForAFolderOfTheProcesssOwn)
 {
     const bool root = ::geteuid() == 0;
@@ -172,13 +170,33 @@ TEST(PrivateTemporaryFolder, ANameAnotherHoldsIsPassedOverForAFolderOfTheProcess
         EXPECT_EQ(look.mode, 0700u);
         EXPECT_EQ(look.owner, ::geteuid());
         EXPECT_TRUE(look.isFolder && look.same);
-        EXPECT_FALSE(fs::exists(fs::symlink_status(look.folder))) << "the process's own folder goes with it";
         EXPECT_EQ(Described(planted), before);
         EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
-        // Another process gets a folder of its own again.
-        EXPECT_NE(LookInChild(tmp.Path()).folder, planted);
+        EXPECT_EQ(LookInChild(tmp.Path()).folder, look.folder) << "the next run takes the same folder";
     }
     EXPECT_GE(tried, 5);
+
+    // A folder of that second form is taken only when it is the user's own
+    // and closed to others: a link to one, one open to others or another
+    // user's is passed over as well, for a new one.
+    TempDir tmp;
+    ASSERT_EQ(::chmod(tmp.Path().c_str(), 01777), 0);
+    const std::string name = "kel-" + std::to_string(::geteuid());
+    Testing::WriteBytes(tmp / name, "planted");
+    fs::create_directory_symlink(elsewhere.Path(), tmp / (name + "-aaaaaa"));
+    fs::create_directory(tmp / (name + "-bbbbbb"));
+    ASSERT_EQ(::chmod((tmp / (name + "-bbbbbb")).c_str(), 0755), 0);
+    if (root) {
+        fs::create_directory(tmp / (name + "-cccccc"));
+        ASSERT_EQ(::chmod((tmp / (name + "-cccccc")).c_str(), 0700), 0);
+        ASSERT_EQ(::chown((tmp / (name + "-cccccc")).c_str(), 65534, 65534), 0);
+    }
+    const Look look = LookInChild(tmp.Path());
+    ASSERT_FALSE(look.folder.empty()) << look.text;
+    for (const char* decoy : {"-aaaaaa", "-bbbbbb", "-cccccc"})
+        EXPECT_NE(look.folder, tmp / (name + decoy));
+    EXPECT_EQ(look.folder.filename().string().rfind(name + "-", 0), 0u) << look.folder;
+    EXPECT_EQ(look.mode, 0700u);
     if (!root)
         GTEST_SKIP() << "the rows of another user's folder need root (to give the folder to uid 65534); the other "
                         "kinds were tried";
