@@ -327,7 +327,8 @@ TEST_F(RegistryStore, FoldersAndFilesTakeTheirKeysBitsWhateverTheUmask)
             const fs::path top = m_dir / "store";
             const fs::path root = top / "kel" / "registry";
             fs::remove_all(top);
-            setenv(kind.variable, root.c_str(), 1);
+            // A root named with a last "/" names the same folders.
+            setenv(kind.variable, (root.string() + (mask == 0022 ? "/" : "")).c_str(), 1);
             const mode_t before = ::umask(mask);
             const auto key = kind.root()->CreateKey(L"SYSTEM\\Services\\M0");
             key->NewValue(kind.value)->SetString(L"x");
