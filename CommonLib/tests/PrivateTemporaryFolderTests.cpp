@@ -58,7 +58,7 @@ Look LookInChild(const fs::path& tmp)
         }
         (void)!::write(pipeFds[1], text.data(), text.size());
         ::close(pipeFds[1]);
-        std::exit(0);  // the process's own end, its static objects' too
+        ::_exit(0);
     }
     ::close(pipeFds[1]);
     std::string text;
