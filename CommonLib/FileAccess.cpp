@@ -630,6 +630,13 @@ std::optional<std::string> ReadWholeFile(const fs::path& path)
 
 // ---------------------------------------------------------------- writing
 
+std::optional<mode_t> KeptPermissions(const struct stat& status)
+{
+    if (status.st_uid != ::geteuid())
+        return std::nullopt;
+    return status.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID);
+}
+
 AtomicFileWriter::AtomicFileWriter(fs::path path, FileWriteOptions options)
     : m_path(std::move(path)), m_options(options)
 {
@@ -640,7 +647,7 @@ AtomicFileWriter::AtomicFileWriter(fs::path path, FileWriteOptions options)
         return;
     }
     if (!mode && m_options.KeepPermissions && S_ISREG(existing.st_mode))
-        mode = existing.st_mode & 07777;
+        mode = KeptPermissions(existing);
 
     const fs::path folder = m_path.has_parent_path() ? m_path.parent_path() : fs::path(".");
     const std::string stem = "." + m_path.filename().string().substr(0, TemporaryNameStemLength) + ".";
@@ -765,8 +772,10 @@ void CopyFileAtomically(const fs::path& from, const fs::path& to, std::error_cod
         error.assign(errno, std::generic_category());
         return;
     }
+    // The copy is a new file of this user's: the source's bits only as
+    // KeptPermissions keeps them.
     FileWriteOptions options;
-    options.ExactMode = status.st_mode & 07777;
+    options.ExactMode = KeptPermissions(status);
     AtomicFileWriter writer(to, options);
     bool written = writer.IsOpen();
     // The read loop of every whole file: no more than the file held when it

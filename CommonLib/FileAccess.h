@@ -247,7 +247,8 @@ struct FileWriteOptions {
     // The permission bits of a new file, less the umask.
     mode_t NewFileMode = 0666;
     // A replaced regular file's permission bits carry over to its
-    // replacement; otherwise it gets those of a new file.
+    // replacement as KeptPermissions keeps them; otherwise (and for a file
+    // another user owns) it gets those of a new file.
     bool KeepPermissions = true;
     // The permission bits of the file whatever the umask and the file it
     // replaces.
@@ -275,6 +276,12 @@ FileWriteOptions ExportWriteOptions(bool force);
 // meanwhile, else "Unable to open the file <path> for writing." (nothing
 // written) or "Unable to write the file <path>".
 std::wstring ExportWriteFailureText(const std::wstring& path, int error, bool opened);
+
+// The permission bits a file written in place of the one `status` describes
+// (or a copy of it) keeps: its own without the setuid and setgid bits, and
+// only when it is this user's (the effective user's); nothing for a file of
+// another user's, whose bits say nothing about what this user's file may be.
+std::optional<mode_t> KeptPermissions(const struct stat& status);
 
 // One file written in steps. The temporary file is made at construction;
 // the content takes its place at Commit. A writer that goes without a
@@ -325,8 +332,9 @@ struct FileWriteResult {
 FileWriteResult WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                     const FileWriteOptions& options = {});
 
-// Copies a regular file's bytes and permission bits over `to` through an
-// AtomicFileWriter. The source is opened as OpenRegularFile opens it: one
+// Copies a regular file's bytes and permission bits (as KeptPermissions
+// keeps them: a source of another user's gives what a replaced file would
+// get) over `to` through an AtomicFileWriter. The source is opened as OpenRegularFile opens it: one
 // that is no regular file fails with EINVAL, before anything waits on it.
 // The cancel flag is looked at before every block ("Operation has been
 // cancelled", thrown; the target then as it was). The bytes are read as

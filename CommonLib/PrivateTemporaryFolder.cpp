@@ -1,9 +1,11 @@
 #include "CommonLib/PrivateTemporaryFolder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -23,25 +25,81 @@ fs::path SystemTemporaryFolder()
     return folder;
 }
 
-[[noreturn]] void ThrowNotPrivate(const fs::path& folder)
+// The folder is a folder of this user's that nobody else may enter, never
+// a link to one.
+bool IsPrivate(const fs::path& folder)
 {
-    throw std::runtime_error("The temporary folder \"" + folder.string() + "\" is not private to this user");
+    struct stat status {};
+    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & 077) == 0;
 }
+
+// Gives a folder this process just made its bits on the folder itself,
+// whatever the umask.
+void MakeOwnerOnly(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fchmod(fd, 0700);
+        ::close(fd);
+    }
+}
+
+// The folder that stands in for "kel-<uid>" when something else holds that
+// name: one of the user's own from an earlier run, a folder "kel-<uid>-"
+// and six characters that is the user's and closed to others, or else a new
+// one made under a name nobody could take first. One for the process, looked
+// at again on every use.
+class StandInFolder {
+public:
+    fs::path Get(const fs::path& system, const std::string& name)
+    {
+        const std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_path.empty() && m_path.parent_path() == system && IsPrivate(m_path))
+            return m_path;
+        m_path.clear();
+        const std::string prefix = name + "-";
+        std::error_code error;
+        for (fs::directory_iterator entry(system, error), end; !error && entry != end; entry.increment(error)) {
+            const std::string entryName = entry->path().filename().string();
+            if (entryName.size() == prefix.size() + 6 && entryName.compare(0, prefix.size(), prefix) == 0 &&
+                IsPrivate(entry->path())) {
+                m_path = entry->path();
+                return m_path;
+            }
+        }
+        std::string pattern = (system / (prefix + "XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw fs::filesystem_error("mkdtemp", pattern, std::error_code(errno, std::generic_category()));
+        MakeOwnerOnly(pattern);
+        m_path = pattern;
+        return m_path;
+    }
+
+private:
+    std::mutex m_lock;
+    fs::path m_path;
+};
 
 }  // namespace
 
 fs::path PrivateTemporaryFolder()
 {
-    const fs::path folder = SystemTemporaryFolder() / ("kel-" + std::to_string(::geteuid()));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    const fs::path system = SystemTemporaryFolder();
+    const std::string name = "kel-" + std::to_string(::geteuid());
+    const fs::path folder = system / name;
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        MakeOwnerOnly(folder);
+    else if (errno != EEXIST)
         throw fs::filesystem_error("mkdir", folder, std::error_code(errno, std::generic_category()));
-    // lstat, so that a link planted under the name is refused, not followed.
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0)
-        throw fs::filesystem_error("lstat", folder, std::error_code(errno, std::generic_category()));
-    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 077) != 0)
-        ThrowNotPrivate(folder);
-    return folder;
+    // lstat, so that a link planted under the name is never followed.
+    if (IsPrivate(folder))
+        return folder;
+    // Something else holds the name: another user's folder, link, pipe or
+    // file, or a folder others may enter. It is passed over and left as it
+    // is, never a reason to stop.
+    static StandInFolder standIn;
+    return standIn.Get(system, name);
 }
 
 TemporaryRunFolder::TemporaryRunFolder(TemporaryRunFolder&& other) noexcept

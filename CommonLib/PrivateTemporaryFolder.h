@@ -1,16 +1,22 @@
 #pragma once
 // A folder private to the user, "kel-<uid>" in the system temporary folder,
 // for working files that another user must not swap between their writing
-// and their reading: created with mode 0700, and refused when it is a link,
-// not a folder, not the user's own or open to anyone else.
+// and their reading: created with mode 0700 whatever the umask, and taken
+// only when it is a folder of the user's own that nobody else may enter,
+// never through a link. When anything else holds that name (another user's
+// folder, a link, a pipe or a file, or a folder open to others), it is left
+// as it is and passed over for a folder "kel-<uid>-XXXXXX" beside it: one
+// that is the user's own and closed to others (an earlier run's), or else a
+// new one made under a name nobody can take first (mkdtemp). It stays for
+// the next run, as "kel-<uid>" does.
 #include <filesystem>
 #include <utility>
 
 namespace Orvalin {
 
 // The user's private temporary folder, made when missing. "Unable to get the
-// system temporary directory" when the system names none; "The temporary
-// folder "<path>" is not private to this user" when it is refused.
+// system temporary directory" when the system names none; the file-system
+// error "mkdir" ("mkdtemp") when no folder can be made there.
 std::filesystem::path PrivateTemporaryFolder();
 
 // A folder one run made for its working files, removed with all it holds

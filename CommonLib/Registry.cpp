@@ -174,6 +174,16 @@ std::string WithFault(const std::string& failure, const std::string& fault)
     return fault.empty() ? failure : failure + ": " + fault;
 }
 
+// The refusal of a key another user could have put in place: what failed,
+// the key and what is wrong with which of its folders.
+std::string UntrustedKeyText(const char* failure, const std::wstring& parent, std::wstring_view subKey,
+                             const std::string& fault)
+{
+    std::wstring key = parent;
+    key.append(L"\\").append(subKey);
+    return std::string(failure) + " " + Utf16ToUtf8Lossy(key) + ": " + fault;
+}
+
 // The text of a REG_SZ or REG_EXPAND_SZ value: UTF-16 little-endian, the
 // terminating NUL left out; no expansion.
 std::wstring StringOf(const Key::RawData& data, const std::wstring& key, const std::wstring& name)
@@ -188,6 +198,48 @@ std::wstring StringOf(const Key::RawData& data, const std::wstring& key, const s
     return FromUtf16Units(units);
 }
 
+// A key is taken only from folders no other user controls, so that nobody
+// else can put a record of theirs in its place: the store's root (which may
+// be reached through a link) and each folder from it down to the key must be
+// owned by this user or root and writable by no other user unless the
+// sticky bit keeps each user to their own entries, and the folders below the
+// root must not be links. ERROR_UNTRUSTED_KEY, with what is wrong naming the
+// folder in `fault`, when they are not; ERROR_FILE_NOT_FOUND when one is
+// missing.
+int32_t CheckKeyFolders(const fs::path& root, const fs::path& dir, int32_t& lastError, std::string& fault)
+{
+    try {
+        RequireSafeFolder(root, true);
+        fs::path current = root;
+        for (const fs::path& part : dir.lexically_relative(root)) {
+            if (part == "." || part.empty())
+                continue;
+            current /= part;
+            RequireSafeFolder(current, false);
+        }
+    } catch (const UnsafeFolderError& e) {
+        lastError = 0;
+        fault = e.what();
+        return ERROR_UNTRUSTED_KEY;
+    } catch (const fs::filesystem_error& e) {
+        lastError = e.code().value();
+        return ResultFromErrno(lastError);
+    }
+    return ERROR_SUCCESS;
+}
+
+// What makes a values file another user's record: empty when it is this
+// user's or root's and nobody else can write it (or when it cannot be
+// looked at, which its read reports).
+std::string UnsafeValuesFileText(const struct stat& st, const fs::path& file)
+{
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return "The file \"" + file.string() + "\" belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "The file \"" + file.string() + "\" can be written by other users";
+    return {};
+}
+
 struct StoredValue {
     std::wstring name;
     uint32_t type;
@@ -200,7 +252,7 @@ struct StoredValue {
 // a key folder that is missing; a missing values file is an empty key. What
 // is wrong with a values file that is there goes into `fault`, when given,
 // naming the file.
-int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_t& lastError,
+int32_t LoadValues(const fs::path& root, const fs::path& dir, std::vector<StoredValue>& values, int32_t& lastError,
                    std::string* fault = nullptr, const std::atomic<bool>* cancelFlag = nullptr)
 {
     values.clear();
@@ -213,13 +265,15 @@ int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_
         lastError = ENOTDIR;
         return ERROR_FILE_NOT_FOUND;
     }
-    const fs::path file = dir / kValuesFile;
     const auto failed = [&](int32_t result, int32_t error, const std::string& text) {
         lastError = error;
         if (fault != nullptr)
             *fault = text;
         return result;
     };
+    if (std::string unsafe; const int32_t result = CheckKeyFolders(root, dir, lastError, unsafe))
+        return failed(result, lastError, unsafe);
+    const fs::path file = dir / kValuesFile;
     const std::wstring shown = WideFromExceptionText(file.c_str());
     const int fd = OpenRegularFile(file);
     if (fd < 0) {
@@ -231,6 +285,12 @@ int32_t LoadValues(const fs::path& dir, std::vector<StoredValue>& values, int32_
         return failed(ResultFromErrno(error), error,
                       "Unable to open the file " + Utf16ToUtf8Lossy(shown) +
                           " for reading: " + FormatSystemMessage(static_cast<uint32_t>(error)));
+    }
+    struct stat opened {};
+    if (const std::string unsafe = ::fstat(fd, &opened) == 0 ? UnsafeValuesFileText(opened, file) : std::string();
+        !unsafe.empty()) {
+        ::close(fd);
+        return failed(ERROR_UNTRUSTED_KEY, 0, unsafe);
     }
     std::string content;
     FileReadEnd end = FileReadEnd::Failed;
@@ -290,6 +350,11 @@ mode_t FileMode(bool ownerOnly)
     return ownerOnly ? 0600 : 0644;
 }
 
+mode_t FolderMode(bool ownerOnly)
+{
+    return ownerOnly ? 0700 : 0755;
+}
+
 // A value named as a password holds one (in scrambled form, which its
 // reader can unscramble): "Password", "DbPassword", "ExtractPwd".
 bool HoldsPassword(const std::vector<StoredValue>& values)
@@ -321,10 +386,9 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
     text << kFileHeader << '\n';
     for (const auto& value : values)
         text << value.type << " n" << ToHex(Utf16ToUtf8(value.name)) << " d" << ToHex(value.bytes) << '\n';
-    // The bits follow the key, never the file replaced.
+    // The bits follow the key, never the file replaced nor the umask.
     FileWriteOptions options;
-    options.NewFileMode = FileMode(ownerOnly);
-    options.KeepPermissions = false;
+    options.ExactMode = FileMode(ownerOnly);
     const FileWriteResult written = WriteFileAtomically(dir / kValuesFile, text.str(), options);
     if (!written) {
         lastError = written.Error;
@@ -347,6 +411,10 @@ public:
             m_error = errno;
             return;
         }
+        // The bits of the key's files whatever the umask.
+        struct stat st {};
+        if (::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != FileMode(ownerOnly))
+            ::fchmod(m_fd, FileMode(ownerOnly));
         while (::flock(m_fd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 m_error = errno;
@@ -381,15 +449,22 @@ std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, s
 // and saves them. change returns ERROR_SUCCESS to have them saved, otherwise
 // the result to give without saving.
 template <class Change>
-int32_t ChangeStoredValues(const fs::path& dir, bool ownerOnly, int32_t& lastError, std::string* fault, Change&& change)
+int32_t ChangeStoredValues(const fs::path& root, const fs::path& dir, bool ownerOnly, int32_t& lastError,
+                           std::string* fault, Change&& change)
 {
+    // Nothing is written into, nor locked in, folders another user controls.
+    if (std::string unsafe; const int32_t result = CheckKeyFolders(root, dir, lastError, unsafe)) {
+        if (fault != nullptr)
+            *fault = unsafe;
+        return result;
+    }
     KeyLock lock(dir, ownerOnly);
     if (lock.Error()) {
         lastError = lock.Error();
         return ResultFromErrno(lastError);
     }
     std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(dir, values, lastError, fault); result != ERROR_SUCCESS)
+    if (const int32_t result = LoadValues(root, dir, values, lastError, fault); result != ERROR_SUCCESS)
         return result;
     if (const int32_t result = change(values); result != ERROR_SUCCESS)
         return result;
@@ -428,20 +503,24 @@ struct Key::Handle {
     // alone. Machine keys are read by every user.
     bool OwnerOnly() const { return root == RootKind::CurrentUser; }
 
-    // Empty when the root has no store.
-    fs::path Folder() const
+    // The store's folder; empty when the root has no store.
+    fs::path Root() const
     {
-        fs::path dir;
         switch (root) {
             case RootKind::CurrentUser:
-                dir = UserRoot();
-                break;
+                return UserRoot();
             case RootKind::LocalMachine:
-                dir = MachineRoot();
-                break;
+                return MachineRoot();
             case RootKind::None:
-                return {};
+                break;
         }
+        return {};
+    }
+
+    // The key's folder; empty when the root has no store.
+    fs::path Folder() const
+    {
+        fs::path dir = Root();
         if (dir.empty())
             return {};
         for (const auto& component : components)
@@ -536,7 +615,7 @@ Key::Key(std::wstring path, std::shared_ptr<const Handle> handle) : m_path(std::
 Key::~Key() = default;
 
 std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const AccessSet& access, bool create,
-                               int32_t& resultCode, int32_t& lastError)
+                               int32_t& resultCode, int32_t& lastError, std::string* fault)
 {
     resultCode = ERROR_SUCCESS;
     lastError = 0;
@@ -555,14 +634,9 @@ std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const
         return nullptr;
     }
     if (create) {
-        std::error_code error;
-        if (handle->OwnerOnly()) {
-            error.assign(CreateFoldersOwnerOnly(dir.string()), std::generic_category());
-        } else {
-            fs::create_directories(dir, error);
-        }
-        if (error) {
-            lastError = error.value();
+        // Every folder made gets the key's bits whatever the umask.
+        if (const int error = CreateFolders(dir.string(), FolderMode(handle->OwnerOnly()))) {
+            lastError = error;
             resultCode = ResultFromErrno(lastError);
             return nullptr;
         }
@@ -571,6 +645,19 @@ std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         lastError = errno ? errno : ENOTDIR;
         resultCode = ERROR_FILE_NOT_FOUND;
+        return nullptr;
+    }
+    std::string unsafe;
+    if ((resultCode = CheckKeyFolders(handle->Root(), dir, lastError, unsafe)) == ERROR_SUCCESS) {
+        const fs::path file = dir / kValuesFile;
+        struct stat values {};
+        if (::stat(file.c_str(), &values) == 0 && S_ISREG(values.st_mode) &&
+            !(unsafe = UnsafeValuesFileText(values, file)).empty())
+            resultCode = ERROR_UNTRUSTED_KEY;
+    }
+    if (resultCode != ERROR_SUCCESS) {
+        if (fault != nullptr)
+            *fault = unsafe;
         return nullptr;
     }
     const bool wantsWrite = (handle->access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
@@ -599,16 +686,25 @@ std::shared_ptr<Key> Key::OpenOrThrow(std::wstring_view subKey, const OptionSet&
                                       bool create, const char* failure)
 {
     int32_t resultCode, lastError;
-    auto key = Open(subKey, options, access, create, resultCode, lastError);
+    std::string fault;
+    auto key = Open(subKey, options, access, create, resultCode, lastError, &fault);
     if (!key)
-        throw Exception(failure, resultCode, lastError, std::wstring(subKey), {});
+        throw Exception(resultCode == ERROR_UNTRUSTED_KEY ? UntrustedKeyText(failure, m_path, subKey, fault) : failure,
+                        resultCode, lastError, std::wstring(subKey), {});
     return key;
 }
 
 bool Key::KeyExists(std::wstring_view subKey, const OptionSet& options, const AccessSet& access)
 {
     int32_t resultCode, lastError;
-    return Open(subKey, options, access, false, resultCode, lastError) != nullptr;
+    std::string fault;
+    if (Open(subKey, options, access, false, resultCode, lastError, &fault) != nullptr)
+        return true;
+    // A key another user could have put there is neither absent nor usable.
+    if (resultCode == ERROR_UNTRUSTED_KEY)
+        throw Exception(UntrustedKeyText("Unable to open the key", m_path, subKey, fault), resultCode, lastError,
+                        std::wstring(subKey), {});
+    return false;
 }
 
 bool Key::TryOpenKey(std::wstring_view subKey, std::shared_ptr<Key>& key, const OptionSet& options,
@@ -629,7 +725,7 @@ int32_t Key::QueryValue(std::wstring_view name, RawData& data, int32_t& lastErro
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
     std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(dir, values, lastError, fault); result != ERROR_SUCCESS)
+    if (const int32_t result = LoadValues(m_handle->Root(), dir, values, lastError, fault); result != ERROR_SUCCESS)
         return result;
     const auto it = FindValue(values, name);
     if (it == values.end())
@@ -653,7 +749,7 @@ int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<u
     } catch (const std::range_error&) {
         return ERROR_INVALID_PARAMETER;
     }
-    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, fault,
+    return ChangeStoredValues(m_handle->Root(), dir, m_handle->OwnerOnly(), lastError, fault,
                               [&](std::vector<StoredValue>& values) -> int32_t {
                                   const std::string data(bytes.begin(), bytes.end());
                                   if (auto it = FindValue(values, name); it != values.end()) {
@@ -674,7 +770,7 @@ int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError, std::string
     const fs::path dir = m_handle->Folder();
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
-    return ChangeStoredValues(dir, m_handle->OwnerOnly(), lastError, fault,
+    return ChangeStoredValues(m_handle->Root(), dir, m_handle->OwnerOnly(), lastError, fault,
                               [&](std::vector<StoredValue>& values) -> int32_t {
                                   const auto it = FindValue(values, name);
                                   if (it == values.end())
@@ -688,7 +784,13 @@ bool Key::ValueExists(std::wstring_view name)
 {
     RawData data;
     int32_t lastError;
-    return QueryValue(name, data, lastError) == ERROR_SUCCESS;
+    std::string fault;
+    const int32_t result = QueryValue(name, data, lastError, &fault);
+    // A record another user could have written is no answer either way.
+    if (result == ERROR_UNTRUSTED_KEY)
+        throw Exception(WithFault("Unable to read the value's buffer", fault), result, lastError, m_path,
+                        std::wstring(name));
+    return result == ERROR_SUCCESS;
 }
 
 std::shared_ptr<Value> Key::GetValue(std::wstring_view name)
@@ -735,7 +837,8 @@ ValueSet Key::ReadValues(const std::atomic<bool>* cancelFlag) const
     std::vector<StoredValue> values;
     int32_t lastError = 0;
     std::string fault;
-    if (const int32_t result = LoadValues(dir, values, lastError, &fault, cancelFlag); result != ERROR_SUCCESS)
+    if (const int32_t result = LoadValues(m_handle->Root(), dir, values, lastError, &fault, cancelFlag);
+        result != ERROR_SUCCESS)
         throw Exception(WithFault("Unable to read the values of the key " + Utf16ToUtf8Lossy(m_path), fault), result,
                         lastError, m_path, {});
     set.m_key = m_path;

@@ -11,7 +11,11 @@
 // Key and value names match without regard to case. Writers take a lock on
 // the key and replace its values file through a temporary file and a rename,
 // so concurrent writers in any number of threads and processes lose nothing
-// and readers never see a half-written file.
+// and readers never see a half-written file. The folders and files made get
+// fixed bits whatever the umask (0700 and 0600 for per-user keys and for a
+// key that holds a password, 0755 and 0644 for other machine keys), and a
+// key in a folder or file another user controls is refused when it is
+// opened, read or written (ERROR_UNTRUSTED_KEY), never taken as it is.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -48,6 +52,13 @@ enum ResultCode : int32_t {
     ERROR_DISK_FULL = 112,
     ERROR_BADDB = 1009,
     ERROR_BADKEY = 1010,
+    // A key another user could have put in place, refused whole: one of its
+    // folders from the store's root down, or its values file, is another
+    // user's (root's excepted) or can be written by other users (a folder
+    // with the sticky bit excepted), or a folder below the root is a link.
+    // The exception's text names the key and what is wrong with which
+    // folder or file. (An application-defined number.)
+    ERROR_UNTRUSTED_KEY = 0x20000001,
 };
 
 enum class Access : int32_t { Read = 0, Write = 1, ReadWrite = 2, Execute = 3, View32 = 4, View64 = 5, AllAccess = 6 };
@@ -111,9 +122,13 @@ public:
     // "Unable to open the key" with the result code and the sub-key name.
     std::shared_ptr<Key> OpenKey(std::wstring_view subKey, const OptionSet& options = {Option::NonVolatile},
                                  const AccessSet& access = {Access::ReadWrite});
-    // Opens the sub-key, creating it and any missing keys on the way.
+    // Opens the sub-key, creating it and any missing keys on the way. Both
+    // throw "Unable to open the key <path>: <what is wrong>" ("create")
+    // for a key refused as ERROR_UNTRUSTED_KEY.
     std::shared_ptr<Key> CreateKey(std::wstring_view subKey, const OptionSet& options = {Option::NonVolatile},
                                    const AccessSet& access = {Access::ReadWrite});
+    // False when the key is missing or cannot be opened; a key refused as
+    // ERROR_UNTRUSTED_KEY throws as OpenKey does.
     bool KeyExists(std::wstring_view subKey, const OptionSet& options = {Option::NonVolatile},
                    const AccessSet& access = {Access::ReadWrite});
     bool TryOpenKey(std::wstring_view subKey, std::shared_ptr<Key>& key,
@@ -176,8 +191,10 @@ protected:
 
 private:
     Key(std::wstring path, std::shared_ptr<const Handle> handle);
+    // `fault`, when given, gets what is wrong with a key refused as
+    // ERROR_UNTRUSTED_KEY.
     std::shared_ptr<Key> Open(std::wstring_view subKey, const OptionSet& options, const AccessSet& access, bool create,
-                              int32_t& resultCode, int32_t& lastError);
+                              int32_t& resultCode, int32_t& lastError, std::string* fault);
     // Open, with failure as the text of the Exception it throws on failure.
     std::shared_ptr<Key> OpenOrThrow(std::wstring_view subKey, const OptionSet& options, const AccessSet& access,
                                      bool create, const char* failure);

@@ -293,7 +293,7 @@ TimestampFields LocalTimeFields(int64_t secondsSince1970)
     return fields;
 }
 
-int CreateFoldersOwnerOnly(const std::string& path)
+int CreateFolders(const std::string& path, mode_t mode)
 {
     std::string prefix;
     std::size_t at = 0;
@@ -303,13 +303,29 @@ int CreateFoldersOwnerOnly(const std::string& path)
         at = slash + 1;
         if (prefix.empty() || prefix.back() == '/')
             continue;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return errno;
+        // Made the owner's alone, then given its bits on the folder itself
+        // (never by its name, never through the umask).
+        if (::mkdir(prefix.c_str(), 0700) != 0) {
+            if (errno != EEXIST)
+                return errno;
+            continue;
+        }
+        const int folder = ::open(prefix.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = folder < 0 ? errno : (::fchmod(folder, mode) == 0 ? 0 : errno);
+        if (folder >= 0)
+            ::close(folder);
+        if (error != 0)
+            return error;
     }
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return errno;
     return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+int CreateFoldersOwnerOnly(const std::string& path)
+{
+    return CreateFolders(path, 0700);
 }
 
 std::optional<uint32_t> FileCrc32(const std::wstring& path)

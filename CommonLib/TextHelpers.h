@@ -2,6 +2,8 @@
 // Small stateless text services shared by the whole program: replacing,
 // property texts (name=value; items), environment and system texts, local
 // time fields, file checksums, data type texts and object name checks.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -91,10 +93,13 @@ TimestampFields LocalTimeFields(int64_t secondsSince1970);
 // Standard CRC-32 of the file's bytes, or nothing when it cannot be read.
 std::optional<uint32_t> FileCrc32(const std::wstring& path);
 
-// Makes every missing folder of the path with mode 0700, for what is nobody
-// else's business (logs, per-user settings); folders that exist stay as they
-// are. 0, or the errno of the first failure (ENOTDIR when the path names
-// something else than a folder).
+// Makes every missing folder of the path with the permission bits given,
+// whatever the umask; folders that exist stay as they are. 0, or the errno
+// of the first failure (ENOTDIR when the path names something else than a
+// folder).
+int CreateFolders(const std::string& path, mode_t mode);
+// The same with mode 0700, for what is nobody else's business (logs,
+// per-user settings).
 int CreateFoldersOwnerOnly(const std::string& path);
 
 // -------------------------------------------------- Data type texts, names

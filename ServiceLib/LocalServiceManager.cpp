@@ -21,6 +21,7 @@
 #include "CommonLib/TextHelpers.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/ServiceErrors.h"
+#include "ServiceLib/ServiceException.h"
 
 namespace Orvalin::Scm {
 namespace {
@@ -44,9 +45,14 @@ constexpr const wchar_t* kRunId = L"RunId";
 constexpr std::string_view kServicePath = "PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
 constexpr const char* kPassedVariables[] = {"LANG", "LC_ALL", "TZ"};
 
+// The error number of a failed use of the store. A service record another
+// user could have put in place is refused by name: its text goes up as the
+// one failure of the service layer, and nothing of it is used.
 uint32_t FromRegistry(const Registry::Exception& e)
 {
     switch (e.ResultCode()) {
+        case Registry::ERROR_UNTRUSTED_KEY:
+            throw ServiceException(e.what(), ERROR_ACCESS_DENIED);
         case Registry::ERROR_ACCESS_DENIED:
             return ERROR_ACCESS_DENIED;
         case Registry::ERROR_FILE_NOT_FOUND:

@@ -3,7 +3,9 @@
 // the records the two exchange. A back end answers each request with an
 // error number (ServiceErrors.h, 0 for success) and leaves the messages, the
 // access rights of handles and the waiting for a state to the layer, so that
-// every back end fails with the same numbers in the same situations.
+// every back end fails with the same numbers in the same situations (a
+// service record the local back end refuses as another user's is the one
+// failure thrown instead, naming it: LocalServiceManager.h).
 //
 // Which back end serves a program is a setting: the environment variable
 // KEL_SERVICE_MANAGER, "local" or "systemd" (in any case). Without it, the

@@ -15,6 +15,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
+#include "CommonLib/TextHelpers.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/ServiceErrors.h"
 
@@ -283,10 +284,10 @@ uint32_t SystemdServiceManager::WriteUnitFile(const std::string& unitName, const
 {
     if (const uint32_t refused = CheckUnitTexts(unit, m_systemUnits); refused != ERROR_SUCCESS)
         return refused;
-    std::error_code made;
-    std::filesystem::create_directories(m_unitFolder, made);
-    if (made)
-        return ServiceErrorFromErrno(made.value());
+    // A folder made for the units is 0755 whatever the umask, as its files
+    // are 0644: readable by the manager, written by this user alone.
+    if (const int error = CreateFolders(m_unitFolder, 0755))
+        return ServiceErrorFromErrno(error);
     const std::string path = (std::filesystem::path(m_unitFolder) / unitName).string();
     const std::string text = FormatUnitFile(unit, m_systemUnits);
     // Written whole, so that systemd never reads half a file; never through

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -39,6 +40,14 @@ mode_t ModeOf(const fs::path& path)
     struct stat status {};
     EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
+}
+
+// Permission bits as they are written: four octal digits.
+std::string Octal(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
 }
 
 mode_t CurrentUmask()
@@ -82,6 +91,101 @@ TEST(FileAccess, AWriteReplacesTheFileWholeWithItsPermissionBits)
     ASSERT_TRUE(WriteFileAtomically(file, "third", fresh));
     EXPECT_EQ(ModeOf(file), 0600u);
     EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"export.txt"});
+}
+
+// A file put where the program writes, in a folder every user may write
+// (the sticky bit keeps each to their own entries), gives its replacement
+// none of its bits when another user owns it: the replacement gets what a
+// new file would, through the umask; the user's own file keeps its bits,
+// never the setuid or setgid bit. The same for each writer that replaces a
+// file: the one writer with its defaults and with the bits of a new file of
+// its own (a scheduler's configuration), an export that may replace, and a
+// copy over the file; and for a copy from such a file. The rows of a file of
+// another user's need root, to give the file to uid 65534.
+TEST(FileAccess, AReplacedFileNeverGivesItsBitsToAnotherUsersFileNorSetuidOrSetgid)
+{
+    TempDir folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 01777), 0);
+    const fs::path planted = folder / "export.txt";
+    const fs::path source = folder / "source.txt";
+    const struct {
+        const char* what;
+        mode_t newFile;  // the bits of a new file before the umask
+        std::function<bool()> write;
+    } writers[] = {
+        {"the writer's defaults", 0666, [&] { return bool(WriteFileAtomically(planted, "new")); }},
+        {"a new file's bits of 0644", 0644,
+         [&] {
+             FileWriteOptions options;
+             options.NewFileMode = 0644;
+             return bool(WriteFileAtomically(planted, "new", options));
+         }},
+        {"an export with --force", 0666,
+         [&] { return bool(WriteFileAtomically(planted, "new", ExportWriteOptions(true))); }},
+        {"a copy over it", 0666,
+         [&] {
+             std::error_code error;
+             CopyFileAtomically(source, planted, error, NotCancelled);
+             return !error;
+         }},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const mode_t mask : {0022, 0077}) {
+        for (const mode_t plantedMode : {04777, 02777, 0666, 0644}) {
+            for (const uid_t owner : {::geteuid(), uid_t{65534}}) {
+                if (owner != ::geteuid() && !root)
+                    continue;
+                for (const auto& writer : writers) {
+                    SCOPED_TRACE(std::string(writer.what) + ", planted mode " + Octal(plantedMode) + ", owner " +
+                                 std::to_string(owner) + ", umask " + Octal(mask));
+                    fs::remove(planted);
+                    WriteBytes(planted, "planted");
+                    ASSERT_EQ(::chown(planted.c_str(), owner, owner), 0);
+                    ASSERT_EQ(::chmod(planted.c_str(), plantedMode), 0);
+                    WriteBytes(source, "new");
+                    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
+                    const mode_t before = ::umask(mask);
+                    const bool written = writer.write();
+                    ::umask(before);
+                    ASSERT_TRUE(written);
+                    EXPECT_EQ(ReadBytes(planted), "new");
+                    struct stat status {};
+                    ASSERT_EQ(::lstat(planted.c_str(), &status), 0);
+                    EXPECT_EQ(status.st_uid, ::geteuid());
+                    const mode_t mode = status.st_mode & 07777;
+                    EXPECT_EQ(mode & (S_ISUID | S_ISGID), 0u);
+                    const bool copy = std::string(writer.what) == "a copy over it";
+                    if (copy)
+                        EXPECT_EQ(mode, 0640u) << "the source's bits";
+                    else if (owner == ::geteuid())
+                        EXPECT_EQ(mode, plantedMode & 0777) << "the user's own bits, less setuid and setgid";
+                    else
+                        EXPECT_EQ(mode, writer.newFile & ~mask) << "a new file's bits";
+                }
+            }
+            // A copy from such a file: its bits only when it is the user's.
+            for (const uid_t owner : {::geteuid(), uid_t{65534}}) {
+                if (owner != ::geteuid() && !root)
+                    continue;
+                SCOPED_TRACE("a copy from a file of mode " + Octal(plantedMode) + ", owner " + std::to_string(owner) +
+                             ", umask " + Octal(mask));
+                fs::remove(planted);
+                WriteBytes(source, "planted");
+                ASSERT_EQ(::chown(source.c_str(), owner, owner), 0);
+                ASSERT_EQ(::chmod(source.c_str(), plantedMode), 0);
+                const mode_t before = ::umask(mask);
+                std::error_code error;
+                CopyFileAtomically(source, planted, error, NotCancelled);
+                ::umask(before);
+                ASSERT_FALSE(error) << error.message();
+                EXPECT_EQ(ModeOf(planted), owner == ::geteuid() ? plantedMode & 0777 : 0666 & ~mask);
+                fs::remove(source);
+            }
+        }
+    }
+    if (!root)
+        GTEST_SKIP() << "the rows of a file another user owns need root (to give the file to uid 65534); "
+                        "only the user's own files were tried";
 }
 
 // The cancel is looked at last before the file takes the name: set by then,

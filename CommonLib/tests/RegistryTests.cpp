@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -287,6 +288,197 @@ TEST_F(RegistryStore, PerUserKeysAreTheOwnersAloneAndMachineKeysReadableByAll)
         EXPECT_EQ(mode(key / "values.reg"), 0600u) << key;
     }
     EXPECT_EQ(service->GetValue(L"Password")->GetString(), L"scrambled");
+}
+
+mode_t ModeOf(const fs::path& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// Whatever the umask, every folder the store makes (from the first missing
+// one above its root down to the key) and the key's values and lock files
+// get the bits of their key: the umask never opens a key to others, nor
+// closes a machine key to its readers.
+TEST_F(RegistryStore, FoldersAndFilesTakeTheirKeysBitsWhateverTheUmask)
+{
+    const struct {
+        const char* what;
+        const char* variable;
+        std::shared_ptr<Key> (*root)();
+        const wchar_t* value;
+        mode_t folders, keyFolder, values, lock;
+    } kinds[] = {
+        {"per-user key", "KEL_REGISTRY_USER_ROOT", [] { return CurrentUserKey::Instance(); }, L"Name", 0700, 0700, 0600,
+         0600},
+        {"per-user key with a password", "KEL_REGISTRY_USER_ROOT", [] { return CurrentUserKey::Instance(); },
+         L"Password", 0700, 0700, 0600, 0600},
+        {"machine key", "KEL_REGISTRY_MACHINE_ROOT", [] { return LocalMachineKey::Instance(); }, L"ImagePath", 0755,
+         0755, 0644, 0644},
+        // The lock file holds nothing; the key's folder closes it to others.
+        {"machine key with a password", "KEL_REGISTRY_MACHINE_ROOT", [] { return LocalMachineKey::Instance(); },
+         L"Password", 0755, 0700, 0600, 0644},
+    };
+    for (const mode_t mask : {0000, 0022, 0077}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.what) + ", umask 0" + std::to_string(mask / 8 % 8) +
+                         std::to_string(mask % 8));
+            const fs::path top = m_dir / "store";
+            const fs::path root = top / "kel" / "registry";
+            fs::remove_all(top);
+            // A root named with a last "/" names the same folders.
+            setenv(kind.variable, (root.string() + (mask == 0022 ? "/" : "")).c_str(), 1);
+            const mode_t before = ::umask(mask);
+            const auto key = kind.root()->CreateKey(L"SYSTEM\\Services\\M0");
+            key->NewValue(kind.value)->SetString(L"x");
+            ::umask(before);
+            const fs::path folder = root / "system" / "services" / "m0";
+            for (const fs::path& made : {top, top / "kel", root, root / "system", root / "system" / "services"})
+                EXPECT_EQ(ModeOf(made), kind.folders) << made;
+            EXPECT_EQ(ModeOf(folder), kind.keyFolder);
+            EXPECT_EQ(ModeOf(folder / "values.reg"), kind.values);
+            EXPECT_EQ(ModeOf(folder / ".lock"), kind.lock);
+            EXPECT_EQ(kind.root()->OpenKey(L"SYSTEM\\Services\\M0")->GetValue(kind.value)->GetString(), L"x");
+        }
+    }
+}
+
+// What a refused key gives each way in: its opening, its presence, the
+// read of its values, of one value and of whether a value is there, and a
+// write, every one ERROR_UNTRUSTED_KEY with a text that names what is wrong
+// with which folder or file; the write changes nothing.
+void ExpectRefusedEveryWay(const std::shared_ptr<Key>& root, const std::wstring& subKey,
+                           const std::shared_ptr<Key>& opened, const fs::path& valuesFile, const std::string& fault)
+{
+    const auto refused = [&](const std::function<void()>& use, const char* what) {
+        const Exception e = CaughtBy(use);
+        EXPECT_EQ(e.ResultCode(), ERROR_UNTRUSTED_KEY) << what;
+        EXPECT_THAT(std::string(e.what()), ::testing::EndsWith(": " + fault)) << what;
+    };
+    const std::string before = Testing::ReadBytes(valuesFile);
+    refused([&] { root->OpenKey(subKey); }, "open");
+    refused([&] { root->CreateKey(subKey); }, "create");
+    refused([&] { root->KeyExists(subKey); }, "exists");
+    refused([&] { opened->ReadValues(); }, "read values");
+    refused([&] { opened->NewValue(L"ImagePath")->GetString(); }, "read a value");
+    refused([&] { opened->ValueExists(L"ImagePath"); }, "value exists");
+    refused([&] { opened->NewValue(L"ImagePath")->SetString(L"/bin/false"); }, "write");
+    EXPECT_EQ(Testing::ReadBytes(valuesFile), before);
+}
+
+// A key is taken only from folders and a values file that no other user
+// controls: a folder from the store's root down, or the values file, that
+// other users can write (a folder without the sticky bit), or a link in
+// place of a key's folder, is refused by name. A folder with the sticky bit
+// keeps each user to their own entries, and is sound.
+TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
+{
+    const auto root = LocalMachineKey::Instance();
+    const auto opened = root->CreateKey(L"SYSTEM\\Services\\M0");
+    opened->NewValue(L"ImagePath")->SetString(L"/bin/true");
+    const fs::path store = m_dir / "machine";
+    const fs::path services = store / "system" / "services";
+    const fs::path folder = services / "m0";
+    const fs::path file = folder / "values.reg";
+    const std::string othersWrite = "can be written by other users and has no sticky bit";
+    const struct {
+        const char* what;
+        fs::path changed;
+        mode_t mode;
+        std::string fault;
+    } cases[] = {
+        {"the store's root open to all", store, 0777, "The folder \"" + store.string() + "\" " + othersWrite},
+        {"the services folder open to all", services, 0777, "The folder \"" + services.string() + "\" " + othersWrite},
+        {"the services folder open to its group", services, 0775,
+         "The folder \"" + services.string() + "\" " + othersWrite},
+        {"the key's folder open to others", folder, 0757, "The folder \"" + folder.string() + "\" " + othersWrite},
+        {"the values file open to all", file, 0666, "The file \"" + file.string() + "\" can be written by other users"},
+        {"the values file open to its group", file, 0664,
+         "The file \"" + file.string() + "\" can be written by other users"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const mode_t was = ModeOf(c.changed);
+        ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
+        ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, c.fault);
+        ::chmod(c.changed.c_str(), was);
+        EXPECT_EQ(opened->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+    }
+
+    // A link in place of the key's folder is never followed.
+    fs::rename(folder, services / "elsewhere");
+    fs::create_directory_symlink(services / "elsewhere", folder);
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
+                          "The folder \"" + folder.string() + "\" is a link");
+    fs::remove(folder);
+    fs::rename(services / "elsewhere", folder);
+
+    // Sticky folders open to all are sound: nobody can move another's entry.
+    ASSERT_EQ(::chmod(services.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(store.c_str(), 01777), 0);
+    EXPECT_EQ(root->OpenKey(L"SYSTEM\\Services\\M0")->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+    opened->NewValue(L"ImagePath")->SetString(L"/bin/true 2");
+    EXPECT_EQ(opened->ReadValues().FindString(L"ImagePath"), L"/bin/true 2");
+}
+
+// A key whose folder or values file another user owns, or that another user
+// put in place of a folder they could move aside, is refused by name; one
+// root owns is sound for every user. Needs root, to make files another
+// user's.
+TEST_F(RegistryStore, AKeyAnotherUserOwnsIsRefusedByName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the test gives folders and files to another user (uid 65534)";
+    const auto root = LocalMachineKey::Instance();
+    const auto opened = root->CreateKey(L"SYSTEM\\Services\\M0");
+    opened->NewValue(L"ImagePath")->SetString(L"/bin/true");
+    const fs::path services = m_dir / "machine" / "system" / "services";
+    const fs::path folder = services / "m0";
+    const fs::path file = folder / "values.reg";
+    const std::string belongs = "belongs to another user";
+    for (const fs::path& given : {services, folder}) {
+        SCOPED_TRACE(given);
+        ASSERT_EQ(::chown(given.c_str(), 65534, 65534), 0);
+        ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
+                              "The folder \"" + given.string() + "\" " + belongs);
+        ASSERT_EQ(::chown(given.c_str(), 0, 0), 0);
+    }
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The file \"" + file.string() + "\" " + belongs);
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+
+    // Another user's key folder put in place of root's, with a record that
+    // names their program.
+    fs::rename(folder, services / "aside");
+    fs::create_directory(folder);
+    Testing::WriteBytes(file, Testing::ReadBytes(services / "aside" / "values.reg"));
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
+                          "The folder \"" + folder.string() + "\" " + belongs);
+    fs::remove_all(folder);
+    fs::rename(services / "aside", folder);
+
+    // Root's key is sound for another user too, who may read it.
+    ::chmod(m_dir.Path().c_str(), 0755);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        bool ok = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        try {
+            ok = ok && LocalMachineKey::Instance()
+                               ->OpenKey(L"SYSTEM\\Services\\M0", {}, {Access::Read})
+                               ->GetValue(L"ImagePath")
+                               ->GetString() == L"/bin/true";
+        } catch (...) {
+            ok = false;
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(RegistryStore, NamesNeverLeaveTheStore)

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
@@ -332,6 +333,32 @@ TEST_F(PrivateSystemd, RequestsTheBackEndRefusesChangeNothing)
     for (const auto& info : ListServices(scm))
         names.push_back(info.serviceName);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Night", L"Off"}));
+}
+
+// The unit folder the back end makes, when it is missing, is readable by the
+// manager and written by this user alone whatever the umask, as its unit
+// files are.
+TEST_F(PrivateSystemd, AUnitFolderItMakesHasFixedBitsWhateverTheUmask)
+{
+    const auto mode = [](const std::filesystem::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    };
+    ScmHandle scm = Manager();
+    for (const mode_t mask : {0000, 0022, 0077}) {
+        SCOPED_TRACE("umask 0" + std::to_string(mask >> 3 & 7) + std::to_string(mask & 7));
+        std::filesystem::remove_all(m_units);
+        const mode_t before = ::umask(mask);
+        const uint32_t code = ThrownCode([&] {
+            InstallService(scm, L"Night", L"Night", L"/bin/sleep 300", L"", L"", SERVICE_DEMAND_START, L"", {});
+        });
+        ::umask(before);
+        ASSERT_EQ(code, ERROR_SUCCESS);
+        EXPECT_EQ(mode(m_units), 0755u);
+        EXPECT_EQ(mode(m_units / "Night.service"), 0644u);
+        UninstallService(scm, L"Night");
+    }
 }
 
 TEST_F(PrivateSystemd, FailuresOfTheManagerComeBackAsErrorNumbers)

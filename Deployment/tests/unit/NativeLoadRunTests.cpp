@@ -3,10 +3,13 @@
 // files (the Teradata batches among them) or into the pending routine text,
 // and the batch files run at the end with their result file read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -317,6 +320,87 @@ TEST(NativeLoadRunTest, TheFolderGoesWithTheRunUnlessKept)
     ::unsetenv("KEL_KEEP_NATIVE_LOAD_FILES");
     EXPECT_TRUE(fs::exists(kept / "app_sql.sql"));
     fs::remove_all(kept);
+}
+
+// Whatever another user (or an earlier mistake) put at the name of the
+// private temporary folder first, the load goes on in a private folder of
+// its own, and what holds the name is left as it was. The rows of another
+// user's folder need root, to give the folder to uid 65534.
+TEST(NativeLoadRunTest, APlantedPrivateFolderNameIsPassedOverAndTheLoadRunsInAFolderOfItsOwn)
+{
+    const bool root = ::geteuid() == 0;
+    const fs::path elsewhere = fs::path(KelTest::ScratchFolder()) / "planted-target";
+    fs::create_directories(elsewhere);
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void(const fs::path&)> plant;
+    } kinds[] = {
+        {"another user's folder", true,
+         [](const fs::path& name) {
+             fs::create_directory(name);
+             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+         }},
+        {"another user's folder open to all", true,
+         [](const fs::path& name) {
+             fs::create_directory(name);
+             ASSERT_EQ(::chmod(name.c_str(), 0777), 0);
+             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+         }},
+        {"a folder open to others", false,
+         [](const fs::path& name) {
+             fs::create_directory(name);
+             ASSERT_EQ(::chmod(name.c_str(), 0755), 0);
+         }},
+        {"a link", false, [&](const fs::path& name) { fs::create_directory_symlink(elsewhere, name); }},
+        {"a pipe", false, [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
+        {"a file", false, [](const fs::path& name) { std::ofstream(name) << "planted"; }},
+    };
+    const std::string name = "kel-" + std::to_string(::geteuid());
+    int tried = 0;
+    for (const auto& kind : kinds) {
+        if (kind.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(kind.what);
+        ++tried;
+        const fs::path tmp = fs::path(KelTest::ScratchFolder()) / ("shared-tmp-" + std::to_string(tried));
+        fs::create_directories(tmp);
+        ::chmod(tmp.c_str(), 01777);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        const fs::path planted = tmp / name;
+        kind.plant(planted);
+        struct stat before {};
+        ASSERT_EQ(::lstat(planted.c_str(), &before), 0);
+
+        fs::path folder;
+        {
+            LoadRun run('T', ResultWritingInterpreter("0\\r\\n"));
+            run.controller.SetUpNativeLoad();
+            EXPECT_TRUE(run.controller.Options().NativeProcedureLoad.Value);
+            folder = run.Folder();
+            ASSERT_FALSE(folder.empty());
+            EXPECT_EQ(folder.parent_path().parent_path(), tmp);
+            EXPECT_EQ(folder.parent_path().filename().string().rfind(name + "-", 0), 0u) << folder;
+            EXPECT_EQ(fs::status(folder.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+            run.Execute(TeradataLine(1, L"select 1"));
+            run.controller.RunNativeLoad();
+            EXPECT_EQ(run.view.Progress().back(), L"Read 1 lines from '" + run.controller.NativeLoadFiles().Err + L"'");
+            EXPECT_TRUE(fs::exists(folder / "runs")) << "the batch ran";
+        }
+        EXPECT_FALSE(fs::exists(folder));
+        struct stat after {};
+        ASSERT_EQ(::lstat(planted.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        if (S_ISDIR(after.st_mode))
+            EXPECT_TRUE(fs::is_empty(planted));
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+    }
+    EXPECT_GE(tried, 4);
+    if (!root)
+        GTEST_SKIP() << "the rows of another user's folder need root (to give the folder to uid 65534); the other "
+                        "kinds were tried";
 }
 
 TEST(NativeLoadRunTest, TheResultFileReportsAFailedLoad)

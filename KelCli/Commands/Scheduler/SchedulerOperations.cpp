@@ -57,7 +57,7 @@ std::wstring InSingleQuotes(const std::wstring& name)
 }
 
 // A new file gets these permission bits, less the umask; a replaced one
-// keeps its own.
+// keeps its own when it is this user's (FileWriteOptions::KeepPermissions).
 FileWriteOptions ConfigurationFileOptions()
 {
     FileWriteOptions options;

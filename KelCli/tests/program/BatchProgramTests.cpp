@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +62,66 @@ TEST(BatchProgram, GeneratedExampleFileIsValidJsonOnOneLine)
     const auto folderResult = RunBatch({"batch", "generate-file", "-f", folder.path.string()});
     EXPECT_EQ(folderResult.out,
               "A non-file object already exists in the file system named \"" + folder.path.string() + "\"");
+}
+
+// A file the program writes in place of one planted in a folder every user
+// may write (the sticky bit keeps each to their own entries) never takes a
+// setuid or setgid bit, and never the bits of a file another user owns: it
+// gets a new file's bits through the umask. The user's own file keeps its
+// bits less those two. One interactive run per umask writes every planted
+// file; the rows of a file of another user's need root, to give the file to
+// uid 65534.
+TEST(BatchProgram, AGeneratedFileNeverTakesAnotherUsersBitsNorSetuidOrSetgid)
+{
+    const bool root = ::geteuid() == 0;
+    BatchFolder folder;
+    ASSERT_EQ(::chmod(folder.path.c_str(), 01777), 0);
+    for (const mode_t mask : {0022, 0077}) {
+        struct Planted {
+            fs::path file;
+            mode_t mode;
+            uid_t owner;
+        };
+        std::vector<Planted> planted;
+        std::string lines;
+        for (const mode_t mode : {04777, 02777, 0666, 0644}) {
+            for (const uid_t owner : {::geteuid(), uid_t{65534}}) {
+                if (owner != ::geteuid() && !root)
+                    continue;
+                char octal[8];
+                std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+                const fs::path file =
+                    folder.Write(std::string("planted-") + octal + "-uid" + std::to_string(owner) + ".json", "planted");
+                ASSERT_EQ(::chown(file.c_str(), owner, owner), 0);
+                ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+                planted.push_back({file, mode, owner});
+                lines += "batch generate-file -f \"" + file.string() + "\"\n";
+            }
+        }
+        ProgramRun run;
+        run.arguments = {"interactive"};
+        run.stdinText = lines + "exit\n";
+        const mode_t before = ::umask(mask);
+        const auto result = RunProgram(run);
+        ::umask(before);
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.out << result.err;
+        for (const Planted& p : planted) {
+            SCOPED_TRACE(p.file.filename().string() + ", umask 0" + std::to_string(mask >> 3 & 7) +
+                         std::to_string(mask & 7));
+            struct stat status {};
+            ASSERT_EQ(::lstat(p.file.c_str(), &status), 0);
+            EXPECT_EQ(status.st_uid, ::geteuid());
+            EXPECT_EQ(status.st_mode & (S_ISUID | S_ISGID), 0u);
+            EXPECT_EQ(status.st_mode & 07777, p.owner == ::geteuid() ? p.mode & 0777 : 0666 & ~mask);
+            std::ifstream stream(p.file);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), {}).find("{\"Commands\":"), 0u);
+        }
+        for (const Planted& p : planted)
+            fs::remove(p.file);
+    }
+    if (!root)
+        GTEST_SKIP() << "the rows of a file another user owns need root (to give the file to uid 65534); only the "
+                        "user's own files were tried";
 }
 
 TEST(BatchProgram, UnusableFilesRunNoLine)

@@ -5,12 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include <libxml/tree.h>
 
 #include "CommonLib/PasswordScrambler.h"
+#include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
 #include "KelCli/tests/program/CommandSession.h"
@@ -697,6 +700,103 @@ TEST_F(SchedulerProgram, AnInterruptEndsEveryWaitForAServiceAtOnce)
         EXPECT_TRUE(Installed(c.name));
         EXPECT_EQ(State(c.name), c.state);
     }
+}
+
+// The service records of the machine store get fixed bits whatever the
+// umask the program runs under; a record another user could have replaced
+// (a folder or file on its way that others can write, or that another user
+// owns) is refused by name, and its program never runs. The rows of another
+// user's file or folder need root, to give them to uid 65534.
+TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAndRunsNothing)
+{
+    const mode_t umaskBefore = ::umask(0);
+    AddDisabled("M0", "WIN0001");
+    const std::string withPassword =
+        Human({"scheduler", "add", "--service-name", "M1", "--sched-name", "WIN0002", "--exe-path-name",
+               "/bin/sleep 600", "--startup-mode", "Disabled", "--login-mode", "SpecificUser", "--login-name", "nobody",
+               "--login-password", "Secret#1"});
+    ::umask(umaskBefore);
+    ASSERT_THAT(withPassword, HasSubstr("Completed successfully.")) << withPassword;
+    const auto mode = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    };
+    const fs::path machine = m_folder / "machine";
+    const fs::path services = machine / "system" / "currentcontrolset" / "services";
+    for (const fs::path& folder : {machine, machine / "system", services.parent_path(), services, services / "m0"})
+        EXPECT_EQ(mode(folder), 0755u) << folder;
+    EXPECT_EQ(mode(services / "m0" / "values.reg"), 0644u);
+    EXPECT_EQ(mode(services / "m1"), 0700u);
+    EXPECT_EQ(mode(services / "m1" / "values.reg"), 0600u);
+
+    // M0's record made to name a program of the other user's that starts.
+    const fs::path marker = m_folder / "theirs-ran";
+    const fs::path theirs = m_folder / "theirs.sh";
+    std::ofstream(theirs) << "#!/bin/sh\ntouch '" << marker.string() << "'\nexec sleep 600\n";
+    fs::permissions(theirs, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    {
+        const auto key =
+            Orvalin::Registry::LocalMachineKey::Instance()->OpenKey(L"SYSTEM\\CurrentControlSet\\Services\\M0");
+        key->NewValue(L"ImagePath")->SetString(theirs.wstring());
+        key->NewValue(L"Start")->SetDword(Scm::SERVICE_DEMAND_START);
+    }
+    const fs::path record = services / "m0" / "values.reg";
+    const fs::path aside = services / "aside";
+    const std::string othersWrite = "can be written by other users";
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> change, undo;
+        std::string fault;
+    } cases[] = {
+        {"the services folder open to all", false, [&] { ::chmod(services.c_str(), 0777); },
+         [&] { ::chmod(services.c_str(), 0755); },
+         "The folder \"" + services.string() + "\" " + othersWrite + " and has no sticky bit"},
+        {"the record open to all", false, [&] { ::chmod(record.c_str(), 0666); },
+         [&] { ::chmod(record.c_str(), 0644); }, "The file \"" + record.string() + "\" " + othersWrite},
+        {"the record another user's", true, [&] { ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0); },
+         [&] { ASSERT_EQ(::chown(record.c_str(), 0, 0), 0); },
+         "The file \"" + record.string() + "\" belongs to another user"},
+        {"the key's folder another user's, put in place of root's", true,
+         [&] {
+             fs::rename(services / "m0", aside);
+             fs::create_directory(services / "m0");
+             fs::copy_file(aside / "values.reg", record);
+             ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+             ASSERT_EQ(::chown((services / "m0").c_str(), 65534, 65534), 0);
+         },
+         [&] {
+             fs::remove_all(services / "m0");
+             fs::rename(aside, services / "m0");
+         },
+         "The folder \"" + (services / "m0").string() + "\" belongs to another user"},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(c.what);
+        c.change();
+        const ProgramResult result = Run({"scheduler", "start", "--name", "M0"});
+        c.undo();
+        EXPECT_THAT(result.out + result.err, HasSubstr(c.fault));
+        EXPECT_THAT(result.out, Not(HasSubstr("Successfully started")));
+        EXPECT_TRUE(RecordedPids().empty()) << "a run recorded";
+        EXPECT_FALSE(fs::exists(marker)) << "their program ran";
+    }
+
+    // With the record sound again the same start runs it: the look above
+    // would have seen it.
+    EXPECT_THAT(Human({"scheduler", "start", "--name", "M0"}), HasSubstr("Successfully started"));
+    const auto until = std::chrono::steady_clock::now() + KelTest::Patience;
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(fs::exists(marker));
+    if (!root)
+        GTEST_SKIP() << "the rows of another user's record and folder need root (to give them to uid 65534); the "
+                        "others were tried";
 }
 
 TEST_F(SchedulerProgram, StartupModeAndLoginModeTakeTheirNamesInAnyCase)

@@ -11,6 +11,8 @@
 #include <signal.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -240,6 +242,78 @@ TEST(DeploymentCommandsStand, DeployWritesTheSixRecordsAndOneAuditRow)
         EXPECT_EQ(audit.front(),
                   (Stand::Row{L"DeploymentAppDeployCommand", L"Selecting all deploymentApps in the meta", L"Success"}));
         EXPECT_EQ(audit.size(), form.name == "SQL Server" ? 3u : 1u);
+    }
+}
+
+// Whatever holds the name of the user's private temporary folder first,
+// another user's folder (as root), a link, a pipe or a file, the deployment
+// of a file set, which keeps its data file's bytes there, succeeds in a
+// private folder of the user's own beside it and leaves what holds the name
+// as it was.
+TEST(DeploymentCommandsStand, ADeploymentGoesOnWhereAnotherHoldsThePrivateTemporaryFolderName)
+{
+    const StandForm form = StandForms().front();
+    const std::string name = "kel-" + std::to_string(::geteuid());
+    const std::filesystem::path elsewhere = CommandsFolder("planted-target");
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void(const std::filesystem::path&)> plant;
+    } kinds[] = {
+        {"another user's folder", true,
+         [](const std::filesystem::path& planted) {
+             std::filesystem::create_directory(planted);
+             ASSERT_EQ(::chmod(planted.c_str(), 0777), 0);
+             ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+         }},
+        {"a link", false,
+         [&](const std::filesystem::path& planted) { std::filesystem::create_directory_symlink(elsewhere, planted); }},
+        {"a pipe", false, [](const std::filesystem::path& planted) { ASSERT_EQ(::mkfifo(planted.c_str(), 0666), 0); }},
+        {"a file", false, [](const std::filesystem::path& planted) { std::ofstream(planted) << "planted"; }},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& kind : kinds) {
+        if (kind.needsRoot && !root)
+            continue;
+        SCOPED_TRACE(kind.what);
+        const std::filesystem::path tmp = CommandsFolder(std::string("shared-tmp-") + kind.what);
+        ::chmod(tmp.c_str(), 01777);
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        const std::filesystem::path planted = tmp / name;
+        kind.plant(planted);
+        struct stat before {};
+        ASSERT_EQ(::lstat(planted.c_str(), &before), 0);
+
+        DeploymentStand stand(form, L"");
+        const auto run = KelCommandTest::RunOnStand(
+            form, {"deployment", "deploy", "--app-dir", CommandsFileSet(form), "--app-number", "SMPL", "--app-version",
+                   "1", "--def-load-type", "hostscript"});
+        EXPECT_THAT(run.out, HasSubstr("Completed successfully.\nDeploying the application succeeded\n"))
+            << run.out << run.err;
+        EXPECT_EQ(stand.check.Scalar(L"SELECT dss_parameter_value FROM " + stand.prefix +
+                                     L"dss_parameter WHERE dss_parameter_name = 'smpl_region'"),
+                  L"South");
+
+        struct stat after {};
+        ASSERT_EQ(::lstat(planted.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+        // The folder the run took in its place: the user's own, closed to
+        // others, and empty now.
+        std::vector<std::filesystem::path> own;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp))
+            if (entry.path() != planted)
+                own.push_back(entry.path());
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0].filename().string().rfind(name + "-", 0), 0u) << own[0];
+        struct stat status {};
+        ASSERT_EQ(::lstat(own[0].c_str(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+        EXPECT_EQ(status.st_uid, ::geteuid());
+        EXPECT_TRUE(std::filesystem::is_empty(own[0]));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -109,25 +110,42 @@ TEST_F(ImportCopiesTest, AFailedImportLeavesNothingBehind)
     EXPECT_TRUE(fs::is_empty(PrivateFolder()));
 }
 
-// A link planted under the name, or a folder others may enter, is refused
-// and left alone.
-TEST_F(ImportCopiesTest, APrivateFolderOthersCouldReachIsRefused)
+// A link planted under the name, a folder others may enter or a file is
+// passed over for a private folder of the process's own, and left alone:
+// the import goes on there.
+TEST_F(ImportCopiesTest, APrivateFolderOthersCouldReachIsPassedOverAndLeftAlone)
 {
-    const std::string refused = "The temporary folder \"" + PrivateFolder().string() + "\" is not private to this user";
-    const fs::path elsewhere = Source("target.txt", "x").parent_path();
+    const fs::path xml = Source("my set.xml", "<set/>");
+    const fs::path elsewhere = xml.parent_path();
+    const auto importsElsewhere = [&] {
+        ImportCopies copies(NotCancelled);
+        EXPECT_NE(copies.Folder().parent_path(), PrivateFolder());
+        EXPECT_EQ(copies.Folder().parent_path().filename().string().rfind(PrivateFolder().filename().string() + "-", 0),
+                  0u)
+            << copies.Folder();
+        EXPECT_EQ(ModeOf(copies.Folder().parent_path()), 0700u);
+        const fs::path copy = Utf16ToUtf8(copies.Copy(Utf8ToUtf16(xml.string())));
+        EXPECT_EQ(copy.parent_path(), copies.Folder());
+    };
 
     fs::create_directory_symlink(elsewhere, PrivateFolder());
-    EXPECT_EQ(ErrorOf([] { ImportCopies copies(NotCancelled); }), refused);
+    importsElsewhere();
     EXPECT_TRUE(fs::is_symlink(PrivateFolder()));
+    EXPECT_EQ(fs::read_symlink(PrivateFolder()), elsewhere);
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
     fs::remove(PrivateFolder());
 
     fs::create_directory(PrivateFolder());
     fs::permissions(PrivateFolder(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    EXPECT_EQ(ErrorOf([] { ImportCopies copies(NotCancelled); }), refused);
+    importsElsewhere();
+    EXPECT_EQ(ModeOf(PrivateFolder()), 0750u);
+    EXPECT_TRUE(fs::is_empty(PrivateFolder()));
     fs::remove(PrivateFolder());
 
     std::ofstream(PrivateFolder()) << "a file";
-    EXPECT_EQ(ErrorOf([] { ImportCopies copies(NotCancelled); }), refused);
+    importsElsewhere();
+    std::ifstream in(PrivateFolder());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a file");
 }
 
 }  // namespace
