@@ -102,25 +102,31 @@ protected:
 enum class Operation { Index, View, Table };
 
 // One field of a repository row that reaches the DDL, the update that sets
-// it (%V the value) and the one that puts it back.
+// it (%V the value) and the one that puts it back; and a text of its own
+// that, pasted in, would give the PostgreSQL server three statements it
+// runs, the second dropping the table v (empty: none).
 struct HostileField {
     const wchar_t* field;
     Operation operation;
     const wchar_t* set;
     const wchar_t* restore;
+    const wchar_t* dropping;
 };
 
 const HostileField kFields[] = {
     {L"ih_index_name", Operation::Index, L"vq_index_header SET ih_index_name = %V WHERE ih_index_key = 7",
-     L"vq_index_header SET ih_index_name = 'orders_ix' WHERE ih_index_key = 7"},
+     L"vq_index_header SET ih_index_name = 'orders_ix' WHERE ih_index_key = 7",
+     L"x ON sales.orders (id); DROP TABLE v; CREATE INDEX z"},
     {L"ic_column", Operation::Index, L"vq_index_col SET ic_column = %V WHERE ic_index_key = 7",
-     L"vq_index_col SET ic_column = 'id' WHERE ic_index_key = 7"},
+     L"vq_index_col SET ic_column = 'id' WHERE ic_index_key = 7", L"id); DROP TABLE v; CREATE INDEX z ON v (i"},
     {L"vc_src_table", Operation::View, L"vq_view_col SET vc_src_table = %V WHERE vc_obj_key = 800",
-     L"vq_view_col SET vc_src_table = 'orders' WHERE vc_obj_key = 800"},
+     L"vq_view_col SET vc_src_table = 'orders' WHERE vc_obj_key = 800", L""},
     {L"vc_src_column", Operation::View, L"vq_view_col SET vc_src_column = %V WHERE vc_obj_key = 800",
-     L"vq_view_col SET vc_src_column = 'id' WHERE vc_obj_key = 800"},
+     L"vq_view_col SET vc_src_column = 'id' WHERE vc_obj_key = 800",
+     L"id FROM sales.orders; DROP TABLE v; SELECT orders.id"},
     {L"fc_data_type", Operation::Table, L"vq_fact_col SET fc_data_type = %V WHERE fc_col_key = 5012",
-     L"vq_fact_col SET fc_data_type = 'varchar(10)' WHERE fc_col_key = 5012"},
+     L"vq_fact_col SET fc_data_type = 'varchar(10)' WHERE fc_col_key = 5012",
+     L"int); DROP TABLE v; CREATE TABLE y (c int"},
 };
 
 const std::wstring kPayloads[] = {L"x;DROP TABLE v", L"x) DROP TABLE v CREATE TABLE y (c int"};
@@ -143,8 +149,8 @@ std::wstring Refusal(const HostileField& field, int databaseType, const std::wst
         return L"The object returns is not sent to its target: the data type (fc_data_type) of its column 2" + quoted +
                L" data type.";
     return L"The object v_sales is not sent to its target: the source " +
-           std::wstring(name == L"vc_src_table" ? L"table" : L"column") + L" (" + name + L") of its column 1" +
-           quoted + L" name.";
+           std::wstring(name == L"vc_src_table" ? L"table" : L"column") + L" (" + name + L") of its column 1" + quoted +
+           L" name.";
 }
 
 // Every field with each text, on each RDBMS: refused by its field, nothing
@@ -158,8 +164,8 @@ TEST_F(RefusedNames, EachFieldThatWouldAddAStatementIsRefusedOnEveryTarget)
         RecordedRdbms recorded;
     };
     const Target recordedTargets[] = {
-        {2, RecordedRdbms::SqlServer}, {3, RecordedRdbms::Db2},     {4, RecordedRdbms::Teradata},
-        {5, RecordedRdbms::Oracle},    {6, RecordedRdbms::Unknown}, {7, RecordedRdbms::Unknown},
+        {2, RecordedRdbms::SqlServer}, {3, RecordedRdbms::Db2},        {4, RecordedRdbms::Teradata},
+        {5, RecordedRdbms::Oracle},    {6, RecordedRdbms::Unknown},    {7, RecordedRdbms::Unknown},
         {10, RecordedRdbms::Unknown},  {11, RecordedRdbms::SqlServer},
     };
     std::vector<std::unique_ptr<RecordedSql>> recorded;
@@ -175,6 +181,7 @@ TEST_F(RefusedNames, EachFieldThatWouldAddAStatementIsRefusedOnEveryTarget)
     const Stand::StandInfo& stand = Stand::Stand();
     Stand::OdbcConnection direct(postgres.Dsn(), stand.user, stand.password);
     direct.Execute(L"CREATE SCHEMA sales");
+    direct.Execute(L"CREATE TABLE sales.orders (id integer, name varchar(10))");
     direct.Execute(L"CREATE TABLE public.v (i integer)");
     for (const int type : {10, 7}) {
         AddConnections({Connection(700 + type, type, postgres.Dsn())});
@@ -188,7 +195,10 @@ TEST_F(RefusedNames, EachFieldThatWouldAddAStatementIsRefusedOnEveryTarget)
 
     for (const auto& [connection, type] : targets) {
         for (const HostileField& field : kFields) {
-            for (const std::wstring& value : kPayloads) {
+            std::vector<std::wstring> values(std::begin(kPayloads), std::end(kPayloads));
+            if (*field.dropping != L'\0')
+                values.emplace_back(field.dropping);
+            for (const std::wstring& value : values) {
                 SCOPED_TRACE(std::to_string(connection) + " " + Utf16ToUtf8(field.field) + " " + Utf16ToUtf8(value));
                 Put(L"UPDATE $" + ReplaceAll(field.set, L"%V", QuoteSqlString(value)));
                 operations->messageBuffer.clear();
@@ -215,17 +225,15 @@ TEST_F(RefusedNames, EachFieldThatWouldAddAStatementIsRefusedOnEveryTarget)
     for (const auto& sql : recorded)
         for (const std::wstring& statement : sql->Statements())
             EXPECT_EQ(statement.find(L"DROP TABLE v"), std::wstring::npos) << Utf16ToUtf8(statement);
-    EXPECT_EQ(direct.Scalar(L"SELECT string_agg(schemaname || '.' || tablename, ',') FROM pg_tables WHERE "
-                            L"schemaname IN ('public', 'sales')"),
-              L"public.v");
+    EXPECT_EQ(
+        direct.Scalar(L"SELECT string_agg(schemaname || '.' || tablename, ',' ORDER BY tablename) FROM pg_tables WHERE "
+                      L"schemaname IN ('public', 'sales')"),
+        L"sales.orders,public.v");
     EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_views WHERE schemaname = 'sales'"), L"0");
 
-    // The fields as they were: the table, its index and the view are made,
+    // The fields as they were: the index, the view and the table are made,
     // so the refusals were the values' own.
     structVqlObject table = Table(710, 10);
-    EXPECT_TRUE(operations->CreateOrRecreateTable(table, true, false, false, false))
-        << Utf16ToUtf8(operations->GetLastError());
-    table = Table(710, 10);
     EXPECT_TRUE(operations->CreateIndex(table, 7, true)) << Utf16ToUtf8(operations->GetLastError());
     structVqlObject view = View(800, L"v_sales", 710, 10);
     structVqlViewInfo info;
@@ -233,6 +241,11 @@ TEST_F(RefusedNames, EachFieldThatWouldAddAStatementIsRefusedOnEveryTarget)
     EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = 'sales'"), L"1");
     EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_views WHERE schemaname = 'sales'"), L"1");
     EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE tablename = 'v'"), L"1");
+    AddTable(502, L"kept");
+    structVqlObject kept = Table(710, 10, 502, L"kept");
+    EXPECT_TRUE(operations->CreateOrRecreateTable(kept, true, false, false, false))
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE tablename = 'kept'"), L"1");
 }
 
 // On a Greenplum target a view over a view that was refused, for a name of
@@ -293,8 +306,9 @@ TEST_F(RefusedNames, WhatDependsOnARefusedObjectIsNotSent)
     EXPECT_FALSE(operations->CreateOrRecreateTable(table, true, false, false, false));
     table = Table(707, 7, 501, L"returns");
     EXPECT_FALSE(operations->CreateIndex(table, 9, true));
-    EXPECT_EQ(operations->GetLastError(), L"The index (key 9) of the table returns is not sent to its target: its "
-                                          L"table was refused for a name or data type.");
+    EXPECT_EQ(operations->GetLastError(),
+              L"The index (key 9) of the table returns is not sent to its target: its "
+              L"table was refused for a name or data type.");
     EXPECT_EQ(operations->messageBuffer, L"") << Utf16ToUtf8(operations->messageBuffer);
     EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
                             L"n.nspname = 'sales'"),
@@ -308,4 +322,4 @@ TEST_F(RefusedNames, WhatDependsOnARefusedObjectIsNotSent)
 }
 
 }  // namespace
-}  // namespace Orvalin
+}  // namespace Orvalin::TargetAccess
