@@ -447,11 +447,12 @@ TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAn
         const auto result = KelTest::RunProgram(run);
         const std::string log = logText();
         bfs::remove_all(WorkFolder());
+        const std::string hidden = words.size() == 1 ? words.front().substr(0, words.front().find('=') + 1) + "********"
+                                                     : words.front() + ", ********";
         EXPECT_NE(log.find("CommandLineParser::Parse() was passed this command line [connection, add, --name, C, " +
-                           words.front().substr(0, words.front().find('=') + 1)),
+                           hidden + ", -l, 5]"),
                   std::string::npos)
             << log;
-        EXPECT_NE(log.find("********"), std::string::npos) << log;
         EXPECT_NE(listed.find(std::string("\0add\0", 5)), std::string::npos) << "read while it waited";
         EXPECT_NE(listed.find("xxxxxxx"), std::string::npos) << listed;
         EXPECT_EQ((result.out + result.err + log + listed).find("SECRET1"), std::string::npos)
