@@ -2,6 +2,7 @@
 // source mapping over its parent's columns) with what is derived from them,
 // and the joins of vq_table_joins grouped into relationships.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,12 @@ bool CVqlMetaCom::GetColumnInfo(const structVqlObject& object, structVqlColumns&
     // The names and data types go into the target's DDL as they stand; a
     // view's select list names its source tables and columns.
     const RdbmsType rdbms = static_cast<RdbmsType>(list.dbType);
-    const CString prefix = MetaColumnPrefix(objectType);
+    CString prefix = L"col";
+    try {
+        prefix = MetaColumnPrefix(objectType);
+    } catch (const std::logic_error&) {
+        // A type without a column table: its read fails before this.
+    }
     const bool view = !sourceMapping && (objectType == 12 || objectType == 18);
     for (int i = 1; i <= filled; ++i) {
         const structVqlColumn& column = list.columns[static_cast<std::size_t>(i)];
