@@ -122,7 +122,172 @@ bool IsOneIdentifier(const TargetNameRule& rule, std::wstring_view text)
     return IsRegularIdentifier(rule, text) || IsDelimitedIdentifier(rule, text);
 }
 
+// The reader of a data type's text, token by token (see IsOneTargetDataType).
+class DataTypeReader {
+public:
+    DataTypeReader(const TargetNameRule& rule, std::wstring_view text) : m_rule(rule), m_text(text) {}
+
+    bool ReadType()
+    {
+        SkipBlanks();
+        if (!ReadWord())
+            return false;
+        for (;;) {
+            SkipBlanks();
+            if (AtEnd())
+                return true;
+            if (!ReadPart())
+                return false;
+        }
+    }
+
+private:
+    bool AtEnd() const { return m_at >= m_text.size(); }
+    wchar_t Next() const { return m_text[m_at]; }
+
+    void SkipBlanks()
+    {
+        while (!AtEnd() && Next() == L' ')
+            ++m_at;
+    }
+
+    // A word, a list, a number (after the type's first word), an array's
+    // brackets or Hive's element types.
+    bool ReadPart()
+    {
+        const wchar_t c = Next();
+        if (c == L'(')
+            return ReadList(L')');
+        if (c == L'<' && Has(m_rule.delimiters, L'`'))
+            return ReadList(L'>');
+        if (c == L'[' && !Has(m_rule.delimiters, L'['))
+            return ReadArray();
+        if (IsAsciiDigit(c))
+            return ReadNumber();
+        return ReadWord();
+    }
+
+    // Letters, digits and the RDBMS's name characters, a letter or "_"
+    // first; or one delimited name; each part of a dotted name alike.
+    bool ReadWord()
+    {
+        for (;;) {
+            if (AtEnd())
+                return false;
+            const std::size_t from = m_at;
+            const wchar_t first = Next();
+            const std::size_t pair = m_rule.delimiters.find(first);
+            if (pair != std::wstring_view::npos && pair % 2 == 0) {
+                const wchar_t close = m_rule.delimiters[pair + 1];
+                for (++m_at; !AtEnd(); ++m_at) {
+                    if (Next() != close)
+                        continue;
+                    if (m_at + 1 < m_text.size() && m_text[m_at + 1] == close) {
+                        ++m_at;
+                        continue;
+                    }
+                    break;
+                }
+                if (AtEnd())
+                    return false;
+                ++m_at;
+                if (!IsDelimitedIdentifier(m_rule, m_text.substr(from, m_at - from)))
+                    return false;
+            } else {
+                if (!IsAsciiLetter(first) && first != L'_')
+                    return false;
+                while (!AtEnd() && (IsAsciiLetter(Next()) || IsAsciiDigit(Next()) || Has(L"_$#", Next())))
+                    ++m_at;
+            }
+            if (AtEnd() || Next() != L'.')
+                return true;
+            ++m_at;
+        }
+    }
+
+    bool ReadNumber()
+    {
+        while (!AtEnd() && IsAsciiDigit(Next()))
+            ++m_at;
+        return AtEnd() || !IsAsciiLetter(Next());
+    }
+
+    bool ReadArray()
+    {
+        ++m_at;
+        while (!AtEnd() && IsAsciiDigit(Next()))
+            ++m_at;
+        if (AtEnd() || Next() != L']')
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    // Items separated by commas, each one or more words, numbers, "*",
+    // lists or (in Hive's element types) "name:type", up to `close`.
+    bool ReadList(wchar_t close)
+    {
+        if (++m_depth > 8)
+            return false;
+        ++m_at;
+        for (;;) {
+            SkipBlanks();
+            bool item = false;
+            for (;;) {
+                SkipBlanks();
+                if (AtEnd())
+                    return false;
+                const wchar_t c = Next();
+                if (c == L',' || c == close)
+                    break;
+                if (c == L'*') {
+                    ++m_at;
+                } else if (c == L':' && close == L'>' && item) {
+                    ++m_at;
+                    continue;
+                } else if (!ReadPart()) {
+                    return false;
+                }
+                item = true;
+            }
+            if (!item)
+                return false;
+            if (Next() == close) {
+                ++m_at;
+                --m_depth;
+                return true;
+            }
+            ++m_at;
+        }
+    }
+
+    const TargetNameRule& m_rule;
+    std::wstring_view m_text;
+    std::size_t m_at = 0;
+    int m_depth = 0;
+};
+
 }  // namespace
+
+bool IsOneTargetDataType(RdbmsType rdbms, std::wstring_view text)
+{
+    while (!text.empty() && text.back() == L' ')
+        text.remove_suffix(1);
+    if (text.empty())
+        return true;
+    if (HoldsStatementBreak(text))
+        return false;
+    return DataTypeReader(RuleFor(rdbms), text).ReadType();
+}
+
+std::optional<std::wstring> TargetDataTypeRefusal(RdbmsType rdbms, std::wstring_view subject, std::wstring_view field,
+                                                  const std::wstring& value)
+{
+    if (IsOneTargetDataType(rdbms, value))
+        return std::nullopt;
+    return std::wstring(subject) + L" is not sent to its target: " + std::wstring(field) + L", \"" + value +
+           L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" data type.";
+}
 
 bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind, TargetNameQuoting quoting)
 {

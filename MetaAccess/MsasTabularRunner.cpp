@@ -13,6 +13,7 @@
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/PrivateTemporaryFolder.h"
+#include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "ServiceLib/CommandInterpreterProcess.h"
@@ -126,22 +127,38 @@ CString MsasTabularRunner::MakeLogFileName(const CString& objectName, const CStr
     return folder + L"vql_tabular_" + name + L"_" + std::to_wstring(ticks) + L"." + extension;
 }
 
-CString MsasTabularRunner::BuildCommandLine(CString& detailLogName, CString& auditLogName) const
+std::vector<CString> MsasTabularRunner::BuildArguments(CString& detailLogName, CString& auditLogName) const
 {
     detailLogName = MakeLogFileName(object.name, L"err");
     auditLogName = MakeLogFileName(object.name, L"aud");
-    const auto quoted = [](const CString& text) { return L"\"" + text + L"\""; };
-    CString line = quoted(programFolder + ProgramName()) + L" --environment-meta-options" + L" --meta-dsn=" +
-                   quoted(MakeEnvironmentReference(L"KEL_META_DSN")) + L" --meta-database=" +
-                   quoted(MakeEnvironmentReference(L"KEL_META_DB")) + L" --meta-schema=" +
-                   quoted(MakeEnvironmentReference(L"KEL_META_SCHEMA")) + L" --meta-db-type=" +
-                   quoted(std::to_wstring(rdbmsType)) + L" --audit-log=" + quoted(auditLogName) + L" --detail-log=" +
-                   quoted(detailLogName) + L" ";
+    std::vector<CString> arguments{programFolder + ProgramName(),
+                                   L"--environment-meta-options",
+                                   L"--meta-dsn=" + MakeEnvironmentReference(L"KEL_META_DSN"),
+                                   L"--meta-database=" + MakeEnvironmentReference(L"KEL_META_DB"),
+                                   L"--meta-schema=" + MakeEnvironmentReference(L"KEL_META_SCHEMA"),
+                                   L"--meta-db-type=" + std::to_wstring(rdbmsType),
+                                   L"--audit-log=" + auditLogName,
+                                   L"--detail-log=" + detailLogName};
     if (!user.empty())
-        line += L"--meta-user=" + quoted(MakeEnvironmentReference(L"KEL_META_USER")) + L" ";
+        arguments.push_back(L"--meta-user=" + MakeEnvironmentReference(L"KEL_META_USER"));
     if (!password.empty())
-        line += L"--meta-password=" + quoted(MakeEnvironmentReference(L"KEL_META_PWD")) + L" ";
-    line += L"--meta-dsn-arch=" + quoted(MakeEnvironmentReference(L"KEL_META_DSN_ARCH")) + L" ";
+        arguments.push_back(L"--meta-password=" + MakeEnvironmentReference(L"KEL_META_PWD"));
+    arguments.push_back(L"--meta-dsn-arch=" + MakeEnvironmentReference(L"KEL_META_DSN_ARCH"));
+    return arguments;
+}
+
+CString MsasTabularRunner::BuildCommandLine(CString& detailLogName, CString& auditLogName) const
+{
+    const std::vector<CString> arguments = BuildArguments(detailLogName, auditLogName);
+    const auto quoted = [](const CString& text) { return L"\"" + text + L"\""; };
+    CString line = quoted(arguments.front()) + L" ";
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::size_t equals = arguments[i].find(L'=');
+        line +=
+            (equals == CString::npos ? arguments[i]
+                                     : arguments[i].substr(0, equals + 1) + quoted(arguments[i].substr(equals + 1))) +
+            L" ";
+    }
     return line;
 }
 
@@ -153,7 +170,12 @@ int MsasTabularRunner::Run(const CString& arguments, std::uint32_t timeoutMs)
         return ProgramNotFound;
     CString detailLogName;
     CString auditLogName;
-    const CString commandLine = BuildCommandLine(detailLogName, auditLogName) + arguments + L" " + object.name;
+    // The operation's words are the program's own; the name, from a
+    // repository row, is one argument whatever it holds.
+    std::vector<CString> commandLine = BuildArguments(detailLogName, auditLogName);
+    for (const CString& word : SplitCommandLine(arguments))
+        commandLine.push_back(word);
+    commandLine.push_back(object.name);
 
     std::shared_ptr<ICommandInterpreterProcess> process;
     try {

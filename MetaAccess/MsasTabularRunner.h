@@ -3,7 +3,7 @@
 // model (target database type 12) are created, dropped and looked for by a
 // program of the product, "VqlTab<n>" beside this program, n chosen by the
 // analysis-services version of the target's connection. The runner builds its
-// command line, starts it without a command interpreter, waits for it and
+// arguments, starts it without a command interpreter, waits for it and
 // reads the two files it leaves: the audit file (a result code, a message and
 // detail lines) and the detail log.
 //
@@ -38,11 +38,14 @@ public:
 
     // Runs the program with the operation's arguments ("--create-or-recreate-table",
     // "--drop-table", "--check-table-exists") and the object's name; waits
-    // for it at most timeoutMs and reads its files. A program still running
+    // for it at most timeoutMs and reads its files. The name is one argument
+    // of the child, never split into words. A program still running
     // after the time-out is left to run.
     int Run(const CString& arguments, std::uint32_t timeoutMs);
-    // The program's command line up to its operation's arguments, with the
-    // names of the two files it is to write.
+    // The program's file and its arguments up to its operation's, with the
+    // names of the two files it is to write, each one argument of the child.
+    std::vector<CString> BuildArguments(CString& detailLogName, CString& auditLogName) const;
+    // The same as one line for a reader, each value after "=" quoted.
     CString BuildCommandLine(CString& detailLogName, CString& auditLogName) const;
     // "VqlTab13" for "2016": the version text looked up exactly in
     // TabularVersionNumbers, "VqlTab11" when it is not there.

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,13 @@ public:
     // may pass over an object it could not read; the refusal waits here
     // for the one who counts the objects that failed on their targets.
     std::vector<RefusedTargetName> TakeRefusedTargetNames();
+    // Whether a read of this object (its record, columns or index rows)
+    // was refused for a name or data type its target would not take: what
+    // depends on it (an index on the table, a view over it) is not sent
+    // either. Kept for the life of this object, as the refused object
+    // stands on no target.
+    bool IsRefusedForTargetName(int objKey) const { return m_refusedKeys.count(objKey) != 0; }
+    void NoteRefusedForTargetName(int objKey) { m_refusedKeys.insert(objKey); }
     // The database of a connection, as the target database operations see it.
     bool GetConnectionDatabase(int connectionKey, CString& databaseName);
 
@@ -490,6 +498,7 @@ private:
     std::unique_ptr<HeldMetaStamps> m_heldStamps;
     std::vector<FailedMetaStamp> m_failedStamps;
     std::map<int, RefusedTargetName> m_refusedTargetNames;
+    std::set<int> m_refusedKeys;
 
     // The names of a one-column read, joined with "," (empty names left out).
     bool ReadColumnNameList(const CString& sql, const ReadCheck& execute, const ReadCheck& fetch, CString& list);

@@ -2,6 +2,7 @@
 // source mapping over its parent's columns) with what is derived from them,
 // and the joins of vq_table_joins grouped into relationships.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -239,14 +240,33 @@ bool CVqlMetaCom::GetColumnInfo(const structVqlObject& object, structVqlColumns&
                 column.joinKind = 2;
         }
     }
-    // The names go into the target's DDL as they stand.
+    // The names and data types go into the target's DDL as they stand; a
+    // view's select list names its source tables and columns.
+    const RdbmsType rdbms = static_cast<RdbmsType>(list.dbType);
+    CString prefix = L"col";
+    try {
+        prefix = MetaColumnPrefix(objectType);
+    } catch (const std::logic_error&) {
+        // A type without a column table: its read fails before this.
+    }
+    const bool view = !sourceMapping && (objectType == 12 || objectType == 18);
     for (int i = 1; i <= filled; ++i) {
         const structVqlColumn& column = list.columns[static_cast<std::size_t>(i)];
-        if (const std::optional<CString> refusal =
-                TargetNameRefusal(static_cast<RdbmsType>(list.dbType), L"The object " + objectName,
-                                  {{L"the name of its column " + std::to_wstring(i), column.colName}})) {
+        const CString ofColumn = L" of its column " + std::to_wstring(i);
+        std::optional<CString> refusal =
+            TargetNameRefusal(rdbms, L"The object " + objectName, {{L"the name" + ofColumn, column.colName}});
+        if (!refusal && view)
+            refusal = TargetNameRefusal(
+                rdbms, L"The object " + objectName,
+                {{L"the source table (" + prefix + L"_src_table)" + ofColumn, column.sourceTable},
+                 {L"the source column (" + prefix + L"_src_column)" + ofColumn, column.sourceColumn}});
+        if (!refusal)
+            refusal = TargetDataTypeRefusal(rdbms, L"The object " + objectName,
+                                            L"the data type (" + prefix + L"_data_type)" + ofColumn, column.dataType);
+        if (refusal) {
             lastError = *refusal;
             MetaAccessLogError(lastError);
+            NoteRefusedForTargetName(list.objKey);
             return false;
         }
     }

@@ -495,6 +495,7 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
         lastError = *refusal;
         MetaAccessLogError(lastError);
         m_refusedTargetNames[object.objKey] = RefusedTargetName{object.objKey, object.name, lastError};
+        NoteRefusedForTargetName(object.objKey);
         return true;
     };
     if (refused())

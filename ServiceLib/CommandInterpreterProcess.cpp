@@ -173,6 +173,22 @@ void CommandInterpreterProcess::StartProgram(const std::vector<std::pair<std::st
     Spawn(arguments, m_commandLine, extraEnvironment);
 }
 
+void CommandInterpreterProcess::StartProgram(const std::vector<std::wstring>& arguments,
+                                             const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
+{
+    std::vector<std::string> words;
+    try {
+        for (const std::wstring& argument : arguments)
+            words.push_back(Utf16ToUtf8(argument));
+    } catch (const std::exception&) {
+        throw CommandInterpreterProcessException(L"Unable to create the new process", m_commandLine,
+                                                 static_cast<uint32_t>(EILSEQ));
+    }
+    if (words.empty() || words.front().empty())
+        throw CommandInterpreterProcessException(L"Invalid command line", m_commandLine, InvalidCommandLineCode);
+    Spawn(words, m_commandLine, extraEnvironment);
+}
+
 void CommandInterpreterProcess::Spawn(const std::vector<std::string>& arguments, const std::wstring& fullCommandLine,
                                       const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
 {
@@ -359,6 +375,20 @@ std::shared_ptr<ICommandInterpreterProcess> CreateProgramProcess(
         throw CommandInterpreterProcessException(L"Invalid command line", process->CommandLine(),
                                                  InvalidCommandLineCode);
     process->StartProgram(extraEnvironment);
+    return process;
+}
+
+std::shared_ptr<ICommandInterpreterProcess> CreateProgramProcess(
+    const std::vector<std::wstring>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& extraEnvironment)
+{
+    std::wstring shown;
+    for (const std::wstring& argument : arguments) {
+        const bool quote = argument.empty() || argument.find_first_of(L" \t\"") != std::wstring::npos;
+        shown += (shown.empty() ? L"" : L" ") + (quote ? L"\"" + argument + L"\"" : argument);
+    }
+    auto process = std::make_shared<CommandInterpreterProcess>(shown);
+    process->StartProgram(arguments, extraEnvironment);
     return process;
 }
 

@@ -98,6 +98,10 @@ public:
     // program (looked up on PATH when it holds no "/"), the others are its
     // arguments, split as SplitCommandLine splits a line.
     void StartProgram(const std::vector<std::pair<std::string, std::string>>& extraEnvironment);
+    // The same with the program and its arguments given one by one: each
+    // reaches the child as it stands, whatever blanks or quotes it holds.
+    void StartProgram(const std::vector<std::wstring>& arguments,
+                      const std::vector<std::pair<std::string, std::string>>& extraEnvironment);
 
     const std::wstring& CommandLine() const override { return m_commandLine; }
     const int& ProcessHandle() const override { return m_processFd; }
@@ -145,5 +149,13 @@ std::shared_ptr<ICommandInterpreterProcess> CreateCommandInterpreterProcess(
 // started.
 std::shared_ptr<ICommandInterpreterProcess> CreateProgramProcess(
     const std::wstring& commandLine, const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {});
+// A program (its file first) and its arguments, each passed to it as one
+// argument, never split into words: what a repository row gives (an
+// object's name) reaches the child whole and adds no option of its own.
+// CommandLine() and the failures show them joined by blanks, each holding a
+// blank or a double quote between double quotes.
+std::shared_ptr<ICommandInterpreterProcess> CreateProgramProcess(
+    const std::vector<std::wstring>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& extraEnvironment = {});
 
 }  // namespace Orvalin

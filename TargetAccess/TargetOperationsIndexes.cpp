@@ -15,6 +15,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/SqlText.h"
+#include "CommonLib/TargetNames.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/TargetObjectReads.h"
@@ -81,6 +82,12 @@ struct IndexDefinition {
     wchar_t TypeLetter() const { return type.empty() ? L'\0' : type.front(); }
     bool Partitioned() const { return !partitions.empty(); }
 };
+
+// How a refusal names the index: by its key and its table.
+CString IndexSubject(std::int32_t indexKey, const structVqlObject& table)
+{
+    return L"The index (key " + std::to_wstring(indexKey) + L") of the table " + table.name;
+}
 
 bool IsYes(const CString& flag)
 {
@@ -363,6 +370,19 @@ private:
                 return Refuse(creating ? L"Indexes are not supported on the target database!\n"
                                        : L"Indexes are not supported on the index target database!\n");
         }
+        // The index's table refused for a name or type: nothing on it is
+        // sent. The index's own name goes into its statements as it stands.
+        if (m_meta.IsRefusedForTargetName(m_table.objKey)) {
+            m_operations.lastError = IndexSubject(m_indexKey, m_table) +
+                                     L" is not sent to its target: its table was refused for a name or data type.";
+            return false;
+        }
+        if (const std::optional<CString> refusal = TargetNameRefusal(
+                static_cast<RdbmsType>(m_table.dbType), IndexSubject(m_indexKey, m_table),
+                {{L"its name (ih_index_name), on the target of the table " + m_table.qualifiedName, index.name}})) {
+            m_operations.lastError = *refusal;
+            return false;
+        }
         if (columns.Text(m_at.active) == L"N")
             return Refuse(creating ? L"Index is flagged as Inactive so will not be created!\n"
                                    : L"Index is flagged as Inactive so will not be dropped!\n");
@@ -443,10 +463,26 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
     columns.AddText(IndexColumnWidth);
     columns.AddText(IndexColumnWidth);
     list.clear();
+    int number = 0;
+    // Each column's name goes into the statement as it stands.
+    const auto take = [&](const CString& column) {
+        ++number;
+        if (const std::optional<CString> refusal =
+                TargetNameRefusal(static_cast<RdbmsType>(table.dbType), IndexSubject(indexKey, table),
+                                  {{L"its column " + std::to_wstring(number) +
+                                        L" (ic_column), on the target of the table " + table.qualifiedName,
+                                    column}})) {
+            operations.lastError = *refusal;
+            return false;
+        }
+        AppendListName(list, column);
+        return true;
+    };
     if (const auto held = meta.HeldReadRows(sql, columns.Count())) {
         for (const MetaBoundColumns::HeldRow& row : *held) {
             columns.Load(row);
-            AppendListName(list, TrimText(columns.Text(name)));
+            if (!take(TrimText(columns.Text(name))))
+                return false;
         }
         return true;
     }
@@ -464,7 +500,10 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
         }
         if (!OdbcSucceeded(fetched))
             break;
-        AppendListName(list, TrimText(columns.Text(name)));
+        if (!take(TrimText(columns.Text(name)))) {
+            meta.CloseMetaStatement(slot);
+            return false;
+        }
     }
     meta.CloseMetaStatement(slot);
     return true;

@@ -230,6 +230,16 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
                 lookup.quiet = true;
                 int found = CVqlMetaCom::ObjectNotFound;
                 metaCom->GetObject(found, source, lookup);
+                // A source refused for a name or type stands on no target:
+                // the view over it is not sent either.
+                if (found == CVqlMetaCom::ObjectNameRefused ||
+                    (found == CVqlMetaCom::ObjectRead && metaCom->IsRefusedForTargetName(source.objKey))) {
+                    lastError = L"The object " + viewObject.name + L" is not sent to its target: its source " +
+                                column.sourceTable + L" (the source table of its column " + std::to_wstring(i) +
+                                L") was refused for a name or data type.";
+                    metaCom->NoteRefusedForTargetName(viewObject.objKey);
+                    return false;
+                }
                 tables.push_back(
                     {column.sourceTable, found == CVqlMetaCom::ObjectRead ? source.qualifiedName : column.sourceTable});
             }

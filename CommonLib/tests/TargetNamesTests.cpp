@@ -99,5 +99,62 @@ TEST(TargetNames, EachRdbmsTakesItsOwnIdentifiersAndNoStatementBreak)
             << TargetTypeToStringUtf8(c.rdbms).value_or("?") << " \"" << Utf16ToUtf8(c.text) << "\"";
 }
 
+// The types of each product's column definitions, and the texts that would
+// close the column list, add a column or a statement, or open a comment.
+TEST(TargetNames, ADataTypeIsOneTypeOfItsTargetAndNothingMore)
+{
+    const struct {
+        RdbmsType rdbms;
+        std::wstring text;
+        bool taken;
+    } cases[] = {
+        {RdbmsType::SqlServer, L"nvarchar(max)", true},
+        {RdbmsType::SqlServer, L"decimal(19, 4)   ", true},
+        {RdbmsType::SqlServer, L"[nvarchar](20)", true},
+        {RdbmsType::SqlServer, L"dbo.PhoneNumber", true},
+        {RdbmsType::SqlServer, L"int IDENTITY(1,1)", true},
+        {RdbmsType::Oracle, L"VARCHAR2(20 CHAR)", true},
+        {RdbmsType::Oracle, L"NUMBER(*,0)", true},
+        {RdbmsType::Oracle, L"TIMESTAMP(6) WITH LOCAL TIME ZONE", true},
+        {RdbmsType::Oracle, L"INTERVAL DAY(2) TO SECOND(6)", true},
+        {RdbmsType::Teradata, L"VARCHAR(100) CHARACTER SET UNICODE NOT CASESPECIFIC", true},
+        {RdbmsType::Teradata, L"PERIOD(TIMESTAMP(6) WITH TIME ZONE)", true},
+        {RdbmsType::Db2, L"VARCHAR(8) FOR BIT DATA", true},
+        {RdbmsType::Greenplum, L"character varying(20)[]", true},
+        {RdbmsType::ParAccel, L"double precision", true},
+        {RdbmsType::Hive, L"map<string,array<struct<a:int,b:decimal(10,2)>>>", true},
+        {RdbmsType::Other, L"int unsigned", true},
+        {RdbmsType::Tabular, L"Int64", true},
+        {RdbmsType::ParAccel, L"", true},
+        // Nothing that ends the type's place in the column list.
+        {RdbmsType::ParAccel, L"x;DROP TABLE v", false},
+        {RdbmsType::ParAccel, L"x) DROP TABLE v CREATE TABLE y (c int", false},
+        {RdbmsType::ParAccel, L"varchar(20));DROP TABLE v;CREATE TABLE t2 (c int", false},
+        {RdbmsType::SqlServer, L"int) DROP TABLE v CREATE TABLE y (c int", false},
+        {RdbmsType::SqlServer, L"int, d int", false},
+        {RdbmsType::SqlServer, L"int NULL) --", false},
+        {RdbmsType::SqlServer, L"int /* x */", false},
+        {RdbmsType::SqlServer, L"varchar(10", false},
+        {RdbmsType::SqlServer, L"varchar(10))", false},
+        {RdbmsType::SqlServer, L"varchar()", false},
+        {RdbmsType::SqlServer, L"varchar(,)", false},
+        {RdbmsType::Oracle, L"char(1) DEFAULT 'x'", false},
+        {RdbmsType::Oracle, L"int CHECK (c > 0)", false},
+        {RdbmsType::Oracle, L"\"int", false},
+        {RdbmsType::Greenplum, L"int\nDROP TABLE v", false},
+        {RdbmsType::Greenplum, L"1int", false},
+        {RdbmsType::SqlServer, L"int[]", false},
+        {RdbmsType::Oracle, L"map<string,int>", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOneTargetDataType(c.rdbms, c.text), c.taken)
+            << TargetTypeToStringUtf8(c.rdbms).value_or("?") << " \"" << Utf16ToUtf8(c.text) << "\"";
+    EXPECT_EQ(TargetDataTypeRefusal(RdbmsType::ParAccel, L"The object t",
+                                    L"the data type (fc_data_type) of its column 2", L"x;y"),
+              L"The object t is not sent to its target: the data type (fc_data_type) of its column 2, \"x;y\", is not "
+              L"one ParAccel data type.");
+    EXPECT_EQ(TargetDataTypeRefusal(RdbmsType::ParAccel, L"The object t", L"its type", L"int"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace Orvalin

@@ -8,14 +8,19 @@
 #include <libxml/xmlschemas.h>
 
 #include <atomic>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/TargetNames.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
@@ -53,6 +58,53 @@ TEST(StandardDtmSets, TableOfKeysAndNames)
     EXPECT_EQ(keys.size(), 47u);
     for (std::int32_t unused : {-21, -22, -34, -37})
         EXPECT_EQ(keys.count(unused), 0u);
+}
+
+// Every type a shipped set gives, its length, precision and scale filled in,
+// is one data type of the set's target: the check of the types a column
+// definition holds refuses none of them.
+TEST(StandardDtmSets, EveryOutputTypeIsOneDataTypeOfTheSetsTarget)
+{
+    const struct {
+        const wchar_t* ending;
+        RdbmsType rdbms;
+    } targets[] = {
+        {L" to SQL Server", RdbmsType::SqlServer},
+        {L" to DB2", RdbmsType::Db2},
+        {L" to Teradata", RdbmsType::Teradata},
+        {L" to Teradata TPT", RdbmsType::Teradata},
+        {L" to Oracle", RdbmsType::Oracle},
+        {L" to Netezza", RdbmsType::Netezza},
+        {L" to Greenplum", RdbmsType::Greenplum},
+        {L" to Hive", RdbmsType::Hive},
+        {L" to PDW", RdbmsType::Pdw},
+        {L" to Tabular", RdbmsType::Tabular},
+        {L" to ANSI", RdbmsType::Other},
+        {L" to Other", RdbmsType::Other},
+    };
+    const std::atomic<bool> cancel{false};
+    std::size_t checked = 0;
+    for (const DtmSetId& id : GetStandardDtmSets()) {
+        SCOPED_TRACE(Utf16ToUtf8(id.name));
+        std::optional<RdbmsType> rdbms;
+        for (const auto& target : targets)
+            if (id.name.ends_with(target.ending))
+                rdbms = target.rdbms;
+        ASSERT_TRUE(rdbms) << "a set of no known target";
+        DtmSetXmlFileReader reader;
+        const auto set = LoadStaticDtmSet(id, reader, InstalledFolder, cancel);
+        ASSERT_TRUE(set);
+        for (const DtmEntry& entry : set->Entries()) {
+            std::wstring type = entry.outputDataType;
+            for (const auto& [placeholder, value] :
+                 {std::pair{L"%length", L"20"}, std::pair{L"%precision", L"10"}, std::pair{L"%scale", L"2"}})
+                for (std::size_t at = type.find(placeholder); at != std::wstring::npos; at = type.find(placeholder))
+                    type.replace(at, std::wcslen(placeholder), value);
+            EXPECT_TRUE(IsOneTargetDataType(*rdbms, type)) << Utf16ToUtf8(entry.outputDataType);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000u);
 }
 
 TEST(StandardDtmSets, LookUps)

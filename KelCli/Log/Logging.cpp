@@ -236,6 +236,54 @@ void InstallFilter(std::uint64_t level)
     });
 }
 
+// Whether one word of an option's name is a password's word mistyped or run
+// on: one that begins with "pwd" or "passw" ("pwdd", "pwd2", "passwrd",
+// "passwordX"), or is "password" with one letter left out, added, changed or
+// two swapped ("pasword", "passowrd"). Case aside.
+bool IsMistypedPasswordWord(std::wstring_view word)
+{
+    std::wstring lower(word);
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    if (lower.starts_with(L"pwd") || lower.starts_with(L"passw"))
+        return true;
+    static constexpr std::wstring_view password = L"password";
+    const std::size_t n = lower.size();
+    const std::size_t m = password.size();
+    if (n + 1 < m || n > m + 1)
+        return false;
+    // The optimal string alignment distance, at most 1.
+    std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
+    for (std::size_t i = 0; i <= n; ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= m; ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= n; ++i) {
+        for (std::size_t j = 1; j <= m; ++j) {
+            const std::size_t cost = lower[i - 1] == password[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && lower[i - 1] == password[j - 2] && lower[i - 2] == password[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[n][m] <= 1;
+}
+
+}  // namespace
+
+bool MayBeMistypedPasswordOption(std::wstring_view name)
+{
+    for (std::size_t begin = 0; begin <= name.size();) {
+        const std::size_t dash = std::min(name.find(L'-', begin), name.size());
+        if (dash > begin && IsMistypedPasswordWord(name.substr(begin, dash - begin)))
+            return true;
+        begin = dash + 1;
+    }
+    return false;
+}
+
+namespace {
+
 // Whether an argument introduces a password value, and where that value is:
 // from `valueStart` within the argument, or (npos) the whole next argument.
 // A long option counts by every option its word may stand for, as the option
@@ -255,7 +303,8 @@ bool IntroducesPassword(std::wstring_view argument, std::size_t& valueStart)
         name = name.substr(0, equals);
     }
     const std::size_t attached = equals == std::wstring_view::npos ? std::wstring_view::npos : begin + equals + 1;
-    if (IsPasswordOptionName(name) || (isLong && MayNamePasswordOption(name))) {
+    if (IsPasswordOptionName(name) || (isLong && MayNamePasswordOption(name)) ||
+        (name.size() > 1 && MayBeMistypedPasswordOption(name))) {
         valueStart = attached;
         return true;
     }
@@ -431,8 +480,7 @@ std::string RedactPasswordsInOptionError(std::string text, const std::vector<std
             });
         // A name that begins with a whole password option's name is no
         // option of any command, but its value is still the secret typed.
-        if (!beginsSecretCandidate && !IntroducesPassword(argument, valueStart) &&
-            !ContainsIgnoreAsciiCase(name, L"-pwd")) {
+        if (!beginsSecretCandidate && !IntroducesPassword(argument, valueStart)) {
             continue;
         }
         const std::string given = ToLogText(argument);

@@ -77,6 +77,11 @@ std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments);
 // "-word value".
 inline constexpr const wchar_t* RedactedValue = L"********";
 bool IsPasswordOptionName(std::wstring_view name);
+// An option that no command has, whose name holds a password's word
+// mistyped or run on ("--meta-passwrd", "--admin-pwdd", "--jdbc-pwd2",
+// "--extract-pwdX"): its value is taken for the secret it was meant to be,
+// in the log, the output and the argument memory alike.
+bool MayBeMistypedPasswordOption(std::wstring_view name);
 std::vector<std::wstring> RedactPasswordArguments(const std::vector<std::wstring>& arguments);
 // Overwrites with "x", in this program's own argument memory, every password
 // value that RedactPasswordArguments would hide, so that a process listing

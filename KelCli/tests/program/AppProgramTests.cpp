@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/filesystem.hpp>
@@ -392,6 +395,79 @@ TEST_F(KelCliProgram, OptionErrorsShowNoPasswordValues)
             EXPECT_EQ((result.out + result.err + log).find("Sup3rSecret"), std::string::npos) << result.out << log;
         }
     }
+}
+
+// An option no command has, whose name holds a password's word mistyped or
+// run on, is taken for the password it was meant to be, as the option error
+// on the output takes it: at log level 5 its value is in no log line, no
+// output and, while the program runs (held at its first write), not in its
+// process listing; typed at the prompt, in no log line either.
+TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAndTheListing)
+{
+    const auto logText = [this] {
+        std::string text;
+        if (bfs::is_directory(WorkFolder()))
+            for (const auto& entry : bfs::directory_iterator(WorkFolder())) {
+                std::ifstream in(entry.path().string(), std::ios::binary);
+                text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return text;
+    };
+    const std::vector<std::vector<std::string>> cases = {
+        {"--extract-pwdX=SECRET1"}, {"--meta-passwrd", "SECRET1"}, {"--admin-pwdd", "SECRET1"},
+        {"--jdbc-pwd2=SECRET1"},    {"--Pasword", "SECRET1"},
+    };
+    for (const auto& words : cases) {
+        SCOPED_TRACE(words.front());
+        std::vector<std::string> arguments{"connection", "add", "--name", "C"};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        arguments.insert(arguments.end(), {"-l", "5"});
+        ProgramRun run = RunInDataFolder(arguments);
+        std::string listed;
+        run.whileOutputHeld = [&](pid_t pid) {
+            // Its first output, the option error, comes after the parse:
+            // once a thread waits to write it, the program has run that far.
+            const auto writing = [pid] {
+                const bfs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+                boost::system::error_code error;
+                for (bfs::directory_iterator task(tasks, error), end; !error && task != end; task.increment(error)) {
+                    std::ifstream in((task->path() / "wchan").string());
+                    const std::string channel((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                    if (channel.find("pipe_write") != std::string::npos)
+                        return true;
+                }
+                return false;
+            };
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(KelTest::PatienceMs);
+            while (!writing() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+            listed = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        };
+        const auto result = KelTest::RunProgram(run);
+        const std::string log = logText();
+        bfs::remove_all(WorkFolder());
+        const std::string hidden = words.size() == 1 ? words.front().substr(0, words.front().find('=') + 1) + "********"
+                                                     : words.front() + ", ********";
+        EXPECT_NE(log.find("CommandLineParser::Parse() was passed this command line [connection, add, --name, C, " +
+                           hidden + ", -l, 5]"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(listed.find(std::string("\0add\0", 5)), std::string::npos) << "read while it waited";
+        EXPECT_NE(listed.find("xxxxxxx"), std::string::npos) << listed;
+        EXPECT_EQ((result.out + result.err + log + listed).find("SECRET1"), std::string::npos)
+            << result.out << result.err << log << listed;
+    }
+
+    KelCommandTest::TypedSession session({"interactive", "-l", "5"}, {{"KEL_PROGRAM_DATA", m_dataFolder.string()}});
+    ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
+    session.Type("connection add --name C --meta-passwrd SECRET2 --jdbc-pwd2=SECRET2");
+    ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    const std::string log = logText();
+    EXPECT_NE(log.find("--meta-passwrd, ********"), std::string::npos) << log;
+    EXPECT_EQ((session.Seen() + log).find("SECRET2"), std::string::npos) << session.Seen() << log;
 }
 
 // The option library takes an unambiguous beginning of a long name for the

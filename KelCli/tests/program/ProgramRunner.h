@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -53,6 +54,11 @@ struct ProgramRun {
     // its threads and its children then take turns as on a machine with one
     // core. Negative: those of this process.
     int processor = -1;
+    // When set, the child's standard output starts full, so that the child
+    // waits at its first write to it: this is called with the child's
+    // process id meanwhile; then the output is read as usual (the filler
+    // left out of the result).
+    std::function<void(pid_t)> whileOutputHeld;
 };
 
 struct ProgramResult {
@@ -148,6 +154,14 @@ inline ProgramResult RunProgram(const ProgramRun& run)
         throw std::runtime_error("pipe failed");
     }
 
+    std::size_t filler = 0;
+    if (run.whileOutputHeld) {
+        fcntl(outPipe[1], F_SETFL, O_NONBLOCK);
+        while (write(outPipe[1], ".", 1) == 1)
+            ++filler;
+        fcntl(outPipe[1], F_SETFL, 0);
+    }
+
     std::map<std::string, std::string> env = InheritedEnvironment();
     for (const auto& [name, value] : run.environment) {
         if (value) {
@@ -195,6 +209,8 @@ inline ProgramResult RunProgram(const ProgramRun& run)
     close(inPipe[0]);
     close(outPipe[1]);
     close(errPipe[1]);
+    if (run.whileOutputHeld)
+        run.whileOutputHeld(pid);
 
     // Standard input is fed from here, without blocking, alongside the reads.
     signal(SIGPIPE, SIG_IGN);
@@ -273,6 +289,7 @@ inline ProgramResult RunProgram(const ProgramRun& run)
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     result.peakResidentKiB = usage.ru_maxrss;
+    result.out.erase(0, filler);
     if (inFd >= 0)
         close(inFd);
     if (WIFEXITED(status)) {

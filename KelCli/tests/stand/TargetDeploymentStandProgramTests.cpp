@@ -271,6 +271,96 @@ TEST(TargetDeploymentStandProgram, ANameThatIsNotOneNameOnTheTargetIsRefusedAndN
     }
 }
 
+// A name or data type that the application's data file gives its index, its
+// views' columns or its table's columns, and that would have closed the
+// statement and dropped the table v of the target under the target login:
+// each is refused by its field, the object is counted failed with what
+// depends on it, the deployment fails, and the target keeps v and gains
+// nothing of the text.
+TEST(TargetDeploymentStandProgram, ANameOrDataTypeOfTheApplicationsRowsThatAddsAStatementIsRefused)
+{
+    struct HostileRow {
+        const char* field;
+        std::wstring row;    // the text of the data file's row that is changed
+        std::wstring given;  // what it holds there
+        std::wstring value;  // what it holds instead
+        std::string told;    // the refusal's words after the object
+    };
+    const std::vector<HostileRow> cases = {
+        {"ih_index_name", L"vq_index_header", L"'fact_orders_ix'",
+         L"x ON sales.fact_orders (region); DROP TABLE v; CREATE INDEX z",
+         "of the table fact_orders is not sent to its target: its name (ih_index_name), on the target of the table "
+         "sales.fact_orders, "},
+        {"ic_column", L"vq_index_col", L"'region'", L"region); DROP TABLE v; SELECT (1",
+         "of the table fact_orders is not sent to its target: its column 1 (ic_column), on the target of the table "
+         "sales.fact_orders, "},
+        {"vc_src_table", L"64001, 'region', 1,", L"'fact_orders'", L"x;DROP TABLE v",
+         "The object v_orders is not sent to its target: the source table (vc_src_table) of its column 1, "},
+        {"vc_src_column", L"64001, 'region', 1,", L"'region')",
+         L"region FROM sales.fact_orders; DROP TABLE v; SELECT fact_orders.region",
+         "The object v_orders is not sent to its target: the source column (vc_src_column) of its column 1, "},
+        {"fc_data_type", L"62002, 'region'", L"'varchar(20)'", L"varchar(20)); DROP TABLE v; CREATE TABLE t2 (c int",
+         "The object fact_orders is not sent to its target: the data type (fc_data_type) of its column 2, "},
+    };
+    const StandForm form = Dao::Testing::StandForms().front();
+    const fs::path generated = Testing::GeneratedApplicationFolder("WHSE_1", Testing::ApplicationFormFolder(form));
+    for (const HostileRow& c : cases) {
+        SCOPED_TRACE(c.field);
+        // The application with the one row changed.
+        const fs::path folder = fs::path(KelTest::ScratchFolder()) / "whse_hostile";
+        fs::remove_all(folder);
+        fs::copy(generated, folder);
+        const fs::path data = folder / "app_data_WHSE_1.vqt";
+        std::vector<std::wstring> lines;
+        std::wistringstream text(Utf8ToUtf16(DdlFileText(data)));
+        bool changed = false;
+        for (std::wstring line; std::getline(text, line);) {
+            const std::size_t row = line.find(c.row);
+            const std::size_t at = row == std::wstring::npos ? row : line.find(c.given, row);
+            if (!changed && at != std::wstring::npos) {
+                const bool closing = c.given.back() == L')';
+                line.replace(at, c.given.size(), L"'" + c.value + L"'" + (closing ? L")" : L""));
+                changed = true;
+            }
+            lines.push_back(line);
+        }
+        ASSERT_TRUE(changed);
+        Testing::WriteApplicationFile(data, lines);
+
+        WarehouseRun run(form);
+        run.Prepare();
+        run.direct.Execute(L"CREATE TABLE public.v (i integer)");
+        run.applicationFolder = (folder / "").string();
+        const auto refused = run.Deploy("");
+        const std::string told = c.told + "\"" + Utf16ToUtf8(c.value) + "\", is not one ParAccel " +
+                                 (std::string(c.field) == "fc_data_type" ? "data type." : "name.");
+        EXPECT_THAT(refused.out, HasSubstr(told + "]")) << refused.out << refused.err;
+        EXPECT_THAT(refused.out, HasSubstr("An error occurred. Deploying the application failed")) << refused.out;
+        EXPECT_THAT(refused.out, Not(HasSubstr("Deploying the application succeeded")));
+        EXPECT_EQ(run.LatestStatus(), L"Partial Install");
+        EXPECT_EQ(
+            run.OnTarget(L"SELECT string_agg(n.nspname || '.' || c.relname, ',' ORDER BY c.relname) FROM pg_class "
+                         L"c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relname IN ('v', 't2', 'z')"),
+            L"public.v");
+        // What the refused object carries is not on the target, nor what
+        // stands on it: a view over a refused view, an index on a refused
+        // table.
+        const std::string field = c.field;
+        if (field == "fc_data_type")
+            EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   L"WHERE n.nspname = 'sales' AND c.relkind IN ('r', 'i', 'v')"),
+                      L"0");
+        if (field.starts_with("vc_"))
+            EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM information_schema.views WHERE table_schema = 'sales'"),
+                      L"0");
+        if (field.starts_with("i"))
+            EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = 'sales' AND indexname <> "
+                                   L"'fact_orders_pkey'"),
+                      L"0");
+        fs::remove_all(folder);
+    }
+}
+
 // The stamps of the table, its index and its views as name=created|modified.
 std::vector<std::wstring> Stamps(const WarehouseRun& run)
 {

@@ -60,14 +60,20 @@ public:
             << "<Create_new_Connections>No</Create_new_Connections>"
                "<Use_Existing_Connections>No</Use_Existing_Connections><Map_Targets>No</Map_Targets>"
             << options << "</Application_Load_Options>";
-        const std::string folder =
-            Utf16ToUtf8(GeneratedApplicationFolder("WHSE_" + std::to_string(version), ApplicationFormFolder(form)));
+        const std::string folder = !applicationFolder.empty()
+                                       ? applicationFolder
+                                       : Utf16ToUtf8(GeneratedApplicationFolder("WHSE_" + std::to_string(version),
+                                                                                ApplicationFormFolder(form)));
         return {"deployment",         "deploy",     "--app-dir",           folder,
                 "--app-number",       "WHSE",       "--app-version",       std::to_string(version),
                 "--def-load-type",    "hostscript", "--kel-user-name",     "jane",
                 "--options-location", "xml",        "--options-file-name", file.string(),
                 "--dest-con-name",    connection};
     }
+
+    // The folder of the application to deploy in place of the one the
+    // build wrote (with a trailing "/"); empty: that one.
+    std::string applicationFolder;
 
     // The program deploys the application with these options (XML elements).
     KelTest::ProgramResult Deploy(const std::string& options, std::vector<std::string> more = {}, int version = 1,

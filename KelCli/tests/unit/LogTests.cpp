@@ -290,6 +290,14 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
          "[--extract-pwd, ********, --JDBC-PWD=********, --admin-pw, ********, --td-wallet-string, ********]"},
         {{L"--td-wallet-user-id", L"u", L"--prefix", L"WIN", L"--ssis-sql-pdw", L"x"},
          "[--td-wallet-user-id, u, --prefix, WIN, --ssis-sql-pdw, x]"},
+        // An option no command has whose name holds a password's word
+        // mistyped or run on: its value is the secret it was meant to be,
+        // as the option error on the output takes it.
+        {{L"--extract-pwdX=SECRET1", L"--meta-passwrd", L"v", L"--admin-pwdd", L"v", L"--jdbc-pwd2=v"},
+         "[--extract-pwdX=********, --meta-passwrd, ********, --admin-pwdd, ********, --jdbc-pwd2=********]"},
+        {{L"--Pasword", L"v", L"-meta-passowrd", L"v", L"--meta-passwordX=v"},
+         "[--Pasword, ********, -meta-passowrd, ********, --meta-passwordX=********]"},
+        {{L"--passport", L"p", L"--pass-key", L"k", L"--pw", L"w"}, "[--passport, p, --pass-key, k, --pw, w]"},
         {{L"\u00e9"}, "[\xc3\xa9]"},
         {{L"--meta-password", L"p\u00e4ss w\u00f6rd", L"--meta-password=\u00e9t\u00e9"},
          "[--meta-password, ********, --meta-password=********]"},
@@ -355,6 +363,8 @@ TEST(LogText, RedactPasswordsInLine)
         {L"connection list-all", L"connection list-all"},
         {L"connect --meta-password", L"connect --meta-password"},
         {L"connect --meta-pa \"a b\" --meta-dsn Sales", L"connect --meta-pa ******** --meta-dsn Sales"},
+        {L"connect --meta-passwrd \"a b\" --admin-pwdd=c --meta-dsn Sales",
+         L"connect --meta-passwrd ******** --admin-pwdd=******** --meta-dsn Sales"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RedactPasswordsInLine(c.line), c.redacted);

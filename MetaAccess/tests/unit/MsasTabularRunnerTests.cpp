@@ -104,6 +104,26 @@ TEST_F(TabularRunner, TheVersionChoosesTheProgramWhichGetsReferencesAndResolvesT
     EXPECT_EQ(std::getenv("KEL_META_PWD"), nullptr) << "the login stays out of this program's environment";
 }
 
+// A name comes from a repository row: whatever blanks, quotes, backslashes
+// or option words it holds, the child gets it as its one last argument and
+// no option of the row author's choosing.
+TEST_F(TabularRunner, TheNameIsOneArgumentOfTheChildWhateverItHolds)
+{
+    ::setenv("KEL_TAB_STAND_IN_AUDIT", "1\nDone\n", 1);
+    for (const wchar_t* name : {L"t --audit-log=/some/path ", L"a b", L"\"x\" y", L"x\\\" --drop-table \\",
+                                L"\t--meta-dsn=Other\t", L"$(id) `id` ;id", L"''"}) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        m_object.name = name;
+        MsasTabularRunner runner = Runner();
+        ASSERT_EQ(runner.Run(L"--drop-table", 300000), MsasTabularRunner::Ran);
+        EXPECT_EQ(runner.resultCode, 1);
+        ASSERT_EQ(runner.detailLines.size(), 13u);
+        EXPECT_EQ(runner.detailLines[2], L"--meta-dsn=Repo");
+        EXPECT_EQ(runner.detailLines[11], L"--drop-table");
+        EXPECT_EQ(runner.detailLines[12], name);
+    }
+}
+
 TEST_F(TabularRunner, TheCommandLineNamesThePasswordOnlyByReference)
 {
     MsasTabularRunner runner = Runner();
