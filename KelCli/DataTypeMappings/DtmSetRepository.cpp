@@ -65,11 +65,7 @@ void WriteConversions(Dao::IMetaWizardTypeTable& types, std::int32_t key, const 
 
 DtmNullPolicy NullPolicyFromDescription(const std::wstring& description)
 {
-    if (description.find(L"NullPolicy=CopyNulls;") != std::wstring::npos)
-        return DtmNullPolicy::CopyNulls;
-    if (description.find(L"NullPolicy=NoNulls;") != std::wstring::npos)
-        return DtmNullPolicy::NoNulls;
-    return DtmNullPolicy::AllowNulls;
+    return DataTypeMapping::NullPolicyFromDescription(description);
 }
 
 std::optional<std::int32_t> FindDtmSetKeyByName(Dao::IMetaWizardSetTable& sets, const std::wstring& name,
