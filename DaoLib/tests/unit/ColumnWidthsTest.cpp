@@ -43,9 +43,10 @@ TEST(ColumnWidths, AnOracleRepositoryRefusesATextOfMoreThanFourThousandBytesNami
         std::wstring value;
         std::string refusal;
     };
-    const std::string oracleRefusal = "The value of dss_parameter.dss_parameter_value is 4200 bytes long in UTF-8 "
-                                      "(1400 characters, counted in UTF-16 units); an Oracle repository takes at "
-                                      "most 4000 bytes in one text";
+    const std::string oracleRefusal =
+        "The value of dss_parameter.dss_parameter_value is 4200 bytes long in UTF-8 "
+        "(1400 characters, counted in UTF-16 units); an Oracle repository takes at "
+        "most 4000 bytes in one text";
     const Case cases[] = {
         {"SQL Server counts UTF-16 units alone", 2, true, L"dss_parameter", L"dss_parameter_value", cjk1400, "none"},
         {"Teradata too", 4, true, L"dss_parameter", L"dss_parameter_value", cjk1400, "none"},
@@ -53,8 +54,8 @@ TEST(ColumnWidths, AnOracleRepositoryRefusesATextOfMoreThanFourThousandBytesNami
         {"Oracle at 4,200 bytes", 5, true, L"dss_parameter", L"dss_parameter_value", cjk1400, oracleRefusal},
         {"a character column's check alone", 5, false, L"dss_parameter", L"dss_parameter_value", cjk1400,
          oracleRefusal},
-        {"Oracle at 4,000 bytes of four-byte characters", 5, true, L"dss_parameter", L"dss_parameter_value",
-         astral1000, "none"},
+        {"Oracle at 4,000 bytes of four-byte characters", 5, true, L"dss_parameter", L"dss_parameter_value", astral1000,
+         "none"},
         {"Oracle at 4,004 bytes", 5, true, L"dss_parameter", L"dss_parameter_value", astral1001,
          "The value of dss_parameter.dss_parameter_value is 4004 bytes long in UTF-8 (2002 characters, counted in "
          "UTF-16 units); an Oracle repository takes at most 4000 bytes in one text"},
