@@ -62,9 +62,9 @@ std::string ExtDefinitionsFile(const std::string& second)
     const char* names[] = {"First_Var", "Second_Var", "Third_Var"};
     for (int i = 0; i < 3; ++i)
         text += std::string(i ? ", " : "") + "{\"Description\": \"" + (i == 1 ? second : "d") +
-                "\", \"Display Name\": \"" + names[i] + "\", \"Is Masked\": false, \"Key\": " +
-                std::to_string(i + 1) + ", \"Order\": " + std::to_string(i) +
-                ", \"Scopes\": [\"Windows\"], \"Variable Name\": \"" + names[i] + "\", \"Variable Rename\": \"\"}";
+                "\", \"Display Name\": \"" + names[i] + "\", \"Is Masked\": false, \"Key\": " + std::to_string(i + 1) +
+                ", \"Order\": " + std::to_string(i) + ", \"Scopes\": [\"Windows\"], \"Variable Name\": \"" + names[i] +
+                "\", \"Variable Rename\": \"\"}";
     return text + "]}";
 }
 
