@@ -7,6 +7,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
@@ -94,6 +95,12 @@ void ValidateHostScriptLangDefinition(const HostScriptLangDefinition& definition
     RequireFitsColumn(definition.fileExtension, Width::sl_file_extension, "File Extension");
     CheckHostLanguageNotEmpty(definition.command, "Command");
     RequireFitsColumn(definition.command, Width::sl_command, "Command");
+    // As the repository's RDBMS takes them (an Oracle repository's bytes).
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_name", definition.rename);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_name", definition.name);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_description", definition.description);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_file_extension", definition.fileExtension);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_command", definition.command);
 }
 
 hjson::value ExampleHostScriptLangDocument()
