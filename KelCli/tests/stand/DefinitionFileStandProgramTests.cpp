@@ -1,11 +1,12 @@
-// Files of several script language or extended property definitions given
-// to the real program on a created repository in the Oracle form, whose
-// second definition the repository cannot take (a description of 1,400 CJK
-// characters: within its column's 4,000 UTF-16 units, over Oracle's 4,000
-// bytes), so that the file's own checks pass and the failure comes only as
-// the definitions are written. The file lands whole or not at all: nothing
-// of it is written, the first definition neither, and the failure names the
-// second definition.
+// Files of three script language or extended property definitions given to
+// the real program on a created repository in each form, whose second
+// definition the repository refuses (a check the test adds to the table), so
+// that the file's own checks pass and the failure comes only as the
+// definitions are written. The file lands whole or not at all: nothing of it
+// is written, the first definition neither, and the failure names the second
+// definition. On Oracle, a second definition over the 4,000 bytes a text
+// takes there is refused by the file's check, naming it, before anything is
+// sent.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -79,66 +80,115 @@ std::string ExtTransferFile(const std::string& second)
     return text + "]}";
 }
 
+struct DefinitionCase {
+    std::string verb;
+    std::string (*file)(const std::string& second);
+    std::string kind;
+    std::string secondName;
+    std::wstring table;
+    std::wstring nameColumn;
+};
+
+const std::vector<DefinitionCase>& DefinitionCases()
+{
+    static const std::vector<DefinitionCase> cases{
+        {"script-lang-definition add", HostDefinitionsFile, "host script language definition", "SecondLang",
+         L"vq_script_language", L"sl_name"},
+        {"script-lang-definition import", HostTransferFile, "host script language definition", "SecondLang",
+         L"vq_script_language", L"sl_name"},
+        {"ext-prop-definition add", ExtDefinitionsFile, "extended property definition", "Second_Var",
+         L"vq_ext_prop_def", L"epd_variable_name"},
+        {"ext-prop-definition import", ExtTransferFile, "extended property definition", "Second_Var",
+         L"vq_ext_prop_def", L"epd_variable_name"},
+    };
+    return cases;
+}
+
+// The file's three definitions found in the repository.
+std::size_t StoredOfFile(Stand::OdbcConnection& check, const std::wstring& prefix, const DefinitionCase& c)
+{
+    return check
+        .Query(L"SELECT " + c.nameColumn + L" FROM " + prefix + c.table + L" WHERE " + c.nameColumn + L" IN ('" +
+               (c.table == L"vq_script_language" ? L"FirstLang', 'SecondLang', 'ThirdLang"
+                                                 : L"First_Var', 'Second_Var', 'Third_Var") +
+               L"')")
+        .size();
+}
+
 TEST(DefinitionFileStandProgram, AFileWhoseSecondDefinitionFailsWritesNothingAndNamesIt)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
-        if (form.dsn != Stand::kOracleDsn)
-            continue;
         SCOPED_TRACE(form.name);
         Stand::CreatedRepository created(form.dsn);
         const auto& stand = Stand::Stand();
         Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+        const std::wstring p = form.teradata ? form.database + L"." : L"";
         KelCommandTest::BatchFolder folder;
-        struct Case {
-            std::string verb;
-            std::string (*file)(const std::string& second);
-            std::string failure;
-            std::wstring rows;
-        };
-        const std::vector<Case> cases{
-            {"script-lang-definition add", HostDefinitionsFile,
-             "The host script language definition \"SecondLang\" could not be written",
-             L"SELECT sl_name FROM vq_script_language WHERE sl_name LIKE '%Lang'"},
-            {"script-lang-definition import", HostTransferFile,
-             "The host script language definition \"SecondLang\" could not be written",
-             L"SELECT sl_name FROM vq_script_language WHERE sl_name LIKE '%Lang'"},
-            {"ext-prop-definition add", ExtDefinitionsFile,
-             "The extended property definition \"Second_Var\" could not be written",
-             L"SELECT epd_variable_name FROM vq_ext_prop_def WHERE epd_variable_name LIKE '%_Var'"},
-            {"ext-prop-definition import", ExtTransferFile,
-             "The extended property definition \"Second_Var\" could not be written",
-             L"SELECT epd_variable_name FROM vq_ext_prop_def WHERE epd_variable_name LIKE '%_Var'"},
-        };
-        const std::wstring links = L"SELECT COUNT(*) FROM vq_ext_prop_def_scope";
+        // The repository refuses the second definition of each file.
+        check.Execute(L"ALTER TABLE " + p +
+                      L"vq_script_language ADD CONSTRAINT kel_test_refused CHECK (sl_name <> 'SecondLang')");
+        check.Execute(L"ALTER TABLE " + p +
+                      L"vq_ext_prop_def ADD CONSTRAINT kel_test_refused CHECK (epd_variable_name <> 'Second_Var')");
+        const std::wstring links = L"SELECT COUNT(*) FROM " + p + L"vq_ext_prop_def_scope";
         const auto linkCount = [&] { return check.Query(links).at(0).at(0).value_or(L""); };
         const std::wstring linksBefore = linkCount();
         std::vector<std::string> lines;
-        for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (std::size_t i = 0; i < DefinitionCases().size(); ++i) {
             const std::string path = (folder.path / ("file" + std::to_string(i) + ".json")).string();
-            KelCommandTest::WriteFileText(path, cases[i].file(Cjk(1400)));
-            lines.push_back(cases[i].verb + " -f " + path);
+            KelCommandTest::WriteFileText(path, DefinitionCases()[i].file("d"));
+            lines.push_back(DefinitionCases()[i].verb + " -f " + path);
         }
         const std::string output = KelCommandTest::RunBatchOnStand(form, lines);
-        EXPECT_THAT(output, Not(HasSubstr("ORA-"))) << output;
-        for (const Case& c : cases) {
+        for (const DefinitionCase& c : DefinitionCases()) {
             SCOPED_TRACE(c.verb);
-            EXPECT_THAT(output, HasSubstr(c.failure + ", so none of the file's definitions were: The value of "))
+            EXPECT_THAT(output, HasSubstr("The " + c.kind + " \"" + c.secondName +
+                                          "\" could not be written, so none of the file's definitions were: "))
                 << output;
-            EXPECT_TRUE(check.Query(c.rows).empty()) << "the first definition was written";
+            EXPECT_EQ(StoredOfFile(check, p, c), 0u) << "the first definition was written";
         }
         EXPECT_EQ(linkCount(), linksBefore) << "scope links were written";
 
-        // The same files with a description the repository takes land whole.
-        lines.clear();
-        for (std::size_t i : {0u, 2u}) {
-            const std::string path = (folder.path / ("good" + std::to_string(i) + ".json")).string();
-            KelCommandTest::WriteFileText(path, cases[i].file(Cjk(1333)));
-            lines.push_back(cases[i].verb + " -f " + path);
-        }
-        const std::string landed = KelCommandTest::RunBatchOnStand(form, lines);
+        // Without the check the same files land whole.
+        check.Execute(L"ALTER TABLE " + p + L"vq_script_language DROP CONSTRAINT kel_test_refused");
+        check.Execute(L"ALTER TABLE " + p + L"vq_ext_prop_def DROP CONSTRAINT kel_test_refused");
+        const std::string landed = KelCommandTest::RunBatchOnStand(form, {lines[0], lines[2]});
         EXPECT_THAT(landed, Not(HasSubstr("An error occurred"))) << landed;
-        EXPECT_EQ(check.Query(cases[0].rows).size(), 3u);
-        EXPECT_EQ(check.Query(cases[2].rows).size(), 3u);
+        EXPECT_EQ(StoredOfFile(check, p, DefinitionCases()[0]), 3u);
+        EXPECT_EQ(StoredOfFile(check, p, DefinitionCases()[2]), 3u);
+    }
+}
+
+// Oracle's form: a description of 1,400 CJK characters, within its column's
+// 4,000 UTF-16 units but over the 4,000 bytes an Oracle text takes, is
+// refused by the file's check, naming the definition, and nothing is sent.
+TEST(DefinitionFileStandProgram, OnOracleADefinitionOverFourThousandBytesIsRefusedByTheFilesCheck)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        if (form.dsn != Stand::kOracleDsn)
+            continue;
+        Stand::CreatedRepository created(form.dsn);
+        const auto& stand = Stand::Stand();
+        Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+        KelCommandTest::BatchFolder folder;
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < DefinitionCases().size(); ++i) {
+            const std::string path = (folder.path / ("file" + std::to_string(i) + ".json")).string();
+            KelCommandTest::WriteFileText(path, DefinitionCases()[i].file(Cjk(1400)));
+            lines.push_back(DefinitionCases()[i].verb + " -f " + path);
+        }
+        const std::string output = KelCommandTest::RunBatchOnStand(form, lines);
+        EXPECT_THAT(output, Not(HasSubstr("ORA-"))) << output;
+        for (const DefinitionCase& c : DefinitionCases()) {
+            SCOPED_TRACE(c.verb);
+            const std::string column =
+                c.table == L"vq_script_language" ? "vq_script_language.sl_description" : "vq_ext_prop_def.epd_desc";
+            EXPECT_THAT(output, HasSubstr("The value of " + column +
+                                          " is 4200 bytes long in UTF-8 (1400 characters, counted in UTF-16 units); "
+                                          "an Oracle repository takes at most 4000 bytes in one text (the "
+                                          "definition 2"))
+                << output;
+            EXPECT_EQ(StoredOfFile(check, L"", c), 0u);
+        }
     }
 }
 
