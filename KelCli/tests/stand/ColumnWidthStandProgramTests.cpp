@@ -215,6 +215,42 @@ TEST(ColumnWidthStandProgram, OnOracleATextOverFourThousandBytesIsRefusedByNameA
                  return "script import-file -f " + folder + "/scr" + which + ".ps1";
              },
              L"SELECT sl_line FROM vq_scr_line"},
+            {"a mapping set's transform code", "vq_meta_wizard_type.mwt_transform_code", false,
+             [](const std::string& which, const std::string& value, const std::string& folder) {
+                 KelCommandTest::WriteFileText(
+                     folder + "/dtm" + which + ".xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data_type_mapping_set "
+                     "xmlns=\"urn:orvalin:kel:files\" "
+                     "name=\"dtm" +
+                         which +
+                         "\"><mapping_set_description>d</mapping_set_description>"
+                         "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy><data_type_mapping "
+                         "match_data_type=\"varchar\" output_data_type=\"varchar\"><transform_code>" +
+                         value + "</transform_code></data_type_mapping></data_type_mapping_set>");
+                 return "dtm import -f " + folder + "/dtm" + which + ".xml -d \"" + std::string(KEL_BINARY_DIR) +
+                        "/bin/Administrator/Data Type Mappings\"";
+             },
+             L"SELECT mwt_transform_code FROM vq_meta_wizard_type"},
+            {"a function set's model", "vq_meta_db_functions.mdf_model", false,
+             [](const std::string& which, const std::string& value, const std::string& folder) {
+                 KelCommandTest::WriteFileText(
+                     folder + "/dfs" + which + ".xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<database_function_set "
+                     "xmlns=\"urn:orvalin:kel:files\" "
+                     "name=\"dfs" +
+                         which +
+                         "\"><database>Oracle</database><meta_version>1</meta_version>"
+                         "<functional_groups><functional_group name=\"G\"><functions><function "
+                         "name=\"F\"><description/>"
+                         "<syntax/><model>" +
+                         value +
+                         "</model><default_column_start>0</default_column_start>"
+                         "<default_column_end>0</default_column_end></function></functions></functional_group>"
+                         "</functional_groups></database_function_set>");
+                 return "dfs import -f " + folder + "/dfs" + which + ".xml -d \"" +
+                        std::string(KEL_DFS_INSTALLED_FOLDER) + "\"";
+             },
+             L"SELECT mdf_model FROM vq_meta_db_functions"},
             {"a template's line", "vq_tem_line.tl_line", true,
              [](const std::string& which, const std::string& value, const std::string& folder) {
                  KelCommandTest::WriteFileText(folder + "/tem" + which + ".peb", value + "\n");
