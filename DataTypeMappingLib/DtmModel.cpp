@@ -94,6 +94,15 @@ std::wstring NullPolicyToText(DtmNullPolicy policy)
     }
 }
 
+DtmNullPolicy NullPolicyFromDescription(std::wstring_view description)
+{
+    if (description.find(L"NullPolicy=CopyNulls;") != std::wstring_view::npos)
+        return DtmNullPolicy::CopyNulls;
+    if (description.find(L"NullPolicy=NoNulls;") != std::wstring_view::npos)
+        return DtmNullPolicy::NoNulls;
+    return DtmNullPolicy::AllowNulls;
+}
+
 bool IsWildcardPattern(const std::wstring& text)
 {
     return boost::regex_match(text, WildcardExpression());

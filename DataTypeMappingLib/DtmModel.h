@@ -38,6 +38,12 @@ enum class DtmNullPolicy : std::int32_t { NoNulls = 0, AllowNulls = 1, CopyNulls
 DtmNullPolicy NullPolicyFromText(std::wstring_view text);
 std::wstring NullPolicyToText(DtmNullPolicy policy);
 
+// The policy a stored set's description gives (the repository keeps it
+// there): "NullPolicy=CopyNulls;" anywhere gives CopyNulls, else
+// "NullPolicy=NoNulls;" gives NoNulls, else AllowNulls; both searched for
+// exactly, case included.
+DtmNullPolicy NullPolicyFromDescription(std::wstring_view description);
+
 // Whether the whole text is a pattern of that kind (blanks around allowed):
 // one "*"; two bounds (digits or "*") joined by "-"; an integer.
 bool IsWildcardPattern(const std::wstring& text);

@@ -139,8 +139,23 @@ DtmDescriptionAndNullPolicy DtmSetXmlFileReader::GetDescriptionAndNullPolicy()
     if (auto description = GetElementText(nullptr, DescriptionPath))
         result.description = ReplaceAll(ReplaceAll(*description, L"\r\n", L"\n"), L"\n", L"\r\n");
     result.nullPolicy = NullPolicyFromText(NodeText(RequiredNode(nullptr, NullPolicyPath)));
-    // The repository keeps a set's null policy inside its description.
-    if (result.nullPolicy != DtmNullPolicy::AllowNulls && !ContainsIgnoreAsciiCase(result.description, L"NullPolicy="))
+    // The repository keeps a set's null policy inside its description, and
+    // reads it back from there: a description that gives another policy than
+    // the file's (the policy edited in the file) loses its markers, and the
+    // file's policy is added, so that what is stored is what the file says.
+    if (NullPolicyFromDescription(result.description) == result.nullPolicy)
+        return result;
+    for (const std::wstring_view marker : {L"NullPolicy=CopyNulls;", L"NullPolicy=NoNulls;"}) {
+        for (std::size_t at = result.description.find(marker); at != std::wstring::npos;
+             at = result.description.find(marker, at)) {
+            std::size_t from = at;
+            while (from > 0 && (result.description[from - 1] == L'\r' || result.description[from - 1] == L'\n'))
+                --from;
+            result.description.erase(from, at - from + marker.size());
+            at = from;
+        }
+    }
+    if (result.nullPolicy != DtmNullPolicy::AllowNulls)
         result.description += L"\n\rNullPolicy=" + NullPolicyToText(result.nullPolicy) + L";";
     return result;
 }

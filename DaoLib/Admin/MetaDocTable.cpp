@@ -78,6 +78,32 @@ void MetaDocTable::Update(std::int32_t objectTypeKey, const std::wstring& active
                             std::to_wstring(objectTypeKey) + m_terminator);
 }
 
+void MetaDocTable::UpdateItems(std::int32_t objectTypeKey, const std::wstring& active, const ItemChanges& changes)
+{
+    std::wstring assignments;
+    const auto text = [&](const wchar_t* stem, std::size_t index, const std::optional<std::wstring>& value) {
+        if (!value)
+            return;
+        const std::wstring column = stem + std::to_wstring(index + 1);
+        assignments += L", " + column + L" = " + QuotedColumnText(L"vq_meta_doc", column, *value);
+    };
+    for (std::size_t i = 0; i < ItemCount; ++i) {
+        const ItemChange& change = changes[i];
+        text(L"md_label_", i, change.label);
+        text(L"md_short_", i, change.shortLabel);
+        text(L"md_before_", i, change.beforeCode);
+        text(L"md_user_", i, change.userCode);
+        if (change.order)
+            assignments += L", md_order_" + std::to_wstring(i + 1) + L" = " + std::to_wstring(*change.order);
+        text(L"md_cascade_", i, change.cascadeCode);
+    }
+    if (assignments.empty())
+        return;
+    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_meta_doc SET md_active = " +
+                            QuotedColumnText(L"vq_meta_doc", L"md_active", active) + assignments +
+                            L"\nWHERE md_obj_type_key = " + std::to_wstring(objectTypeKey) + m_terminator);
+}
+
 IMetaDocTable::RowSet MetaDocTable::Select(const std::wstring& tail)
 {
     return MakeRdbmsRowSet<MetaDocTableRow>(m_statement, L"SELECT " + ColumnListOf<MetaDocTableRow>() + L"\nFROM " +

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,16 @@ public:
     using ItemTexts = std::array<std::wstring, ItemCount>;
     using ItemOrders = std::array<std::int32_t, ItemCount>;
     using RowSet = std::shared_ptr<IRowSet<MetaDocTableRow>>;
+    // What to write of one item; a kind without a value keeps its column.
+    struct ItemChange {
+        std::optional<std::wstring> label;
+        std::optional<std::wstring> shortLabel;
+        std::optional<std::wstring> beforeCode;
+        std::optional<std::wstring> userCode;
+        std::optional<std::int32_t> order;
+        std::optional<std::wstring> cascadeCode;
+    };
+    using ItemChanges = std::array<ItemChange, ItemCount>;
 
     virtual ~IMetaDocTable() = default;
     // Every column is written; an empty text as ''.
@@ -34,6 +45,9 @@ public:
     virtual void Update(std::int32_t objectTypeKey, const std::wstring& active, const ItemTexts& labels,
                         const ItemTexts& shortLabels, const ItemTexts& beforeCodes, const ItemTexts& userCodes,
                         const ItemOrders& orders, const ItemTexts& cascadeCodes) = 0;
+    // Writes the active code and the given values alone, item by item;
+    // sends nothing when no item has a value.
+    virtual void UpdateItems(std::int32_t objectTypeKey, const std::wstring& active, const ItemChanges& changes) = 0;
     virtual void DeleteByObjectTypeKey(std::int32_t objectTypeKey) = 0;
 };
 
@@ -50,6 +64,7 @@ public:
     void Update(std::int32_t objectTypeKey, const std::wstring& active, const ItemTexts& labels,
                 const ItemTexts& shortLabels, const ItemTexts& beforeCodes, const ItemTexts& userCodes,
                 const ItemOrders& orders, const ItemTexts& cascadeCodes) override;
+    void UpdateItems(std::int32_t objectTypeKey, const std::wstring& active, const ItemChanges& changes) override;
     void DeleteByObjectTypeKey(std::int32_t objectTypeKey) override;
 
 private:

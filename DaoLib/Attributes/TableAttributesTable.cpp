@@ -127,12 +127,12 @@ void TableAttributesTable::UpdateByObjKeyAndType(std::int32_t objKey, const std:
                             KeyAndType(objKey, attributeType) + m_terminator);
 }
 
-void TableAttributesTable::UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
+bool TableAttributesTable::UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                                       const std::wstring& text)
 {
-    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_table_attributes SET     ta_text_1 = " +
-                            QuotedColumnText(L"vq_table_attributes", L"ta_text_1", text) + L" " +
-                            KeyAndType(objKey, attributeType) + m_terminator);
+    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_table_attributes SET     ta_text_1 = " +
+                                          QuotedColumnText(L"vq_table_attributes", L"ta_text_1", text) + L" " +
+                                          KeyAndType(objKey, attributeType) + m_terminator);
 }
 
 void TableAttributesTable::SaveGeneralText10(const std::wstring& text)

@@ -38,7 +38,8 @@ public:
     // Sends nothing when no column has a value.
     virtual void UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                        const OptionalColumns& values) = 0;
-    virtual void UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
+    // False when the object had no row of that type (nothing changed).
+    virtual bool UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                             const std::wstring& text) = 0;
     // As SaveGeneralAttributes for the tenth text alone.
     virtual void SaveGeneralText10(const std::wstring& text) = 0;
@@ -66,7 +67,7 @@ public:
     Rows GetByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType) override;
     void UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                const OptionalColumns& values) override;
-    void UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
+    bool UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                     const std::wstring& text) override;
     void SaveGeneralText10(const std::wstring& text) override;
     void DeleteByObjKey(std::int32_t objKey) override;

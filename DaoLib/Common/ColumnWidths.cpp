@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
@@ -38,8 +40,44 @@ const std::array<ColumnWidth, std::size(Unsorted)>& Widths()
     return widths;
 }
 
+constexpr std::int32_t OracleRdbmsType = 5;
+
+std::atomic<std::int32_t>& RepositoryRdbmsType()
+{
+    static std::atomic<std::int32_t> type{0};
+    return type;
+}
+
+std::size_t Utf8Length(std::wstring_view value)
+{
+    std::size_t bytes = 0;
+    for (const wchar_t c : value) {
+        const auto code = static_cast<std::uint32_t>(c);
+        bytes += code < 0x80 ? 1 : code < 0x800 ? 2 : (code < 0x10000 || code > 0x10FFFF) ? 3 : 4;
+    }
+    return bytes;
+}
+
+// On Oracle, the text's bytes against the 4000 a literal or a VARCHAR2 holds.
+void RequireOracleBytes(std::wstring_view table, std::wstring_view column, std::wstring_view value)
+{
+    if (RepositoryRdbmsType().load() != OracleRdbmsType || value.size() * 4 <= OracleTextBytes)
+        return;
+    const std::size_t bytes = Utf8Length(value);
+    if (bytes > OracleTextBytes)
+        throw ColumnWidthError("The value of " + Utf16ToUtf8(table) + "." + Utf16ToUtf8(column) + " is " +
+                               std::to_string(bytes) + " bytes long in UTF-8 (" + std::to_string(Utf16Length(value)) +
+                               " characters, counted in UTF-16 units); an Oracle repository takes at most " +
+                               std::to_string(OracleTextBytes) + " bytes in one text");
+}
+
 }  // namespace ColumnWidthParts
 }  // namespace
+
+void SetRepositoryRdbmsForTextChecks(std::int32_t rdbmsType)
+{
+    ColumnWidthParts::RepositoryRdbmsType().store(rdbmsType);
+}
 
 std::optional<std::size_t> TextColumnWidth(std::wstring_view table, std::wstring_view column)
 {
@@ -62,11 +100,15 @@ void RequireFitsColumn(std::wstring_view table, std::wstring_view column, std::w
         throw ColumnWidthError(
             "The value of " + Utf16ToUtf8(table) + "." + Utf16ToUtf8(column) + " is " + std::to_string(length) +
             " characters long, counted in UTF-16 units; the column takes at most " + std::to_string(*width));
+    // A wider column is a large object, which takes longer texts in pieces.
+    if (*width <= OracleTextBytes)
+        ColumnWidthParts::RequireOracleBytes(table, column, value);
 }
 
 std::wstring QuotedColumnText(std::wstring_view table, std::wstring_view column, const std::wstring& value)
 {
     RequireFitsColumn(table, column, value);
+    ColumnWidthParts::RequireOracleBytes(table, column, value);
     return QuoteSqlString(value);
 }
 

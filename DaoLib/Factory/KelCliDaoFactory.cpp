@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/Rdbms.h"
 
 namespace Orvalin::Dao {
@@ -58,7 +59,9 @@ namespace Orvalin::KelCli {
 KelCliDaoFactory::KelCliDaoFactory(const Rdbms::MetadataRepository& settings,
                                    std::shared_ptr<Rdbms::IConnection> connection)
     : m_settings(settings), m_activeConnection(std::move(connection))
-{}
+{
+    Dao::SetRepositoryRdbmsForTextChecks(m_settings.RdbmsType());
+}
 
 KelCliDaoFactory::~KelCliDaoFactory() = default;
 

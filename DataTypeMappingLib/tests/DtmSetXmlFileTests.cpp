@@ -217,9 +217,18 @@ TEST(DtmSetXmlFile, DescriptionAndNullPolicy)
         {"d", "nonulls", L"d", DtmNullPolicy::AllowNulls},
         {"d", " NoNulls ", L"d", DtmNullPolicy::AllowNulls},
         {"d", "", L"d", DtmNullPolicy::AllowNulls},
-        // Named already, in any case: no second marker.
-        {"d nullpolicy=NoNulls;", "NoNulls", L"d nullpolicy=NoNulls;", DtmNullPolicy::NoNulls},
-        {"NULLPOLICY=x", "CopyNulls", L"NULLPOLICY=x", DtmNullPolicy::CopyNulls},
+        // Named already as the file says: no second marker.
+        {"d&#10;&#13;NullPolicy=NoNulls;", "NoNulls", L"d\r\n\rNullPolicy=NoNulls;", DtmNullPolicy::NoNulls},
+        // A text the repository would not read as the file's policy gets
+        // the marker it reads.
+        {"d nullpolicy=NoNulls;", "NoNulls", L"d nullpolicy=NoNulls;\n\rNullPolicy=NoNulls;", DtmNullPolicy::NoNulls},
+        {"NULLPOLICY=x", "CopyNulls", L"NULLPOLICY=x\n\rNullPolicy=CopyNulls;", DtmNullPolicy::CopyNulls},
+        // The policy edited in an exported file: the old marker, with the
+        // line breaks before it, gives way to the file's policy.
+        {"d&#10;&#13;NullPolicy=CopyNulls;", "NoNulls", L"d\n\rNullPolicy=NoNulls;", DtmNullPolicy::NoNulls},
+        {"d&#10;&#13;NullPolicy=NoNulls;", "AllowNulls", L"d", DtmNullPolicy::AllowNulls},
+        {"a NullPolicy=NoNulls; b NullPolicy=CopyNulls;", "NoNulls", L"a  b \n\rNullPolicy=NoNulls;",
+         DtmNullPolicy::NoNulls},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.description ? c.description : "(none)") + " / " + c.policy);

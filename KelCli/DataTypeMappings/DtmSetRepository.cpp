@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommonLib/Cancellation.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Connections/DbcConnectTable.h"
 #include "DaoLib/DataTypeMappings/MetaWizardSetTable.h"
@@ -65,11 +66,7 @@ void WriteConversions(Dao::IMetaWizardTypeTable& types, std::int32_t key, const 
 
 DtmNullPolicy NullPolicyFromDescription(const std::wstring& description)
 {
-    if (description.find(L"NullPolicy=CopyNulls;") != std::wstring::npos)
-        return DtmNullPolicy::CopyNulls;
-    if (description.find(L"NullPolicy=NoNulls;") != std::wstring::npos)
-        return DtmNullPolicy::NoNulls;
-    return DtmNullPolicy::AllowNulls;
+    return DataTypeMapping::NullPolicyFromDescription(description);
 }
 
 std::optional<std::int32_t> FindDtmSetKeyByName(Dao::IMetaWizardSetTable& sets, const std::wstring& name,
@@ -143,8 +140,10 @@ void RequireDtmSetFitsRepository(const DtmSetReadOnly& set, const std::string& p
 {
     using SetWidth = Dao::MetaWizardSetTableRow::Width;
     using TypeWidth = Dao::MetaWizardTypeTableRow::Width;
-    CheckingAt(place,
-               [&] { RequireFitsColumn(set.Description(), SetWidth::mws_description, "The mapping_set_description"); });
+    CheckingAt(place, [&] {
+        RequireFitsColumn(set.Description(), SetWidth::mws_description, "The mapping_set_description");
+        Dao::RequireFitsColumn(L"vq_meta_wizard_set", L"mws_description", set.Description());
+    });
     std::size_t number = 0;
     for (const DtmEntry& entry : set.Entries()) {
         CheckingAt("the data_type_mapping " + std::to_string(++number) + " in " + place, [&] {
@@ -156,6 +155,13 @@ void RequireDtmSetFitsRepository(const DtmSetReadOnly& set, const std::string& p
                               "The transform_code");
             RequireFitsColumn(entry.GetAttributes(), TypeWidth::mwt_attributes,
                               "The match_parameters, format_value, default_value and charset_value together");
+            // As the repository's RDBMS takes them (an Oracle repository's
+            // bytes), before anything of the set is written.
+            Dao::RequireFitsColumn(L"vq_meta_wizard_type", L"mwt_data_type_in", entry.matchDataType);
+            Dao::RequireFitsColumn(L"vq_meta_wizard_type", L"mwt_data_type_out", entry.outputDataType);
+            Dao::RequireFitsColumn(L"vq_meta_wizard_type", L"mwt_transform_code", entry.transformCode);
+            Dao::RequireFitsColumn(L"vq_meta_wizard_type", L"mwt_transform_model", entry.transformCode);
+            Dao::RequireFitsColumn(L"vq_meta_wizard_type", L"mwt_attributes", entry.GetAttributes());
         });
     }
 }

@@ -25,6 +25,7 @@
 #include "KelCli/Transfer/TransferFiles.h"
 #include "KelCli/Transfer/TransferSupport.h"
 #include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {
 
@@ -109,15 +110,22 @@ void ExtPropDefinitionOperations::Add(const std::wstring& fileName)
     auto links = layer.GetExtPropDefScopeTable();
     const std::vector<ExtPropDefinitionToWrite> file =
         ReadExtPropDefinitionFile(fileName, ScopeRows(), m_cancelFlag, cancellation);
+    // The file lands whole or not at all.
+    Rdbms::Transaction transaction(m_repository.GetConnection());
     // No look for the variable name first: the repository decides.
-    for (const auto& [definition, scopeIds] : file) {
+    for (const ExtPropDefinitionToWrite& entry : file) {
         cancellation.Check();
-        const std::int32_t key = RequireInsertedDefinitionKey(
-            definitions->InsertWithOrder(definition.variableName, definition.displayName, definition.description,
-                                         definition.masked, definition.order),
-            definition.variableName);
-        LinkScopes(key, scopeIds, *links);
+        const ExtPropDefinitionRecord& definition = entry.definition;
+        const std::vector<std::int32_t>& scopeIds = entry.scopeIds;
+        WritingDefinition(ExtPropDefinitionKind, definition.variableName, [&] {
+            const std::int32_t key = RequireInsertedDefinitionKey(
+                definitions->InsertWithOrder(definition.variableName, definition.displayName, definition.description,
+                                             definition.masked, definition.order),
+                definition.variableName);
+            LinkScopes(key, scopeIds, *links);
+        });
     }
+    transaction.Commit();
     KEL_LOG(info) << "Added [" << file.size() << "] extended property definitions";
 }
 
@@ -129,8 +137,11 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
     auto links = layer.GetExtPropDefScopeTable();
     const std::vector<ExtPropDefinitionToWrite> file =
         ReadExtPropDefinitionFile(fileName, ScopeRows(), m_cancelFlag, cancellation);
-    for (const auto& [definition, scopeIds] : file) {
+    Rdbms::Transaction transaction(m_repository.GetConnection());
+    for (const ExtPropDefinitionToWrite& entry : file) {
         cancellation.Check();
+        const ExtPropDefinitionRecord& definition = entry.definition;
+        const std::vector<std::int32_t>& scopeIds = entry.scopeIds;
         // Looked up as each comes: an earlier definition of the file may
         // have given the name.
         const auto row = definitions->GetByVariableName(definition.variableName);
@@ -145,11 +156,14 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
                            << ToLogText(definition.variableRename) << "]";
             newName = definition.variableRename;
         }
-        definitions->Update(key, newName, definition.displayName, definition.description, definition.masked,
-                            definition.order);
-        links->DeleteByDefKey(key);
-        LinkScopes(key, scopeIds, *links);
+        WritingDefinition(ExtPropDefinitionKind, definition.variableName, [&] {
+            definitions->Update(key, newName, definition.displayName, definition.description, definition.masked,
+                                definition.order);
+            links->DeleteByDefKey(key);
+            LinkScopes(key, scopeIds, *links);
+        });
     }
+    transaction.Commit();
     KEL_LOG(info) << "Modified [" << file.size() << "] extended property definitions";
 }
 
@@ -195,15 +209,19 @@ TransferResultCode ExtPropDefinitionOperations::Import(const std::wstring& fileN
 {
     KEL_LOG(debug) << "Will attempt to open and read from the file [" << ToLogText(fileName) << "]";
     auto& layer = m_repository.GetDataAccessLayer();
+    // Both tables on the one connection of the transaction: the file lands
+    // whole or not at all.
     auto definitions = layer.GetExtPropDefTable(m_repository.GetConnection()->CreateStatement());
-    auto links = layer.GetExtPropDefScopeTable(m_repository.GetSecondConnection()->CreateStatement());
+    auto links = layer.GetExtPropDefScopeTable(m_repository.GetConnection()->CreateStatement());
     ExtendedProperty::TransferMetadataWriter writer(*definitions, *links, m_cancelFlag);
     ReportIfDue(m_progress, L"Importing extended property definition");
     FileReader file(fileName, m_cancelFlag);
     TransferFileReader<ExtendedProperty::TransferredDefinition> reader(file, m_cancelFlag);
     const auto started = std::chrono::steady_clock::now();
     KEL_LOG(debug) << "Beginning the import...";
+    Rdbms::Transaction transaction(m_repository.GetConnection());
     const TransferResultCode result = RunTransfer(reader, writer);
+    transaction.Commit();
     KEL_LOG(info) << "Importing extended property definitions from [" << ToLogText(fileName) << "] completed. "
                   << TransferElapsedText(started);
     return result;

@@ -8,6 +8,7 @@
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "KelCli/Files/JsonFile.h"
 
@@ -118,6 +119,12 @@ void ExtPropDefinitionRecord::Validate()
     if (Utf16Length(description) > DescriptionLimit) {
         FailDefinition(L"Description is too long");
     }
+    // As the repository's RDBMS takes them (an Oracle repository's bytes),
+    // before anything of the file is written.
+    Dao::RequireFitsColumn(L"vq_ext_prop_def", L"epd_variable_name",
+                           variableRename.empty() ? variableName : variableRename);
+    Dao::RequireFitsColumn(L"vq_ext_prop_def", L"epd_display_name", displayName);
+    Dao::RequireFitsColumn(L"vq_ext_prop_def", L"epd_desc", description);
     ParseScopeStrings(scopes);
     CheckScopeStrings(scopes);
 }

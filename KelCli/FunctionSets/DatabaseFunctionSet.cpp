@@ -12,6 +12,7 @@
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Rows/IndexAndMappingRows.h"
@@ -272,6 +273,12 @@ void DatabaseFunctionSet::RequireFitsRepository(const std::string& place) const
                 RequireFitsColumn(function.description, Width::mdf_description, "The description");
                 RequireFitsColumn(function.syntax, Width::mdf_syntax, "The syntax");
                 RequireFitsColumn(function.model, Width::mdf_model, "The model");
+                // As the repository's RDBMS takes them (an Oracle
+                // repository's bytes), before anything of the set is written.
+                Dao::RequireFitsColumn(L"vq_meta_db_functions", L"mdf_name", function.name);
+                Dao::RequireFitsColumn(L"vq_meta_db_functions", L"mdf_description", function.description);
+                Dao::RequireFitsColumn(L"vq_meta_db_functions", L"mdf_syntax", function.syntax);
+                Dao::RequireFitsColumn(L"vq_meta_db_functions", L"mdf_model", function.model);
             });
         }
     }

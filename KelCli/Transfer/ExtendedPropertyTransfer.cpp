@@ -3,6 +3,7 @@
 #include "CommonLib/Cancellation.h"
 #include "DaoLib/ExtendedProperties/ExtPropDefScopeTable.h"
 #include "DaoLib/ExtendedProperties/ExtPropDefTable.h"
+#include "KelCli/Transfer/TransferSupport.h"
 
 namespace Orvalin::ExtendedProperty {
 
@@ -45,17 +46,19 @@ bool TransferMetadataWriter::Write(const std::shared_ptr<Dao::IRowSet<Transferre
     for (; !rows->AtEnd(); rows->MoveNext()) {
         cancellation.Check();
         const TransferredDefinition& definition = std::as_const(*rows).Current();
-        std::int32_t key = 0;
-        if (const auto existing = m_definitions.GetByVariableName(definition.variableName)) {
-            key = existing->epd_key.Value();
-            m_definitions.Update(key, definition.variableName, definition.displayName, definition.description,
-                                 definition.masked, existing->epd_order.Value());
-        } else {
-            key = m_definitions.InsertAtEnd(definition.variableName, definition.displayName, definition.description,
-                                            definition.masked);
-        }
-        m_scopes.DeleteByDefKey(key);
-        m_scopes.InsertAll(key, definition.scopes);
+        KelCli::WritingDefinition(KelCli::ExtPropDefinitionKind, definition.variableName, [&] {
+            std::int32_t key = 0;
+            if (const auto existing = m_definitions.GetByVariableName(definition.variableName)) {
+                key = existing->epd_key.Value();
+                m_definitions.Update(key, definition.variableName, definition.displayName, definition.description,
+                                     definition.masked, existing->epd_order.Value());
+            } else {
+                key = m_definitions.InsertAtEnd(definition.variableName, definition.displayName, definition.description,
+                                                definition.masked);
+            }
+            m_scopes.DeleteByDefKey(key);
+            m_scopes.InsertAll(key, definition.scopes);
+        });
     }
     return true;
 }

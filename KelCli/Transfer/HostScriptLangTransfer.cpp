@@ -7,6 +7,7 @@
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
+#include "KelCli/Transfer/TransferSupport.h"
 
 namespace Orvalin::HostScriptLang {
 
@@ -89,12 +90,14 @@ bool TransferMetadataWriter::Write(const std::shared_ptr<Dao::IRowSet<Transferre
                 }
             }
         }
-        if (const auto row = m_table.GetByName(incoming.name)) {
-            m_table.Update(row->sl_key.Value(), incoming.name, incoming.description, incoming.fileExtension,
-                           incoming.command);
-        } else {
-            m_table.Insert(incoming.name, incoming.description, incoming.fileExtension, incoming.command);
-        }
+        KelCli::WritingDefinition(KelCli::HostScriptLangDefinitionKind, incoming.name, [&] {
+            if (const auto row = m_table.GetByName(incoming.name)) {
+                m_table.Update(row->sl_key.Value(), incoming.name, incoming.description, incoming.fileExtension,
+                               incoming.command);
+            } else {
+                m_table.Insert(incoming.name, incoming.description, incoming.fileExtension, incoming.command);
+            }
+        });
     }
     return true;
 }

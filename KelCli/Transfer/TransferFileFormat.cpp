@@ -6,6 +6,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "DaoLib/Rows/ScriptRows.h"
 #include "KelCli/Files/FileValues.h"
@@ -68,6 +69,10 @@ void DefinitionFromJson(const JsonPlace& object, ExtendedProperty::TransferredDe
         RequireFitsColumn(definition.variableName, Width::epd_variable_name, "Variable Name");
         RequireFitsColumn(definition.displayName, Width::epd_display_name, "Display Name");
         RequireFitsColumn(definition.description, Width::epd_desc, "Description");
+        // As the repository's RDBMS takes them (an Oracle repository's bytes).
+        Dao::RequireFitsColumn(L"vq_ext_prop_def", L"epd_variable_name", definition.variableName);
+        Dao::RequireFitsColumn(L"vq_ext_prop_def", L"epd_display_name", definition.displayName);
+        Dao::RequireFitsColumn(L"vq_ext_prop_def", L"epd_desc", definition.description);
     });
 }
 
@@ -83,6 +88,10 @@ void DefinitionFromJson(const JsonPlace& object, HostScriptLang::TransferredDefi
         RequireFitsColumn(definition.description, Width::sl_description, "Description");
         RequireFitsColumn(definition.fileExtension, Width::sl_file_extension, "File Extension");
         RequireFitsColumn(definition.command, Width::sl_command, "Command");
+        Dao::RequireFitsColumn(L"vq_script_language", L"sl_name", definition.name);
+        Dao::RequireFitsColumn(L"vq_script_language", L"sl_description", definition.description);
+        Dao::RequireFitsColumn(L"vq_script_language", L"sl_file_extension", definition.fileExtension);
+        Dao::RequireFitsColumn(L"vq_script_language", L"sl_command", definition.command);
     });
 }
 

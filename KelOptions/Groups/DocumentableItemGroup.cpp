@@ -209,25 +209,7 @@ DocumentableItemGroup::DocumentableItemGroup(const DocumentableItem& item, const
 
 void DocumentableItemGroup::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
-    Dao::IMetaDocTable::ItemTexts labels, names, befores, users, cascades;
-    Dao::IMetaDocTable::ItemOrders orders{};
-    const auto flag = [](const BooleanOption& option, std::wstring& text) {
-        if (const auto yesNo = BooleanToYesNo(option))
-            text = *yesNo;
-    };
-    for (const auto& section : m_sections) {
-        const std::size_t at = static_cast<std::size_t>(section->FieldNumber() - 1);
-        if (section->Name().IsAccessible())
-            names[at] = *section->Name().GetCurrentValue();
-        if (section->Label().IsAccessible())
-            labels[at] = *section->Label().GetCurrentValue();
-        flag(section->User(), users[at]);
-        flag(section->BeforeColumns(), befores[at]);
-        flag(section->Cascade(), cascades[at]);
-        if (section->Order().IsAccessible())
-            orders[at] = static_cast<std::int32_t>(*section->Order().GetCurrentValue());
-    }
-    dataAccess.GetMetaDocTable()->Update(m_item.objectTypeKey, L"Y", labels, names, befores, users, orders, cascades);
+    SaveDocumentableItemGroups(dataAccess, {this});
 }
 
 void DocumentableItemGroup::BuildXml(OptionsXmlDocument& document, XmlElement parent) const
@@ -236,6 +218,46 @@ void DocumentableItemGroup::BuildXml(OptionsXmlDocument& document, XmlElement pa
     document.SetAttribute(element, L"Name", GetName());
     for (const auto& section : m_sections)
         BuildMembersXml(document, element, *section);
+}
+
+void SaveDocumentableItemGroups(IDataAccessLayer& dataAccess, const std::vector<const DocumentableItemGroup*>& groups)
+{
+    if (groups.empty())
+        return;
+    const std::int32_t key = groups.front()->Item().objectTypeKey;
+    const std::shared_ptr<Dao::IMetaDocTable> table = dataAccess.GetMetaDocTable();
+    const std::optional<Dao::MetaDocTableRow> row = Dao::ZeroOrOneRow(table->GetByObjectTypeKey(key));
+    if (!row)
+        return;
+    // What is stored is what the row reads as to each group: a NULL column
+    // reads as the field's default for that item.
+    Dao::IMetaDocTable::ItemChanges changes;
+    const auto text = [](std::optional<std::wstring>& change, const WideStringOption& option,
+                         const WideStringOption& stored) {
+        if (!change && option.IsAccessible() && option.GetCurrentValue() != stored.GetCurrentValue())
+            change = *option.GetCurrentValue();
+    };
+    const auto flag = [](std::optional<std::wstring>& change, const BooleanOption& option,
+                         const BooleanOption& stored) {
+        if (!change && option.IsAccessible() && option.GetCurrentValue() != stored.GetCurrentValue())
+            change = BooleanToYesNo(*option.GetCurrentValue());
+    };
+    for (const DocumentableItemGroup* group : groups) {
+        for (const auto& section : group->Sections()) {
+            const std::int32_t number = section->FieldNumber();
+            const DocumentableItemSection stored(group->Item(), std::wstring(), number, row);
+            Dao::IMetaDocTable::ItemChange& change = changes[static_cast<std::size_t>(number - 1)];
+            text(change.label, section->Label(), stored.Label());
+            text(change.shortLabel, section->Name(), stored.Name());
+            flag(change.beforeCode, section->BeforeColumns(), stored.BeforeColumns());
+            flag(change.userCode, section->User(), stored.User());
+            flag(change.cascadeCode, section->Cascade(), stored.Cascade());
+            if (!change.order && section->Order().IsAccessible() &&
+                section->Order().GetCurrentValue() != stored.Order().GetCurrentValue())
+                change.order = static_cast<std::int32_t>(*section->Order().GetCurrentValue());
+        }
+    }
+    table->UpdateItems(key, L"Y", changes);
 }
 
 }  // namespace Orvalin::KelOptions

@@ -89,8 +89,8 @@ public:
     DocumentableItemGroup(const DocumentableItem& item, const std::wstring& displayName,
                           const InternalOptionsContext& context, XmlElement documentationElement);
 
-    // Updates the object type's row, every field of it: the fields this
-    // group lacks are written empty, with order 0. No row is inserted.
+    // Writes to the object type's row what this group's fields hold and the
+    // row does not (SaveDocumentableItemGroups of this group alone).
     void SaveToRepository(IDataAccessLayer& dataAccess) const override;
     // The group's element carries the group's name in "Name".
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
@@ -103,5 +103,17 @@ private:
     DocumentableItem m_item;
     std::vector<std::unique_ptr<DocumentableItemSection>> m_sections;
 };
+
+// Saves the groups of one object type's items into its one vq_meta_doc row.
+// Each group writes only the fields it holds; a field no group holds keeps
+// what is stored. A group's value differs from what is stored when it is not
+// what the row reads as to that group (a NULL column reading as the item's
+// field default). Where the groups give one column different values, the
+// first (in item order) that differs from what is stored is written, so an
+// edit of one item's field is not undone by another item's unedited copy of
+// it; a column no group changes is not written, and an unchanged set of
+// groups sends nothing. Without a row nothing is written (no row is
+// inserted).
+void SaveDocumentableItemGroups(IDataAccessLayer& dataAccess, const std::vector<const DocumentableItemGroup*>& groups);
 
 }  // namespace Orvalin::KelOptions

@@ -72,13 +72,21 @@ DocumentationOptions::DocumentationOptions(const InternalOptionsContext& context
 
 void DocumentationOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
+    // The groups of one object type share its row and are saved together,
+    // once the last of them has been reached.
     ProgressSteps progress(m_context);
+    std::vector<const DocumentableItemGroup*> sameType;
     std::size_t k = 0;
     for (const auto& [item, group] : m_groups) {
+        if (!sameType.empty() && sameType.front()->Item().objectTypeKey != item.objectTypeKey) {
+            SaveDocumentableItemGroups(dataAccess, sameType);
+            sameType.clear();
+        }
         progress.Report(L"Saving documentation items " + DocumentationPosition(++k, m_groups.size()));
         if (group->GetForbiddenBy() == ForbiddenBy::Nothing)
-            group->SaveToRepository(dataAccess);
+            sameType.push_back(group.get());
     }
+    SaveDocumentableItemGroups(dataAccess, sameType);
 }
 
 void DocumentationOptions::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

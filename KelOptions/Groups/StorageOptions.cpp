@@ -229,8 +229,18 @@ void DefaultOptionalCreateClauseGroup::SaveToRepository(IDataAccessLayer& dataAc
 {
     const auto table = dataAccess.GetTableAttributesTable();
     for (const auto& [key, clause] : m_clauses) {
-        if (clause.IsAccessible() && (m_given.contains(key) || *clause.GetCurrentValue() != clause.GetDefaultValue()))
-            table->UpdateText1ByObjKeyAndType(-static_cast<std::int32_t>(key), L"O", *clause.GetCurrentValue());
+        if (!clause.IsAccessible() || (!m_given.contains(key) && *clause.GetCurrentValue() == clause.GetDefaultValue()))
+            continue;
+        // A repository may lack the key's row: it is made, so that the
+        // clause saved is the one read back. A missing row reads as the
+        // default, so the default needs none.
+        const std::int32_t objKey = -static_cast<std::int32_t>(key);
+        if (!table->UpdateText1ByObjKeyAndType(objKey, L"O", *clause.GetCurrentValue()) &&
+            *clause.GetCurrentValue() != clause.GetDefaultValue()) {
+            Dao::TableAttributesOptionalColumnValues values;
+            values.ta_text_1 = *clause.GetCurrentValue();
+            table->Insert(objKey, L"O", values);
+        }
     }
 }
 

@@ -19,8 +19,9 @@ namespace {
 
 constexpr std::int32_t ProcedureObjectTypeKey = 1;
 constexpr const wchar_t* DefaultProcedureFilePattern = L".+\\.sql";
-const RoutineLimits ProcedureLimits{RoutineFileKind::Procedure, L"procedure", Dao::ProHeaderTableRow::Width::ph_name,
-                                    Dao::ProLineTableRow::Width::pl_line};
+const RoutineLimits ProcedureLimits{
+    RoutineFileKind::Procedure,           L"procedure",   Dao::ProHeaderTableRow::Width::ph_name,
+    Dao::ProLineTableRow::Width::pl_line, L"vq_pro_line", L"pl_line"};
 
 // The type an import gives: the caller's, else the file's tag, else Procedure.
 ProcedureType ImportType(std::optional<ProcedureType> given, const RoutineFile& file)

@@ -13,6 +13,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/Version.h"
 #include "DaoLib/Attributes/TableAttributesTable.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -86,6 +87,15 @@ RoutineFile ReadImportFile(const RoutineLimits& limits, const std::wstring& path
 {
     RoutineFile file = ReadRoutineFile(limits.File, path, cancelFlag, progress);
     RequireRoutineFits(limits.Kind, name, nameGiven, file, path, limits.NameWidth, limits.LineWidth);
+    if (limits.LineTable && limits.LineColumn) {
+        std::size_t number = 0;
+        const RoutineLineSource lines = file.Lines();
+        while (const std::optional<std::wstring> line = lines()) {
+            ++number;
+            CheckingAt("line " + std::to_string(number) + " of the file " + QuotedForMessage(path),
+                       [&] { Dao::RequireFitsColumn(limits.LineTable, limits.LineColumn, *line); });
+        }
+    }
     CheckRoutineVersion(file, limits.Kind, path);
     return file;
 }

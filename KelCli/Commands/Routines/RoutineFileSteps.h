@@ -56,10 +56,16 @@ struct RoutineLimits {
     std::wstring Kind;
     std::size_t NameWidth;
     std::size_t LineWidth;
+    // The table and column of the lines, whose checks of the repository's
+    // RDBMS (Dao::RequireFitsColumn) each line also passes; none: unchecked.
+    const wchar_t* LineTable = nullptr;
+    const wchar_t* LineColumn = nullptr;
 };
 
-// An import file read (ReadRoutineFile) and checked as far as it can be
-// without the repository: RequireRoutineFits, then CheckRoutineVersion.
+// An import file read (ReadRoutineFile) and checked before anything is
+// written: RequireRoutineFits, each line against its column as the
+// repository's RDBMS takes it (an Oracle repository's bytes), then
+// CheckRoutineVersion.
 RoutineFile ReadImportFile(const RoutineLimits& limits, const std::wstring& path, const std::wstring& name,
                            bool nameGiven, const std::atomic<bool>& cancelFlag, ProgressSequence* progress);
 

@@ -23,8 +23,9 @@ namespace {
 
 constexpr std::int32_t ScriptObjectTypeKey = 3;
 constexpr const wchar_t* DefaultScriptFilePattern = L".+\\.ps1";
-const RoutineLimits ScriptLimits{RoutineFileKind::Script, L"script", Dao::ScrHeaderTableRow::Width::sh_name,
-                                 Dao::ScrLineTableRow::Width::sl_line};
+const RoutineLimits ScriptLimits{
+    RoutineFileKind::Script, L"script", Dao::ScrHeaderTableRow::Width::sh_name, Dao::ScrLineTableRow::Width::sl_line,
+    L"vq_scr_line",          L"sl_line"};
 
 ScriptLanguage StoredType(const Dao::ScriptWithScriptLanguageJoinRow& row)
 {

@@ -7,6 +7,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
@@ -17,6 +18,7 @@
 #include "KelCli/Transfer/TransferFiles.h"
 #include "KelCli/Transfer/TransferSupport.h"
 #include "RdbmsLib/IConnection.h"
+#include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {
 
@@ -93,6 +95,12 @@ void ValidateHostScriptLangDefinition(const HostScriptLangDefinition& definition
     RequireFitsColumn(definition.fileExtension, Width::sl_file_extension, "File Extension");
     CheckHostLanguageNotEmpty(definition.command, "Command");
     RequireFitsColumn(definition.command, Width::sl_command, "Command");
+    // As the repository's RDBMS takes them (an Oracle repository's bytes).
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_name", definition.rename);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_name", definition.name);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_description", definition.description);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_file_extension", definition.fileExtension);
+    Dao::RequireFitsColumn(L"vq_script_language", L"sl_command", definition.command);
 }
 
 hjson::value ExampleHostScriptLangDocument()
@@ -137,11 +145,16 @@ void HostScriptLangDefinitionOperations::Add(const std::wstring& fileName)
     auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
     const std::vector<HostScriptLangDefinition> definitions = ReadHostLanguageFile(fileName, m_cancelFlag);
     CancellationCheck cancellation(m_cancelFlag);
+    // The file lands whole or not at all.
+    Rdbms::Transaction transaction(m_repository.GetConnection());
     // No look-up first: the repository decides about a name that exists.
     for (const HostScriptLangDefinition& definition : definitions) {
         cancellation.Check();
-        table->Insert(definition.name, definition.description, definition.fileExtension, definition.command);
+        WritingDefinition(HostScriptLangDefinitionKind, definition.name, [&] {
+            table->Insert(definition.name, definition.description, definition.fileExtension, definition.command);
+        });
     }
+    transaction.Commit();
     KEL_LOG(info) << "Added [" << definitions.size() << "] host script language definitions";
 }
 
@@ -150,6 +163,7 @@ void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
     auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
     const std::vector<HostScriptLangDefinition> definitions = ReadHostLanguageFile(fileName, m_cancelFlag);
     CancellationCheck cancellation(m_cancelFlag);
+    Rdbms::Transaction transaction(m_repository.GetConnection());
     for (const HostScriptLangDefinition& definition : definitions) {
         cancellation.Check();
         // Looked up as each comes: an earlier definition of the file may
@@ -166,8 +180,11 @@ void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
                            << ToLogText(definition.rename) << "]";
             newName = definition.rename;
         }
-        table->Update(key, newName, definition.description, definition.fileExtension, definition.command);
+        WritingDefinition(HostScriptLangDefinitionKind, definition.name, [&] {
+            table->Update(key, newName, definition.description, definition.fileExtension, definition.command);
+        });
     }
+    transaction.Commit();
     KEL_LOG(info) << "Modified [" << definitions.size() << "] host script language definitions";
 }
 
@@ -213,7 +230,9 @@ TransferResultCode HostScriptLangDefinitionOperations::Import(const std::wstring
     ReportIfDue(m_progress, L"Importing host script language definition");
     KEL_LOG(debug) << "Beginning the import...";
     const auto started = std::chrono::steady_clock::now();
+    Rdbms::Transaction transaction(m_repository.GetConnection());
     const TransferResultCode result = RunTransfer(reader, writer);
+    transaction.Commit();
     KEL_LOG(info) << "Importing host script language definitions from [" << ToLogText(fileName) << "] completed. "
                   << TransferElapsedText(started);
     return result;

@@ -18,8 +18,12 @@ namespace {
 
 constexpr std::int32_t TemplateObjectTypeKey = 4;
 constexpr const wchar_t* DefaultTemplateFilePattern = L".+\\.peb";
-const RoutineLimits TemplateLimits{RoutineFileKind::Template, L"template", Dao::TemHeaderTableRow::Width::th_name,
-                                   Dao::TemLineTableRow::Width::tl_line};
+const RoutineLimits TemplateLimits{RoutineFileKind::Template,
+                                   L"template",
+                                   Dao::TemHeaderTableRow::Width::th_name,
+                                   Dao::TemLineTableRow::Width::tl_line,
+                                   L"vq_tem_line",
+                                   L"tl_line"};
 // The attribute row that holds a template's read-only mark and target
 // database type.
 constexpr const wchar_t* TemplateFlagsType = L"F";

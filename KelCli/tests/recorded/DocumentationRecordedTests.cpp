@@ -1,11 +1,13 @@
-// The Documentation group on a recorded repository: the one statement an
-// item's group saves with in every RDBMS form (all sixteen fields, those a
-// Teradata item lacks written empty), and the progress of a load and of a
-// save, which a cancel stops before the next item.
+// The Documentation group on a recorded repository: the groups of one
+// object type's items share its row, and in every RDBMS form their save
+// writes only what differs from it, each edit of one item's field kept over
+// the other items' unedited copies of it; the progress of a load and of a
+// save, which a cancel stops before the next object type.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,45 +26,6 @@ using RecordedTesting::AnswerLoadRows;
 using RecordedTesting::FixedCheckOuts;
 using RecordedTesting::Layers;
 
-TEST(DocumentationSql, AnItemsGroupUpdatesItsObjectTypesRowInEachForm)
-{
-    // The dimension's tabs by field number, as the field defaults give them.
-    const wchar_t* names[] = {L"Purpose",    L"Concept", L"Data Grain", L"Query Examples",
-                              L"Usage Tips", L"",        L"",           L"Notes"};
-    const wchar_t* labels[] = {L"Purpose", L"Concept", L"Grain", L"Examples", L"Usage", L"", L"", L"Notes"};
-    for (const auto& form : Dao::Testing::AllForms) {
-        SCOPED_TRACE(form.name);
-        RecordedFactory r(form);
-        RecordedTesting::NamedValues row{
-            {L"md_obj_type_key", L"6"}, {L"md_short_1", L"It's"}, {L"md_user_2", L"y"}, {L"md_cascade_1", L"Y"}};
-        for (int n = 1; n <= 16; ++n)
-            row[L"md_order_" + std::to_wstring(n)] = std::to_wstring(n == 3 ? 30 : n);
-        r.AnswerNamed<Dao::MetaDocTableRow>(L"vq_meta_doc", {row});
-        Layers layers(r);
-        InternalOptionsContext context;
-        context.Fill({L"Maker", L"dbo", L"", form.rdbmsType, 2}, nullptr, nullptr, [](const std::wstring&) {});
-        const DocumentableItemGroup group({6, 0}, L"Dimension", context, layers.options);
-        r.sql.ClearLog();
-        group.SaveToRepository(layers.options);
-
-        const bool teradata = form.rdbmsType == 4;
-        std::wstring update = L"UPDATE $vq_meta_doc SET md_active = 'Y'";
-        for (int n = 1; n <= 16; ++n) {
-            const bool has = n <= 8 || !teradata;
-            const std::wstring name = n == 1 ? L"It''s" : n <= 8 ? names[n - 1] : L"";
-            const std::wstring number = std::to_wstring(n);
-            update += L", md_label_" + number + L" = '" + (has && n <= 8 ? labels[n - 1] : L"") + L"'";
-            update += L", md_short_" + number + L" = '" + (has ? name : L"") + L"'";
-            update += L", md_before_" + number + L" = '" + (has ? L"N" : L"") + L"'";
-            update += L", md_user_" + number + L" = '" + (has ? (n == 2 ? L"Y" : L"N") : L"") + L"'";
-            update += L", md_order_" + number + L" = " + std::to_wstring(has ? (n == 3 ? 30 : n) : 0);
-            update += L", md_cascade_" + number + L" = '" + (has ? (n == 1 ? L"Y" : L"N") : L"") + L"'";
-        }
-        update += L"\nWHERE md_obj_type_key = 6";
-        EXPECT_EQ(r.sql.Statements(), std::vector<std::wstring>{r.Sql(update)});
-    }
-}
-
 std::vector<std::wstring> Starting(const std::vector<std::wstring>& texts, const std::wstring& start)
 {
     std::vector<std::wstring> found;
@@ -73,9 +36,66 @@ std::vector<std::wstring> Starting(const std::vector<std::wstring>& texts, const
     return found;
 }
 
+// One stored row for every item of the dimension (key 6); its orders are
+// the field numbers but field 3's, 30.
+RecordedTesting::NamedValues DimensionRow()
+{
+    RecordedTesting::NamedValues row{
+        {L"md_obj_type_key", L"6"}, {L"md_short_1", L"It's"}, {L"md_user_2", L"y"}, {L"md_cascade_1", L"Y"}};
+    for (int n = 1; n <= 16; ++n)
+        row[L"md_order_" + std::to_wstring(n)] = std::to_wstring(n == 3 ? 30 : n);
+    return row;
+}
+
+TEST(DocumentationSql, TheGroupsOfAnObjectTypeWriteOnlyWhatDiffersFromItsRowInEachForm)
+{
+    for (const auto& form : Dao::Testing::AllForms) {
+        SCOPED_TRACE(form.name);
+        RecordedFactory r(form);
+        r.AnswerNamed<Dao::MetaDocTableRow>(L"vq_meta_doc", {DimensionRow()});
+        Layers layers(r);
+        InternalOptionsContext context;
+        context.Fill({L"Maker", L"dbo", L"", form.rdbmsType, 2}, nullptr, nullptr, [](const std::wstring&) {});
+        DocumentableItemGroup object({6, 0}, L"Dimension", context, layers.options);
+        DocumentableItemGroup columns({6, 1}, L"Dimension", context, layers.options);
+        const auto field = [](DocumentableItemGroup& group, std::int32_t number) -> DocumentableItemSection& {
+            for (auto& section : group.Sections()) {
+                if (section->FieldNumber() == number)
+                    return *section;
+            }
+            throw std::logic_error("no such field");
+        };
+
+        // Unedited, the groups send no change.
+        r.sql.ClearLog();
+        SaveDocumentableItemGroups(layers.options, {&object, &columns});
+        EXPECT_TRUE(Starting(r.sql.Statements(), L"UPDATE").empty());
+
+        // The object's label of field 2 and the columns' of field 1 edited;
+        // field 6, which on Teradata the object alone holds, reordered.
+        field(object, 2).Label().SetCurrentValueText(L"Konzept");
+        field(columns, 1).Label().SetCurrentValueText(L"Zweck");
+        field(object, 6).Order().SetCurrentValueText(L"60");
+        r.sql.ClearLog();
+        SaveDocumentableItemGroups(layers.options, {&object, &columns});
+        EXPECT_EQ(
+            Starting(r.sql.Statements(), L"UPDATE"),
+            std::vector<std::wstring>{r.Sql(L"UPDATE $vq_meta_doc SET md_active = 'Y', md_label_1 = 'Zweck', "
+                                            L"md_label_2 = 'Konzept', md_order_6 = 60\nWHERE md_obj_type_key = 6")});
+    }
+}
+
 TEST(DocumentationSql, ProgressOfALoadAndOfASaveThatACancelStops)
 {
     RecordedFactory r(Dao::Testing::SqlServerForm);
+    // Every item loads the stored row; later the row holds another first
+    // label, so that each object type's save has a change to write.
+    RecordedTesting::NamedValues loaded = DimensionRow(), changed = DimensionRow();
+    loaded[L"md_label_1"] = L"Loaded";
+    changed[L"md_label_1"] = L"Changed";
+    r.AnswerNamed<Dao::MetaDocTableRow>(L"FROM dbo.vq_meta_doc", {loaded});
+    r.sql.Times(54);
+    r.AnswerNamed<Dao::MetaDocTableRow>(L"FROM dbo.vq_meta_doc", {changed});
     AnswerLoadRows(r);
     Layers layers(r);
     FixedCheckOuts querier;
@@ -104,14 +124,15 @@ TEST(DocumentationSql, ProgressOfALoadAndOfASaveThatACancelStops)
     const auto saving = Starting(progress, L"Saving documentation items (");
     ASSERT_EQ(saving.size(), 54u);
     EXPECT_EQ(saving.back(), L"Saving documentation items (54/54)");
-    EXPECT_EQ(Starting(r.sql.Statements(), L"UPDATE dbo.vq_meta_doc").size(), 54u);
+    // One statement for each of the 27 object types' rows.
+    EXPECT_EQ(Starting(r.sql.Statements(), L"UPDATE dbo.vq_meta_doc").size(), 27u);
 
     cancelAtThirdItem = true;
     r.sql.ClearLog();
     EXPECT_EQ(ErrorOf([&] { context.Model()->SaveToRepository(layers.options); }), "Operation has been cancelled");
     const auto updates = Starting(r.sql.Statements(), L"UPDATE dbo.vq_meta_doc");
-    ASSERT_EQ(updates.size(), 2u) << "the first two items are saved, the third is not";
-    EXPECT_TRUE(updates[1].ends_with(L"\nWHERE md_obj_type_key = 2;")) << "the KPI fact table's two items";
+    ASSERT_EQ(updates.size(), 1u) << "the first object type's two items are saved, the third item is not";
+    EXPECT_TRUE(updates[0].ends_with(L"\nWHERE md_obj_type_key = 2;")) << "the KPI fact table's two items";
 }
 
 }  // namespace

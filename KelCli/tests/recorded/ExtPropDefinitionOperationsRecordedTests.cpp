@@ -172,7 +172,9 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
             r.ChangesTouchARow();
             DefinitionOperations o(r, c);
             EXPECT_EQ(ErrorOf([&] { o.operations.Add(Testing::Wide(folder / "windows.json")); }),
-                      "The key of the new Extended Property Definition \"Region\" could not be read back");
+                      "The extended property definition \"Region\" could not be written, so none of the file's "
+                      "definitions were: The key of the new Extended Property Definition \"Region\" could not be "
+                      "read back");
             EXPECT_EQ(r.sql.Statements().size(), 3u) << "no scope link without the definition's key";
         }
     }

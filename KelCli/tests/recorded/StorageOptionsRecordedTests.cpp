@@ -1,6 +1,7 @@
 // The Storage options saved on a recorded repository in each RDBMS form:
 // the object type configurations first, then target usage, the optional
-// CREATE clauses and, on Oracle, the statistics commands.
+// CREATE clauses (a missing row made) and, on Oracle, the statistics
+// commands.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -67,6 +68,10 @@ TEST(StorageOptionsSql, SavingWritesTheTypesThenUsageClausesAndStatisticsInEachF
             r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_ind_7 = 'N'\nWHERE ta_obj_key = 0 AND ta_type = 'M'"),
             r.Sql(L"UPDATE $vq_table_attributes SET     ta_text_1 = 'O''Clause' WHERE ta_obj_key = -5 AND ta_type = "
                   L"'O'"),
+            // The recorded repository has no row of the key (the update
+            // changed none), so the clause's row is made.
+            r.Sql(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, \n    ta_text_1) VALUES (-5, 'O', \n    "
+                  L"'O''Clause')"),
         };
         if (oracle)
             expected.push_back(

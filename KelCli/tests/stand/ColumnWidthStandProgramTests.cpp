@@ -1,5 +1,6 @@
 // Texts at and over their column's width, given to one batch of the real
-// program on a created repository in the SQL Server form: a value whose
+// program on a created repository in the SQL Server form (and, for the byte
+// limit of the Oracle form, in that form): a value whose
 // last character lies outside the Basic Multilingual Plane, so that its
 // UTF-16 units, which the columns count, are one more than its code points.
 // At the width it is written; one unit over it is refused, naming the
@@ -150,6 +151,149 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
         std::size_t failed = 0;
         for (std::size_t at = output.find("An error occurred."); at != std::string::npos;
              at = output.find("An error occurred.", at + 1))
+            ++failed;
+        EXPECT_EQ(failed, cases.size()) << output.substr(0, 20000);
+    }
+}
+
+// Oracle's form: a text of 1,400 CJK characters fits every column below in
+// UTF-16 units but takes 4,200 bytes in UTF-8, more than an Oracle literal or
+// character column holds. Refused in the program's words before anything is
+// sent, naming the column and both measures; 1,333 characters (3,999 bytes)
+// are written.
+TEST(ColumnWidthStandProgram, OnOracleATextOverFourThousandBytesIsRefusedByNameAndNothingIsWritten)
+{
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        if (form.dsn != Stand::kOracleDsn)
+            continue;
+        SCOPED_TRACE(form.name);
+        Stand::CreatedRepository created(form.dsn);
+        const auto& stand = Stand::Stand();
+        Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+        check.Execute(L"INSERT INTO vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900000, 'Customer', 6)");
+        KelCommandTest::BatchFolder folder;
+        const auto file = [&](const std::string& name) { return (folder.path / name).string(); };
+        const auto cjk = [](std::size_t count) {
+            std::string text;
+            for (std::size_t i = 0; i < count; ++i)
+                text += "\xE4\xB8\xAD";
+            return text;
+        };
+        const std::string at = cjk(1333), over = cjk(1400);
+
+        struct Case {
+            std::string what;
+            std::string field;
+            // A routine's line keeps its line break: one character more.
+            bool keepsLineBreak;
+            // The command line writing the value; "at" or "over" tells them apart.
+            std::string (*line)(const std::string& which, const std::string& value, const std::string& folder);
+            // The values the column holds.
+            std::wstring stored;
+        };
+        const std::vector<Case> cases{
+            {"a parameter's value", "dss_parameter.dss_parameter_value", false,
+             [](const std::string& which, const std::string& value, const std::string&) {
+                 return "parameter add -n " + which + "Value -v " + value;
+             },
+             L"SELECT dss_parameter_value FROM dss_parameter"},
+            {"an extended property value", "vq_ext_prop_value.epv_value", false,
+             [](const std::string&, const std::string& value, const std::string&) {
+                 return "ext-prop-value modify --obj-name Customer --value-name ilog_diagram_threshold --value-data " +
+                        value;
+             },
+             L"SELECT epv_value FROM vq_ext_prop_value"},
+            {"a procedure's line", "vq_pro_line.pl_line", true,
+             [](const std::string& which, const std::string& value, const std::string& folder) {
+                 KelCommandTest::WriteFileText(folder + "/proc" + which + ".sql", value + "\n");
+                 return "procedure import-file -f " + folder + "/proc" + which + ".sql";
+             },
+             L"SELECT pl_line FROM vq_pro_line"},
+            {"a script's line", "vq_scr_line.sl_line", true,
+             [](const std::string& which, const std::string& value, const std::string& folder) {
+                 KelCommandTest::WriteFileText(folder + "/scr" + which + ".ps1", value + "\n");
+                 return "script import-file -f " + folder + "/scr" + which + ".ps1";
+             },
+             L"SELECT sl_line FROM vq_scr_line"},
+            {"a mapping set's transform code", "vq_meta_wizard_type.mwt_transform_code", false,
+             [](const std::string& which, const std::string& value, const std::string& folder) {
+                 KelCommandTest::WriteFileText(
+                     folder + "/dtm" + which + ".xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data_type_mapping_set "
+                     "xmlns=\"urn:orvalin:kel:files\" "
+                     "name=\"dtm" +
+                         which +
+                         "\"><mapping_set_description>d</mapping_set_description>"
+                         "<mapping_set_null_policy>AllowNulls</mapping_set_null_policy><data_type_mapping "
+                         "match_data_type=\"varchar\" output_data_type=\"varchar\"><transform_code>" +
+                         value + "</transform_code></data_type_mapping></data_type_mapping_set>");
+                 return "dtm import -f " + folder + "/dtm" + which + ".xml -d \"" + std::string(KEL_BINARY_DIR) +
+                        "/bin/Administrator/Data Type Mappings\"";
+             },
+             L"SELECT mwt_transform_code FROM vq_meta_wizard_type"},
+            {"a function set's model", "vq_meta_db_functions.mdf_model", false,
+             [](const std::string& which, const std::string& value, const std::string& folder) {
+                 KelCommandTest::WriteFileText(
+                     folder + "/dfs" + which + ".xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<database_function_set "
+                     "xmlns=\"urn:orvalin:kel:files\" "
+                     "name=\"dfs" +
+                         which +
+                         "\"><database>Oracle</database><meta_version>1</meta_version>"
+                         "<functional_groups><functional_group name=\"G\"><functions><function "
+                         "name=\"F\"><description/>"
+                         "<syntax/><model>" +
+                         value +
+                         "</model><default_column_start>0</default_column_start>"
+                         "<default_column_end>0</default_column_end></function></functions></functional_group>"
+                         "</functional_groups></database_function_set>");
+                 return "dfs import -f " + folder + "/dfs" + which + ".xml -d \"" +
+                        std::string(KEL_DFS_INSTALLED_FOLDER) + "\"";
+             },
+             L"SELECT mdf_model FROM vq_meta_db_functions"},
+            {"a template's line", "vq_tem_line.tl_line", true,
+             [](const std::string& which, const std::string& value, const std::string& folder) {
+                 KelCommandTest::WriteFileText(folder + "/tem" + which + ".peb", value + "\n");
+                 return "template import-file -f " + folder + "/tem" + which + ".peb";
+             },
+             L"SELECT tl_line FROM vq_tem_line"},
+        };
+        std::vector<std::string> lines{"ext-prop-definition generate-file -f " + file("defs.json"),
+                                       "ext-prop-definition add -f " + file("defs.json")};
+        for (const Case& c : cases)
+            lines.insert(lines.end(),
+                         {c.line("at", at, folder.path.string()), c.line("over", over, folder.path.string())});
+        const std::string output = KelCommandTest::RunBatchOnStand(form, lines);
+        EXPECT_THAT(output, Not(HasSubstr("ORA-"))) << output.substr(0, 20000);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_THAT(output, HasSubstr("The value of " + c.field + " is " + (c.keepsLineBreak ? "4201" : "4200") +
+                                          " bytes long in UTF-8 (" + (c.keepsLineBreak ? "1401" : "1400") +
+                                          " characters, counted in UTF-16 units); an Oracle repository takes at most "
+                                          "4000 bytes in one text"))
+                << output.substr(0, 20000);
+            bool atFound = false, overFound = false;
+            for (const auto& row : check.Query(c.stored)) {
+                const std::string value = Utf16ToUtf8(row[0].value_or(L""));
+                atFound = atFound || value.starts_with(at) && value.size() <= at.size() + 1;
+                overFound = overFound || value.find(cjk(1334)) != std::string::npos;
+            }
+            EXPECT_TRUE(atFound);
+            EXPECT_FALSE(overFound);
+        }
+        // Neither the refused routines' objects nor the refused parameter's
+        // row were written.
+        EXPECT_TRUE(check
+                        .Query(L"SELECT oo_name FROM vq_obj_object WHERE oo_name IN ('procover', 'scrover', "
+                               L"'temover', 'procOver', 'scrOver', 'temOver')")
+                        .empty());
+        EXPECT_EQ(
+            check.Query(L"SELECT oo_name FROM vq_obj_object WHERE oo_name IN ('procat', 'scrat', 'temat')").size(), 3u);
+        EXPECT_TRUE(check.Query(L"SELECT dss_parameter_name FROM dss_parameter WHERE dss_parameter_name = 'overValue'")
+                        .empty());
+        std::size_t failed = 0;
+        for (std::size_t found = output.find("An error occurred."); found != std::string::npos;
+             found = output.find("An error occurred.", found + 1))
             ++failed;
         EXPECT_EQ(failed, cases.size()) << output.substr(0, 20000);
     }

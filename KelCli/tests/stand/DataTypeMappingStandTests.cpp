@@ -17,6 +17,7 @@
 #include "CommonLib/tests/TempDir.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandSession.h"
+#include "KelCli/tests/stand/OptionsStandSession.h"
 #include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 
@@ -214,6 +215,48 @@ TEST_F(DataTypeMappingStand, RefusalsNameTheirCauseAndWriteNothing)
         EXPECT_THAT(result.out, HasSubstr("No data type mapping set exists named \"Nope\""));
         result = RunOnStand(form, {"dtm", "delete", "-n", "Nope"});
         EXPECT_THAT(result.out, HasSubstr("No data type mapping set exists named \"Nope\""));
+    }
+}
+
+// A set's null policy edited in its export comes back: the import stores
+// the file's policy where the repository reads it (the description's marker)
+// as well as in the conversions' null flag, and the next export says it.
+TEST_F(DataTypeMappingStand, ANullPolicyEditedInAnExportComesBack)
+{
+    std::string copying = SetFile("Copying", "kept");
+    KelCommandTest::ReplaceOnce(copying, "<mapping_set_null_policy>NoNulls", "<mapping_set_null_policy>CopyNulls");
+    const std::string copyingFile = (m_folder.Path() / "copying.xml").string();
+    WriteFile(copyingFile, copying);
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        auto repo = Empty(form);
+        const std::string exported = (m_folder.Path() / ("exported-" + form.name + ".xml")).string();
+        const std::string edited = (m_folder.Path() / ("edited-" + form.name + ".xml")).string();
+        const std::string again = (m_folder.Path() / ("again-" + form.name + ".xml")).string();
+        std::string output = KelCommandTest::RunBatchOnStand(
+            form, {"dtm import -f \"" + copyingFile + "\" -d \"" + DtmStandardFolder + "\"",
+                   "dtm export -n Copying -f \"" + exported + "\""});
+        std::string text = KelCommandTest::ReadFileText(exported);
+        ASSERT_THAT(text, HasSubstr("<mapping_set_null_policy>CopyNulls</mapping_set_null_policy>")) << output;
+        KelCommandTest::ReplaceOnce(text, "<mapping_set_null_policy>CopyNulls", "<mapping_set_null_policy>NoNulls");
+        WriteFile(edited, text);
+        output = KelCommandTest::RunBatchOnStand(
+            form, {"dtm import -n Edited -f \"" + edited + "\" -d \"" + DtmStandardFolder + "\"",
+                   "dtm export -n Edited -f \"" + again + "\""});
+        EXPECT_THAT(output, Not(HasSubstr("rror"))) << output;
+        EXPECT_THAT(KelCommandTest::ReadFileText(again),
+                    HasSubstr("<mapping_set_null_policy>NoNulls</mapping_set_null_policy>"));
+        const auto stored =
+            repo->check.Query(L"SELECT t.mwt_nulls, s.mws_description FROM " + repo->prefix +
+                              L"vq_meta_wizard_type t JOIN " + repo->prefix +
+                              L"vq_meta_wizard_set s ON s.mws_wizard_set_key = t.mwt_wizard_set_key WHERE s.mws_name = "
+                              L"'Edited'");
+        ASSERT_EQ(stored.size(), 2u);
+        for (const auto& row : stored) {
+            EXPECT_EQ(row[0].value_or(L""), L"N");
+            EXPECT_THAT(Utf16ToUtf8(row[1].value_or(L"")), HasSubstr("NullPolicy=NoNulls;"));
+            EXPECT_THAT(Utf16ToUtf8(row[1].value_or(L"")), Not(HasSubstr("CopyNulls")));
+        }
     }
 }
 

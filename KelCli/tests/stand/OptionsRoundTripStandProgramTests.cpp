@@ -1,8 +1,9 @@
 // The options backed up and restored through the real program, on a created
-// repository in the SQL Server and Oracle forms: an export imported unchanged
-// into the repository it came from leaves every object type row as it was,
-// so a second export is the same file; imported into another created
-// repository it gives the same export again.
+// repository in each form: an export imported unchanged into the repository
+// it came from leaves every object type, documentation and table attribute
+// row as it was, so a second export is the same file; imported into another
+// created repository it gives the same export again. Edits of an export come
+// back in the next export and in their rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,12 +26,71 @@ namespace {
 using Dao::Testing::StandForm;
 using Rows = std::vector<std::vector<std::optional<std::wstring>>>;
 
-// Every column of every object type row, in key order.
-Rows ObjectTypeRows(const StandForm& form)
+std::wstring TablePrefix(const StandForm& form)
+{
+    return form.teradata ? form.database + L"." : L"";
+}
+
+// Every column of the object types' and the documentation rows, in key
+// order; with the table attributes too, every row the options keep (an
+// import writes there the settings a created repository leaves NULL, as the
+// export shows them).
+Rows OptionRows(const StandForm& form, bool withTableAttributes = false)
 {
     const auto& stand = Stand::Stand();
     Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
-    return check.Query(L"SELECT * FROM vq_obj_type ORDER BY ot_type_key");
+    const std::wstring p = TablePrefix(form);
+    Rows rows = check.Query(L"SELECT * FROM " + p + L"vq_obj_type ORDER BY ot_type_key");
+    for (auto& row : check.Query(L"SELECT * FROM " + p + L"vq_meta_doc ORDER BY md_obj_type_key"))
+        rows.push_back(std::move(row));
+    if (withTableAttributes) {
+        for (auto& row : check.Query(L"SELECT * FROM " + p + L"vq_table_attributes ORDER BY ta_obj_key, ta_type"))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The one value a query of one row and column reads; "(no row)" without one.
+std::string StoredValue(const StandForm& form, const std::wstring& query)
+{
+    const auto& stand = Stand::Stand();
+    Stand::OdbcConnection check(form.dsn, stand.user, stand.password);
+    const auto rows = check.Query(query);
+    if (rows.empty())
+        return "(no row)";
+    return rows[0][0] ? Utf16ToUtf8(*rows[0][0]) : "NULL";
+}
+
+// The option element's current value; "(none)" when it has none.
+std::string CurrentValueOf(const std::string& file, const std::string& element)
+{
+    const std::string text = KelCommandTest::OptionElement(file, element);
+    const std::size_t open = text.find("<CurrentValue>");
+    if (open == std::string::npos)
+        return "(none)";
+    const std::size_t start = open + std::string("<CurrentValue>").size();
+    return text.substr(start, text.find("</CurrentValue>", start) - start);
+}
+
+// The file with the option element's current value set: replaced, or added
+// before the element's end when it has none.
+std::string WithCurrentValue(const std::string& file, const std::string& element, const std::string& value)
+{
+    const std::string text = KelCommandTest::OptionElement(file, element);
+    EXPECT_FALSE(text.empty()) << element;
+    if (text.empty())
+        return file;
+    std::string edited = text;
+    const std::size_t open = edited.find("<CurrentValue>");
+    if (open != std::string::npos) {
+        const std::size_t end = edited.find("</CurrentValue>", open);
+        edited.replace(open, end - open, "<CurrentValue>" + value);
+    } else {
+        edited.insert(edited.rfind("</"), "<CurrentValue>" + value + "</CurrentValue>");
+    }
+    std::string out = file;
+    out.replace(out.find(text), text.size(), edited);
+    return out;
 }
 
 std::vector<std::string> Lines(const std::string& text)
@@ -79,8 +139,6 @@ std::string Difference(const Rows& expected, const Rows& actual)
 TEST(OptionsRoundTripStandProgram, AnUnchangedExportImportedLeavesTheRowsAndExportsTheSameFile)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
-        if (form.teradata)
-            continue;
         SCOPED_TRACE(form.name);
         KelCommandTest::BatchFolder folder;
         const std::string first = (folder.path / "first.xml").string();
@@ -89,12 +147,17 @@ TEST(OptionsRoundTripStandProgram, AnUnchangedExportImportedLeavesTheRowsAndExpo
         Rows created;
         {
             Stand::CreatedRepository repository(form.dsn);
-            created = ObjectTypeRows(form);
+            created = OptionRows(form);
             KelCommandTest::StandSession session(form);
             session.Step("options export --file-name \"" + first + "\"", KelCommandTest::ExportedAnswer(form, first));
             session.Step("options import --file-name \"" + first + "\"", KelCommandTest::ImportedAnswer(form, first));
-            const Rows imported = ObjectTypeRows(form);
+            const Rows imported = OptionRows(form);
             EXPECT_TRUE(imported == created) << Difference(created, imported);
+            // A second import of it changes no row at all.
+            const Rows afterFirst = OptionRows(form, true);
+            session.Step("options import --file-name \"" + first + "\"", KelCommandTest::ImportedAnswer(form, first));
+            const Rows afterSecond = OptionRows(form, true);
+            EXPECT_TRUE(afterSecond == afterFirst) << Difference(afterFirst, afterSecond);
             session.Step("options export --file-name \"" + second + "\"", KelCommandTest::ExportedAnswer(form, second));
             EXPECT_EQ(session.Exit(), 0);
         }
@@ -107,11 +170,62 @@ TEST(OptionsRoundTripStandProgram, AnUnchangedExportImportedLeavesTheRowsAndExpo
             session.Step("options import --file-name \"" + first + "\"", KelCommandTest::ImportedAnswer(form, first));
             session.Step("options export --file-name \"" + third + "\"", KelCommandTest::ExportedAnswer(form, third));
             EXPECT_EQ(session.Exit(), 0);
-            const Rows restored = ObjectTypeRows(form);
+            const Rows restored = OptionRows(form);
             EXPECT_TRUE(restored == created) << Difference(created, restored);
         }
         const std::string restoredExport = KelCommandTest::ReadFileText(third);
         EXPECT_TRUE(restoredExport == exported) << Difference(exported, restoredExport);
+    }
+}
+
+// In one import: the optional CREATE clause of a type whose repository has
+// no clause row; the dimension's label of field 2, and the label of field 1
+// of the dimension's columns, which their shared row keeps in one column, so
+// that the columns' unedited copy of field 2 and the object's of field 1 must
+// not undo either edit; field 6, which on Teradata the object alone holds.
+TEST(OptionsRoundTripStandProgram, EditsOfAnExportComeBackInTheNextExportAndTheirRows)
+{
+    struct Case {
+        std::string element;
+        std::string value;
+        std::wstring column;
+        std::wstring where;
+    };
+    const std::vector<Case> cases{
+        {"Default_Optional_CREATE_Clause_for_Fact_Table", "WITH (DATA_COMPRESSION = PAGE)", L"ta_text_1",
+         L"vq_table_attributes WHERE ta_obj_key = -5 AND ta_type = 'O'"},
+        {"Dimension_Documentation_2_Label", "Konzept", L"md_label_2", L"vq_meta_doc WHERE md_obj_type_key = 6"},
+        {"Dimension_Column_Documentation_1_Label", "Zweck", L"md_label_1", L"vq_meta_doc WHERE md_obj_type_key = 6"},
+        {"Dimension_Documentation_6_Label", "Sechs", L"md_label_6", L"vq_meta_doc WHERE md_obj_type_key = 6"},
+        {"Dimension_Documentation_6_Order", "60", L"md_order_6", L"vq_meta_doc WHERE md_obj_type_key = 6"},
+    };
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        KelCommandTest::BatchFolder folder;
+        const std::string first = (folder.path / "first.xml").string();
+        const std::string edited = (folder.path / "edited.xml").string();
+        const std::string second = (folder.path / "second.xml").string();
+        Stand::CreatedRepository repository(form.dsn);
+        KelCommandTest::StandSession session(form);
+        session.Step("options export --file-name \"" + first + "\"", KelCommandTest::ExportedAnswer(form, first));
+        std::string text = KelCommandTest::ReadFileText(first);
+        const std::string otherObjectLabel = CurrentValueOf(text, "Dimension_Documentation_3_Label");
+        for (const Case& c : cases)
+            text = WithCurrentValue(text, c.element, c.value);
+        KelCommandTest::WriteFileText(edited, text);
+        session.Step("options import --file-name \"" + edited + "\"", KelCommandTest::ImportedAnswer(form, edited));
+        session.Step("options export --file-name \"" + second + "\"", KelCommandTest::ExportedAnswer(form, second));
+        EXPECT_EQ(session.Exit(), 0);
+        const std::string exported = KelCommandTest::ReadFileText(second);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.element);
+            EXPECT_EQ(CurrentValueOf(exported, c.element), c.value);
+            EXPECT_EQ(StoredValue(form, L"SELECT " + c.column + L" FROM " + TablePrefix(form) + c.where), c.value);
+        }
+        // The column's label shares the object's field 1; the object's
+        // other fields stay as they were.
+        EXPECT_EQ(CurrentValueOf(exported, "Dimension_Documentation_1_Label"), "Zweck");
+        EXPECT_EQ(CurrentValueOf(exported, "Dimension_Documentation_3_Label"), otherObjectLabel);
     }
 }
 

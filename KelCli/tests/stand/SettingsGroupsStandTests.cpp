@@ -98,8 +98,9 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
         EXPECT_EQ(OptionElement(file, "Dimension_Documentation_9_Name").empty(), form.teradata);
 
         SetCurrentValue(file, "Remove_Diagram_Shadow", "true", "false");
-        // The column item is saved after the dimension item, so its value is
-        // the one the row keeps.
+        // The columns' item and the dimension's share field 2 of one row: the
+        // columns' edit is kept, the dimension's unedited copy does not undo
+        // it.
         SetCurrentValue(file, "Dimension_Column_Documentation_2_Name", "Concept", "Idea");
         SetCurrentValue(file, "AutoVersion_before_Index_Delete", "true", "false");
         SetCurrentValue(file, "AutoVersion_before_Table_Delete", "false", "true");
