@@ -7,8 +7,8 @@
 // rows come from the application's data file. It runs twice on a copy of the
 // repository as the stand makes it and twice on a copy whose tables lost the
 // stand's checks of text widths in UTF-16 units (tests/stand/StandWidths.sql),
-// each on a copy of its own, so that what those checks cost the stand is
-// seen beside the program's own time. Prints the times, the ratio and the
+// in turn, each on a copy of its own, so that what those checks cost the
+// stand is seen beside the program's own time. Prints the times, the ratio and the
 // load average, and fails, saying so, when the deployment needs more than 3
 // times psql's time or the checks make it more than a tenth slower. With
 // KEL_BENCH_STATEMENTS set it also prints the repository statements the
@@ -353,9 +353,13 @@ void Psql(benchmark::State& state)
 }
 
 // Each deployment on a repository copy of its own (it writes the
-// application's repository rows); psql applies the file they recorded.
-BENCHMARK(Deploy)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DeployUnchecked)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+// application's repository rows), with and without the checks in turn, so
+// that a machine growing busier slows both alike; psql applies the file they
+// recorded. The report keeps the best of each.
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Psql)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The kinds the stand's driver noted, most frequent first, with their counts.
