@@ -697,6 +697,18 @@ std::int64_t RowBytes(const SchemaTable& table, Dialect dialect)
     return bytes + 3 + columns;
 }
 
+std::optional<int> CheckedTextWidth(const SchemaTable& table, const SchemaColumn& column)
+{
+    if (column.type != "varchar" && column.type != "char")
+        return std::nullopt;
+    for (const Dialect dialect : AllDialects) {
+        const ColumnShape shape = Shape(table, column, dialect);
+        if (shape.declaration == "varchar(max)" || shape.dictionaryType == "CLOB")
+            return std::nullopt;
+    }
+    return column.width;
+}
+
 DefinitionSources ReadDefinitionSources(const std::filesystem::path& folder)
 {
     DefinitionSources sources;

@@ -89,4 +89,10 @@ std::map<std::string, std::string> WriteAllDefinitionFiles(const std::vector<Sch
 // The largest row the dialect stores, in bytes, as the generator counts it.
 std::int64_t RowBytes(const SchemaTable& table, Dialect dialect);
 
+// The width, in characters, that a text column holds its values to in the
+// definition files: none for a column that is no text, or that the files of
+// some RDBMS declare without a width (varchar(max), CLOB), since a value of
+// any width written there is held.
+std::optional<int> CheckedTextWidth(const SchemaTable& table, const SchemaColumn& column);
+
 }  // namespace Orvalin::Schema

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "RepositoryDefinition/DefinitionFiles.h"
@@ -21,18 +22,18 @@ void WriteFile(const std::filesystem::path& path, const std::string& content)
         throw std::runtime_error(path.string() + ": cannot be written");
 }
 
-// One line per text column of a given width:
-// KEL_COLUMN_WIDTH(L"table", L"column", width). Written only when it changed,
-// so that an unchanged description rebuilds nothing.
+// One line per text column that the definition files give a width:
+// KEL_COLUMN_WIDTH(L"table", L"column", width); a column that some RDBMS's
+// files declare without one (varchar(max), CLOB) has none to check. Written
+// only when it changed, so that an unchanged description rebuilds nothing.
 void WriteColumnWidths(const std::vector<Orvalin::Schema::SchemaTable>& tables, const std::filesystem::path& path)
 {
     std::ostringstream lines;
     lines << "// Written at build time from DaoLib/Schema/tables; not to be edited.\n";
     for (const auto& table : tables)
         for (const auto& column : table.columns)
-            if (column.type == "varchar" || column.type == "char")
-                lines << "KEL_COLUMN_WIDTH(L\"" << table.name << "\", L\"" << column.name << "\", " << column.width
-                      << ")\n";
+            if (const std::optional<int> width = Orvalin::Schema::CheckedTextWidth(table, column))
+                lines << "KEL_COLUMN_WIDTH(L\"" << table.name << "\", L\"" << column.name << "\", " << *width << ")\n";
     std::ifstream in(path, std::ios::binary);
     const std::string old = in ? std::string(std::istreambuf_iterator<char>(in), {}) : std::string();
     if (old != lines.str())

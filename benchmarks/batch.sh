@@ -138,3 +138,8 @@ verdict=flat
 ((growth > allowed || rss[large] >= 64 * 1024)) && verdict=GROWS
 printf 'resident set from %d to %d lines: %+d KB (limit: under 64 MB, growth at most %d KB): %s\n' "$small" "$large" \
   "$growth" "$allowed" "$verdict"
+if ((!smallest)); then
+  over=0
+  [ "$verdict" = flat ] || { echo "OVER BUDGET: the batch's resident set grew past its limit" >&2; over=1; }
+  exit "$over"
+fi

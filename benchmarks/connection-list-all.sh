@@ -92,3 +92,7 @@ printf '  architecture 32 (shared memory): median %s ms, best %s ms\n' "$(millis
 ratio=$(((sharedMedian * 100 + directMedian / 2) / directMedian))
 printf 'ratio 32/64: %d.%02d (budget %d.%02d): %s\n' $((ratio / 100)) $((ratio % 100)) $((budget / 100)) \
   $((budget % 100)) "$( ((ratio <= budget)) && echo within || echo OVER)"
+if [ -z "${KEL_BENCH_SMALLEST:-}" ] && ((ratio > budget)); then
+  echo "OVER BUDGET: connection list-all with architecture 32 took more than $((budget / 100)).$(printf %02d $((budget % 100))) times architecture 64" >&2
+  exit 1
+fi

@@ -275,12 +275,16 @@ int Run()
             "ms; the batch run (its files, starting and waiting for it, its result) %.0f ms, the loader stand-ins "
             "using %.0f ms of processor time\n",
             split.total, split.lines, split.batch, split.loadersCpu);
-        failed |= measured && ratio > MostRatio;
+        failed |= Benchmarks::OverBudget("native load / psql \\copy", ratio, MostRatio);
     } else {
         failed |= !measured;
     }
     std::printf("peak resident memory: %ld MB (below %ld MB)\n", usage.ru_maxrss / 1024, MostResidentKilobytes / 1024);
-    failed |= measured && usage.ru_maxrss >= MostResidentKilobytes;
+    if (measured && usage.ru_maxrss >= MostResidentKilobytes) {
+        std::printf("OVER BUDGET: peak resident memory: %ld MB (below %ld MB)\n", usage.ru_maxrss / 1024,
+                    MostResidentKilobytes / 1024);
+        failed = 1;
+    }
     return failed;
 }
 

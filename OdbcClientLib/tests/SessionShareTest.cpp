@@ -14,6 +14,7 @@
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "OdbcClientLib/tests/TestDataSources.h"
 #include "OdbcClientLib/tests/WideCallChecks.h"
+#include "tests/support/Patience.h"
 
 #include <gtest/gtest.h>
 
@@ -378,12 +379,7 @@ TEST(SessionShare, TheCancelReachesAWaitForTheShareBetweenItsRequests)
             KeepCallsFromCancel(false);
             ended = true;
         });
-        const auto until = [](const std::function<bool()>& condition) {
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!condition() && std::chrono::steady_clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return condition();
-        };
+        const auto until = KelTest::WaitUntil;
         EXPECT_TRUE(until([&] { return form->waiting.load(); }));
         // The program's main thread, from the cancel on.
         const auto cancel = std::chrono::steady_clock::now();

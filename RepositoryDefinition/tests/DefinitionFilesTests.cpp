@@ -2,11 +2,14 @@
 // each RDBMS must get; and the descriptions the generator refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "RepositoryDefinition/DefinitionFiles.h"
 
@@ -244,6 +247,53 @@ TEST(SchemaDescription, OwnSequencesAreOraclesAndFollowTheIdentitysOne)
             ADD_FAILURE() << tail << " was accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), refusal);
+        }
+    }
+}
+
+// A text column has a width to check only where every RDBMS's files declare
+// it with one: varchar(max) and CLOB take a value of any width.
+TEST(DefinitionFiles, ATextColumnDeclaredWithoutAWidthSomewhereHasNoneToCheck)
+{
+    const SchemaTable table = Table(R"({"table": "vq_texts", "columns": [
+        {"name": "k", "type": "integer"}, {"name": "code", "type": "char", "width": 10},
+        {"name": "at_4000", "type": "varchar", "width": 4000}, {"name": "at_4001", "type": "varchar", "width": 4001},
+        {"name": "at_12000", "type": "varchar", "width": 12000},
+        {"name": "at_40000", "type": "varchar", "width": 40000}]})");
+    struct Case {
+        const char* column;
+        std::optional<int> width;
+        // As the tables file of SQL Server, Oracle and Teradata declares it.
+        std::vector<std::string> declared;
+    };
+    const Case cases[] = {
+        {"k", std::nullopt, {"k int", "k INTEGER", "k INTEGER"}},
+        {"code", 10, {"code char(10)", "code CHAR(10 CHAR)", "code CHAR(10) CHARACTER SET UNICODE"}},
+        {"at_4000",
+         4000,
+         {"at_4000 varchar(4000)", "at_4000 VARCHAR2(4000 CHAR)", "at_4000 VARCHAR(4000) CHARACTER SET UNICODE"}},
+        {"at_4001",
+         std::nullopt,
+         {"at_4001 varchar(4001)", "at_4001 CLOB", "at_4001 VARCHAR(4001) CHARACTER SET UNICODE"}},
+        {"at_12000",
+         std::nullopt,
+         {"at_12000 varchar(max)", "at_12000 CLOB", "at_12000 VARCHAR(12000) CHARACTER SET UNICODE"}},
+        {"at_40000", std::nullopt, {"at_40000 varchar(max)", "at_40000 CLOB", "at_40000 CLOB CHARACTER SET UNICODE"}},
+    };
+    const DefinitionSources none;
+    for (const Case& c : cases) {
+        const auto column = std::find_if(table.columns.begin(), table.columns.end(),
+                                         [&](const SchemaColumn& described) { return described.name == c.column; });
+        ASSERT_NE(column, table.columns.end()) << c.column;
+        EXPECT_EQ(CheckedTextWidth(table, *column), c.width) << c.column;
+        for (std::size_t d = 0; d < std::size(AllDialects); ++d) {
+            const auto files = WriteDefinitionFiles({table}, none, AllDialects[d]);
+            const std::string& tables = files.at("vql_tables" + DialectExtension(AllDialects[d]));
+            const std::size_t at = tables.find("\n    " + c.declared[d]);
+            const std::size_t end = at + 5 + c.declared[d].size();
+            EXPECT_TRUE(at != std::string::npos && end < tables.size() && (tables[end] == ',' || tables[end] == '\n'))
+                << c.column << " in " << DialectExtension(AllDialects[d]) << ":\n"
+                << tables;
         }
     }
 }

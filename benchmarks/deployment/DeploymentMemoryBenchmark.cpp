@@ -536,6 +536,10 @@ int main(int argc, char** argv)
                 "\npeak limit: twice the largest statement, attribute or procedure plus 128 MiB; full / smaller time "
                 "at most %.1f times full / smaller size\n",
                 MostLinearExcess);
+        if (!within)
+            std::printf(
+                "OVER BUDGET: the cases marked \"<-- over\" above\nFAILED: DeploymentMemoryBenchmark is over its "
+                "budget\n");
         return within ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -235,7 +235,9 @@ int main(int argc, char** argv)
             "deployment of %d objects (SQL Server form): %.1f s; the same again, replacing them: %.1f s; ratio %.2f "
             "(at most %.1f; %s)\n",
             4 * copies, first.seconds, again.seconds, ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
-        failed |= !Benchmarks::SmallestCase() && ratio > MostRatio;
+        failed |= Benchmarks::OverBudget("replacing deployment / first deployment", ratio, MostRatio);
+        if (failed)
+            std::printf("FAILED: DeploymentRedeployBenchmark is over its budget or did not do its work\n");
         return failed;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -4,13 +4,18 @@
 // recorded, against psql applying that recorded DDL file to an empty schema of
 // the same server, both in one run. The deployment loads the application
 // files and runs every phase, as `deployment deploy` does: the repository
-// rows come from the application's data file. Prints both times, their ratio
-// and the load average, and fails when the deployment needs more than 3
-// times psql's time. With KEL_BENCH_STATEMENTS set it also prints the
-// repository statements the deployment sent, counted by kind (the stand's
-// driver notes them). Smallest case (KEL_BENCH_SMALLEST=1): 3 tables, no
-// ratio held against its limit. Needs the stand running
-// (benchmarks/deployment.sh starts and stops one).
+// rows come from the application's data file. It runs twice on a copy of the
+// repository as the stand makes it and twice on a copy whose tables lost the
+// stand's checks of text widths in UTF-16 units (tests/stand/StandWidths.sql),
+// in turn, each on a copy of its own, so that what those checks cost the
+// stand is seen beside the program's own time. Prints the times, the ratio and the
+// load average, and fails, saying so, when the deployment needs more than 3
+// times psql's time or the checks make it more than a tenth slower. With
+// KEL_BENCH_STATEMENTS set it also prints the repository statements the
+// first deployment sent, counted by kind (the stand's driver notes them).
+// Smallest case (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its
+// limit. Needs the stand running (benchmarks/deployment.sh starts and stops
+// one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,6 +57,8 @@ const int TableCount = Benchmarks::SizeFor(1000, 3);
 constexpr int ColumnCount = 10;
 constexpr int ConnectionKey = 700;
 constexpr double MostRatio = 3.0;
+// What the stand's checks of widths may add to the deployment's time.
+constexpr double MostChecksShare = 0.10;
 // The repository in its Oracle form: new object keys come from its sequence.
 const std::wstring RepositoryDsn = Stand::kOracleDsn;
 constexpr const wchar_t* ApplicationNumber = L"BENCH";
@@ -92,26 +99,33 @@ protected:
     }
 };
 
-struct Bench {
+// A repository copy of one deployment and the engine's objects on it.
+struct RepositoryRun {
     std::unique_ptr<Stand::FreshRepository> fresh;
     std::unique_ptr<KelCli::MetadataRepository> repository;
-    std::unique_ptr<Stand::PostgresTarget> target;
-    std::unique_ptr<Stand::PostgresTarget> peer;
     std::unique_ptr<KelCli::DeployerDataAccess> access;
     std::unique_ptr<KelCli::ObjTypeInfo> types;
     Deployment::DeployerModel model;
+    std::unique_ptr<KelCli::DeployerView> view;
+    std::unique_ptr<BenchController> controller;
+};
+
+struct Bench {
+    std::unique_ptr<Stand::PostgresTarget> target;
+    std::unique_ptr<Stand::PostgresTarget> peer;
     NoTrace trace;
     std::atomic<bool> cancel{false};
     KelCli::LoginArguments login;
     KelCli::DeploymentOptionsDescription description;
-    std::unique_ptr<KelCli::DeployerView> view;
-    std::unique_ptr<BenchController> controller;
     std::string applicationFolder;
     std::string ddlFile;
     std::string psqlFile;
-    // Where the stand's driver notes the kind of each statement, when asked.
+    // Where the stand's driver notes the kind of each statement, when asked;
+    // emptied once the first deployment has noted them.
     std::string statementKinds;
+    std::string statementKindsNoted;
     int tablesCreated = 0;
+    int deployments = 0;
 };
 Bench* g_bench = nullptr;
 
@@ -228,27 +242,86 @@ void WriteApplication(const std::string& folder)
     WriteApplicationFile(at + FileName(Deployment::ApplicationFileKind::Connection), {});
 }
 
-void Deploy(benchmark::State& state)
+// The stand's checks of widths in UTF-16 units taken off the tables of the
+// repository copy that the stand data sources reach.
+void DropWidthChecks()
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection database(Stand::kPostgresDsn, stand.user, stand.password);
+    database.Execute(
+        L"DO $$ DECLARE t regclass; BEGIN FOR t IN SELECT tgrelid::regclass FROM pg_trigger WHERE tgname = "
+        L"'widths_in_utf16_units' LOOP EXECUTE format('DROP TRIGGER widths_in_utf16_units ON %s', t); END LOOP; "
+        L"END $$");
+    if (database.Scalar(L"SELECT COUNT(*) FROM pg_trigger WHERE tgname = 'widths_in_utf16_units'") != L"0")
+        throw std::runtime_error("the stand's checks of widths stayed on the repository copy");
+}
+
+// A copy of the repository ready for the application's deployment, with or
+// without the stand's checks of widths.
+std::unique_ptr<RepositoryRun> PrepareRun(bool widthsChecked)
+{
+    Bench& bench = *g_bench;
+    const Stand::StandInfo& stand = Stand::Stand();
+    auto run = std::make_unique<RepositoryRun>();
+    run->fresh = std::make_unique<Stand::FreshRepository>();
+    if (!widthsChecked)
+        DropWidthChecks();
+    Stand::AddTargetConnections(RepositoryDsn, MetaSchemaPrefix(),
+                                {Stand::StandLoginConnection(ConnectionKey, L"Bench", 10, bench.target->Dsn())});
+    PrepareRepository();
+    run->repository = KelCli::ConnectToMetadataRepository(RepositoryDsn, stand.user, stand.password, L"", 1);
+    run->access = std::make_unique<KelCli::DeployerDataAccess>(run->repository.get());
+    run->access->ConnectMetaRepository(L"", L"", L"", 0);
+    run->types = std::make_unique<KelCli::ObjTypeInfo>(*run->repository);
+    run->view = std::make_unique<KelCli::DeployerView>(bench.login, bench.description, nullptr);
+    run->controller = std::make_unique<BenchController>(&run->model, run->access.get(), &bench.trace, run->types.get(),
+                                                        Utf8ToUtf16(bench.applicationFolder + "/"), &bench.cancel, L"");
+    run->controller->SetView(run->view.get());
+    run->controller->ddlFile = Utf8ToUtf16(bench.ddlFile);
+    return run;
+}
+
+void DeployOnto(benchmark::State& state, bool widthsChecked)
 {
     Bench& bench = *g_bench;
     for (auto _ : state) {
         state.PauseTiming();
+        std::unique_ptr<RepositoryRun> run = PrepareRun(widthsChecked);
         EmptySchema(*bench.target);
         std::filesystem::remove(bench.ddlFile);
+        const bool noted = !bench.statementKinds.empty() && bench.statementKindsNoted.empty();
         state.ResumeTiming();
-        if (!bench.statementKinds.empty())
+        if (noted)
             ::setenv("KEL_STAND_STATEMENT_COUNTS", bench.statementKinds.c_str(), 1);
-        bench.controller->LoadFileSetApplication(ApplicationNumber, ApplicationVersion);
-        bench.controller->DeployFileSetApplication(ApplicationNumber, ApplicationVersion, {});
+        run->controller->LoadFileSetApplication(ApplicationNumber, ApplicationVersion);
+        run->controller->DeployFileSetApplication(ApplicationNumber, ApplicationVersion, {});
         state.PauseTiming();
-        ::unsetenv("KEL_STAND_STATEMENT_COUNTS");
+        if (noted) {
+            ::unsetenv("KEL_STAND_STATEMENT_COUNTS");
+            bench.statementKindsNoted = bench.statementKinds;
+        }
         const Stand::StandInfo& stand = Stand::Stand();
         Stand::OdbcConnection target(bench.target->Dsn(), stand.user, stand.password);
-        bench.tablesCreated =
+        const int created =
             std::stoi(target.Scalar(L"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'bench'")
                           .value_or(L"0"));
+        bench.tablesCreated = bench.deployments++ == 0 ? created : std::min(bench.tablesCreated, created);
+        run.reset();
         state.ResumeTiming();
     }
+}
+
+// On the repository as the stand makes it, its widths checked as the
+// products count them.
+void Deploy(benchmark::State& state)
+{
+    DeployOnto(state, true);
+}
+
+// On a repository whose tables lost the stand's checks of widths.
+void DeployUnchecked(benchmark::State& state)
+{
+    DeployOnto(state, false);
 }
 
 void Psql(benchmark::State& state)
@@ -279,9 +352,14 @@ void Psql(benchmark::State& state)
     }
 }
 
-// The deployment runs first, once (it writes the application's repository
-// rows): psql applies the file it recorded.
-BENCHMARK(Deploy)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Each deployment on a repository copy of its own (it writes the
+// application's repository rows), with and without the checks in turn, so
+// that a machine growing busier slows both alike; psql applies the file they
+// recorded. The report keeps the best of each.
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Psql)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The kinds the stand's driver noted, most frequent first, with their counts.
@@ -318,13 +396,8 @@ int Run()
     const Stand::StandInfo& stand = Stand::Stand();
     Bench bench;
     g_bench = &bench;
-    bench.fresh = std::make_unique<Stand::FreshRepository>();
-    bench.repository = KelCli::ConnectToMetadataRepository(RepositoryDsn, stand.user, stand.password, L"", 1);
     bench.target = std::make_unique<Stand::PostgresTarget>();
     bench.peer = std::make_unique<Stand::PostgresTarget>();
-    Stand::AddTargetConnections(RepositoryDsn, MetaSchemaPrefix(),
-                                {Stand::StandLoginConnection(ConnectionKey, L"Bench", 10, bench.target->Dsn())});
-    PrepareRepository();
     const std::string folder = Stand::ProcessOdbcIni::Instance().Folder();
     bench.applicationFolder = folder + "/bench-application";
     bench.ddlFile = folder + "/bench-deployment.sql";
@@ -334,26 +407,15 @@ int Run()
         std::remove(bench.statementKinds.c_str());
     }
     WriteApplication(bench.applicationFolder);
-    bench.access = std::make_unique<KelCli::DeployerDataAccess>(bench.repository.get());
-    bench.access->ConnectMetaRepository(L"", L"", L"", 0);
-    bench.types = std::make_unique<KelCli::ObjTypeInfo>(*bench.repository);
     bench.login.Dsn = RepositoryDsn;
     bench.login.UserName = stand.user;
     bench.login.Password = stand.password;
     bench.login.Architecture = 1;
-    bench.view = std::make_unique<KelCli::DeployerView>(bench.login, bench.description, nullptr);
-    bench.controller =
-        std::make_unique<BenchController>(&bench.model, bench.access.get(), &bench.trace, bench.types.get(),
-                                          Utf8ToUtf16(bench.applicationFolder + "/"), &bench.cancel, L"");
-    bench.controller->SetView(bench.view.get());
-    bench.controller->ddlFile = Utf8ToUtf16(bench.ddlFile);
     ::setenv("PGPASSWORD", Utf16ToUtf8(stand.password).c_str(), 1);
 
     Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int statements = Statements(bench.ddlFile);
-    bench.controller.reset();
-    bench.access.reset();
     if (std::getenv("KEL_BENCH_KEEP") == nullptr) {
         std::remove(bench.ddlFile.c_str());
         std::remove(bench.psqlFile.c_str());
@@ -362,18 +424,31 @@ int Run()
 
     int failed = 0;
     const double deploy = reporter.Time("Deploy");
+    const double unchecked = reporter.Time("DeployUnchecked");
     const double psql = reporter.Time("Psql");
     if (bench.tablesCreated != TableCount) {
         std::printf("the deployment created %d of the application's %d tables\n", bench.tablesCreated, TableCount);
         failed = 1;
     }
-    if (deploy > 0 && psql > 0) {
+    if (deploy > 0 && unchecked > 0 && psql > 0) {
         const double ratio = deploy / psql;
+        const double checks = deploy / unchecked - 1;
         std::printf(
-            "deployment of an application of %d tables: %.0f ms; psql -f of its %d recorded statements: %.0f ms; "
-            "ratio %.2f (at most %.1f; %s)\n",
-            TableCount, deploy, statements, psql, ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
-        failed |= !Benchmarks::SmallestCase() && ratio > MostRatio;
+            "deployment of an application of %d tables: %.0f ms (%.0f ms without the stand's checks of widths: "
+            "%+.1f%%, at most %+.0f%%); psql -f of its %d recorded statements: %.0f ms; ratio %.2f (at most %.1f; "
+            "%s)\n",
+            TableCount, deploy, unchecked, 100 * checks, 100 * MostChecksShare, statements, psql, ratio, MostRatio,
+            Benchmarks::LoadAverageText().c_str());
+        if (!Benchmarks::SmallestCase() && ratio > MostRatio) {
+            std::printf("OVER BUDGET: the deployment took %.2f times psql's time, more than %.1f\n", ratio, MostRatio);
+            failed = 1;
+        }
+        if (!Benchmarks::SmallestCase() && checks > MostChecksShare) {
+            std::printf(
+                "OVER BUDGET: the stand's checks of widths made the deployment %.0f%% slower, more than %.0f%%\n",
+                100 * checks, 100 * MostChecksShare);
+            failed = 1;
+        }
     } else {
         failed = 1;
     }

@@ -54,11 +54,24 @@ inline int RunSpecifiedBenchmarks()
     return 0;
 }
 
+// Holds a measure against its budget: at full size, one over it is said
+// plainly ("OVER BUDGET: <what>: <value> (at most <most>)"), and the answer
+// is whether it is; in the smallest case no measure is held.
+inline bool OverBudget(const char* what, double value, double most)
+{
+    if (SmallestCase() || value <= most)
+        return false;
+    std::printf("OVER BUDGET: %s: %.2f (at most %.2f)\n", what, value, most);
+    std::fflush(stdout);
+    return true;
+}
+
 // The main function of a benchmark program: Google Benchmark set up, then
 // `run` (the benchmarks with their report; its result is the program's),
-// and the library shut down. An exception that `run` lets out is reported
-// and ends the program with 2, what `run` made (databases, folders, stand-in
-// services) having gone on the way.
+// and the library shut down. A run that fails (a measure over its budget,
+// work not done) ends with a line that says so. An exception that `run`
+// lets out is reported and ends the program with 2, what `run` made
+// (databases, folders, stand-in services) having gone on the way.
 inline int RunBenchmarksMain(int argc, char** argv, const std::function<int()>& run = RunSpecifiedBenchmarks)
 {
     try {
@@ -66,6 +79,12 @@ inline int RunBenchmarksMain(int argc, char** argv, const std::function<int()>& 
             return 1;
         const int result = run();
         benchmark::Shutdown();
+        if (result != 0) {
+            const std::string program = argc > 0 ? argv[0] : "benchmark";
+            std::printf("FAILED: %s is over its budget or did not do its work (the lines above say which)\n",
+                        program.substr(program.find_last_of('/') + 1).c_str());
+            std::fflush(stdout);
+        }
         return result;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -17,13 +17,21 @@ inline constexpr int PatienceMs = 10 * 60 * 1000;
 inline constexpr std::chrono::seconds Patience{PatienceMs / 1000};
 
 // Looks at the condition every 20 ms until it holds or Patience has passed;
-// whether it holds.
+// whether it held at the last look. That look's answer, not a second one: a
+// moment seen (a session waiting, a line shown) may be gone by a second look,
+// and the caller goes on from the moment seen. A caller whose failure path
+// waits for a program ends first what the test itself holds, or the program,
+// since the program may be waiting for it.
 inline bool WaitUntil(const std::function<bool()>& condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return condition();
+    }
 }
 
 }  // namespace KelTest

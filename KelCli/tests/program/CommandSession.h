@@ -198,6 +198,23 @@ public:
         }
     }
 
+    // What a failure's message shows of the program: how it ended and its
+    // output. One that has not ended is killed first rather than waited for:
+    // it may be waiting for what the test itself holds (a lock, a table, the
+    // other end of a pipe), which the test lets go only after the message.
+    std::string StopForReport()
+    {
+        const bool running = !HasEnded();
+        if (running) {
+            kill(m_pid, SIGKILL);
+        }
+        const int exitCode = WaitForEnd();
+        const std::string ending = running             ? "(had not ended: killed by the test)"
+                                   : m_termSignal != 0 ? "(ended by signal " + std::to_string(m_termSignal) + ")"
+                                                       : "(ended with exit code " + std::to_string(exitCode) + ")";
+        return ending + "\n" + m_seen;
+    }
+
     // Stops reading the program's output, as a pager that quits does: the
     // program's next write to it fails.
     void CloseOutput()

@@ -439,12 +439,7 @@ TEST(DeploymentCommandsStand, InterruptSignalsCancelTheDeploymentASecondEndsIt)
 {
     const StandForm form = StandForms().front();
     DeploymentStand stand(form, L"");
-    const auto waitUntil = [](const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return condition();
-    };
+    const auto waitUntil = KelTest::WaitUntil;
     const struct {
         const char* way;
         std::function<void(KelCommandTest::TypedSession&)> cancel;
@@ -466,7 +461,7 @@ TEST(DeploymentCommandsStand, InterruptSignalsCancelTheDeploymentASecondEndsIt)
         InterruptedDeployment deployment(form, stand);
         KelCommandTest::TypedSession session(deployment.Arguments());
         ASSERT_TRUE(waitUntil([&] { return session.HasEnded() || deployment.Waiting(); }) && !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+            << session.StopForReport();
         EXPECT_EQ(deployment.TemporaryFiles().size(), 1u) << "the DDL file is being written";
         way.cancel(session);
         EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
@@ -488,7 +483,7 @@ TEST(DeploymentCommandsStand, InterruptSignalsCancelTheDeploymentASecondEndsIt)
         InterruptedDeployment deployment(form, stand);
         KelCommandTest::TypedSession session(deployment.Arguments());
         ASSERT_TRUE(waitUntil([&] { return session.HasEnded() || deployment.Waiting(); }) && !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+            << session.StopForReport();
         session.Signal(SIGINT);
         session.Signal(SIGINT);
         // Still held: only the second signal can have ended it.

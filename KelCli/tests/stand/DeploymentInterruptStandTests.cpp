@@ -75,15 +75,20 @@ public:
     {
         ::SQLSetConnectAttrW(m_connection.Handle(), SQL_ATTR_AUTOCOMMIT,
                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        m_backend = m_connection.Scalar(L"SELECT pg_backend_pid()").value_or(L"0");
     }
     ~OpenTransaction() { ::SQLEndTran(SQL_HANDLE_DBC, m_connection.Handle(), SQL_ROLLBACK); }
     OpenTransaction(const OpenTransaction&) = delete;
     OpenTransaction& operator=(const OpenTransaction&) = delete;
 
     void Execute(const std::wstring& sql) const { m_connection.Execute(sql); }
+    // The server's process of the session, which the sessions waiting for it
+    // name among those blocking them.
+    const std::wstring& Backend() const { return m_backend; }
 
 private:
     Stand::OdbcConnection m_connection;
+    std::wstring m_backend;
 };
 
 // WHSE 4 on a copy of the created repository of one form, its connection
@@ -155,12 +160,13 @@ public:
         return holder;
     }
 
-    // Whether a session of the database is waiting for a lock.
-    static bool Waiting(const Stand::OdbcConnection& database)
+    // Whether a session of the database is waiting for a lock that the
+    // holder's session holds: a moment's wait of another session for
+    // another lock is not the one looked for.
+    static bool Waiting(const Stand::OdbcConnection& database, const OpenTransaction& holder)
     {
-        return database.Scalar(
-                   L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                   L"wait_event_type = 'Lock'") != L"0";
+        return database.Scalar(L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND " +
+                               holder.Backend() + L" = ANY (pg_blocking_pids(pid))") != L"0";
     }
 
     std::vector<std::wstring> MadeTables() const
@@ -253,9 +259,10 @@ TEST(DeploymentInterruptStand, OneInterruptEndsARunWaitingInItsTargetStatement)
         const auto held = run.HoldTable(L"fact_08");
         const fs::path data = DataFolder();
         KelCommandTest::TypedSession session(run.Arguments("64", c.outputMode), {{"KEL_PROGRAM_DATA", data.string()}});
-        ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget); }) &&
-                    !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+        ASSERT_TRUE(
+            WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget, *held); }) &&
+            !session.HasEnded())
+            << session.StopForReport();
         session.Signal(SIGINT);
         // The other session holds the table until the run has ended.
         ExpectCancelled(session, c.outputMode, data);
@@ -279,15 +286,16 @@ TEST(DeploymentInterruptStand, OneInterruptEndsARunWaitingInARepositoryStatement
         const fs::path data = DataFolder();
         KelCommandTest::TypedSession session(run.Arguments(c.architecture, c.outputMode),
                                              {{"KEL_PROGRAM_DATA", data.string()}});
-        ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget); }) &&
-                    !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+        ASSERT_TRUE(
+            WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget, *table); }) &&
+            !session.HasEnded())
+            << session.StopForReport();
         OpenTransaction record(form.dsn);
         record.Execute(L"SELECT ap_status FROM " + run.p + L"vq_app WHERE ap_identifier = 'WHSE' FOR UPDATE");
         table.reset();
-        ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.check); }) &&
+        ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.check, record); }) &&
                     !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+            << session.StopForReport();
         session.Signal(SIGINT);
         ExpectCancelled(session, c.outputMode, data);
         EXPECT_EQ(run.Status(), L"Partial Install");
@@ -307,9 +315,10 @@ TEST(DeploymentInterruptStand, ARunKilledOutrightLosesNoStampThatWaitedItsLonges
         auto first = run.HoldTable(L"fact_04");
         const auto next = run.HoldTable(L"fact_05");
         KelCommandTest::TypedSession session(run.Arguments("64", ""));
-        ASSERT_TRUE(WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget); }) &&
-                    !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+        ASSERT_TRUE(
+            WaitUntil([&] { return session.HasEnded() || WarehouseDeployment::Waiting(run.onTarget, *first); }) &&
+            !session.HasEnded())
+            << session.StopForReport();
         std::this_thread::sleep_for(VqOdbc::WriteHolder::MostWait + std::chrono::milliseconds(100));
         first.reset();
         ASSERT_TRUE(WaitUntil([&] {
@@ -317,10 +326,10 @@ TEST(DeploymentInterruptStand, ARunKilledOutrightLosesNoStampThatWaitedItsLonges
                             return true;
                         const auto made = run.MadeTables();
                         return std::find(made.begin(), made.end(), L"fact_04") != made.end() &&
-                               WarehouseDeployment::Waiting(run.onTarget);
+                               WarehouseDeployment::Waiting(run.onTarget, *next);
                     }) &&
                     !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+            << session.StopForReport();
         session.Signal(SIGKILL);
         session.WaitForEnd();
         EXPECT_EQ(session.TermSignal(), SIGKILL);
@@ -347,9 +356,9 @@ TEST(DeploymentInterruptStand, TheStampsAKilledRunLostComeBackWithTheNextDeploym
         WarehouseDeployment run(form, "32");
         auto held = run.HoldTable(L"fact_04");
         KelCommandTest::TypedSession killed(run.Arguments("64", ""));
-        ASSERT_TRUE(WaitUntil([&] { return killed.HasEnded() || WarehouseDeployment::Waiting(run.onTarget); }) &&
+        ASSERT_TRUE(WaitUntil([&] { return killed.HasEnded() || WarehouseDeployment::Waiting(run.onTarget, *held); }) &&
                     !killed.HasEnded())
-            << killed.WaitForEnd() << killed.Seen();
+            << killed.StopForReport();
         killed.Signal(SIGKILL);
         killed.WaitForEnd();
         EXPECT_EQ(killed.TermSignal(), SIGKILL);

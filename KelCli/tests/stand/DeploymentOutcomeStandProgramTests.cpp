@@ -181,12 +181,7 @@ TEST(DeploymentOutcomeStandProgram, ARefusedStampOrRoutineKeyFailsTheDeploymentW
 // failure naming the lost connection.
 TEST(DeploymentOutcomeStandProgram, ASessionTheServerEndsEndsTheRunWithItsSummary)
 {
-    const auto waitUntil = [](const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return condition();
-    };
+    const auto waitUntil = KelTest::WaitUntil;
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
         WarehouseRun run(form);
@@ -205,7 +200,7 @@ TEST(DeploymentOutcomeStandProgram, ASessionTheServerEndsEndsTheRunWithItsSummar
         ASSERT_TRUE(
             waitUntil([&] { return session.HasEnded() || watch.Scalar(L"SELECT COUNT(*) " + waiting) == L"1"; }) &&
             !session.HasEnded())
-            << session.WaitForEnd() << session.Seen();
+            << session.StopForReport();
         watch.Execute(L"SELECT pg_terminate_backend(pid) " + waiting);
         SQLEndTran(SQL_HANDLE_DBC, gate.Handle(), SQL_ROLLBACK);
         EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();

@@ -344,12 +344,10 @@ TEST(RoutineDeploymentStandProgram, AKilledDeploymentsLoaderEndsWithItAndWritesN
     const pid_t held = loader();
     killed.Signal(SIGKILL);
     EXPECT_EQ(killed.WaitForEnd(), -1);
-    // The loader ends with the program at once; the wait is the test's own,
-    // so that one that outlives it is told soon.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::filesystem::exists("/proc/" + std::to_string(held)) && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(held))) << "the loader outlived its deployment";
+    // The loader ends with the program, however long a busy machine takes to
+    // end it.
+    EXPECT_TRUE(KelTest::WaitUntil([&] { return !std::filesystem::exists("/proc/" + std::to_string(held)); }))
+        << "the loader outlived its deployment";
     // A loader that went on would load now.
     std::ofstream(hold).flush();
     std::this_thread::sleep_for(std::chrono::seconds(2));
