@@ -55,7 +55,7 @@ namespace detail {
 
 LibraryClient::LibraryClient(const web::uri& baseUri)
     : authority(baseUri.host() + (baseUri.port() > 0 ? ":" + std::to_string(baseUri.port()) : "")),
-      intake(std::make_unique<ReplyIntake>(baseUri.host(), baseUri.port() > 0 ? baseUri.port() : 80))
+      intake(ReplyIntake::For(baseUri.host(), baseUri.port() > 0 ? baseUri.port() : 80))
 {
     web::uri_builder local(baseUri);
     local.set_scheme("http").set_host("127.0.0.1").set_port(intake->Port());

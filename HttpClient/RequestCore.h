@@ -55,7 +55,8 @@ struct LibraryClient {
 
     // The service's, which each request carries as its Host.
     utility::string_t authority;
-    std::unique_ptr<ReplyIntake> intake;
+    // The service's, for the program's life.
+    std::shared_ptr<ReplyIntake> intake;
     // Goes first (ReleaseOnLibraryThread), its connections with it.
     std::shared_ptr<web::http::client::http_client> client;
 };

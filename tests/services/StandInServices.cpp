@@ -284,6 +284,14 @@ std::vector<ReceivedRequest> ReadReceivedRequests(const fs::path& folder)
     return requests;
 }
 
+std::size_t ReadAcceptedConnections(const fs::path& folder)
+{
+    std::size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        count += entry.path().extension() == ".connection";
+    return count;
+}
+
 // ---------------------------------------------------------------- Adapter
 
 StandInAdapter::StandInAdapter(const ServiceScript& script, std::optional<Secret> secret)
