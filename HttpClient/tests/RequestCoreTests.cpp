@@ -347,6 +347,47 @@ TEST(RequestCore, AConnectionOfAnotherProgramToTheIntakeIsNeverCarriedToTheServi
     EXPECT_EQ(Request(service, L"GET", "/plain").get().reply.body, R"("plain")");
 }
 
+// A number admits one connection, once, and only while its request waits:
+// a number used before, or of a request that is over or gone, is closed
+// unanswered and nothing of it reaches the service.
+TEST(RequestCore, ANumberIsCarriedOnceAndOnlyWhileItsRequestWaits)
+{
+    ServiceScript script;
+    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    StandInAdapter service(script);
+    detail::ReplyIntake intake("127.0.0.1", service.Port());
+    const auto head = [](std::uint64_t number) {
+        return "GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+               std::string(detail::ReplyIntake::RequestNumberHeader) + ": " + std::to_string(number) + "\r\n\r\n";
+    };
+    const auto waiting = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const std::uint64_t used = intake.Expect(waiting, false);
+    EXPECT_THAT(SendAndReadToEnd(intake.Port(), head(used)), HasSubstr(R"("plain")")) << "its own request";
+
+    const auto ended = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const auto stopped = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const auto cancelled = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    auto gone = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const struct {
+        const char* name;
+        std::uint64_t number;
+    } cases[] = {
+        {"used before", used},
+        {"of an ended request", intake.Expect(ended, false)},
+        {"of a stopped request", intake.Expect(stopped, false)},
+        {"of a cancelled request", intake.Expect(cancelled, false)},
+        {"of a request gone", intake.Expect(gone, false)},
+    };
+    ended->Ended();
+    stopped->Stop("a limit passed");
+    cancelled->Cancel();
+    gone.reset();
+    for (const auto& c : cases)
+        EXPECT_EQ(SendAndReadToEnd(intake.Port(), head(c.number)), "") << c.name << ": closed unanswered";
+    EXPECT_EQ(service.Requests().size(), 1u);
+    EXPECT_EQ(service.Connections(), 1u) << "no connection of theirs reaches the service";
+}
+
 class ThrowingMechanism : public AuthMechanism {
 public:
     void Apply(web::http::http_request&, const web::uri&, const std::string*) const override
