@@ -621,11 +621,21 @@ TEST(ServiceWaitStandProgram, AFloodOfConnectionsToTheIntakeIsClosedWithinTheDea
     EXPECT_EQ(engine.Connections(), carried.size()) << "every connection the engine took carried the program's request";
 }
 
-// With few files allowed (RLIMIT_NOFILE 64) and a flood of connections past
-// that: the program uses next to no processor time meanwhile, the engine's
-// slow reply is still stored, and one SIGINT ends a wait on an engine that
-// never answers within half a second.
-TEST(ServiceWaitStandProgram, AFloodPastTheFileLimitCostsNoProcessorTimeAndOneInterruptStillEndsTheProgram)
+// Sets the process's soft limit of open files.
+void LimitFiles(pid_t pid, rlim_t most)
+{
+    rlimit files{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &files), 0);
+    files.rlim_cur = most;
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &files, nullptr), 0);
+}
+
+// A flood of connections while the program may open no more files (its
+// RLIMIT_NOFILE lowered below the files it has open, once it waits on the
+// engine): it uses next to no processor time meanwhile, one SIGINT ends a
+// wait on an engine that never answers within half a second, and once it may
+// open files again the engine's slow reply is stored.
+TEST(ServiceWaitStandProgram, AFloodAtTheFileLimitCostsNoProcessorTimeAndOneInterruptStillEndsTheProgram)
 {
     for (const bool answered : {true, false}) {
         SCOPED_TRACE(answered ? "answered after 7 s" : "never answered, SIGINT");
@@ -638,23 +648,25 @@ TEST(ServiceWaitStandProgram, AFloodPastTheFileLimitCostsNoProcessorTimeAndOneIn
         const StandInOperatorSettings engine(script);
         GenerationStand stand;
         KelCommandTest::TypedSession session(stand.Command("upd_tpl", "limited"),
-                                             {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}},
-                                             /*fileLimit=*/64);
+                                             {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
         const int port = IntakePortWhileAsked(session, engine);
         ASSERT_NE(port, 0) << session.Seen();
         const pid_t pid = session.Pid();
+        LimitFiles(pid, static_cast<rlim_t>(OpenFileCount(pid) - 1));
 
         ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const double before = CpuSeconds(pid);
         std::this_thread::sleep_for(std::chrono::seconds(5));
         EXPECT_LT(CpuSeconds(pid) - before, 0.25) << "processor time over 5 s of the flood";
         if (answered) {
+            LimitFiles(pid, 1024);
             EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
             EXPECT_THAT(session.Seen(), ::testing::HasSubstr("The routine \"limited\" was generated"))
                 << session.Seen();
-            const std::wstring& p = stand.repository.prefix;
-            EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_pro_line"), L"2");
+            EXPECT_EQ(
+                stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
+                L"2");
         } else {
             const auto interrupted = Clock::now();
             session.Signal(SIGINT);
@@ -664,6 +676,10 @@ TEST(ServiceWaitStandProgram, AFloodPastTheFileLimitCostsNoProcessorTimeAndOneIn
             EXPECT_EQ(session.WaitForEnd(10'000), 0) << session.Seen();
         }
         flood.End();
+        std::set<int> carried;
+        for (const auto& request : engine.Requests())
+            carried.insert(request.connection);
+        EXPECT_EQ(engine.Connections(), carried.size());
     }
 }
 
