@@ -240,12 +240,7 @@ struct IntakeConnection;
 
 // An intake's listener and its connections, on the intakes' thread.
 struct ReplyIntake::Door final : Watched, std::enable_shared_from_this<ReplyIntake::Door> {
-    Door(ReplyIntake* owner, std::string serviceHost, int port, int fd)
-        : intake(owner),
-          host(std::move(serviceHost)),
-          servicePort(port),
-          listener(fd),
-          address(NumericAddress(host, port))
+    Door(ReplyIntake* owner, int fd) : intake(owner), listener(fd)
     {
         rlimit files{};
         if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
@@ -265,11 +260,8 @@ struct ReplyIntake::Door final : Watched, std::enable_shared_from_this<ReplyInta
     IntakeConnection* Find(std::uint64_t id);
 
     ReplyIntake* intake;
-    const std::string host;
-    const int servicePort;
     int listener;
     std::uint32_t listenerEvents = 0;
-    const std::optional<Address> address;
     std::size_t waitingCap = WaitingCap;
     std::size_t waiting = 0;
     std::size_t carried = 0;
@@ -322,6 +314,9 @@ struct IntakeConnection {
     bool ended = false;
     Clock::time_point deadline;
 
+    // The service it is carried to.
+    std::string host;
+    int port = 0;
     // The request being answered: its watch, whether its reply has a body,
     // and the head of the next one while it comes.
     std::shared_ptr<RequestWatch> watch;
@@ -534,7 +529,8 @@ void IntakeConnection::TakeRequest()
         door.intake->Admit(std::strtoull(requestHead.c_str() + at + name.size(), nullptr, 10));
     watch = expected.watch.lock();
     headRequest = expected.head;
-    if (!watch || (waiting && door.carried >= ReplyIntake::CarriedCap)) {
+    if (!watch || (waiting && door.carried >= ReplyIntake::CarriedCap) ||
+        (!waiting && (expected.host != host || expected.port != port))) {
         End();
         return;
     }
@@ -549,13 +545,15 @@ void IntakeConnection::TakeRequest()
     --door.waiting;
     ++door.carried;
     connecting = true;
-    if (door.address) {
-        Connect({*door.address}, "");
+    host = expected.host;
+    port = expected.port;
+    if (const std::optional<Address> address = NumericAddress(host, port)) {
+        Connect({*address}, "");
         return;
     }
     // A name is looked up away from the intakes' thread, which waits for
     // nothing; the connection may have ended by the time it is known.
-    std::thread([door = door.weak_from_this(), host = door.host, port = door.servicePort, number = id] {
+    std::thread([door = door.weak_from_this(), host = host, port = port, number = id] {
         std::string reason;
         std::vector<Address> found = LookUp(host, port, reason);
         IntakeLoop::Get().Post([door, number, found = std::move(found), reason = std::move(reason)]() mutable {
@@ -818,25 +816,21 @@ void IntakeConnection::End()
     library = -1;
 }
 
-std::shared_ptr<ReplyIntake> ReplyIntake::For(const std::string& host, int port)
+std::shared_ptr<ReplyIntake> ReplyIntake::Shared()
 {
-    static std::mutex* const mutex = new std::mutex;
-    static auto* const intakes = new std::map<std::pair<std::string, int>, std::shared_ptr<ReplyIntake>>;
-    const std::lock_guard lock(*mutex);
-    std::shared_ptr<ReplyIntake>& intake = (*intakes)[{host, port}];
-    if (!intake)
-        intake = std::make_shared<ReplyIntake>(host, port);
-    return intake;
+    // Never ended: the intakes' thread may serve it while the program ends.
+    static const auto* const intake = new std::shared_ptr<ReplyIntake>(std::make_shared<ReplyIntake>());
+    return *intake;
 }
 
-ReplyIntake::ReplyIntake(std::string host, int port) : m_numbers(SeededNumbers())
+ReplyIntake::ReplyIntake() : m_numbers(SeededNumbers())
 {
     // Room for a flood's connections to be taken and closed while the
     // library's own waits.
     const LoopbackListener listener = ListenOnLoopback(1024);
     m_port = listener.port;
     ::fcntl(listener.fd, F_SETFL, ::fcntl(listener.fd, F_GETFL) | O_NONBLOCK);
-    m_door = std::make_shared<Door>(this, std::move(host), port, listener.fd);
+    m_door = std::make_shared<Door>(this, listener.fd);
     IntakeLoop& loop = IntakeLoop::Get();
     std::promise<void> added;
     loop.Post([&loop, door = m_door, &added] {
@@ -857,7 +851,8 @@ ReplyIntake::~ReplyIntake()
     closed.get_future().wait();
 }
 
-std::uint64_t ReplyIntake::Expect(const std::shared_ptr<RequestWatch>& watch, bool head)
+std::uint64_t ReplyIntake::Expect(const std::shared_ptr<RequestWatch>& watch, bool head, const std::string& host,
+                                  int port)
 {
     const std::lock_guard lock(m_mutex);
     for (auto it = m_expected.begin(); it != m_expected.end();) {
@@ -869,7 +864,7 @@ std::uint64_t ReplyIntake::Expect(const std::shared_ptr<RequestWatch>& watch, bo
     std::uint64_t number = 0;
     while (number == 0 || m_expected.count(number) != 0)
         number = m_numbers();
-    m_expected[number] = Expectation{watch, head};
+    m_expected[number] = Expectation{watch, head, host, port};
     return number;
 }
 

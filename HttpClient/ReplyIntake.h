@@ -19,7 +19,8 @@
 // request), and any reply not read whole, ends the connection on both sides,
 // so that no reply answers another request.
 //
-// Only the program's own requests are carried. The port is open to every
+// One intake serves the program's requests to every service, each request
+// naming its service. Only the program's own requests are carried. The port is open to every
 // local user, so a connection is carried to the service only once its head
 // names a number handed out (Expect) for a request still waiting, each number
 // once; any other is closed at once, and the service never sees it. A new
@@ -29,9 +30,9 @@
 // at most CarriedCap are carried at once. All the intakes of the program are
 // served by one thread of their own, whatever comes to them.
 //
-//   const std::shared_ptr<ReplyIntake> intake = ReplyIntake::For("10.1.2.3", 8080);
+//   const std::shared_ptr<ReplyIntake> intake = ReplyIntake::Shared();
 //   ... the library's client for "http://127.0.0.1:<intake->Port()>/..." ...
-//   intake->Expect(watch, false);   // before each request is sent
+//   intake->Expect(watch, false, "10.1.2.3", 8080);   // before each request is sent
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -54,12 +55,12 @@ public:
     // at least 4).
     static constexpr std::size_t WaitingCap = 64;
 
-    // The service's intake, made at its first use and kept for the program's
-    // life.
-    static std::shared_ptr<ReplyIntake> For(const std::string& host, int port);
+    // The program's intake, made at its first use and kept for the
+    // program's life.
+    static std::shared_ptr<ReplyIntake> Shared();
 
-    // The service's host as its URI gives it, and its port. Listens at once.
-    ReplyIntake(std::string host, int port);
+    // Listens at once.
+    ReplyIntake();
     // Ends every connection it carries, and waits for that.
     ~ReplyIntake();
     ReplyIntake(const ReplyIntake&) = delete;
@@ -70,8 +71,10 @@ public:
     // A request about to be sent: the number its head carries in the header
     // RequestNumberHeader, which is taken out here, so that its reply, on
     // whichever connection, is judged by its watch's terms and a limit
-    // passed stops it. A HEAD request's reply has no body.
-    std::uint64_t Expect(const std::shared_ptr<RequestWatch>& watch, bool head);
+    // passed stops it. A HEAD request's reply has no body. The service's
+    // host is as its URI gives it; a connection carries the requests of one
+    // service alone.
+    std::uint64_t Expect(const std::shared_ptr<RequestWatch>& watch, bool head, const std::string& host, int port);
 
     static constexpr const char* RequestNumberHeader = "x-kel-request";
 
@@ -79,6 +82,8 @@ public:
         // Not kept alive here: a request that has ended answers no reply.
         std::weak_ptr<RequestWatch> watch;
         bool head = false;
+        std::string host;
+        int port = 0;
     };
     // The request of the number, which is handed out no more; none for a
     // number not handed out, used before, or of a request that is over.
