@@ -321,6 +321,12 @@ struct IntakeConnection {
     // and the head of the next one while it comes.
     std::shared_ptr<RequestWatch> watch;
     bool headRequest = false;
+    std::uint64_t number = 0;
+    ReplyIntake::Expectation expectation;
+    // Whether a reply has been carried on it, and whether any of the
+    // current one has come.
+    bool reused = false;
+    bool answering = false;
     std::string requestHead;
     bool requestHeadComing = true;
     // Bytes for either side that it has not taken yet.
@@ -525,8 +531,10 @@ void IntakeConnection::TakeRequest()
         return;
     }
     const std::size_t lineEnd = lowered.find("\r\n", at + 2);
-    const ReplyIntake::Expectation expected =
-        door.intake->Admit(std::strtoull(requestHead.c_str() + at + name.size(), nullptr, 10));
+    number = std::strtoull(requestHead.c_str() + at + name.size(), nullptr, 10);
+    const ReplyIntake::Expectation expected = door.intake->Admit(number);
+    expectation = expected;
+    answering = false;
     watch = expected.watch.lock();
     headRequest = expected.head;
     if (!watch || (waiting && door.carried >= ReplyIntake::CarriedCap) ||
@@ -595,6 +603,14 @@ void IntakeConnection::Connect(std::vector<Address> untried, std::string lastRea
     End();
 }
 
+void ReplyIntake::Readmit(std::uint64_t number, Expectation expected)
+{
+    const std::lock_guard lock(m_mutex);
+    const std::shared_ptr<RequestWatch> watch = expected.watch.lock();
+    if (watch && !watch->Over())
+        m_expected.emplace(number, std::move(expected));
+}
+
 void IntakeConnection::OnService(std::uint32_t events)
 {
     if (connecting) {
@@ -627,6 +643,7 @@ void IntakeConnection::OnService(std::uint32_t events)
             return;
         }
         pending.append(buffer.data(), static_cast<std::size_t>(got));
+        answering = true;
         if (!Reply()) {
             End();
             return;
@@ -639,6 +656,13 @@ void IntakeConnection::OnService(std::uint32_t events)
 // goes on whole; any other reply cut short is no reply.
 void IntakeConnection::ServiceEnded()
 {
+    // A kept connection the service closed as the request came: the library
+    // sends it again on a new one.
+    if (reused && watch && !requestHeadComing && !answering && pending.empty() && door.intake != nullptr) {
+        door.intake->Readmit(number, expectation);
+        End();
+        return;
+    }
     if (framing) {
         if (!framing->is_header_done() || framing->is_done()) {
             End();
@@ -725,6 +749,8 @@ bool IntakeConnection::Reply()
             if (!interim) {
                 interimHeadBytes = 0;
                 watch.reset();
+                expectation = {};
+                reused = true;
                 requestHeadComing = true;
                 deadline = Clock::now() + ReplyIntake::KeptIdleDeadline;
             }

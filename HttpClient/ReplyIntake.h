@@ -88,6 +88,10 @@ public:
     // The request of the number, which is handed out no more; none for a
     // number not handed out, used before, or of a request that is over.
     Expectation Admit(std::uint64_t number);
+    // Hands the number out again for its request, which no byte of a reply
+    // has answered: the library sends a request again, with its number, on a
+    // new connection when the service has closed the kept one it was sent on.
+    void Readmit(std::uint64_t number, Expectation expected);
 
     struct Door;
 

@@ -389,6 +389,26 @@ TEST(RequestCore, ANumberIsCarriedOnceAndOnlyWhileItsRequestWaits)
     EXPECT_EQ(service.Connections(), 1u) << "no connection of theirs reaches the service";
 }
 
+// A service that closes a kept connection as a request comes on it gets the
+// request again on a new one, which the library sends with the same number.
+TEST(RequestCore, ARequestOnAKeptConnectionTheServiceClosedIsSentAgainOnANewOne)
+{
+    ServiceScript script;
+    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    script.Misbehave("GET", "/again", Orvalin::Testing::Misbehaviour::HangUp);
+    script.On("GET", "/again", 200, "OK", "application/json", R"("again")");
+    StandInAdapter service(script);
+    const ClientFactory factory = MakeReusingClientFactory();
+    EXPECT_EQ(Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, factory).get().reply.body,
+              R"("plain")");
+    EXPECT_EQ(Request(service, L"GET", "/again", web::json::value::null(), kUnsigned, factory).get().reply.body,
+              R"("again")");
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_NE(requests[2].connection, requests[1].connection);
+}
+
 std::size_t OpenFiles()
 {
     return static_cast<std::size_t>(

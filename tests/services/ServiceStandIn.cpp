@@ -36,6 +36,7 @@
 // A status line "RAW <how> [<n>]" misbehaves in place of a reply, once the
 // request is read (the content type and body are not used):
 //   silent          sends nothing, and keeps the connection
+//   hang-up         closes the connection unanswered
 //   trickle         sends a whole reply, one byte a second
 //   endless-head    sends a status line, then header lines without end
 //   endless-body    sends a head, then a body without end (to end with the
@@ -540,6 +541,8 @@ bool Send(tcp::socket& socket, const std::string& bytes)
 bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
 {
     const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
+    if (reply.raw == "hang-up")
+        return false;
     if (reply.raw == "silent") {
         char byte;
         beast::error_code error;

@@ -197,6 +197,8 @@ const char* RawName(Misbehaviour how)
             return "endless";
         case Misbehaviour::EndlessInterim:
             return "endless-interim";
+        case Misbehaviour::HangUp:
+            return "hang-up";
     }
     throw std::logic_error("no such misbehaviour");
 }

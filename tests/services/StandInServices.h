@@ -40,6 +40,8 @@ enum class Misbehaviour {
     EndlessOutput,
     // Interim replies (100 Continue) without end.
     EndlessInterim,
+    // Closes the connection unanswered.
+    HangUp,
 };
 
 class ServiceScript {
