@@ -56,6 +56,9 @@ constexpr std::size_t ReadBytes = std::size_t{64} << 10;
 // How long an intake that cannot take a connection for want of files waits
 // before it tries again.
 constexpr std::chrono::milliseconds AcceptPause{100};
+// The files a connection may not take: the program's last ones, for its own
+// work.
+constexpr rlim_t ReservedFiles = 8;
 
 class ReplyFraming final : public http::basic_parser<false> {
 public:
@@ -413,6 +416,17 @@ void ReplyIntake::Door::AcceptSome()
             return;
         }
         ++taken;
+        // The program's last few files are left to the program.
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
+            static_cast<rlim_t>(fd) + ReservedFiles >= files.rlim_cur) {
+            ::close(fd);
+            if (CloseOldestWaiting())
+                continue;
+            IntakeLoop::Get().Watch(listener, this, 0, listenerEvents, true);
+            pausedUntil = Clock::now() + AcceptPause;
+            return;
+        }
         if (waiting >= waitingCap)
             CloseOldestWaiting();
         SendAtOnce(fd);

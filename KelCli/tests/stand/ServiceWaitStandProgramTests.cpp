@@ -45,6 +45,7 @@
 #include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/AddressSanitizer.h"
 #include "tests/support/Patience.h"
 
 namespace {
@@ -652,7 +653,12 @@ TEST(ServiceWaitStandProgram, AFloodAtTheFileLimitCostsNoProcessorTimeAndOneInte
         const int port = IntakePortWhileAsked(session, engine);
         ASSERT_NE(port, 0) << session.Seen();
         const pid_t pid = session.Pid();
-        LimitFiles(pid, static_cast<rlim_t>(OpenFileCount(pid) - 1));
+        // Below the files it has open, so that every accept fails; in the
+        // sanitized build a few above, the intake's last files, which it
+        // leaves to the program: the sanitizers look at an object's type
+        // through a pipe, and a program that can make none has every object
+        // taken for one of no type.
+        LimitFiles(pid, static_cast<rlim_t>(OpenFileCount(pid) + (KEL_ADDRESS_SANITIZER ? 4 : -1)));
 
         ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
