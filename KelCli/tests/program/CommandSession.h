@@ -27,9 +27,8 @@ namespace KelCommandTest {
 
 class TypedSession {
 public:
-    // A file limit other than 0 is the program's soft RLIMIT_NOFILE.
     explicit TypedSession(const std::vector<std::string>& arguments,
-                          const std::map<std::string, std::string>& environment = {}, rlim_t fileLimit = 0)
+                          const std::map<std::string, std::string>& environment = {})
     {
         int in[2];
         int out[2];
@@ -62,12 +61,6 @@ public:
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(out[1], 2);
-            if (fileLimit != 0) {
-                rlimit files{};
-                getrlimit(RLIMIT_NOFILE, &files);
-                files.rlim_cur = fileLimit;
-                setrlimit(RLIMIT_NOFILE, &files);
-            }
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
