@@ -416,19 +416,17 @@ void ReplyIntake::Door::AcceptSome()
             return;
         }
         ++taken;
-        // The program's last few files are left to the program.
+        // The program's last few files are left to the program: the new
+        // connection takes the place of one that waits, or is closed.
         rlimit files{};
-        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
-            static_cast<rlim_t>(fd) + ReservedFiles >= files.rlim_cur) {
+        const bool reserved = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY &&
+                              static_cast<rlim_t>(fd) + ReservedFiles >= files.rlim_cur;
+        if ((reserved || waiting >= waitingCap) && !CloseOldestWaiting() && reserved) {
             ::close(fd);
-            if (CloseOldestWaiting())
-                continue;
             IntakeLoop::Get().Watch(listener, this, 0, listenerEvents, true);
             pausedUntil = Clock::now() + AcceptPause;
             return;
         }
-        if (waiting >= waitingCap)
-            CloseOldestWaiting();
         SendAtOnce(fd);
         ++waiting;
         IntakeConnection& connection =
