@@ -590,7 +590,9 @@ TEST(ServiceWaitStandProgram, AFloodOfConnectionsToTheIntakeIsClosedWithinTheDea
     const int threadsBefore = ThreadCount(pid);
     const int filesBefore = OpenFileCount(pid);
 
-    ConnectionFlood flood(port, 2000, std::chrono::milliseconds(4000));
+    // Held longer than it is looked at: a connection the system makes late
+    // still has its deadline.
+    ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
     int mostThreads = 0;
     int mostFiles = 0;
     const auto until = Clock::now() + std::chrono::milliseconds(4000);
