@@ -20,14 +20,14 @@
 // so that no reply answers another request.
 //
 // One intake serves the program's requests to every service, each request
-// naming its service. Only the program's own requests are carried. The port is open to every
-// local user, so a connection is carried to the service only once its head
-// names a number handed out (Expect) for a request still waiting, each number
-// once; any other is closed at once, and the service never sees it. A new
-// connection's head must come within HeadDeadline; a kept connection with no
-// request in it is closed after KeptIdleDeadline; at most WaitingCap
-// connections wait for their head (the oldest is closed for a new one) and
-// at most CarriedCap are carried at once. All the intakes of the program are
+// naming its service. The port is open to every local user, so a connection
+// is carried to the service only once its head names a number handed out
+// (Expect) for a request still waiting, each number once; any other is
+// closed at once, and the service never sees it. A new connection's head must
+// come within HeadDeadline; a kept connection with no request in it is closed
+// after KeptIdleDeadline; at most WaitingCap connections wait for their head
+// (the oldest is closed for a new one), at most CarriedCap are carried at
+// once, and none takes one of the program's last files. All intakes are
 // served by one thread of their own, whatever comes to them.
 //
 //   const std::shared_ptr<ReplyIntake> intake = ReplyIntake::Shared();
