@@ -230,11 +230,12 @@ private:
 
 namespace {
 
-// The loop's buffer for one read, the thread's alone.
+// The loop's buffer for one read, the thread's alone; never freed, as the
+// thread may read while the program ends.
 std::vector<char>& ReadBuffer()
 {
-    static std::vector<char> buffer(ReadBytes);
-    return buffer;
+    static auto* const buffer = new std::vector<char>(ReadBytes);
+    return *buffer;
 }
 
 }  // namespace
