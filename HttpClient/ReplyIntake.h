@@ -19,18 +19,28 @@
 // request), and any reply not read whole, ends the connection on both sides,
 // so that no reply answers another request.
 //
-//   ReplyIntake intake("10.1.2.3", 8080);
-//   ... the library's client for "http://127.0.0.1:<intake.Port()>/..." ...
-//   intake.Expect(watch, false);   // before each request is sent
-#include <atomic>
+// One intake serves the program's requests to every service, each request
+// naming its service. The port is open to every local user, so a connection
+// is carried to the service only once its head names a number handed out
+// (Expect) for a request still waiting, each number once; any other is
+// closed at once, and the service never sees it. A new connection's head must
+// come within HeadDeadline; a kept connection with no request in it is closed
+// after KeptIdleDeadline; at most WaitingCap connections wait for their head
+// (the oldest is closed for a new one), at most CarriedCap are carried at
+// once, and none takes one of the program's last files. All intakes are
+// served by one thread of their own, whatever comes to them.
+//
+//   const std::shared_ptr<ReplyIntake> intake = ReplyIntake::Shared();
+//   ... the library's client for "http://127.0.0.1:<intake->Port()>/..." ...
+//   intake->Expect(watch, false, "10.1.2.3", 8080);   // before each request is sent
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <string>
-#include <thread>
 
 namespace Orvalin::HttpClient::detail {
 
@@ -38,9 +48,20 @@ class RequestWatch;
 
 class ReplyIntake {
 public:
-    // The service's host as its URI gives it, and its port. Listens at once.
-    ReplyIntake(std::string host, int port);
-    // Ends every connection it carries, and waits for their threads.
+    static constexpr std::chrono::milliseconds HeadDeadline{2000};
+    static constexpr std::chrono::seconds KeptIdleDeadline{120};
+    static constexpr std::size_t CarriedCap = 32;
+    // Fewer when the program may open few files (an eighth of its limit,
+    // at least 4).
+    static constexpr std::size_t WaitingCap = 64;
+
+    // The program's intake, made at its first use and kept for the
+    // program's life.
+    static std::shared_ptr<ReplyIntake> Shared();
+
+    // Listens at once.
+    ReplyIntake();
+    // Ends every connection it carries, and waits for that.
     ~ReplyIntake();
     ReplyIntake(const ReplyIntake&) = delete;
     ReplyIntake& operator=(const ReplyIntake&) = delete;
@@ -50,37 +71,37 @@ public:
     // A request about to be sent: the number its head carries in the header
     // RequestNumberHeader, which is taken out here, so that its reply, on
     // whichever connection, is judged by its watch's terms and a limit
-    // passed stops it. A HEAD request's reply has no body.
-    std::uint64_t Expect(const std::shared_ptr<RequestWatch>& watch, bool head);
+    // passed stops it. A HEAD request's reply has no body. The service's
+    // host is as its URI gives it; a connection carries the requests of one
+    // service alone.
+    std::uint64_t Expect(const std::shared_ptr<RequestWatch>& watch, bool head, const std::string& host, int port);
 
     static constexpr const char* RequestNumberHeader = "x-kel-request";
 
-private:
-    struct Carried;
     struct Expectation {
         // Not kept alive here: a request that has ended answers no reply.
         std::weak_ptr<RequestWatch> watch;
         bool head = false;
+        std::string host;
+        int port = 0;
     };
+    // The request of the number, which is handed out no more; none for a
+    // number not handed out, used before, or of a request that is over.
+    Expectation Admit(std::uint64_t number);
+    // Hands the number out again for its request, which no byte of a reply
+    // has answered: the library sends a request again, with its number, on a
+    // new connection when the service has closed the kept one it was sent on.
+    void Readmit(std::uint64_t number, Expectation expected);
 
-    void Accept();
-    void Carry(Carried& carried);
-    bool ConnectToService(Carried& carried, RequestWatch* watch);
-    Expectation Expected(std::uint64_t number);
+    struct Door;
 
-    const std::string m_host;
-    const int m_servicePort;
-    int m_listener = -1;
+private:
     int m_port = 0;
-    // Written once to wake every thread for the end.
-    int m_wake[2] = {-1, -1};
-    std::atomic<bool> m_ending{false};
-
     std::mutex m_mutex;
     std::mt19937_64 m_numbers;
     std::map<std::uint64_t, Expectation> m_expected;
-    std::list<Carried> m_carried;
-    std::thread m_acceptor;
+    // Lives on the intakes' thread, which ends it.
+    std::shared_ptr<Door> m_door;
 };
 
 }  // namespace Orvalin::HttpClient::detail

@@ -21,8 +21,9 @@ pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_reques
                                                           const std::shared_ptr<detail::RequestWatch>& watch)
 {
     request.headers().add("Host", m_client->authority);
-    request.headers().add(detail::ReplyIntake::RequestNumberHeader,
-                          std::to_string(m_client->intake->Expect(watch, request.method() == "HEAD")));
+    request.headers().add(
+        detail::ReplyIntake::RequestNumberHeader,
+        std::to_string(m_client->intake->Expect(watch, request.method() == "HEAD", m_client->host, m_client->port)));
     watch->Hold(m_client);
     return m_client->client->request(std::move(request), watch->Token());
 }
@@ -55,7 +56,9 @@ namespace detail {
 
 LibraryClient::LibraryClient(const web::uri& baseUri)
     : authority(baseUri.host() + (baseUri.port() > 0 ? ":" + std::to_string(baseUri.port()) : "")),
-      intake(std::make_unique<ReplyIntake>(baseUri.host(), baseUri.port() > 0 ? baseUri.port() : 80))
+      host(baseUri.host()),
+      port(baseUri.port() > 0 ? baseUri.port() : 80),
+      intake(ReplyIntake::Shared())
 {
     web::uri_builder local(baseUri);
     local.set_scheme("http").set_host("127.0.0.1").set_port(intake->Port());

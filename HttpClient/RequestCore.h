@@ -55,7 +55,11 @@ struct LibraryClient {
 
     // The service's, which each request carries as its Host.
     utility::string_t authority;
-    std::unique_ptr<ReplyIntake> intake;
+    // Where its requests go.
+    std::string host;
+    int port = 0;
+    // The program's, for its life.
+    std::shared_ptr<ReplyIntake> intake;
     // Goes first (ReleaseOnLibraryThread), its connections with it.
     std::shared_ptr<web::http::client::http_client> client;
 };

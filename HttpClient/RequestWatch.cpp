@@ -101,6 +101,12 @@ bool RequestWatch::Stopped() const
     return m_failure.has_value();
 }
 
+bool RequestWatch::Over() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_failure.has_value() || m_cancelled || m_ended;
+}
+
 void RequestWatch::Ended()
 {
     {

@@ -50,6 +50,8 @@ public:
     // or had ended.
     bool Cancel();
     bool Stopped() const;
+    // Stopped, cancelled or ended: no reply is taken for it any more.
+    bool Over() const;
 
     // The request's task has ended, well or not.
     void Ended();

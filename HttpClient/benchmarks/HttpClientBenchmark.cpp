@@ -6,15 +6,16 @@
 // connection for each request (a new client each, as a first call to a
 // service makes one; curl asks the service to close each connection).
 // Reports both ratios with the load average, and fails when the client needs
-// more than 1.5 times curl's time with the connection reused, or 4 times
-// with a new one each: the library looks up the address of each new
-// connection on a thread of its own and waits for it, where curl takes an
-// address given as numbers as it is, and a new client is two connections,
-// the library's to the intake its replies are read in and the intake's to
-// the service, each with a thread of its own (about 1.4 times curl's time
-// without the intake, 3.3 with it, on an idle machine). Smallest case
-// (KEL_BENCH_SMALLEST=1): 5 requests of each, no ratio held against its
-// limit.
+// more than 1.15 times curl's time with the connection reused, or 1.5 times
+// with a new one each: the client's replies come through the intake
+// (ReplyIntake.h), one more hop each way on the loopback address, and the
+// library looks up the address of each new connection on a thread of its
+// own, where curl takes an address given as numbers as it is. Run on the
+// users' build (scripts/build.sh, configured again with
+// -DKEL_BUILD_BENCHMARKS=ON), on two processors of their own:
+//   taskset -c 0,1 build/bin/HttpClientBenchmark
+// Smallest case (KEL_BENCH_SMALLEST=1): 5 requests of each, no ratio held
+// against its limit.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,8 +34,8 @@ namespace {
 using namespace Orvalin;
 
 const int RequestCount = Benchmarks::SizeFor(1000, 5);
-constexpr double MostRatio = 1.5;
-constexpr double MostNewConnectionRatio = 4.0;
+constexpr double MostRatio = 1.15;
+constexpr double MostNewConnectionRatio = 1.5;
 const char* const DropPath = "/hgx/rest/v1/object/42/ddl/DROP";
 const HttpClient::SharedSecret Secret{5, "benchmark secret"};
 
@@ -125,7 +126,7 @@ int Run()
             return;
         }
         const double ratio = reporter.Time(client) / reporter.Time(curl);
-        std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.1f; %s)\n", RequestCount, way,
+        std::printf("adapter client / curl, %d signed requests each, %s: %.2f (at most %.2f; %s)\n", RequestCount, way,
                     ratio, most, Benchmarks::LoadAverageText().c_str());
         failed |= !Benchmarks::SmallestCase() && ratio > most;
     };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -330,11 +331,11 @@ TEST(RequestCore, AConnectionOfAnotherProgramToTheIntakeIsNeverCarriedToTheServi
     ServiceScript script;
     script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
     StandInAdapter service(script);
-    detail::ReplyIntake intake("127.0.0.1", service.Port());
+    detail::ReplyIntake intake;
     // Requests of the program's own, waiting for their replies.
     const auto watch = std::make_shared<detail::RequestWatch>(ProbeTerms());
     for (int request = 0; request < 3; ++request)
-        intake.Expect(watch, false);
+        intake.Expect(watch, false, "127.0.0.1", service.Port());
     std::string guesses;
     for (int number = 1; number <= 64; ++number)
         guesses += "GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
@@ -345,6 +346,100 @@ TEST(RequestCore, AConnectionOfAnotherProgramToTheIntakeIsNeverCarriedToTheServi
     EXPECT_TRUE(service.Requests().empty());
     // The program's own requests still go through.
     EXPECT_EQ(Request(service, L"GET", "/plain").get().reply.body, R"("plain")");
+}
+
+// A number admits one connection, once, and only while its request waits:
+// a number used before, or of a request that is over or gone, is closed
+// unanswered and nothing of it reaches the service.
+TEST(RequestCore, ANumberIsCarriedOnceAndOnlyWhileItsRequestWaits)
+{
+    ServiceScript script;
+    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    StandInAdapter service(script);
+    detail::ReplyIntake intake;
+    const auto head = [](std::uint64_t number) {
+        return "GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+               std::string(detail::ReplyIntake::RequestNumberHeader) + ": " + std::to_string(number) + "\r\n\r\n";
+    };
+    const auto waiting = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const std::uint64_t used = intake.Expect(waiting, false, "127.0.0.1", service.Port());
+    EXPECT_THAT(SendAndReadToEnd(intake.Port(), head(used)), HasSubstr(R"("plain")")) << "its own request";
+
+    const auto ended = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const auto stopped = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const auto cancelled = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    auto gone = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    const struct {
+        const char* name;
+        std::uint64_t number;
+    } cases[] = {
+        {"used before", used},
+        {"of an ended request", intake.Expect(ended, false, "127.0.0.1", service.Port())},
+        {"of a stopped request", intake.Expect(stopped, false, "127.0.0.1", service.Port())},
+        {"of a cancelled request", intake.Expect(cancelled, false, "127.0.0.1", service.Port())},
+        {"of a request gone", intake.Expect(gone, false, "127.0.0.1", service.Port())},
+    };
+    ended->Ended();
+    stopped->Stop("a limit passed");
+    cancelled->Cancel();
+    gone.reset();
+    for (const auto& c : cases)
+        EXPECT_EQ(SendAndReadToEnd(intake.Port(), head(c.number)), "") << c.name << ": closed unanswered";
+    EXPECT_EQ(service.Requests().size(), 1u);
+    EXPECT_EQ(service.Connections(), 1u) << "no connection of theirs reaches the service";
+}
+
+// A service that closes a kept connection as a request comes on it gets the
+// request again on a new one, which the library sends with the same number.
+TEST(RequestCore, ARequestOnAKeptConnectionTheServiceClosedIsSentAgainOnANewOne)
+{
+    ServiceScript script;
+    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    script.Misbehave("GET", "/again", Orvalin::Testing::Misbehaviour::HangUp);
+    script.On("GET", "/again", 200, "OK", "application/json", R"("again")");
+    StandInAdapter service(script);
+    const ClientFactory factory = MakeReusingClientFactory();
+    EXPECT_EQ(Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, factory).get().reply.body,
+              R"("plain")");
+    EXPECT_EQ(Request(service, L"GET", "/again", web::json::value::null(), kUnsigned, factory).get().reply.body,
+              R"("again")");
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_NE(requests[2].connection, requests[1].connection);
+}
+
+std::size_t OpenFiles()
+{
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+}
+
+// A service started again at another port (the template engine, once for
+// each generation) goes through the one intake the program has: what the
+// program holds open does not grow with the services it has asked, by name
+// or by number.
+TEST(RequestCore, ServicesStartedOneAfterAnotherShareTheProgramsOneIntake)
+{
+    ServiceScript script;
+    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    {
+        const StandInAdapter first(script);
+        ASSERT_EQ(Request(first, L"GET", "/plain").get().reply.body, R"("plain")");
+    }
+    const std::size_t before = OpenFiles();
+    for (int started = 0; started < 10; ++started) {
+        const StandInAdapter service(script);
+        const std::string named = "http://localhost:" + std::to_string(service.Port()) + "/";
+        const std::string base = started % 2 == 0 ? service.BaseUrl() : named;
+        EXPECT_EQ(InvokeRequest<Raw>(web::uri(base), kUnsigned, CreateRealHttpClient, L"GET", web::uri("/plain"),
+                                     web::json::value::null(), "probe", ProbeTerms())
+                      .get()
+                      .reply.body,
+                  R"("plain")")
+            << base;
+    }
+    EXPECT_LE(OpenFiles(), before + 2) << "before: " << before;
 }
 
 class ThrowingMechanism : public AuthMechanism {

@@ -12,7 +12,9 @@
 //   KEL_STAND_IN_LOG        a folder that gets an empty file "started" once the
 //                           stand-in runs, and each request as received, one
 //                           file each (000001.request, ...): the request line,
-//                           the header lines, an empty line and the body bytes
+//                           the header lines, an empty line and the body bytes;
+//                           and an empty file for each connection accepted
+//                           (000001.connection, ...), before it is read
 //   KEL_STAND_IN_SECRET     adapter: the signing secret in hexadecimal; every
 //   KEL_STAND_IN_SECRET_ID  request must then carry its signature, or gets 401
 //   KEL_STAND_IN_MODE       "silent": writes no first line at all
@@ -34,6 +36,7 @@
 // A status line "RAW <how> [<n>]" misbehaves in place of a reply, once the
 // request is read (the content type and body are not used):
 //   silent          sends nothing, and keeps the connection
+//   hang-up         closes the connection unanswered
 //   trickle         sends a whole reply, one byte a second
 //   endless-head    sends a status line, then header lines without end
 //   endless-body    sends a head, then a body without end (to end with the
@@ -538,6 +541,8 @@ bool Send(tcp::socket& socket, const std::string& bytes)
 bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
 {
     const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
+    if (reply.raw == "hang-up")
+        return false;
     if (reply.raw == "silent") {
         char byte;
         beast::error_code error;
@@ -706,7 +711,14 @@ int main(int argc, char** argv)
         tcp::socket socket(context);
         beast::error_code error;
         acceptor.accept(socket, error);
-        if (!error)
-            std::thread(Serve, std::move(socket), ++g_connectionCount).detach();
+        if (error)
+            continue;
+        const int connection = ++g_connectionCount;
+        if (!g_settings.logFolder.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/%06d.connection", connection);
+            std::ofstream(g_settings.logFolder + name, std::ios::binary | std::ios::trunc);
+        }
+        std::thread(Serve, std::move(socket), connection).detach();
     }
 }

@@ -197,6 +197,8 @@ const char* RawName(Misbehaviour how)
             return "endless";
         case Misbehaviour::EndlessInterim:
             return "endless-interim";
+        case Misbehaviour::HangUp:
+            return "hang-up";
     }
     throw std::logic_error("no such misbehaviour");
 }
@@ -282,6 +284,14 @@ std::vector<ReceivedRequest> ReadReceivedRequests(const fs::path& folder)
             requests.back().connection = std::stoi(stem.substr(dash + 1));
     }
     return requests;
+}
+
+std::size_t ReadAcceptedConnections(const fs::path& folder)
+{
+    std::size_t count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        count += entry.path().extension() == ".connection";
+    return count;
 }
 
 // ---------------------------------------------------------------- Adapter

@@ -40,6 +40,8 @@ enum class Misbehaviour {
     EndlessOutput,
     // Interim replies (100 Continue) without end.
     EndlessInterim,
+    // Closes the connection unanswered.
+    HangUp,
 };
 
 class ServiceScript {
@@ -96,6 +98,8 @@ struct ReceivedRequest {
 
 // The requests logged in the folder, in the order they came.
 std::vector<ReceivedRequest> ReadReceivedRequests(const std::filesystem::path& folder);
+// How many connections the service logging in the folder has accepted.
+std::size_t ReadAcceptedConnections(const std::filesystem::path& folder);
 
 // The stand-in adapter, started by the constructor (which reads its first
 // line) and stopped by the destructor: its input is closed, it is killed when
@@ -117,6 +121,7 @@ public:
     int Port() const { return m_port; }
     pid_t ProcessId() const { return m_pid; }
     std::vector<ReceivedRequest> Requests() const { return ReadReceivedRequests(m_folder / "log"); }
+    std::size_t Connections() const { return ReadAcceptedConnections(m_folder / "log"); }
     // Ends it now; the destructor then has nothing left to do.
     void Stop();
 
@@ -142,6 +147,8 @@ public:
     StandInOperatorSettings& operator=(const StandInOperatorSettings&) = delete;
 
     std::vector<ReceivedRequest> Requests() const { return ReadReceivedRequests(m_folder / "log"); }
+    // How many connections the engines started have accepted.
+    std::size_t Connections() const { return ReadAcceptedConnections(m_folder / "log"); }
     // Whether a stand-in engine has been started, answering or not.
     bool Started() const { return std::filesystem::exists(m_folder / "log" / "started"); }
 

@@ -4,12 +4,24 @@
 // Ctrl-C or one "cancel" typed, with nothing more written; one that sends without end (a head, a
 // body, one chunk, a body said to be 4 GiB, its error output) fails the
 // generation at its limit, naming the engine and the limit in the log, in
-// memory bounded by the limits.
+// memory bounded by the limits. Another local user's connections to the
+// loopback port the engine's replies are taken in on cost the program
+// bounded threads, files and time, and never reach the engine.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +31,11 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
@@ -29,6 +45,7 @@
 #include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/AddressSanitizer.h"
 #include "tests/support/Patience.h"
 
 namespace {
@@ -337,6 +354,340 @@ TEST(ServiceWaitStandProgram, AnOperatorPlantedWhereTheProgramRunsIsNeverRun)
         EXPECT_THAT(result.out, ::testing::Not(::testing::HasSubstr("was generated"))) << result.out;
         EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
                   L"0");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ProcFile(pid_t pid, const std::string& name)
+{
+    return "/proc/" + std::to_string(pid) + "/" + name;
+}
+
+// The loopback ports the process listens on.
+std::vector<int> ListeningPorts(pid_t pid)
+{
+    std::set<std::string> sockets;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(ProcFile(pid, "fd"), error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0)
+            sockets.insert(target.substr(8, target.size() - 9));
+    }
+    std::vector<int> ports;
+    std::ifstream table(ProcFile(pid, "net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> number >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (state == "0A" && local.rfind("0100007F:", 0) == 0 && sockets.count(inode) != 0)
+            ports.push_back(std::stoi(local.substr(9), nullptr, 16));
+    }
+    return ports;
+}
+
+int ThreadCount(pid_t pid)
+{
+    std::ifstream status(ProcFile(pid, "status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0)
+            return std::stoi(line.substr(8));
+    return -1;
+}
+
+int OpenFileCount(pid_t pid)
+{
+    std::error_code error;
+    int count = 0;
+    for (auto it = fs::directory_iterator(ProcFile(pid, "fd"), error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        ++count;
+    return count;
+}
+
+// The processor time the process has used, in seconds.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream file(ProcFile(pid, "stat"));
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // After the name, which may hold spaces: the state is the 3rd field,
+    // user and system time the 14th and 15th.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i)
+        fields >> field;
+    double user = 0, system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Connections to a loopback port from another process, as another local
+// user makes them: every second one sends half a request head ("POST
+// /evaluate HTTP/1.1\r\nX-Slow: a"), the others nothing, and each is held
+// until the other side closes it or `hold` has passed. What became of each
+// is read once the process has ended.
+class ConnectionFlood {
+public:
+    ConnectionFlood(int port, int count, std::chrono::milliseconds hold) : m_count(count)
+    {
+        m_size = sizeof(Slot) * static_cast<std::size_t>(count);
+        void* shared = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (shared == MAP_FAILED)
+            throw std::runtime_error("mmap failed");
+        m_slots = static_cast<Slot*>(shared);
+        std::vector<pollfd> looks(static_cast<std::size_t>(count));
+        m_pid = ::fork();
+        if (m_pid == 0)
+            ::_exit(Run(port, hold, looks.data()));
+    }
+    ~ConnectionFlood()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGKILL);
+        End();
+        ::munmap(m_slots, m_size);
+    }
+    ConnectionFlood(const ConnectionFlood&) = delete;
+    ConnectionFlood& operator=(const ConnectionFlood&) = delete;
+
+    // Waits for the process's end.
+    void End()
+    {
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    int Connected() const
+    {
+        return static_cast<int>(std::count_if(m_slots, m_slots + m_count, [](const Slot& s) { return s.opened > 0; }));
+    }
+    int Closed() const
+    {
+        return static_cast<int>(std::count_if(m_slots, m_slots + m_count, [](const Slot& s) { return s.closed > 0; }));
+    }
+    // The longest a connection was held open by the other side.
+    std::chrono::nanoseconds LongestOpen() const
+    {
+        std::int64_t longest = 0;
+        for (int i = 0; i < m_count; ++i)
+            if (m_slots[i].closed > 0)
+                longest = std::max(longest, m_slots[i].closed - m_slots[i].opened);
+        return std::chrono::nanoseconds(longest);
+    }
+
+private:
+    struct Slot {
+        std::int64_t opened = 0;
+        std::int64_t closed = 0;
+    };
+
+    static std::int64_t Now()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+    }
+
+    // In the child: system calls alone.
+    int Run(int port, std::chrono::milliseconds hold, pollfd* looks)
+    {
+        rlimit files{};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        for (int i = 0; i < m_count; ++i) {
+            looks[i] = {::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0), POLLOUT, 0};
+            ::connect(looks[i].fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+        static const char half[] = "POST /evaluate HTTP/1.1\r\nX-Slow: a";
+        const std::int64_t end = Now() + std::chrono::nanoseconds(hold).count();
+        while (Now() < end) {
+            if (::poll(looks, static_cast<nfds_t>(m_count), 20) < 0)
+                continue;
+            for (int i = 0; i < m_count; ++i) {
+                pollfd& look = looks[i];
+                if (look.fd < 0 || look.revents == 0)
+                    continue;
+                if (look.events == POLLOUT) {
+                    int error = 0;
+                    socklen_t length = sizeof error;
+                    ::getsockopt(look.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                    if (error != 0) {
+                        ::close(look.fd);
+                        look.fd = -1;
+                        continue;
+                    }
+                    m_slots[i].opened = Now();
+                    if (i % 2 == 1)
+                        ::send(look.fd, half, sizeof half - 1, MSG_NOSIGNAL);
+                    look.events = POLLIN;
+                    continue;
+                }
+                char byte = 0;
+                const ssize_t got = ::recv(look.fd, &byte, 1, 0);
+                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
+                    m_slots[i].closed = Now();
+                    ::close(look.fd);
+                    look.fd = -1;
+                }
+            }
+        }
+        return 0;
+    }
+
+    const int m_count;
+    std::size_t m_size = 0;
+    Slot* m_slots = nullptr;
+    pid_t m_pid = -1;
+};
+
+// The program's intake of the engine's replies, once it asks the engine:
+// its port, found as a local user finds it.
+int IntakePortWhileAsked(const KelCommandTest::TypedSession& session, const StandInOperatorSettings& engine)
+{
+    int port = 0;
+    KelTest::WaitUntil([&] {
+        const std::vector<int> ports = ListeningPorts(session.Pid());
+        if (ports.size() == 1 && !engine.Requests().empty())
+            port = ports.front();
+        return port != 0;
+    });
+    return port;
+}
+
+// What the program may hold for connections it has not taken on: the
+// connections waiting for their heads, and a few.
+constexpr int MostFloodFiles = 64 + 8;
+
+// 2,000 connections of another local user, idle or half-sent, while the
+// engine answers a generation slowly: the program's threads and files stay
+// under the intake's caps, each connection is closed within the head's
+// deadline and never reaches the engine, and the real reply is stored.
+TEST(ServiceWaitStandProgram, AFloodOfConnectionsToTheIntakeIsClosedWithinTheDeadlineAndNeverReachesTheEngine)
+{
+    ServiceScript script;
+    // Five seconds of interim replies, 50 ms apart, before the real one.
+    script.OnEvaluateAfterInterim(100, "slow_tpl", 200, "OK", "text/plain; charset=utf-8",
+                                  "-- the real reply\nselect 3\n");
+    const StandInOperatorSettings engine(script);
+    GenerationStand stand({"slow_tpl"});
+    KelCommandTest::TypedSession session(stand.Command("slow_tpl", "flooded"),
+                                         {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
+    const int port = IntakePortWhileAsked(session, engine);
+    ASSERT_NE(port, 0) << session.Seen();
+    const pid_t pid = session.Pid();
+    const int threadsBefore = ThreadCount(pid);
+    const int filesBefore = OpenFileCount(pid);
+
+    // Held longer than it is looked at: a connection the system makes late
+    // still has its deadline.
+    ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
+    int mostThreads = 0;
+    int mostFiles = 0;
+    const auto until = Clock::now() + std::chrono::milliseconds(4000);
+    while (Clock::now() < until) {
+        mostThreads = std::max(mostThreads, ThreadCount(pid));
+        mostFiles = std::max(mostFiles, OpenFileCount(pid));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    flood.End();
+    EXPECT_EQ(flood.Connected(), 2000);
+    EXPECT_EQ(flood.Closed(), flood.Connected()) << "each is closed";
+    EXPECT_LT(flood.LongestOpen(), std::chrono::milliseconds(3000)) << "within the head's deadline of 2 s";
+    EXPECT_LE(mostThreads, threadsBefore + 1) << "before: " << threadsBefore;
+    EXPECT_LE(mostFiles, filesBefore + MostFloodFiles) << "before: " << filesBefore;
+
+    EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
+    EXPECT_THAT(session.Seen(), ::testing::HasSubstr("The routine \"flooded\" was generated")) << session.Seen();
+    const std::wstring& p = stand.repository.prefix;
+    const auto lines = stand.repository.check.Query(L"SELECT l.pl_line FROM " + p + L"vq_pro_line l JOIN " + p +
+                                                    L"vq_obj_object o ON o.oo_obj_key = l.pl_obj_key WHERE o.oo_name "
+                                                    L"= 'flooded' ORDER BY l.pl_line_no");
+    std::vector<std::wstring> stored;
+    for (const auto& row : lines)
+        stored.push_back(row[0].value_or(L"(null)"));
+    EXPECT_EQ(stored, (std::vector<std::wstring>{L"-- the real reply\n", L"select 3\n"}));
+    std::set<int> carried;
+    for (const auto& request : engine.Requests())
+        carried.insert(request.connection);
+    EXPECT_EQ(engine.Connections(), carried.size()) << "every connection the engine took carried the program's request";
+}
+
+// Sets the process's soft limit of open files.
+void LimitFiles(pid_t pid, rlim_t most)
+{
+    rlimit files{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &files), 0);
+    files.rlim_cur = most;
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &files, nullptr), 0);
+}
+
+// A flood of connections while the program may open no more files (its
+// RLIMIT_NOFILE lowered below the files it has open, once it waits on the
+// engine): it uses next to no processor time meanwhile, one SIGINT ends a
+// wait on an engine that never answers within half a second, and once it may
+// open files again the engine's slow reply is stored.
+TEST(ServiceWaitStandProgram, AFloodAtTheFileLimitCostsNoProcessorTimeAndOneInterruptStillEndsTheProgram)
+{
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered after 7 s" : "never answered, SIGINT");
+        ServiceScript script;
+        if (answered)
+            script.OnEvaluateAfterInterim(140, "upd_tpl", 200, "OK", "text/plain; charset=utf-8",
+                                          "-- the real reply\nselect 4\n");
+        else
+            script.MisbehaveOnEvaluate("upd_tpl", Misbehaviour::NeverAnswer);
+        const StandInOperatorSettings engine(script);
+        GenerationStand stand;
+        KelCommandTest::TypedSession session(stand.Command("upd_tpl", "limited"),
+                                             {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
+        const int port = IntakePortWhileAsked(session, engine);
+        ASSERT_NE(port, 0) << session.Seen();
+        const pid_t pid = session.Pid();
+        // Below the files it has open, so that every accept fails; in the
+        // sanitized build a few above, the intake's last files, which it
+        // leaves to the program: the sanitizers look at an object's type
+        // through a pipe, and a program that can make none has every object
+        // taken for one of no type.
+        LimitFiles(pid, static_cast<rlim_t>(OpenFileCount(pid) + (KEL_ADDRESS_SANITIZER ? 4 : -1)));
+
+        ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const double before = CpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        EXPECT_LT(CpuSeconds(pid) - before, 0.25) << "processor time over 5 s of the flood";
+        if (answered) {
+            LimitFiles(pid, 1024);
+            EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
+            EXPECT_THAT(session.Seen(), ::testing::HasSubstr("The routine \"limited\" was generated"))
+                << session.Seen();
+            EXPECT_EQ(
+                stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
+                L"2");
+        } else {
+            const auto interrupted = Clock::now();
+            session.Signal(SIGINT);
+            while (!session.HasEnded() && Clock::now() - interrupted < std::chrono::seconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            EXPECT_LT(Clock::now() - interrupted, std::chrono::milliseconds(500));
+            EXPECT_EQ(session.WaitForEnd(10'000), 0) << session.Seen();
+        }
+        flood.End();
+        std::set<int> carried;
+        for (const auto& request : engine.Requests())
+            carried.insert(request.connection);
+        EXPECT_EQ(engine.Connections(), carried.size());
     }
 }
 
