@@ -42,6 +42,9 @@ inline constexpr const wchar_t* TargetNamesTable = L"vq_dbc_target";
 inline constexpr const wchar_t* ProcedureNamesTable = L"vq_pro_header";
 inline constexpr const wchar_t* ScriptNamesTable = L"vq_scr_header";
 inline constexpr const wchar_t* TemplateNamesTable = L"vq_tem_header";
+inline constexpr const wchar_t* FunctionSetNamesTable = L"vq_meta_db_functions";
+inline constexpr const wchar_t* MappingSetNamesTable = L"vq_meta_wizard_set";
+inline constexpr const wchar_t* UIConfigNamesTable = L"vq_ui_config";
 
 // How long a writer waits for another writer of the same table's names.
 inline constexpr std::int32_t NameTurnWaitSeconds = 60;
