@@ -56,8 +56,9 @@ std::vector<CreationTurnCase> CreationTurnCases()
          {L"exec DROP TABLE Scott.vq_meta_unfinished", L"commit", L"autocommit on"},
          54},
         {Orvalin::Dao::Testing::TeradataForm,
-         {L"autocommit off", L"exec LOCKING TABLE DW.vq_meta_unfinished FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM "
-                             L"DW.vq_meta_unfinished;"},
+         {L"autocommit off",
+          L"exec LOCKING TABLE DW.vq_meta_unfinished FOR EXCLUSIVE NOWAIT\nSELECT COUNT(*) FROM "
+          L"DW.vq_meta_unfinished;"},
          {L"exec DROP TABLE DW.vq_meta_unfinished;", L"commit", L"autocommit on"},
          7423},
         {Orvalin::Dao::Testing::Db2Form,
@@ -102,8 +103,8 @@ TEST(CreationTurnSql, ATurnHeldElsewhereIsToldFromAnyOtherFailure)
             if (c.held == 0)
                 sql.When(L"sp_getapplock").Column(L"result", "integer").Row({held ? L"-1" : L"-999"});
             else
-                sql.When(L"vq_meta_unfinished").Error("HY000", held ? L"resource busy" : L"no such table",
-                                                       held ? c.held : 942);
+                sql.When(L"vq_meta_unfinished")
+                    .Error("HY000", held ? L"resource busy" : L"no such table", held ? c.held : 942);
             CreationTurn turn(environment->Connect(sql.Dsn(), L"u", L"p", 1), c.form.rdbmsType, c.form.prefix,
                               c.form.terminator);
             if (held)
