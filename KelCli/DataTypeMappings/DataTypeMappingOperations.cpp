@@ -10,6 +10,7 @@
 #include "DaoLib/DataTypeMappings/MetaWizardTypeTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DataTypeMappingLib/DtmSetXmlFile.h"
 #include "DataTypeMappingLib/ProductXml.h"
 #include "DataTypeMappingLib/StandardDtmSets.h"
@@ -138,11 +139,14 @@ void DataTypeMappingOperations::Import(const std::wstring& newName, const std::w
         if (!newName.empty())
             set.SetName(newName);
         RequireDtmSetFits(set, newName, fileName);
+        // The set's name is looked up and inserted in one turn.
+        NameTurn turn(m_repository, MappingSetNamesTable);
         if (FindDtmSetKeyByName(*m_sets, set.Name()))
             throw std::runtime_error("A data type mapping set already exists with that name.");
 
         progress.ReportIfDue(L"Writing data to meta repo");
         SaveDtmSetToRepository(m_repository.GetConnection(), *m_sets, *m_types, set, m_cancelFlag);
+        turn.Commit();
     });
 }
 
@@ -178,7 +182,9 @@ void DataTypeMappingOperations::Modify(const std::wstring& newName, const std::w
             throw std::runtime_error("The name " + QuotedForMessage(newName) + " is using the reserved prefix " +
                                      QuotedForMessage(std::wstring(StandardSetNamePrefix)));
         RequireDtmSetFits(set, newName, fileName);
+        NameTurn turn(m_repository, MappingSetNamesTable);
         UpdateDtmSetInRepository(m_repository.GetConnection(), *m_sets, *m_types, newName, set, m_cancelFlag);
+        turn.Commit();
     });
 }
 

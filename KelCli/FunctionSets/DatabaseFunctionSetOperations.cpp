@@ -10,6 +10,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Rows/IndexAndMappingRows.h"
 #include "KelCli/Files/FileValues.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -87,7 +88,10 @@ void DatabaseFunctionSetOperations::Import(const std::wstring& fileName, const s
 
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
     m_progress.ReportIfDue(L"Importing database function set");
+    // The set's name is looked up and inserted in one turn.
+    NameTurn turn(m_repository, FunctionSetNamesTable);
     copies.ReadingCopies([&] { InsertDatabaseFunctionSetFromFile(xmlCopy, *table, m_cancelFlag); });
+    turn.Commit();
 }
 
 void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const std::wstring& fileName)
@@ -98,6 +102,7 @@ void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const st
         RequireFitsColumn(newName, Dao::MetaDbFunctionsTableRow::Width::mdf_set_name,
                           "The name of the database function set");
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    NameTurn turn(m_repository, FunctionSetNamesTable);
     if (table->GetBySetName(set.name)->AtEnd())
         throw NoFunctionSetNamed(set.name);
     // Taking the name of another stored set would merge the two.
@@ -106,6 +111,7 @@ void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const st
     m_progress.ReportIfDue(L"Saving database function set to meta repo");
     if (newName.empty()) {
         set.InsertIntoRepository(*table);
+        turn.Commit();
         return;
     }
     // The old rows go and the new ones come together or not at all.
@@ -114,13 +120,16 @@ void DatabaseFunctionSetOperations::Modify(const std::wstring& newName, const st
     set.name = newName;
     set.InsertIntoRepository(*table);
     transaction.Commit();
+    turn.Commit();
 }
 
 void DatabaseFunctionSetOperations::Rename(const std::wstring& oldName, const std::wstring& newName)
 {
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
     m_progress.ReportIfDue(L"Renaming database function sets");
+    NameTurn turn(m_repository, FunctionSetNamesTable);
     RenameDatabaseFunctionSet(oldName, newName, *table);
+    turn.Commit();
 }
 
 void DatabaseFunctionSetOperations::Duplicate(const std::wstring& existingName, const std::wstring& newName)

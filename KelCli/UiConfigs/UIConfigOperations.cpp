@@ -9,6 +9,7 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "KelCli/Files/FileValues.h"
 #include "KelCli/Progress/ProgressSequence.h"
@@ -91,6 +92,8 @@ void UIConfigOperations::ImportFile(const std::wstring& path, bool force)
     });
 
     const auto table = m_repository.GetDataAccessLayer().GetUIConfigurationsTable();
+    // The name is looked up and inserted in one turn.
+    NameTurn turn(m_repository, UIConfigNamesTable);
     const auto existing = table->GetByName(record.name);
     if (existing && !force) {
         Fail(L"The UIConfig  already exists. Use --force to overwrite it.");
@@ -106,6 +109,7 @@ void UIConfigOperations::ImportFile(const std::wstring& path, bool force)
     // forced import under another spelling replaces the configuration found.
     table->UpdateByName(record.name, record.type, record.description, record.storedForm);
     transaction.Commit();
+    turn.Commit();
 }
 
 void UIConfigOperations::Export(const std::wstring& name, const std::wstring& path, bool force)

@@ -129,6 +129,28 @@ inline std::vector<std::wstring> SqlIn(const RdbmsForm& form, const std::vector<
     return out;
 }
 
+// The statements as they run in a turn on the names of `table`
+// (DaoLib/Repository/NameTurn.h): the lock first, and on SQL Server its
+// release after them.
+inline std::vector<std::wstring> InNameTurn(const RdbmsForm& form, const std::wstring& table,
+                                            std::vector<std::wstring> statements)
+{
+    const std::wstring named = form.prefix + table;
+    if (form.rdbmsType == 2) {
+        statements.insert(statements.begin(),
+                          L"{? = call sp_getapplock(N'" + named + L"', 'Exclusive', 'Session', 60000)}");
+        statements.push_back(L"{? = call sp_releaseapplock(N'" + named + L"', 'Session')}");
+    } else if (form.rdbmsType == 4) {
+        statements.insert(statements.begin(), L"LOCKING TABLE " + named + L" FOR WRITE\nSELECT COUNT(*) FROM " + named +
+                                                  L" WHERE 1 = 0" + form.terminator);
+    } else if (form.rdbmsType == 5) {
+        statements.insert(statements.begin(), L"LOCK TABLE " + named + L" IN EXCLUSIVE MODE WAIT 60");
+    } else {
+        statements.insert(statements.begin(), L"LOCK TABLE " + named + L" IN EXCLUSIVE MODE" + form.terminator);
+    }
+    return statements;
+}
+
 // The text of the exception a call throws, or "no error".
 using Orvalin::Testing::ErrorOf;
 

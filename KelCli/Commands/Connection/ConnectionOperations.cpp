@@ -18,6 +18,7 @@
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "DaoLib/Projects/ObjProMapTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Templates/TemHeaderTable.h"
 #include "DataTypeMappingLib/StandardDtmSets.h"
 #include "KelCli/Commands/Connection/ConnectionDefaultTemplates.h"
@@ -207,6 +208,8 @@ void ConnectionOperations::TakeVersion(std::int32_t key, const std::wstring& nam
 void ConnectionOperations::Add(ConnectionOptionValues& values, bool disableVersioning)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    // Object names are looked up and inserted in one turn.
+    NameTurn turn(m_repository, ObjectNamesTable);
     if (Dao::ZeroOrOneRow(layer.GetObjObjectTable()->GetByName(values.Name))) {
         FailNaming("An object already exists named ", values.Name);
     }
@@ -223,6 +226,7 @@ void ConnectionOperations::Add(ConnectionOptionValues& values, bool disableVersi
         TakeVersion(key, values.Name, L"Auto version on connection add ");
     }
     transaction.Commit();
+    turn.Commit();
 }
 
 void ConnectionOperations::Modify(ConnectionOptionValues& values, bool disableVersioning)
@@ -291,6 +295,7 @@ bool ConnectionOperations::Rename(const std::wstring& oldName, const std::wstrin
     }
     // Object names are unique whatever the object's type; a change of letter
     // case alone meets only the connection itself.
+    NameTurn turn(m_repository, ObjectNamesTable);
     if (!EqualsIgnoreAsciiCase(std::wstring_view(current), std::wstring_view(newName)) &&
         Dao::ZeroOrOneRow(layer.GetObjObjectTable()->GetByName(newName))) {
         FailNaming("An object already exists named ", newName);
@@ -299,6 +304,7 @@ bool ConnectionOperations::Rename(const std::wstring& oldName, const std::wstrin
     layer.GetDbcConnectTable()->Rename(oldName, newName);
     layer.GetObjObjectTable()->UpdateNameByObjKey(connection.dc_obj_key.Value(), newName);
     transaction.Commit();
+    turn.Commit();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "DaoLib/Procedures/ProHeaderTable.h"
 #include "DaoLib/Procedures/ProLineTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Rows/ScriptRows.h"
 #include "KelCli/Commands/Routines/RoutineFile.h"
 #include "KelCli/Commands/Routines/RoutineFileSteps.h"
@@ -121,6 +122,8 @@ std::int32_t ProcedureOperations::ImportRead(const std::wstring& name, const Rou
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
     auto headers = layer.GetProHeaderTable();
     auto lines = layer.GetProLineTable();
+    // The name is looked up and written in one turn.
+    NameTurn turn(m_repository, ProcedureNamesTable);
     const auto existing = headers->GetByName(name);
     RoutineWrite write;
     if (existing) {
@@ -154,7 +157,9 @@ std::int32_t ProcedureOperations::ImportRead(const std::wstring& name, const Rou
                                std::wstring(1, code), RoutineCreatorText, L"New Procedure", true, 0);
     };
     WriteThroughTables(write, headers, lines);
-    return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+    const std::int32_t written = WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+    turn.Commit();
+    return written;
 }
 
 }  // namespace Orvalin::KelCli

@@ -19,6 +19,7 @@
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Procedures/ProHeaderTable.h"
+#include "DaoLib/Repository/CreationTurn.h"
 #include "DataTypeMappingLib/StandardDtmSets.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"

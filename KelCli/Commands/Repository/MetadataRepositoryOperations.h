@@ -40,6 +40,8 @@ class IUserAdmTable;
 
 namespace Orvalin::KelCli {
 
+class CreationTurn;
+
 class DatabaseFunctionSet;
 class KelCliDaoFactory;
 class ProgressSequence;
@@ -289,9 +291,19 @@ public:
     std::int32_t CountDefaultRows(const std::wstring& table);
     // The definition files every creation opens, before anything changes.
     void RequireDefinitionFiles();
-    // Makes and drops the mark; a mark that cannot be dropped fails.
+    // Makes and drops the mark; a mark that cannot be dropped fails. While
+    // the creation's turn is held, the mark goes through it.
     void MarkCreationUnfinished();
     void MarkCreationFinished();
+    // Takes the creation's turn (DaoLib/Repository/CreationTurn.h) and
+    // makes the mark when there is none; whether the repository was
+    // unfinished before. A creation that finds another running is refused
+    // at once, leaving the other's work alone, and one that finds a
+    // finished repository by then is refused as one that was there before.
+    bool TakeCreationTurn();
+    // "A metadata repository is being created at the DSN <login> by another
+    // "repository create": ..."
+    std::string AnotherCreationMessage();
     // What the definition files create: views (on Teradata also the access
     // views of the work tables), tables, Oracle sequences and procedures.
     struct CreatedObjects {
@@ -408,6 +420,8 @@ private:
     std::int32_t m_repositoryMetaVersion = 0;
     CancellationCheck m_cancellation;
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
+    // The creation's turn, from TakeCreationTurn to the mark's drop.
+    std::unique_ptr<CreationTurn> m_creationTurn;
 };
 
 }  // namespace Orvalin::KelCli

@@ -17,6 +17,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Common/StatementSteps.h"
 #include "DaoLib/Repository/CreationMarker.h"
+#include "DaoLib/Repository/CreationTurn.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Log/Logging.h"
 #include "RdbmsLib/IConnection.h"
@@ -124,11 +125,72 @@ void MetadataRepositoryOperations::MarkCreationUnfinished()
     }
 }
 
+std::string MetadataRepositoryOperations::AnotherCreationMessage()
+{
+    return "A metadata repository is being created at the DSN " + Utf16ToUtf8(m_connection.Login().Describe()) +
+           " by another \"repository create\": this one stops and leaves that creation's work alone. Run it again "
+           "once the other has ended.";
+}
+
+bool MetadataRepositoryOperations::TakeCreationTurn()
+{
+    const auto alreadyThere = [this] {
+        return std::runtime_error("A metadata repository already exists at the DSN " +
+                                  Utf16ToUtf8(m_connection.Login().Describe()));
+    };
+    const bool sessionOwn = m_connection.IsSqlServer();
+    m_creationTurn =
+        std::make_unique<CreationTurn>(sessionOwn ? m_connection.Connection() : m_connection.Connect(),
+                                       m_connection.GetRdbmsType(), m_connection.Prefix(), m_connection.Terminator());
+    if (!m_creationTurn->LocksTheMark()) {
+        // Asked for before anything is looked at; what was seen before it
+        // is looked at again.
+        if (!m_creationTurn->TryTake())
+            throw std::runtime_error(AnotherCreationMessage());
+        const bool unfinished = CreationUnfinished();
+        if (!unfinished && MetadataRepositoryExists())
+            throw alreadyThere();
+        if (!unfinished)
+            MarkCreationUnfinished();
+        return unfinished;
+    }
+    const bool unfinished = CreationUnfinished();
+    if (!unfinished) {
+        if (MetadataRepositoryExists())
+            throw alreadyThere();
+        try {
+            MarkCreationUnfinished();
+        } catch (const std::exception&) {
+            // Made by another creation a moment before.
+            if (CreationUnfinished())
+                throw std::runtime_error(AnotherCreationMessage());
+            throw;
+        }
+    }
+    bool taken = false;
+    try {
+        taken = m_creationTurn->TryTake();
+    } catch (const std::exception&) {
+        // The mark went with another creation that has just finished.
+        if (!CreationUnfinished() && MetadataRepositoryExists())
+            throw alreadyThere();
+        throw;
+    }
+    // Whoever holds the lock owns the mark, which stays as it is.
+    if (!taken)
+        throw std::runtime_error(AnotherCreationMessage());
+    return unfinished;
+}
+
 void MetadataRepositoryOperations::MarkCreationFinished()
 {
     auto statement = m_connection.Connection()->CreateStatement();
     try {
-        statement->ExecDirect(L"DROP TABLE " + m_connection.Prefix() + CreationMarkerTable + m_connection.Terminator());
+        if (m_creationTurn && m_creationTurn->Held())
+            m_creationTurn->DropMark();
+        else
+            statement->ExecDirect(L"DROP TABLE " + m_connection.Prefix() + CreationMarkerTable +
+                                  m_connection.Terminator());
     } catch (const std::exception& e) {
         throw std::runtime_error("The metadata repository was created, but the table " +
                                  Utf16ToUtf8(std::wstring(CreationMarkerTable)) +
@@ -233,7 +295,18 @@ std::vector<std::wstring> MetadataRepositoryOperations::RemoveCreatedObjects(boo
         remove(
             procedure, [this](const std::wstring& name) { return ProcedureExists(name); }, dropProcedure);
     if (withMarker && left.empty())
-        remove(CreationMarkerTable, relation, dropping(L"DROP TABLE "));
+        remove(CreationMarkerTable, relation, [&](const std::wstring& name) {
+            // The creation's turn drops the mark it holds.
+            if (!m_creationTurn || !m_creationTurn->Held()) {
+                ExecuteSql(statement, L"DROP TABLE " + prefix + name);
+                return;
+            }
+            try {
+                m_creationTurn->DropMark();
+            } catch (const std::exception& e) {
+                KEL_LOG(warning) << "The mark of the unfinished creation could not be dropped: " << e.what();
+            }
+        });
     KEL_LOG(info) << "Removed " << removed << " objects of the metadata repository; " << left.size()
                   << " could not be removed";
     return left;

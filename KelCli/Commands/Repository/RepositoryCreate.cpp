@@ -30,6 +30,7 @@
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Repository/CreationMarker.h"
+#include "DaoLib/Repository/CreationTurn.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/FunctionSets/DatabaseFunctionSet.h"
@@ -67,15 +68,14 @@ void MetadataRepositoryOperations::Create(const std::wstring& serverName)
         CreationRan() { NoteRepositoryCreationRan(); }
         ~CreationRan() { NoteRepositoryCreationRan(); }
     } ran;
-    if (unfinished) {
+    // The mark is made, or found, in the creation's turn.
+    if (TakeCreationTurn()) {
         ReportAndLog(L"Removing what the unfinished creation of the metadata repository made");
         const std::vector<std::wstring> left = RemoveCreatedObjects(false);
         if (!left.empty())
             throw std::runtime_error("The unfinished metadata repository at the DSN " +
                                      Utf16ToUtf8(m_connection.Login().Describe()) +
                                      " could not be cleared to be made again: " + DescribeLeftObjects(left) + ".");
-    } else {
-        MarkCreationUnfinished();
     }
     try {
         CreateObjectsAndRows(serverName);
@@ -86,6 +86,7 @@ void MetadataRepositoryOperations::Create(const std::wstring& serverName)
         throw std::runtime_error(failure + TakeBackCreation());
     }
     MarkCreationFinished();
+    m_creationTurn.reset();
     KEL_LOG(info) << "Metadata repository created successfully.";
 }
 

@@ -8,6 +8,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Rows/ScriptRows.h"
 #include "DaoLib/Scripts/ScrHeaderTable.h"
 #include "DaoLib/Scripts/ScrLineTable.h"
@@ -138,6 +139,8 @@ std::int32_t ScriptOperations::ImportRead(const std::wstring& name, const Routin
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
     auto headers = layer.GetScrHeaderTable();
     auto lines = layer.GetScrLineTable();
+    // The name is looked up and written in one turn.
+    NameTurn turn(m_repository, ScriptNamesTable);
     const auto existing = Dao::ZeroOrOneRow(layer.GetScriptWithScriptLanguageJoin()->GetByName(name));
     RoutineWrite write;
     if (existing) {
@@ -170,7 +173,9 @@ std::int32_t ScriptOperations::ImportRead(const std::wstring& name, const Routin
                                type.Code.substr(0, 1), RoutineCreatorText, L"New Script", true, type.Key, 0);
     };
     WriteThroughTables(write, headers, lines);
-    return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+    const std::int32_t written = WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+    turn.Commit();
+    return written;
 }
 
 }  // namespace Orvalin::KelCli

@@ -10,6 +10,7 @@
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Commands/Connection/ConnectionOperations.h"
 #include "KelCli/Commands/Connection/ConnectionOptionValues.h"
 #include "KelCli/Commands/Connection/ConnectionTexts.h"
@@ -85,10 +86,13 @@ void ConnectionTargetOperations::Add(const TargetValues& values)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
     const std::int32_t key = ConnectionKey(layer, values.ConnectionName);
+    // The name is looked up and inserted in one turn.
+    NameTurn turn(m_repository, TargetNamesTable);
     if (FindTarget(layer, key, values.TargetName)) {
         FailTarget("A target already exists named ", values.TargetName, values.ConnectionName);
     }
     layer.GetDbcTargetTable()->Insert(key, values.TargetName, Columns(values, WriteTargetAttributes(values)));
+    turn.Commit();
 }
 
 void ConnectionTargetOperations::Modify(const TargetValues& values)
@@ -162,10 +166,12 @@ void ConnectionTargetOperations::Rename(const std::wstring& connectionName, cons
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
     const std::int32_t key = ConnectionKey(layer, connectionName);
     RequireTarget(layer, key, oldName, connectionName);
+    NameTurn turn(m_repository, TargetNamesTable);
     if (FindTarget(layer, key, newName)) {
         FailTarget("A target already exists named ", newName, connectionName);
     }
     layer.GetDbcTargetTable()->Rename(key, oldName, newName);
+    turn.Commit();
 }
 
 TargetUsage ConnectionTargetOperations::GetUsage(const std::wstring& connectionName, const std::wstring& targetName)

@@ -5,6 +5,7 @@
 #include "DaoLib/Attributes/TableAttributesTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Rows/ScriptRows.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 #include "DaoLib/Templates/TemHeaderTable.h"
@@ -203,6 +204,8 @@ std::int32_t TemplateOperations::ImportRead(const std::wstring& name, const Rout
     auto headers = layer.GetTemHeaderTable();
     auto lines = layer.GetTemLineTable();
     auto attributes = layer.GetTableAttributesTable();
+    // The name is looked up and written in one turn.
+    NameTurn turn(m_repository, TemplateNamesTable);
     const auto existing = Dao::ZeroOrOneRow(headers->GetByName(name));
     RoutineWrite write;
     bool readOnly = false;
@@ -276,7 +279,9 @@ std::int32_t TemplateOperations::ImportRead(const std::wstring& name, const Rout
         return true;
     };
     WriteThroughTables(write, headers, lines);
-    return WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+    const std::int32_t written = WriteImportedRoutine(m_repository, write, file, m_cancelFlag, m_progress);
+    turn.Commit();
+    return written;
 }
 
 }  // namespace Orvalin::KelCli

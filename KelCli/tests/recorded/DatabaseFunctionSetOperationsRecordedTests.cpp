@@ -53,6 +53,7 @@ TEST(DatabaseFunctionSetOperationsRecorded, SelectRenameAndDeleteOfEachRdbms)
         r.AnswerNamed<Dao::MetaDbFunctionsTableRow>(L"UPPER('O''Neil''s')", oneFunction);
         r.Answer<Dao::MetaDbFunctionsTableRow>(L"UPPER('New')", {});
         r.ChangesTouchARow();
+        r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
         const auto repository = ConnectToMetadataRepository(r.sql.Dsn(), c.user, L"pw", c.database, 1);
         TextQueue queue;
         const auto output = CreateHumanOutput(queue);
@@ -71,13 +72,16 @@ TEST(DatabaseFunctionSetOperationsRecorded, SelectRenameAndDeleteOfEachRdbms)
 
         r.sql.ClearLog();
         operations.Rename(L"O'Neil's", L"New");
+        // Looked up and renamed in one turn on the sets' names.
         EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      SelectOf(r, L"O''Neil''s"),
-                      SelectOf(r, L"New"),
-                      r.Sql(L"UPDATE $vq_meta_db_functions SET mdf_set_name = 'New' WHERE UPPER(mdf_set_name) = "
-                            L"UPPER('O''Neil''s')"),
-                  }));
+                  Dao::Testing::InNameTurn(
+                      c.form, L"vq_meta_db_functions",
+                      {
+                          SelectOf(r, L"O''Neil''s"),
+                          SelectOf(r, L"New"),
+                          r.Sql(L"UPDATE $vq_meta_db_functions SET mdf_set_name = 'New' WHERE UPPER(mdf_set_name) = "
+                                L"UPPER('O''Neil''s')"),
+                      }));
 
         r.sql.ClearLog();
         operations.Delete(L"O'Neil's");

@@ -70,6 +70,20 @@ public:
     UIConfigOperations operations;
 };
 
+// The steps in the turn on the configurations' names: its lock before the
+// look-up (SQL Server's call, given back after the transaction).
+std::vector<std::wstring> InUIConfigNameTurn(const RepositoryLogin& c, std::vector<std::wstring> steps)
+{
+    std::vector<std::wstring> turned;
+    for (const std::wstring& statement : Dao::Testing::InNameTurn(c.form, L"vq_ui_config", {L"x"})) {
+        if (statement == L"x")
+            turned.insert(turned.end(), steps.begin(), steps.end());
+        else
+            turned.push_back(statement.substr(0, statement.find_first_of(L" \n")));
+    }
+    return turned;
+}
+
 TEST(UIConfigOperationsRecorded, ANewConfigurationIsWrittenWholeOrNotAtAll)
 {
     Testing::TempDir folder;
@@ -82,9 +96,10 @@ TEST(UIConfigOperationsRecorded, ANewConfigurationIsWrittenWholeOrNotAtAll)
             r.sql.AnswerEngineEdition();
             r.Answer<Dao::UIConfigurationsTableRow>(L"UPPER('Grid')", {});
             r.ChangesTouchARow();
+            r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
             Operations o(r, c);
             o.operations.ImportFile(file, false);
-            EXPECT_EQ(Steps(r), (std::vector<std::wstring>{L"SELECT", L"INSERT", L"UPDATE", L"commit"}));
+            EXPECT_EQ(Steps(r), InUIConfigNameTurn(c, {L"SELECT", L"INSERT", L"UPDATE", L"commit"}));
         }
         {
             RecordedFactory r(c.form);
@@ -92,10 +107,11 @@ TEST(UIConfigOperationsRecorded, ANewConfigurationIsWrittenWholeOrNotAtAll)
             r.sql.When(L"UPDATE").Error("08S01", L"communication link failure");
             r.Answer<Dao::UIConfigurationsTableRow>(L"UPPER('Grid')", {});
             r.ChangesTouchARow();
+            r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
             Operations o(r, c);
             EXPECT_NE(ErrorOf([&] { o.operations.ImportFile(file, false); }).find("communication link failure"),
                       std::string::npos);
-            EXPECT_EQ(Steps(r), (std::vector<std::wstring>{L"SELECT", L"INSERT", L"UPDATE", L"rollback"}));
+            EXPECT_EQ(Steps(r), InUIConfigNameTurn(c, {L"SELECT", L"INSERT", L"UPDATE", L"rollback"}));
         }
     }
 }

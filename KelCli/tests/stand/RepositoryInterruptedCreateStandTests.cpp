@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <unistd.h>
@@ -137,8 +138,8 @@ public:
         OdbcConnection db = InterruptPostgres();
         db.Query(
             L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
-            L"backend_type = 'client backend' AND pid NOT IN (pg_backend_pid(), " +
-            m_pid + m_sessionsBefore + L")");
+            L"backend_type = 'client backend' AND pid NOT IN (pg_backend_pid()" +
+            (m_pid.empty() ? std::wstring() : L", " + m_pid) + m_sessionsBefore + L")");
     }
 
     void Release() { SQLEndTran(SQL_HANDLE_DBC, m_db.Handle(), SQL_ROLLBACK); }
@@ -275,7 +276,155 @@ void InterruptCreateAtSeveralPoints(const StandForm& form, bool cancelLeavesATab
     EXPECT_EQ(RepositorySnapshot(form), fresh);
 }
 
+// The refusal of a creation that finds another running.
+std::string AnotherCreationText(const StandForm& form)
+{
+    return "A metadata repository is being created at the DSN " + StandDescription(form) +
+           " by another \"repository create\": this one stops and leaves that creation's work alone. Run it again "
+           "once the other has ended.";
+}
+
+// A second creation while the first stands still: refused within two
+// minutes (one that waits for the first's locks is ended then).
+KelTest::ProgramResult SecondCreation(const StandForm& form)
+{
+    KelTest::ProgramRun run;
+    run.arguments = InterruptCreateArguments(form);
+    run.stdinMode = KelTest::StdInMode::TextThenKeepOpen;
+    run.timeoutMs = 120 * 1000;
+    return KelTest::RunProgram(run);
+}
+
+// Two creations on one empty database: the second, started while the first
+// runs, is refused at once in the program's words and the first ends whole;
+// two started at one instant end with one repository and one such refusal.
+void SecondCreationIsRefused(const StandForm& form)
+{
+    std::map<std::string, std::string> fresh;
+    {
+        Orvalin::Stand::CreatedRepository created(form.dsn);
+        fresh = RepositorySnapshot(form);
+    }
+    {
+        SCOPED_TRACE("the second started while the first makes its tables");
+        Orvalin::Stand::EmptyDatabase empty;
+        CreationTableLock lock(form, L"vq_obj_object");
+        KelCommandTest::TypedSession first(InterruptCreateArguments(form));
+        lock.HoldOnceMade();
+        const KelTest::ProgramResult second = SecondCreation(form);
+        EXPECT_THAT(second.out + second.err, HasSubstr(AnotherCreationText(form)));
+        EXPECT_THAT(second.out + second.err, Not(HasSubstr("[State=")));
+        lock.Release();
+        EXPECT_EQ(first.WaitForEnd(), 0);
+        EXPECT_THAT(first.Seen(), HasSubstr("Successfully created a new metadata repository"));
+        EXPECT_EQ(RepositorySnapshot(form), fresh);
+    }
+    SCOPED_TRACE("two started at one instant");
+    Orvalin::Stand::EmptyDatabase empty;
+    KelCommandTest::TypedSession one(InterruptCreateArguments(form));
+    KelCommandTest::TypedSession other(InterruptCreateArguments(form));
+    one.WaitForEnd();
+    other.WaitForEnd();
+    int created = 0;
+    int refused = 0;
+    for (const std::string& seen : {one.Seen(), other.Seen()}) {
+        created += seen.find("Successfully created a new metadata repository") != std::string::npos;
+        refused += seen.find(AnotherCreationText(form)) != std::string::npos;
+        EXPECT_THAT(seen, Not(HasSubstr("[State=")));
+    }
+    EXPECT_EQ(created, 1) << one.Seen() << "\n---\n" << other.Seen();
+    EXPECT_EQ(refused, 1) << one.Seen() << "\n---\n" << other.Seen();
+    EXPECT_EQ(RepositorySnapshot(form), fresh);
+}
+
+// Two creations on one empty database, one of them killed at moments of its
+// run while the other runs: the database is whole at the end, or marked
+// unfinished and refused by every command, never tables without the mark.
+void OneOfTwoCreationsKilled(const StandForm& form)
+{
+    std::map<std::string, std::string> fresh;
+    {
+        Orvalin::Stand::CreatedRepository created(form.dsn);
+        fresh = RepositorySnapshot(form);
+    }
+    Orvalin::Stand::EmptyDatabase empty;
+    const std::wstring schema = InterruptSchema(form);
+    // The first held on the table (none: let run until it has made 20
+    // tables), the second started and refused meanwhile, then the first
+    // killed.
+    const auto killed = [&](const wchar_t* table, const char* moment) {
+        SCOPED_TRACE(std::string("the first killed ") + moment + ", the second started meanwhile");
+        CreationTableLock lock(form, table ? table : L"vq_meta");
+        std::optional<KelCommandTest::TypedSession> first(std::in_place, InterruptCreateArguments(form));
+        if (table) {
+            lock.HoldOnceMade();
+        } else {
+            OdbcConnection db = InterruptPostgres();
+            ASSERT_TRUE(InterruptWaitUntil([&] {
+                return std::stoi(*db.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = '" + schema + L"'")) >=
+                       20;
+            }));
+        }
+        const KelTest::ProgramResult second = SecondCreation(form);
+        EXPECT_THAT(second.out + second.err, HasSubstr(AnotherCreationText(form)));
+        first.reset();
+        // The server would go on with the statement of a client gone.
+        lock.TerminateOthers();
+    };
+    killed(nullptr, "while it makes the tables");
+    ExpectNoRepositoryFound(form, true);
+    killed(L"vq_obj_object", "while it writes the default rows");
+    ExpectNoRepositoryFound(form, true);
+    killed(L"vq_meta_db_functions", "while it writes the function sets");
+    ExpectNoRepositoryFound(form, true);
+
+    SCOPED_TRACE("the second killed at moments of its run while the first writes its rows");
+    CreationTableLock lock(form, L"vq_tem_header");
+    KelCommandTest::TypedSession first(InterruptCreateArguments(form));
+    lock.HoldOnceMade();
+    for (const int ms : {0, 30, 100, 250, 600}) {
+        KelCommandTest::TypedSession second(InterruptCreateArguments(form));
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        second.Signal(SIGKILL);
+        second.WaitForEnd();
+    }
+    lock.Release();
+    EXPECT_EQ(first.WaitForEnd(), 0);
+    EXPECT_THAT(first.Seen(), HasSubstr("Successfully created a new metadata repository"));
+    EXPECT_EQ(RepositorySnapshot(form), fresh);
+}
+
 }  // namespace
+
+TEST(RepositoryCreateRaceStandProgram, TheSecondOfTwoCreationsIsRefusedSqlServer)
+{
+    SecondCreationIsRefused(Orvalin::Dao::Testing::StandForms()[0]);
+}
+
+TEST(RepositoryCreateRaceStandProgram, TheSecondOfTwoCreationsIsRefusedOracle)
+{
+    SecondCreationIsRefused(Orvalin::Dao::Testing::StandForms()[1]);
+}
+
+TEST(RepositoryCreateRaceStandProgram, TheSecondOfTwoCreationsIsRefusedTeradata)
+{
+    SecondCreationIsRefused(Orvalin::Dao::Testing::StandForms()[2]);
+}
+
+TEST(RepositoryCreateRaceStandProgram, OneOfTwoCreationsKilledLeavesItWholeOrMarkedSqlServer)
+{
+    OneOfTwoCreationsKilled(Orvalin::Dao::Testing::StandForms()[0]);
+}
+
+TEST(RepositoryCreateRaceStandProgram, OneOfTwoCreationsKilledLeavesItWholeOrMarkedOracle)
+{
+    OneOfTwoCreationsKilled(Orvalin::Dao::Testing::StandForms()[1]);
+}
+
+TEST(RepositoryCreateRaceStandProgram, OneOfTwoCreationsKilledLeavesItWholeOrMarkedTeradata)
+{
+    OneOfTwoCreationsKilled(Orvalin::Dao::Testing::StandForms()[2]);
+}
 
 TEST(RepositoryInterruptedCreateStand, SqlServer)
 {

@@ -500,6 +500,9 @@ std::optional<std::vector<std::string_view>> BatchedWrites(Dialect dialect, std:
 // becomes PostgreSQL's LOCK TABLE of the same mode before the statement (its
 // readers do not wait for that mode, Teradata's do: the program takes it on a
 // table nothing else reads);
+//   LOCK[ING] TABLE t FOR WRITE statement
+// becomes PostgreSQL's EXCLUSIVE lock as well: it stops every other writer
+// and every other lock but an access lock, and plain readers go on;
 //   LOCK[ING] TABLE t FOR ACCESS statement
 // becomes PostgreSQL's ROW SHARE lock, which, as Teradata's access lock,
 // only an exclusive one waits for. Empty for any other text.
@@ -512,7 +515,7 @@ std::string TableLockRequest(std::string_view sql, std::string& statement)
     };
     const bool access = word(4, "ACCESS");
     if (tokens.size() < 6 || !(word(0, "LOCK") || word(0, "LOCKING")) || !word(1, "TABLE") ||
-        tokens[2].kind != Token::Word || !word(3, "FOR") || !(word(4, "EXCLUSIVE") || access))
+        tokens[2].kind != Token::Word || !word(3, "FOR") || !(word(4, "EXCLUSIVE") || word(4, "WRITE") || access))
         return {};
     const bool nowait = word(5, "NOWAIT");
     const size_t rest = nowait ? 6 : 5;

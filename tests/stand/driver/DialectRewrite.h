@@ -76,7 +76,7 @@
 //   Teradata    CAST(x AS CLOB [CHARACTER SET y])  CAST(x AS text)
 //   Teradata    LOCK[ING] ROW FOR ACCESS          (left out)
 //   Teradata    LOCK[ING] TABLE t FOR EXCLUSIVE   LOCK TABLE t IN EXCLUSIVE MODE [NOWAIT];
-//               [NOWAIT] statement                  statement (NOWAIT refused: 7423, the
+//               | WRITE [NOWAIT] statement          statement (NOWAIT refused: 7423, the
 //                                                   transaction ended, rolled back)
 //   Teradata    REPLACE VIEW                      CREATE OR REPLACE VIEW
 //   Teradata    SESSION (the session number)      pg_backend_pid()

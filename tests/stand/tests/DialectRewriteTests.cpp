@@ -316,7 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "WHERE b = SESSION",
                     "LOCK TABLE kelrepo.vq_deploy_writers IN ROW SHARE MODE;\nINSERT INTO t (a) VALUES (1);\nDELETE "
                     "FROM t WHERE b = pg_backend_pid();\n"},
-        RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR WRITE SELECT 1", "LOCKING TABLE t FOR WRITE SELECT 1"},
+        // A write lock stops the other writers and lets plain readers go on.
+        RewriteCase{Dialect::Teradata,
+                    "LOCKING TABLE kelrepo.vq_obj_object FOR WRITE\nSELECT COUNT(*) FROM kelrepo.vq_obj_object WHERE "
+                    "1 = 0;",
+                    "LOCK TABLE kelrepo.vq_obj_object IN EXCLUSIVE MODE;\nSELECT COUNT(*) FROM kelrepo.vq_obj_object "
+                    "WHERE 1 = 0;"},
+        RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR READ SELECT 1", "LOCKING TABLE t FOR READ SELECT 1"},
         RewriteCase{Dialect::Teradata, "LOCKING TABLE t FOR EXCLUSIVE NOWAIT", "LOCKING TABLE t FOR EXCLUSIVE NOWAIT"},
         RewriteCase{Dialect::SqlServer, "REPLACE VIEW v AS SELECT 1", "REPLACE VIEW v AS SELECT 1"},
         // The first piece of a long text made a large object.
