@@ -15,6 +15,7 @@
 #include <string>
 
 #include "CommonLib/PrivateTemporaryFolder.h"
+#include "CommonLib/tests/PlantedNames.h"
 #include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin {
@@ -122,34 +123,7 @@ TEST(PrivateTemporaryFolder, ANameAnotherHoldsIsPassedOverForAFolderOfTheProcess
 {
     const bool root = ::geteuid() == 0;
     TempDir elsewhere;
-    const struct {
-        const char* what;
-        bool needsRoot;
-        std::function<void(const fs::path&)> plant;
-    } kinds[] = {
-        {"another user's folder", true,
-         [](const fs::path& name) {
-             fs::create_directory(name);
-             ASSERT_EQ(::chmod(name.c_str(), 0700), 0);
-             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
-         }},
-        {"another user's folder open to all", true,
-         [](const fs::path& name) {
-             fs::create_directory(name);
-             ASSERT_EQ(::chmod(name.c_str(), 0777), 0);
-             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
-         }},
-        {"a folder of the user's open to others", false,
-         [](const fs::path& name) {
-             fs::create_directory(name);
-             ASSERT_EQ(::chmod(name.c_str(), 0755), 0);
-         }},
-        {"a link to a private folder", false,
-         [&](const fs::path& name) { fs::create_directory_symlink(elsewhere.Path(), name); }},
-        {"a link to nothing", false, [](const fs::path& name) { fs::create_symlink("/nonexistent/kel", name); }},
-        {"a pipe", false, [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
-        {"a file", false, [](const fs::path& name) { Testing::WriteBytes(name, "planted"); }},
-    };
+    const auto kinds = Testing::PlantedNameKinds(elsewhere.Path());
     int tried = 0;
     for (const auto& kind : kinds) {
         if (kind.needsRoot && !root)

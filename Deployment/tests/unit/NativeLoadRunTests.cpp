@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/PlantedNames.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/tests/unit/ScriptedDeployment.h"
 #include "tests/support/TestIsolation.h"
@@ -331,31 +332,7 @@ TEST(NativeLoadRunTest, APlantedPrivateFolderNameIsPassedOverAndTheLoadRunsInAFo
     const bool root = ::geteuid() == 0;
     const fs::path elsewhere = fs::path(KelTest::ScratchFolder()) / "planted-target";
     fs::create_directories(elsewhere);
-    const struct {
-        const char* what;
-        bool needsRoot;
-        std::function<void(const fs::path&)> plant;
-    } kinds[] = {
-        {"another user's folder", true,
-         [](const fs::path& name) {
-             fs::create_directory(name);
-             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
-         }},
-        {"another user's folder open to all", true,
-         [](const fs::path& name) {
-             fs::create_directory(name);
-             ASSERT_EQ(::chmod(name.c_str(), 0777), 0);
-             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
-         }},
-        {"a folder open to others", false,
-         [](const fs::path& name) {
-             fs::create_directory(name);
-             ASSERT_EQ(::chmod(name.c_str(), 0755), 0);
-         }},
-        {"a link", false, [&](const fs::path& name) { fs::create_directory_symlink(elsewhere, name); }},
-        {"a pipe", false, [](const fs::path& name) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
-        {"a file", false, [](const fs::path& name) { std::ofstream(name) << "planted"; }},
-    };
+    const auto kinds = Orvalin::Testing::PlantedNameKinds(elsewhere);
     const std::string name = "kel-" + std::to_string(::geteuid());
     int tried = 0;
     for (const auto& kind : kinds) {
