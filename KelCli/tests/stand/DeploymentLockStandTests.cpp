@@ -897,6 +897,14 @@ public:
     Console& operator=(const Console&) = delete;
 
     ProgressSequence* Progress() const { return m_progress.get(); }
+    // Waits until every line written so far has been taken from the queue:
+    // a line written just before a wait ended may still be on its way.
+    void Settle()
+    {
+        const std::string marker = "\x01settled " + std::to_string(++m_markers);
+        m_queue.Push(marker);
+        ASSERT_TRUE(WaitUntil([&] { return Count(marker) == 1; })) << "the console's reader stopped";
+    }
     // How many lines shown so far hold the text.
     int Count(const std::string& text) const
     {
@@ -913,6 +921,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_lines;
     std::atomic<bool> m_stop{false};
+    int m_markers = 0;
     std::thread m_reader;
 };
 
@@ -985,7 +994,7 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
                     }
                     return *start + c.spent + (asked ? now - *asked : std::chrono::steady_clock::duration::zero());
                 }};
-            const Console console;
+            Console console;
             const auto turn = TakeDeploymentTurn(*repository, L"Waiter (64bit)", cancel, console.Progress(), wait);
             if (!sqlServer)
                 EXPECT_EQ(insert(L"first"), "no error");
@@ -1014,6 +1023,7 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
             }
             writer.join();
             // The wait has ended: it is shown no more.
+            console.Settle();
             const int shown = console.Count(ShareWaitText);
             EXPECT_GE(shown, 1) << "the wait was shown";
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
