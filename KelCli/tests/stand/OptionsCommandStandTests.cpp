@@ -337,5 +337,49 @@ TEST(OptionsCommandsStand, AnExportCancelledAcrossItsSaveNeverSaysCancelledOverA
     EXPECT_LT(early, Moments) << "the signals came too early to cancel anything";
 }
 
+// A signal at moments across the program's end, from the export's file in
+// place to the process's end (each signal sent as soon as the file is seen
+// replaced, a little later each time): the work is done, so the program
+// ends as the work did, its words written, never by the signal.
+TEST(OptionsCommandsStand, ASignalAsTheProgramEndsAfterItsWorkNeverEndsItByTheSignal)
+{
+    const StandForm form = Dao::Testing::StandForms()[0];
+    StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log", L"vq_obj_type"});
+    const std::wstring& p = repository.prefix;
+    repository.check.Execute(L"INSERT INTO " + p +
+                             L"vq_meta (meta_name, meta_type_code, meta_dss_schema) VALUES ('Stand', 'T', NULL)");
+    repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+    Orvalin::Testing::TempDir folder;
+    const std::filesystem::path file = folder.Path() / "options.xml";
+    const std::string old = "the old file, which only a whole export may replace\n";
+    std::vector<std::string> arguments{"options", "export", "--force", "--file-name", file.string()};
+    for (auto& option : KelCommandTest::StandLogin(form))
+        arguments.push_back(std::move(option));
+    constexpr int Moments = 16;
+    int caught = 0;
+    for (int k = 0; k < Moments; ++k) {
+        const int signal = k % 2 == 0 ? SIGINT : SIGHUP;
+        SCOPED_TRACE(std::string(signal == SIGINT ? "SIGINT " : "SIGHUP ") + std::to_string(k / 2) +
+                     " ms after the file was replaced");
+        WriteFileText(file, old);
+        KelCommandTest::TypedSession session(arguments);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!session.HasEnded() && ReadFileText(file.string()) == old && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (!session.HasEnded()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500 * k));
+            session.Signal(signal);
+            ++caught;
+        }
+        const int exitCode = session.WaitForEnd();
+        EXPECT_EQ(session.TermSignal(), 0) << "ended by the signal after its work:\n" << session.Seen();
+        EXPECT_EQ(exitCode, 0) << session.Seen();
+        EXPECT_THAT(session.Seen(), HasSubstr("were read and written into the file"));
+        EXPECT_NE(ReadFileText(file.string()), old);
+    }
+    std::cout << "Of " << Moments << " exports, " << caught << " were signalled after their file was replaced\n";
+    EXPECT_GT(caught, 0);
+}
+
 }  // namespace
 }  // namespace Orvalin::KelCli
