@@ -120,8 +120,9 @@ BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
             while ((ready = ::poll(&reply, 1, static_cast<int>(CancelRequestBound.count()))) < 0 && errno == EINTR) {
             }
             if (ready == 0) {
-                // A server that serves a call kept from the cancel is left
-                // to it all the same.
+                // A server that serves a call kept from the cancel is not
+                // ended (EndForCancel leaves it); this request fails as
+                // cancelled all the same.
                 if (m_life)
                     m_life->EndForCancel();
                 // The reply still owed must not be read as another's.

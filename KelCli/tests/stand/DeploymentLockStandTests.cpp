@@ -773,8 +773,10 @@ struct HeldServerDeployment {
 // says. Never silent, never a failure of a handle.
 TEST(DeploymentLockStand, AServerHeldAtEachCallOutsideOrInsideAUnitEndsAsCancelledOrSaysItWaitsForTheUnit)
 {
-    const StandForm form =
-        *std::find_if(StandForms().begin(), StandForms().end(), [](const StandForm& f) { return f.name == "Oracle"; });
+    const std::vector<StandForm> forms = StandForms();
+    const auto oracle = std::find_if(forms.begin(), forms.end(), [](const StandForm& f) { return f.name == "Oracle"; });
+    ASSERT_NE(oracle, forms.end());
+    const StandForm form = *oracle;
     const char* const calls[] = {"SQLAllocHandle", "SQLExecDirectW", "SQLBindCol",        "SQLFetch",
                                  "SQLFreeHandle",  "SQLEndTran",     "SQLSetConnectAttrW"};
     const std::string notice =
