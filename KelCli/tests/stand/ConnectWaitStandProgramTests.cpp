@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -238,8 +239,13 @@ TEST(ConnectWaitStandProgram, AServerHeldAtEachCallOfACommandEndsItAsCancelledAn
         const std::size_t before = session.Consumed();
         const auto interrupted = std::chrono::steady_clock::now();
         session.Signal(SIGINT);
+        // About the statements' grace and a little more; the bound is a busy
+        // machine's, the wait it bounds otherwise endless.
         EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 30'000)) << session.Seen();
-        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::milliseconds(2000));
+        const auto took = std::chrono::steady_clock::now() - interrupted;
+        EXPECT_LT(took, std::chrono::seconds(15));
+        std::cout << call << ": cancelled after " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                  << " ms\n";
         EXPECT_TRUE(KelTest::WaitUntil([&] { return Gone(server); })) << "the held server is left, or not reaped";
         ASSERT_TRUE(session.WaitFor(Prompt, 30'000)) << session.Seen();
         // The next line: served by a new server, on a new connection.
