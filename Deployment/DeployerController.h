@@ -432,6 +432,10 @@ public:
     // that a cancel never ends it half written (a request that holds a whole
     // unit is atomic, and its cancel leaves nothing of it).
     void NoteUnitPartlySent();
+    // The same keeping, from just before a part of the unit open with more
+    // of it behind goes: what the server has written of it by the time it
+    // stops answering cannot be told, so the part is taken to have gone.
+    void KeepUnitFromCancel();
     // The unit open as the statement that opened it names it (an object's
     // insert, a parameter, a job), for the cancel's notice and the unit's
     // marker; empty until that statement's passes name it.

@@ -595,14 +595,21 @@ void DeployerController::EndUnit()
     throw std::runtime_error(OperationCancelledText);
 }
 
+void DeployerController::KeepUnitFromCancel()
+{
+    if (!m_unitsHoldCancel || m_unitPartlySent)
+        return;
+    // Told on the thread that cancels, while this one waits in the call: the
+    // unit is named as it stands then.
+    VqOdbc::KeepCallsFromCancel(true, [this] { m_view->WaitingBeforeCancel(HeldCancelNotice()); });
+}
+
 void DeployerController::NoteUnitPartlySent()
 {
     if (!m_unitsHoldCancel || m_unitPartlySent)
         return;
+    KeepUnitFromCancel();
     m_unitPartlySent = true;
-    // Told on the thread that cancels, while this one waits in the call: the
-    // unit is named as it stands then.
-    VqOdbc::KeepCallsFromCancel(true, [this] { m_view->WaitingBeforeCancel(HeldCancelNotice()); });
 }
 
 CString DeployerController::LoopEndedText(const CString& name, std::int64_t elapsedMilliseconds)

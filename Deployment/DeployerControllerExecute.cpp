@@ -496,6 +496,11 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
         } else {
             FlushMetaBatch();
             m_statementAhead = false;
+            // Once a statement with more of its unit behind it has gone, the
+            // server may have written it whatever its reply: the unit's calls
+            // are kept from then on.
+            if (m_unitOpen && UnitRowsAhead())
+                KeepUnitFromCancel();
             const MetaSqlResult result = ExecuteMetaStatement(sql);
             NoteUnitPartlySent();
             if (!result.Succeeded) {
@@ -689,6 +694,11 @@ void DeployerController::FlushMetaBatch(bool takeKeys)
             statements.push_back(entry.Sql);
     // A batch that fails leaves nothing: its statements then run one at a
     // time, which says and counts each failure as always.
+    // Once a request with more of its unit behind it has gone, the server
+    // may have written that part whatever its reply: the unit's calls are
+    // kept from then on. (A request that holds the whole unit is atomic.)
+    if (m_unitInBatch && !m_unitEnding && !statements.empty() && UnitRowsAhead())
+        KeepUnitFromCancel();
     const bool sent = statements.size() > 1 && m_dataAccess->ExecuteMetaBatch(statements);
     // Whatever happens below, statements of the unit open have gone (or
     // begin to go one at a time).

@@ -297,9 +297,12 @@ Sent SendAfterLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC con
     const bool own = !Succeeded(dispatcher.GetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, &commitMode, 0, nullptr)) ||
                      commitMode == SQL_AUTOCOMMIT_ON;
     if (own && !Succeeded(dispatcher.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
-                                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+                                                    reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+        if (LastCallCancelled())
+            return {dispatcher.FailWithoutRunning(statement, std::nullopt)};
         return {dispatcher.FailWithoutRunning(statement,
                                               Refuse(State(), "no transaction could be begun for the lock " + lock))};
+    }
     SQLRETURN code = SQL_ERROR;
     bool heldElsewhere = false;
     {
@@ -348,9 +351,15 @@ Sent SendAfterLock(VqOdbcDispatcher& dispatcher, SQLHSTMT statement, SQLHDBC con
     // it: a statement that ran then fails, and the share refuses from then
     // on as when its lock fails.
     if (!Succeeded(dispatcher.EndTran(SQL_HANDLE_DBC, connection, SQL_COMMIT))) {
-        const std::string why = Diagnostic(SQL_HANDLE_DBC, connection);
+        // A commit the cancel ended (its server ended, say) ends the
+        // statement as cancelled; it refuses nothing. (The statement that ran
+        // before it left the thread's last call as not cancelled.)
+        const bool cancelled = (Succeeded(code) || code == SQL_NO_DATA) && LastCallCancelled();
+        const std::string why = cancelled ? std::string() : Diagnostic(SQL_HANDLE_DBC, connection);
         dispatcher.EndTran(SQL_HANDLE_DBC, connection, SQL_ROLLBACK);
         commitEachStatement();
+        if (cancelled)
+            return {dispatcher.FailWithoutRunning(statement, std::nullopt)};
         if (Succeeded(code) || code == SQL_NO_DATA)
             code = dispatcher.FailWithoutRunning(
                 statement, Refuse(State(), "the transaction of the lock " + lock + " could not be committed: " + why));

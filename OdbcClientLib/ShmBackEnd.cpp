@@ -15,15 +15,50 @@ namespace {
 
 using Opcode = Shm::Opcode;
 
-// Handles cross the channel as the server's int32 values; a back-end handle
-// is that value sign-extended.
+static_assert(sizeof(VqOdbcHandle) >= sizeof(std::uint64_t), "a handle holds its server's serial");
+
+// The serial of the server that served this thread's last request.
+thread_local std::uint32_t t_replySerial = 0;
+
+// The serial of the server a handle was made by: 0 where none is known.
+std::uint32_t SerialOf(VqOdbcHandle handle)
+{
+    const auto serial = static_cast<std::uint32_t>(static_cast<std::uint64_t>(handle) >> 32);
+    // A negative number, sign-extended, has no serial.
+    return serial == 0xFFFFFFFFu ? 0 : serial;
+}
+
+// The life of the server that made the handle, when that server has ended:
+// the handle means nothing to any server now.
+std::shared_ptr<ServerLife> EndedServerOf(VqOdbcHandle handle)
+{
+    std::shared_ptr<ServerLife> life = ServerLifeOf(SerialOf(handle));
+    return life && life->Ended() ? life : nullptr;
+}
+
+// Handles cross the channel as the server's int32 values. A back-end handle
+// is that value with the serial of the server that made it above it (a
+// server's numbers start anew), or, where the server is no process of ours,
+// the value sign-extended. A handle of a server that has ended never
+// reaches another: its call fails as the end of its server, as cancelled
+// when the program's cancel ended it.
 std::int32_t WireHandle(VqOdbcHandle handle)
 {
+    if (const std::uint32_t serial = SerialOf(handle); serial != 0) {
+        if (const std::shared_ptr<ServerLife> ended = EndedServerOf(handle)) {
+            if (ended->EndedByCancel())
+                throw BackEndCallCancelled();
+            throw SharedMemoryBufferClient::ServerEndedException(0, ended->EndText());
+        }
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(handle));
+    }
     return CheckedNarrow<std::int32_t>(static_cast<std::intptr_t>(handle));
 }
 
 VqOdbcHandle FromWire(std::int32_t handle)
 {
+    if (t_replySerial != 0 && handle > 0)
+        return (static_cast<VqOdbcHandle>(t_replySerial) << 32) | static_cast<std::uint32_t>(handle);
     return static_cast<VqOdbcHandle>(static_cast<std::intptr_t>(handle));
 }
 
@@ -227,6 +262,7 @@ template <typename Write, typename Read>
 auto Call(ShmClient& client, Opcode opcode, Write&& write, Read&& read)
 {
     const std::shared_ptr<ShmThreadChannel> channel = client.GetRequestChannel();
+    t_replySerial = channel->serverSerial;
     BufferView reply = channel->channel.Call(static_cast<std::uint32_t>(opcode), write);
     return read(reply);
 }
@@ -283,11 +319,16 @@ void WriteText(BufferView& view, const std::vector<std::uint8_t>& text)
 
 SQLRETURN VqOdbcShmBackEnd::FreeEnv(VqOdbcHandle environment)
 {
+    // What an ended server made went with it.
+    if (EndedServerOf(environment))
+        return SQL_SUCCESS;
     return Request(Opcode::FreeEnv, HandleArgument(environment), ReadRc);
 }
 
 SQLRETURN VqOdbcShmBackEnd::FreeConnect(VqOdbcHandle connection)
 {
+    if (EndedServerOf(connection))
+        return SQL_SUCCESS;
     return Request(Opcode::FreeConnect, HandleArgument(connection), ReadRc);
 }
 
@@ -323,6 +364,10 @@ SQLRETURN VqOdbcShmBackEnd::ConnectW(VqOdbcHandle connection, SQLWCHAR* serverNa
 
 SQLRETURN VqOdbcShmBackEnd::Disconnect(VqOdbcHandle connection)
 {
+    // Its statements' records are left: their numbers may be a later
+    // server's by now.
+    if (EndedServerOf(connection))
+        return SQL_SUCCESS;
     const auto wire = WireHandle(connection);
     const SQLRETURN rc = Request(Opcode::Disconnect, HandleArgument(connection), ReadRc);
     if (Succeeded(rc)) {
@@ -334,6 +379,8 @@ SQLRETURN VqOdbcShmBackEnd::Disconnect(VqOdbcHandle connection)
 
 SQLRETURN VqOdbcShmBackEnd::FreeStmt(VqOdbcHandle statement, SQLUSMALLINT option)
 {
+    if (EndedServerOf(statement))
+        return SQL_SUCCESS;
     const auto wire = WireHandle(statement);
     const SQLRETURN rc = Request(
         Opcode::FreeStmt,
@@ -417,7 +464,9 @@ SQLRETURN VqOdbcShmBackEnd::AllocStmt(VqOdbcHandle connection, VqOdbcHandle* sta
         std::lock_guard lock(m_client->StatementRecordsMutex());
         ShmStatementRecord record;
         record.connection = wire;
-        m_client->StatementRecords().try_emplace(created, std::move(record));
+        // A record left by an ended server's statement of the same number
+        // is no record of this one.
+        m_client->StatementRecords().insert_or_assign(created, std::move(record));
     }
     Store(statement, FromWire(created));
     return rc;
@@ -559,6 +608,9 @@ SQLRETURN ErrorRequest(ShmClient& client, Opcode opcode, VqOdbcHandle environmen
                        VqOdbcHandle statement, Char* sqlState, SQLINTEGER* nativeError, Char* message,
                        SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
+    // An ended server's handles have nothing more to say.
+    if (EndedServerOf(environment) || EndedServerOf(connection) || EndedServerOf(statement))
+        return SQL_NO_DATA;
     const auto env = OptionalWireHandle(environment);
     const auto dbc = OptionalWireHandle(connection);
     const auto stmt = OptionalWireHandle(statement);
@@ -924,6 +976,8 @@ SQLRETURN GetDiagRecRequest(ShmClient& client, Opcode opcode, SQLSMALLINT handle
                             SQLSMALLINT recordNumber, Char* sqlState, SQLINTEGER* nativeError, Char* message,
                             SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
+    if (EndedServerOf(handle))
+        return SQL_NO_DATA;
     const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
     return Call(
         client, opcode,
@@ -940,6 +994,8 @@ SQLRETURN GetDiagFieldRequest(ShmClient& client, Opcode opcode, SQLSMALLINT hand
                               SQLSMALLINT recordNumber, SQLSMALLINT diagIdentifier, SQLPOINTER diagInfo,
                               SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
+    if (EndedServerOf(handle))
+        return SQL_NO_DATA;
     const auto target = DiagnosticTarget(handleType, WireHandle(handle), recordNumber);
     return Call(
         client, opcode,
@@ -1039,6 +1095,12 @@ SQLRETURN VqOdbcShmBackEnd::EndTran(SQLSMALLINT handleType, VqOdbcHandle handle,
 SQLRETURN VqOdbcShmBackEnd::GetConnectAttrW(VqOdbcHandle connection, SQLINTEGER attribute, SQLPOINTER value,
                                             SQLINTEGER bufferLength, SQLINTEGER* stringLength)
 {
+    // The connection of a server that has ended is lost.
+    if (attribute == SQL_ATTR_CONNECTION_DEAD && value != nullptr && EndedServerOf(connection)) {
+        *static_cast<SQLUINTEGER*>(value) = SQL_CD_TRUE;
+        Store(stringLength, static_cast<SQLINTEGER>(sizeof(SQLUINTEGER)));
+        return SQL_SUCCESS;
+    }
     const auto wire = WireHandle(connection);
     return Request(
         Opcode::GetConnectAttrW,

@@ -29,6 +29,39 @@ std::uint32_t CurrentThreadId()
 
 }  // namespace
 
+namespace {
+
+struct ServerLives {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<ServerLife>> lives;
+};
+
+ServerLives& Lives()
+{
+    // Never destroyed: a handle may be looked at while the statics go.
+    static ServerLives* const lives = new ServerLives;
+    return *lives;
+}
+
+}  // namespace
+
+std::uint32_t RegisterServerLife(std::shared_ptr<ServerLife> life)
+{
+    ServerLives& all = Lives();
+    const std::lock_guard lock(all.mutex);
+    all.lives.push_back(std::move(life));
+    return static_cast<std::uint32_t>(all.lives.size());
+}
+
+std::shared_ptr<ServerLife> ServerLifeOf(std::uint32_t serial)
+{
+    ServerLives& all = Lives();
+    const std::lock_guard lock(all.mutex);
+    if (serial == 0 || serial > all.lives.size())
+        return nullptr;
+    return all.lives[serial - 1];
+}
+
 SharedMemoryBufferClient::SendCanceledException::SendCanceledException(std::uint64_t handle)
     : std::runtime_error("Send canceled by handle " + std::to_string(handle)), m_handle(handle)
 {}
@@ -79,6 +112,7 @@ BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
         // The cancel's own request (the statement's cancel, sent while the
         // listed waits are ended) cannot wait among them: it has a bound of
         // its own, past which the server that does not answer it is ended.
+        std::optional<ServerLife::KeptCall> keptCall;
         std::optional<ListedWait> listed;
         if (EndingListedWaits()) {
             pollfd reply{m_socket.Get(), POLLIN, 0};
@@ -86,6 +120,9 @@ BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
             while ((ready = ::poll(&reply, 1, static_cast<int>(CancelRequestBound.count()))) < 0 && errno == EINTR) {
             }
             if (ready == 0) {
+                // A server that serves a call kept from the cancel is not
+                // ended (EndForCancel leaves it); this request fails as
+                // cancelled all the same.
                 if (m_life)
                     m_life->EndForCancel();
                 // The reply still owed must not be read as another's.
@@ -93,9 +130,17 @@ BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
                 throw BackEndCallCancelled();
             }
         } else if (m_life) {
-            listed.emplace(
-                WaitTerms{.kind = ServerCallWaitKind, .grace = ServerCallGrace, .kept = VqOdbc::CallsKeptFromCancel()},
-                [life = m_life] { life->EndForCancel(); });
+            // A kept call is told as the thread asks (once, whichever of its
+            // waits reaches the cancel first), and while it waits nothing
+            // ends its server.
+            const bool kept = VqOdbc::CallsKeptFromCancel();
+            if (kept)
+                keptCall.emplace(m_life);
+            listed.emplace(WaitTerms{.kind = ServerCallWaitKind,
+                                     .grace = ServerCallGrace,
+                                     .kept = kept,
+                                     .notice = kept ? VqOdbc::KeptCallNotice() : nullptr},
+                           [life = m_life] { life->EndForCancel(); });
         }
         for (;;) {
             pid_t sender = 0;
@@ -293,6 +338,7 @@ std::pair<std::uint32_t, std::uint32_t> ShmClient::RequestServerThread(std::uint
         RestartServerLocked();
     }
     channel.channel.SetServer(m_serverLife);
+    channel.serverSerial = m_serverSerial;
     try {
         const int fds[] = {channel.channel.BufferFd(), serverEndOfChannel};
         BufferView reply = m_management.Call(
@@ -331,6 +377,7 @@ void ShmClient::StartServerLocked()
     m_management.SetExpectedSender(m_server->ProcessId());
     m_management.SetServer(m_server->Life());
     m_serverLife = m_server->Life();
+    m_serverSerial = m_serverLife ? RegisterServerLife(m_serverLife) : 0;
 }
 
 void ShmClient::RestartServerLocked()

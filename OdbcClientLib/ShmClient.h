@@ -125,10 +125,20 @@ private:
 inline constexpr std::string_view ServerCallWaitKind = "server call";
 inline constexpr std::chrono::milliseconds ServerCallGrace{1300};
 
+// Every server process this process starts has a serial of its own (from
+// 1, never reused), by which a handle it made can be told from one a later
+// server made: a server's handles mean nothing to the next one.
+std::uint32_t RegisterServerLife(std::shared_ptr<ServerLife> life);
+// The life of the server of that serial; none for 0 or an unknown serial.
+std::shared_ptr<ServerLife> ServerLifeOf(std::uint32_t serial);
+
 struct ShmThreadChannel {
     std::string baseName;
     SharedMemoryBufferClient channel;
     std::uint32_t serverThreadId = 0;
+    // The serial of the server the channel is served by (0: one that is no
+    // process of this client's).
+    std::uint32_t serverSerial = 0;
     // The statement whose fetched rows may still be read from the last reply
     // in this channel's buffer (0 for none). Only the channel's own thread
     // reads or sets it.
@@ -228,6 +238,7 @@ private:
     std::uint32_t m_threadChannelSize = Shm::ThreadChannelSize;
     std::unique_ptr<IShmServer> m_server;
     std::shared_ptr<ServerLife> m_serverLife;
+    std::uint32_t m_serverSerial = 0;
 
     std::mutex m_recordsMutex;
     std::unordered_map<std::int32_t, ShmStatementRecord> m_records;

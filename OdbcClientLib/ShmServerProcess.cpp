@@ -31,15 +31,34 @@ void ServerLife::Kill() noexcept
     m_killed = true;
 }
 
-void ServerLife::EndForCancel() noexcept
+bool ServerLife::EndForCancel() noexcept
 {
     const std::lock_guard lock(m_mutex);
     if (m_reaped)
-        return;
+        return true;
+    if (!m_killed && m_keptCalls > 0)
+        return false;
     m_byCancel = true;
     if (!m_killed)
         ::kill(m_processId, SIGKILL);
     m_killed = true;
+    return true;
+}
+
+ServerLife::KeptCall::KeptCall(std::shared_ptr<ServerLife> life) : m_life(std::move(life))
+{
+    if (m_life) {
+        const std::lock_guard lock(m_life->m_mutex);
+        ++m_life->m_keptCalls;
+    }
+}
+
+ServerLife::KeptCall::~KeptCall()
+{
+    if (m_life) {
+        const std::lock_guard lock(m_life->m_mutex);
+        --m_life->m_keptCalls;
+    }
 }
 
 bool ServerLife::EndedByCancel() const

@@ -28,8 +28,20 @@ public:
     // Kills the server, unless it has been reaped already.
     void Kill() noexcept;
     // Kills it for the program's cancel: what waits on it fails as
-    // cancelled.
-    void EndForCancel() noexcept;
+    // cancelled. Not while a call kept from the cancel waits on it (a unit
+    // partly written would be cut): it is left then, and false returned.
+    bool EndForCancel() noexcept;
+    // While one lives, the server serves a call kept from the cancel.
+    class KeptCall {
+    public:
+        explicit KeptCall(std::shared_ptr<ServerLife> life);
+        ~KeptCall();
+        KeptCall(const KeptCall&) = delete;
+        KeptCall& operator=(const KeptCall&) = delete;
+
+    private:
+        std::shared_ptr<ServerLife> m_life;
+    };
     bool EndedByCancel() const;
     // Whether it has been killed or reaped: it serves nothing any more.
     bool Ended() const;
@@ -46,6 +58,7 @@ private:
     const std::string m_program;
     bool m_killed = false;
     bool m_byCancel = false;
+    int m_keptCalls = 0;
     bool m_reaped = false;
     int m_status = 0;
 };

@@ -43,6 +43,8 @@ thread_local bool t_callsKeptFromCancel = false;
 thread_local std::shared_ptr<const std::function<void()>> t_keptCallNotice;
 // How many ListedWaits of this thread live.
 thread_local int t_listedWaits = 0;
+// How many ListedCalls of this thread that tell the kept calls' notice live.
+thread_local int t_noticingCalls = 0;
 
 std::uint64_t Number(SQLHANDLE handle)
 {
@@ -325,15 +327,23 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
 class VqOdbcDispatcher::ListedCall {
 public:
     ListedCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle)
-        : m_listed(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [backEnd, handle] {
+        : m_noticing(t_callsKeptFromCancel && t_listedWaits == 0 && t_keptCallNotice),
+          m_listed(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [backEnd, handle] {
               // The call cannot end (and its statement go) meanwhile; a back
               // end's failure to cancel leaves it to end as it would have.
               backEnd->Cancel(handle);
           })
     {
         t_lastCallCancelled = false;
+        if (m_noticing)
+            ++t_noticingCalls;
     }
-    ~ListedCall() { t_lastCallCancelled = m_listed.Cancelled(); }
+    ~ListedCall()
+    {
+        if (m_noticing)
+            --t_noticingCalls;
+        t_lastCallCancelled = m_listed.Cancelled();
+    }
     ListedCall(const ListedCall&) = delete;
     ListedCall& operator=(const ListedCall&) = delete;
 
@@ -350,6 +360,7 @@ public:
     }
 
 private:
+    const bool m_noticing;
     ::Orvalin::ListedWait m_listed;
 };
 
@@ -1251,6 +1262,13 @@ void KeepCallsFromCancel(bool keep, std::function<void()> notice)
 bool CallsKeptFromCancel()
 {
     return t_callsKeptFromCancel;
+}
+
+std::shared_ptr<const std::function<void()>> KeptCallNotice()
+{
+    if (!t_callsKeptFromCancel || t_listedWaits != 0 || t_noticingCalls != 0)
+        return nullptr;
+    return t_keptCallNotice;
 }
 
 bool LastCallCancelled()

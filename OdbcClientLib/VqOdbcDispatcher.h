@@ -324,6 +324,9 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
 void KeepCallsFromCancel(bool keep, std::function<void()> notice = {});
 // Whether the calls this thread begins are kept so.
 bool CallsKeptFromCancel();
+// The notice of this thread's kept calls, for a wait of a call that no wait
+// of the dispatcher's tells already (none when the calls are not kept).
+std::shared_ptr<const std::function<void()>> KeptCallNotice();
 
 // Whether VqOdbcDispatcher::CancelWaitingCalls cancelled the last call of
 // this thread that waited on a server: its failure is the command's cancel,

@@ -62,6 +62,12 @@ const char* const CommandActiveText = "A command is active. Only \"cancel\" is a
 std::atomic<std::atomic<bool>*> g_signalCancel{nullptr};
 std::atomic<std::atomic<bool>*> g_signalCommandRunning{nullptr};
 std::atomic<int> g_cancellingSignal{0};
+// Set once the command's work is done: from then to the process's end a
+// cancelling signal has nothing left to cancel, and the program ends as the
+// work did, writing what it printed.
+std::atomic<bool> g_workDone{false};
+// How many cancelling signals the run has taken.
+std::atomic<int> g_signalsTaken{0};
 
 // SIGINT, SIGTERM and SIGHUP (the terminal closed) cancel the running
 // command as "cancel" typed does, so that it ends through its own tidying up
@@ -70,9 +76,21 @@ std::atomic<int> g_cancellingSignal{0};
 // signal does by default.
 extern "C" void CancelOnInterruptSignal(int signal)
 {
+    // After the work, the first is passed over (a second still ends the
+    // program at once, should its last writes hang).
+    if (g_workDone.load()) {
+        if (g_signalsTaken.fetch_add(1) == 0) {
+            g_cancellingSignal.store(signal);
+            return;
+        }
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        return;
+    }
     std::atomic<bool>* cancel = g_signalCancel.load();
     std::atomic<bool>* running = g_signalCommandRunning.load();
     if (cancel != nullptr && running != nullptr && running->load() && !cancel->exchange(true)) {
+        g_signalsTaken.fetch_add(1);
         g_cancellingSignal.store(signal);
         return;
     }
@@ -101,12 +119,22 @@ const char* SignalName(int signal)
     }
 }
 
+// The command thread's work has ended: see g_workDone.
+void NoteWorkDone()
+{
+    g_workDone.store(true);
+}
+
 // The handlers for one run of the application; what was there before comes
-// back when the run ends.
+// back when the run ends, unless the work was done: then they stay until the
+// process ends, so that a signal while the end is written does not end the
+// program by the signal.
 class InterruptSignals {
 public:
     InterruptSignals(std::atomic<bool>& cancel, std::atomic<bool>& commandRunning)
     {
+        g_workDone.store(false);
+        g_signalsTaken.store(0);
         g_signalCancel.store(&cancel);
         g_signalCommandRunning.store(&commandRunning);
         for (std::size_t i = 0; i < Signals.size(); ++i) {
@@ -125,9 +153,10 @@ public:
     }
     ~InterruptSignals()
     {
-        for (std::size_t i = 0; i < Signals.size(); ++i)
-            if (m_taken[i])
-                ::sigaction(Signals[i].number, &m_previous[i], nullptr);
+        if (!g_workDone.load())
+            for (std::size_t i = 0; i < Signals.size(); ++i)
+                if (m_taken[i])
+                    ::sigaction(Signals[i].number, &m_previous[i], nullptr);
         g_signalCancel.store(nullptr);
         g_signalCommandRunning.store(nullptr);
     }
@@ -469,10 +498,14 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
                     execution.Run(commandLine);
                 }
             } catch (...) {
+                // Done before the command counts as ended: no moment between
+                // the two ends the program by a signal.
+                NoteWorkDone();
                 application.m_commandRunning.exchange(false);
                 failureShownFramed = execution.LastFailureShownFramed();
                 throw;
             }
+            NoteWorkDone();
             application.m_commandRunning.exchange(false);
             KEL_LOG(debug) << "Command thread has ended command processing.";
         },
@@ -481,6 +514,7 @@ void CommandThreadMain(Application& application, std::vector<std::wstring> comma
                 application.m_outputQueue.Push(text);
             }
         });
+    NoteWorkDone();
     KEL_LOG(debug) << "Command thread is signalling the main thread that it's done and exiting.";
     application.SignalFlag(&Application::m_commandDone);
     // The main thread may be waiting for output: it ends its loop at once.

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace Orvalin {
@@ -81,6 +82,81 @@ TEST(ShmServerLifetime, KilledInTheMiddleOfARequestFailsTheRequestNamingItReaped
     ASSERT_GT(firstServer, 0);
     ::kill(firstServer, SIGKILL);
     caller.join();
+}
+
+// The handles a server made mean nothing to the next one, whose numbers
+// start anew: a call with one fails as the end of its server (never as
+// another object's call, nor as an invalid handle), its connection reads as
+// lost, and freeing them frees nothing of the new server's.
+TEST(ShmServerLifetime, AnEndedServersHandlesNeverReachTheNextServer)
+{
+    TestDataSources::Get();
+    VqOdbcShmBackEnd backEnd;
+    std::u16string dsn = U(TestDataSources::SqliteDsn), empty = U("");
+    const auto connect = [&](VqOdbcHandle& env, VqOdbcHandle& dbc, VqOdbcHandle& stmt) {
+        ASSERT_EQ(backEnd.AllocEnv(&env), SQL_SUCCESS);
+        ASSERT_EQ(backEnd.AllocConnect(env, &dbc), SQL_SUCCESS);
+        ASSERT_EQ(backEnd.ConnectW(dbc, W(dsn), W(empty), W(empty)), SQL_SUCCESS);
+        ASSERT_EQ(backEnd.AllocStmt(dbc, &stmt), SQL_SUCCESS);
+    };
+    VqOdbcHandle oldEnv = 0, oldDbc = 0, oldStmt = 0;
+    connect(oldEnv, oldDbc, oldStmt);
+    const pid_t first = backEnd.Client().ServerProcessId();
+    ::kill(first, SIGKILL);
+    std::u16string select = U("SELECT 1");
+    EXPECT_THROW(backEnd.ExecDirectW(oldStmt, W(select), SQL_NTS), SendCanceled);
+    // A new server, and the same objects made on it.
+    VqOdbcHandle env = 0, dbc = 0, stmt = 0;
+    connect(env, dbc, stmt);
+    EXPECT_NE(backEnd.Client().ServerProcessId(), first);
+    for (int round = 0; round < 2; ++round) {
+        try {
+            backEnd.ExecDirectW(oldStmt, W(select), SQL_NTS);
+            ADD_FAILURE() << "an ended server's statement reached the new server";
+        } catch (const SendCanceled& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("(process " + std::to_string(first) + ") has ended"));
+        }
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        EXPECT_EQ(backEnd.GetConnectAttrW(oldDbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_SUCCESS);
+        EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_TRUE));
+    }
+    EXPECT_EQ(backEnd.FreeStmt(oldStmt, SQL_DROP), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.Disconnect(oldDbc), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.FreeConnect(oldDbc), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.FreeEnv(oldEnv), SQL_SUCCESS);
+    // The new server's objects are whole.
+    EXPECT_EQ(backEnd.ExecDirectW(stmt, W(select), SQL_NTS), SQL_SUCCESS);
+    SQLUINTEGER dead = SQL_CD_TRUE;
+    EXPECT_EQ(backEnd.GetConnectAttrW(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(dead, static_cast<SQLUINTEGER>(SQL_CD_FALSE));
+    EXPECT_EQ(backEnd.FreeStmt(stmt, SQL_DROP), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.Disconnect(dbc), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.FreeConnect(dbc), SQL_SUCCESS);
+    EXPECT_EQ(backEnd.FreeEnv(env), SQL_SUCCESS);
+}
+
+// A server that serves a call kept from the cancel is not ended by the
+// cancel, whichever wait asks; once the call has ended, it is.
+TEST(ShmServerLifetime, TheCancelNeverEndsAServerWhileItServesAKeptCall)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::pause();
+        ::_exit(0);
+    }
+    const auto life = std::make_shared<ServerLife>(child, "VqOdbcShmServer32");
+    {
+        const ServerLife::KeptCall kept(life);
+        EXPECT_FALSE(life->EndForCancel());
+        EXPECT_FALSE(life->Ended());
+        EXPECT_TRUE(ProcessRuns(child));
+    }
+    EXPECT_TRUE(life->EndForCancel());
+    EXPECT_TRUE(life->EndedByCancel());
+    life->Reap(std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(child)));
 }
 
 TEST(ShmServerLifetime, MissingServerProgramFailsTheFirstRequest)

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -137,7 +139,8 @@ bool Gone(pid_t pid)
 // An interactive session of the program on the 32-bit architecture, at its
 // prompt, and its shared-memory server.
 struct SessionOnTheServer {
-    SessionOnTheServer()
+    explicit SessionOnTheServer(std::map<std::string, std::string> environment = {})
+        : session{Arguments(), WithData(folder, std::move(environment))}
     {
         EXPECT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
         server = SharedMemoryServerOf(session.ProcessId());
@@ -159,8 +162,15 @@ struct SessionOnTheServer {
                 Orvalin::Utf16ToUtf8(stand.password)};
     }
 
+    static std::map<std::string, std::string> WithData(const KelCommandTest::BatchFolder& folder,
+                                                       std::map<std::string, std::string> environment)
+    {
+        environment["KEL_PROGRAM_DATA"] = (folder.path / "data").string();
+        return environment;
+    }
+
     KelCommandTest::BatchFolder folder;
-    KelCommandTest::TypedSession session{Arguments(), {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}}};
+    KelCommandTest::TypedSession session;
     pid_t server = 0;
 };
 
@@ -186,6 +196,68 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
     ASSERT_TRUE(session.WaitFor(Prompt, 10'000)) << session.Seen();
     session.CloseInput();
     EXPECT_EQ(session.WaitForEnd(30'000), 0) << session.Seen();
+}
+
+// Whether the process is stopped (by a signal).
+bool Stopped(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// The server held (stopped, by the stand driver's hold) at each call a
+// command at the prompt makes into it, outside any unit of a deployment: one
+// interrupt ends the command as cancelled within about two seconds, never
+// silent and never with a failure of a handle, the held server ended and
+// reaped; and the next line works, on a connection made again.
+TEST(ConnectWaitStandProgram, AServerHeldAtEachCallOfACommandEndsItAsCancelledAndTheNextLineWorks)
+{
+    const Orvalin::Stand::StandInfo& stand = Orvalin::Stand::Stand();
+    const auto form = Orvalin::Dao::Testing::StandForms().front();
+    const char* const calls[] = {"SQLAllocHandle", "SQLExecDirectW", "SQLBindCol", "SQLFetch", "SQLFreeHandle"};
+    const std::string listed = "\"" + Orvalin::Utf16ToUtf8(stand.user) + "\"";
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        KelCommandTest::BatchFolder holds;
+        const std::filesystem::path held = holds.path / "held";
+        // Nothing is held until the session waits at its prompt.
+        std::ofstream(held).close();
+        SessionOnTheServer on({{"KEL_STAND_HOLD_AT", call}, {"KEL_STAND_HOLD_ONCE", held.string()}});
+        KelCommandTest::TypedSession& session = on.session;
+        const pid_t server = on.server;
+        ASSERT_GT(server, 0);
+        std::filesystem::remove(held);
+        const std::size_t typed = session.Consumed();
+        session.Type("connection list-all");
+        ASSERT_TRUE(KelTest::WaitUntil([&] {
+            return Stopped(server) || session.Since(typed).find(Prompt) != std::string::npos;
+        })) << session.Seen();
+        ASSERT_TRUE(Stopped(server)) << "the command never made that call:\n" << session.Seen();
+        const std::size_t before = session.Consumed();
+        const auto interrupted = std::chrono::steady_clock::now();
+        session.Signal(SIGINT);
+        // About the statements' grace and a little more; the bound is a busy
+        // machine's, the wait it bounds otherwise endless.
+        EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 30'000)) << session.Seen();
+        const auto took = std::chrono::steady_clock::now() - interrupted;
+        EXPECT_LT(took, std::chrono::seconds(15));
+        std::cout << call << ": cancelled after " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                  << " ms\n";
+        EXPECT_TRUE(KelTest::WaitUntil([&] { return Gone(server); })) << "the held server is left, or not reaped";
+        ASSERT_TRUE(session.WaitFor(Prompt, 30'000)) << session.Seen();
+        // The next line: served by a new server, on a new connection.
+        const std::size_t next = session.Consumed();
+        session.Type("connection list-all");
+        ASSERT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
+        EXPECT_THAT(session.Since(next), ::testing::HasSubstr("Completed successfully")) << session.Seen();
+        EXPECT_THAT(session.Since(before), ::testing::Not(::testing::HasSubstr("SQL Statement handle")));
+        EXPECT_THAT(session.Since(before), ::testing::Not(::testing::HasSubstr("ReturnCode = -2")));
+        session.CloseInput();
+        EXPECT_EQ(session.WaitForEnd(30'000), 0) << session.Seen();
+    }
 }
 
 // A server killed while the session waits at its prompt: the next command

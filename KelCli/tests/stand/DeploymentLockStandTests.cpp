@@ -700,6 +700,134 @@ TEST(DeploymentLockStand, ASecondInterruptIsAnInformedChoiceAndWhatItLeavesIncom
         }
 }
 
+// The program's shared-memory server: its child of that name; 0 for none.
+pid_t SharedMemoryServerOf(pid_t program)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator task("/proc/" + std::to_string(program) + "/task", error), last;
+         !error && task != last; task.increment(error)) {
+        std::ifstream children(task->path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            std::ifstream name("/proc/" + std::to_string(child) + "/comm");
+            std::string comm;
+            if (std::getline(name, comm) && comm.starts_with("VqOdbcShmServer"))
+                return child;
+        }
+    }
+    return 0;
+}
+
+// Whether the process is stopped by a signal.
+bool StoppedProcess(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
+
+// A deployment on the 32-bit architecture whose shared-memory server the
+// stand driver holds (stopped) at a chosen call, after a chosen statement;
+// the held server is killed when it goes, should the program have left it.
+struct HeldServerDeployment {
+    HeldServerDeployment(const StandForm& form, const LockApplication& application, const std::string& call,
+                         const std::string& after)
+        : session(application.Arguments(form, "32"), {{"KEL_STAND_HOLD_AT", call},
+                                                      {"KEL_STAND_HOLD_AFTER", after},
+                                                      {"KEL_STAND_HOLD_ONCE", (holds.path / "held").string()}})
+    {}
+    ~HeldServerDeployment()
+    {
+        if (server > 0 && StoppedProcess(server))
+            ::kill(server, SIGKILL);
+    }
+    HeldServerDeployment(const HeldServerDeployment&) = delete;
+    HeldServerDeployment& operator=(const HeldServerDeployment&) = delete;
+
+    // Waits until the server is held; false when the program ended first.
+    bool Held()
+    {
+        return WaitUntil([&] {
+                   if (server == 0)
+                       server = SharedMemoryServerOf(session.Pid());
+                   return session.HasEnded() || (server > 0 && StoppedProcess(server));
+               }) &&
+               !session.HasEnded();
+    }
+
+    KelCommandTest::BatchFolder holds;
+    TypedSession session;
+    pid_t server = 0;
+};
+
+// A deployment's server held at each call the deployment makes into it
+// (the server stopped, as a debugger or a driver that never returns holds
+// it), outside the units of the application's rows and inside one that has
+// sent part of itself (its object's row, with the unit's marker, has gone;
+// held at the request of that part itself too, once the server has written
+// it), then one interrupt. Outside a unit the deployment ends as cancelled,
+// the held server ended, nothing of the application's rows written. Inside,
+// the unit is not cut: the program says within about a second that it waits
+// for the object, and a second interrupt ends it at once, as the README
+// says. Never silent, never a failure of a handle.
+TEST(DeploymentLockStand, AServerHeldAtEachCallOutsideOrInsideAUnitEndsAsCancelledOrSaysItWaitsForTheUnit)
+{
+    const std::vector<StandForm> forms = StandForms();
+    const auto oracle = std::find_if(forms.begin(), forms.end(), [](const StandForm& f) { return f.name == "Oracle"; });
+    ASSERT_NE(oracle, forms.end());
+    const StandForm form = *oracle;
+    const char* const calls[] = {"SQLAllocHandle", "SQLExecDirectW", "SQLBindCol",        "SQLFetch",
+                                 "SQLFreeHandle",  "SQLEndTran",     "SQLSetConnectAttrW"};
+    const std::string notice =
+        "Waiting for the repository to finish the object lkh_t1 before cancelling; press Ctrl-C again to end at "
+        "once, which may leave lkh_t1 incomplete";
+    // Bounds of a busy machine; the waits they bound are otherwise endless.
+    constexpr int withinMs = 15000;
+    for (const bool inside : {false, true})
+        for (const char* call : calls) {
+            SCOPED_TRACE(std::string(call) + (inside ? ", inside a unit partly written" : ", outside the units"));
+            const LockApplication application(form, "lkh", 660, GatePlace::AfterObject);
+            const Stand::CreatedRepository created(form.dsn);
+            const Gate gate(form);
+            // Outside: after the application's record, before the first
+            // unit; inside: once the first part of lkh_t1 has run.
+            HeldServerDeployment deployment(form, application, call,
+                                            inside ? "'lkh_t1', 5, 'Y'" : "vq_app (ap_app_key");
+            TypedSession& session = deployment.session;
+            ASSERT_TRUE(deployment.Held()) << "never held:\n" << session.Seen();
+            const std::size_t before = session.Consumed();
+            session.Signal(SIGINT);
+            const auto signalled = std::chrono::steady_clock::now();
+            if (!inside) {
+                EXPECT_TRUE(session.WaitFor("Operation has been cancelled", withinMs)) << session.Seen();
+                const auto took = std::chrono::steady_clock::now() - signalled;
+                EXPECT_LT(took, std::chrono::milliseconds(withinMs));
+                std::cout << call << " outside: cancelled after "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+                EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+                EXPECT_TRUE(WaitUntil([&] {
+                    return !std::filesystem::exists("/proc/" + std::to_string(deployment.server));
+                })) << "the held server is left, or not reaped";
+                EXPECT_THAT(ObjectsWithTheirRows(form), Not(::testing::Contains(HasSubstr(L"lkh_"))));
+            } else {
+                EXPECT_TRUE(session.WaitFor(notice, withinMs)) << session.Seen();
+                const auto took = std::chrono::steady_clock::now() - signalled;
+                EXPECT_LT(took, std::chrono::milliseconds(withinMs));
+                std::cout << call << " inside: told after "
+                          << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+                EXPECT_FALSE(session.HasEnded()) << "the unit was cut:\n" << session.Seen();
+                EXPECT_TRUE(StoppedProcess(deployment.server)) << "the server of the unit was ended";
+                EXPECT_THAT(session.Since(before), Not(HasSubstr("Operation has been cancelled")));
+                session.Signal(SIGINT);
+                EXPECT_EQ(session.WaitForEnd(), -1) << session.Seen();
+                EXPECT_EQ(session.TermSignal(), SIGINT);
+            }
+            EXPECT_THAT(session.Since(before), Not(HasSubstr("SQL Statement handle")));
+            EXPECT_THAT(session.Since(before), Not(HasSubstr("ReturnCode = -2")));
+        }
+}
+
 // Two connections of this process to a repository the real `repository
 // create` made, the first holding the deployment's turn, the second to wait
 // for it.

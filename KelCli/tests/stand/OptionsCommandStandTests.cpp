@@ -337,5 +337,83 @@ TEST(OptionsCommandsStand, AnExportCancelledAcrossItsSaveNeverSaysCancelledOverA
     EXPECT_LT(early, Moments) << "the signals came too early to cancel anything";
 }
 
+// Whether the process has ended (a zombie, or reaped).
+bool HasGone(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+}
+
+// A signal at moments across the program's end: from the export's file in
+// place (the command still writing its last words) and from its last words
+// on the output to the process's end. The program is stopped at the first
+// sight of either, and let go on in small steps, a few more each run,
+// before the signal; so the signals land across a window that a run
+// otherwise seldom meets. Once its work is done the program ends as the work
+// did, its words written, never by the signal.
+TEST(OptionsCommandsStand, ASignalAsTheProgramEndsAfterItsWorkNeverEndsItByTheSignal)
+{
+    const StandForm form = Dao::Testing::StandForms()[0];
+    StandRepository repository(form, {L"vq_meta", L"vq_table_attributes", L"vq_kel_api_audit_log", L"vq_obj_type"});
+    const std::wstring& p = repository.prefix;
+    repository.check.Execute(L"INSERT INTO " + p +
+                             L"vq_meta (meta_name, meta_type_code, meta_dss_schema) VALUES ('Stand', 'T', NULL)");
+    repository.check.Execute(L"INSERT INTO " + p + L"vq_table_attributes (ta_obj_key, ta_type) VALUES (0, 'M')");
+    Orvalin::Testing::TempDir folder;
+    const std::filesystem::path file = folder.Path() / "options.xml";
+    const std::string old = "the old file, which only a whole export may replace\n";
+    std::vector<std::string> arguments{"options", "export", "--force", "--file-name", file.string()};
+    for (auto& option : KelCommandTest::StandLogin(form))
+        arguments.push_back(std::move(option));
+    const std::string done = "were read and written into the file";
+    constexpr int Moments = 8;
+    int caught = 0;
+    int runs = 0;
+    for (const bool fromWords : {false, true})
+        for (int k = 0; k < Moments; ++k) {
+            const int signal = k % 2 == 0 ? SIGINT : SIGHUP;
+            const int steps = fromWords ? k : 3 * k;
+            SCOPED_TRACE(std::string(signal == SIGINT ? "SIGINT " : "SIGHUP ") + std::to_string(steps) +
+                         (fromWords ? " steps after its last words were seen" : " steps after its file was replaced"));
+            ++runs;
+            WriteFileText(file, old);
+            KelCommandTest::TypedSession session(arguments);
+            const pid_t pid = session.Pid();
+            bool seen = false;
+            if (fromWords) {
+                seen = session.WaitFor(done, 60'000);
+            } else {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!session.HasEnded() && ReadFileText(file.string()) == old &&
+                       std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                seen = !session.HasEnded() && ReadFileText(file.string()) != old;
+            }
+            if (seen && ::kill(pid, SIGSTOP) == 0) {
+                for (int step = 0; step < steps && !HasGone(pid); ++step) {
+                    ::kill(pid, SIGCONT);
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    ::kill(pid, SIGSTOP);
+                }
+                if (!HasGone(pid)) {
+                    ::kill(pid, signal);
+                    ++caught;
+                }
+                ::kill(pid, SIGCONT);
+            }
+            const int exitCode = session.WaitForEnd();
+            EXPECT_EQ(session.TermSignal(), 0) << "ended by the signal after its work:\n" << session.Seen();
+            EXPECT_EQ(exitCode, 0) << session.Seen();
+            EXPECT_THAT(session.Seen(), HasSubstr(done));
+            EXPECT_NE(ReadFileText(file.string()), old);
+        }
+    std::cout << "Of " << runs << " exports, " << caught << " were signalled before they had ended\n";
+    EXPECT_GT(caught, runs / 2) << "the signals seldom came before the program's end";
+}
+
 }  // namespace
 }  // namespace Orvalin::KelCli

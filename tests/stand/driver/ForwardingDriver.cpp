@@ -10,15 +10,20 @@
 // choose), and the commit mode and transaction ends of a connection (to run
 // transactions by the product's rules).
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -64,6 +69,72 @@ Fn Target(const char* name)
 {
     return reinterpret_cast<Fn>(TargetSymbol(name));
 }
+
+// A test's hold of the shared-memory ODBC server at a chosen call, as a
+// debugger's stop or a driver that never returns would hold it: while
+// KEL_STAND_HOLD_AT names an entry point ("SQLFetch") and KEL_STAND_HOLD_ONCE
+// a file, the first call of that entry point once a statement whose text
+// holds KEL_STAND_HOLD_AFTER has been run (or at once, without it) stops the
+// server process (SIGSTOP) after the real driver has done the call, before
+// its reply goes. Only once: the file is made then, and no server is held
+// while it is there (a test that makes it first holds nothing until it
+// removes it). Only in the server, never in a program that loads this
+// driver itself.
+class ServerHold {
+public:
+    static ServerHold& Instance()
+    {
+        static ServerHold hold;
+        return hold;
+    }
+
+    void SeeStatement(const SQLWCHAR* text, SQLINTEGER length)
+    {
+        if (!m_wanted || m_armed.load())
+            return;
+        if (m_after.empty() || FromSqlWide(text, length).find(m_after) != std::string::npos)
+            m_armed.store(true);
+    }
+
+    void At(const char* entryPoint)
+    {
+        if (!m_wanted || !m_armed.load() || m_at != entryPoint)
+            return;
+        // Made at once: another thread's call may not be held too.
+        const int fd = ::open(m_once.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        const std::string name = std::string(entryPoint) + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(fd, name.data(), name.size());
+        ::close(fd);
+        ::raise(SIGSTOP);
+    }
+
+private:
+    ServerHold()
+    {
+        const char* at = std::getenv("KEL_STAND_HOLD_AT");
+        const char* once = std::getenv("KEL_STAND_HOLD_ONCE");
+        const char* after = std::getenv("KEL_STAND_HOLD_AFTER");
+        std::ifstream comm("/proc/self/comm");
+        std::string program;
+        std::getline(comm, program);
+        if (at == nullptr || *at == '\0' || once == nullptr || *once == '\0' ||
+            program.rfind("VqOdbcShmServer", 0) != 0)
+            return;
+        m_at = at;
+        m_once = once;
+        m_after = after == nullptr ? "" : after;
+        m_wanted = true;
+        m_armed.store(m_after.empty());
+    }
+
+    bool m_wanted = false;
+    std::string m_at;
+    std::string m_once;
+    std::string m_after;
+    std::atomic<bool> m_armed{false};
+};
 
 // While KEL_STAND_STATEMENT_COUNTS names a file, the kind of every statement
 // sent directly is added to it, a line each: the text with its quoted
@@ -695,6 +766,7 @@ SQLRETURN SetConnectAttribute(const char* name, SQLHDBC dbc, SQLINTEGER attribut
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(dbc, attribute, value, length);
+    ServerHold::Instance().At("SQLSetConnectAttrW");
     if (Orvalin::Succeeded(rc) && attribute == SQL_ATTR_AUTOCOMMIT) {
         std::lock_guard lock(Known().mutex);
         TransactionState& state = Known().transactions[dbc];
@@ -712,7 +784,9 @@ SQLRETURN SetConnectAttribute(const char* name, SQLHDBC dbc, SQLINTEGER attribut
     extern "C" SQLRETURN SQL_API name params \
     { \
         static const auto real = Target<SQLRETURN(SQL_API*) params>(#name); \
-        return real == nullptr ? SQL_ERROR : real args; \
+        const SQLRETURN rc = real == nullptr ? SQL_ERROR : real args; \
+        ServerHold::Instance().At(#name); \
+        return rc; \
     }
 #include "tests/stand/driver/ForwardedEntryPoints.inc"
 #undef KEL_ODBC_ENTRY
@@ -733,6 +807,8 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE* o
         std::lock_guard lock(Known().mutex);
         Known().environments[*output] = input;
     }
+    if (type == SQL_HANDLE_STMT)
+        ServerHold::Instance().At("SQLAllocHandle");
     return rc;
 }
 
@@ -742,6 +818,8 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(type, handle);
+    if (type == SQL_HANDLE_STMT)
+        ServerHold::Instance().At("SQLFreeHandle");
     if (Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
         if (type == SQL_HANDLE_STMT) {
@@ -768,6 +846,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(stmt, option);
+    ServerHold::Instance().At("SQLFreeStmt");
     if ((option == SQL_DROP || option == SQL_RESET_PARAMS) && Orvalin::Succeeded(rc)) {
         std::lock_guard lock(Known().mutex);
         if (option == SQL_DROP) {
@@ -855,7 +934,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     const auto real = Target<ExecDirectWFn>("SQLExecDirectW");
     if (real == nullptr)
         return SQL_ERROR;
-    return UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
+    const SQLRETURN done = UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
         if (auto refused = RefusalOfForm(stmt, text, length))
             return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
         if (auto refused = RefusalWithoutWritersShare(stmt, text, length))
@@ -876,6 +955,9 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
             NoteDeploymentLockStep(stmt, text, length);
         return rc;
     });
+    ServerHold::Instance().SeeStatement(text, length);
+    ServerHold::Instance().At("SQLExecDirectW");
+    return done;
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
@@ -912,6 +994,7 @@ SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT com
     if (real == nullptr)
         return SQL_ERROR;
     const SQLRETURN rc = real(type, handle, completion);
+    ServerHold::Instance().At("SQLEndTran");
     std::lock_guard lock(Known().mutex);
     for (auto& [dbc, state] : Known().transactions) {
         if ((type == SQL_HANDLE_DBC && dbc == handle) ||
@@ -957,6 +1040,7 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
         return SQL_ERROR;
     std::u16string sql = RefusalOfForm(stmt, text, length).value_or(Rewritten(stmt, text, length));
     const SQLRETURN rc = real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
+    ServerHold::Instance().SeeStatement(text, length);
     const bool definition = DefinesDataOf(stmt, text, length);
     std::lock_guard lock(Known().mutex);
     Known().preparedDefinitions[stmt] = definition;
