@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DaoLib/Repository/CreationMarker.h"
+#include "DaoLib/Repository/RepositoryLocks.h"
 #include "RdbmsLib/DataTypes.h"
 #include "RdbmsLib/ExceptionBase.h"
 #include "RdbmsLib/IConnection.h"
@@ -14,34 +15,6 @@
 #include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {
-namespace {
-
-std::optional<std::int32_t> CallCreationLockProcedure(Rdbms::IConnection& session, const std::wstring& call)
-{
-    Rdbms::SLongDataType answer;
-    auto statement = session.CreateStatement();
-    statement->BindParameters({{SQL_PARAM_OUTPUT, std::nullopt, &answer, 1, 0}});
-    statement->ExecDirect(call);
-    return answer.ToOptional();
-}
-
-// A table lock refused at once because another session holds the table.
-bool MarkHeldElsewhere(std::int32_t rdbmsType, const Rdbms::ExceptionBase& error)
-{
-    std::vector<std::int32_t> codes;
-    if (rdbmsType == Rdbms::RdbmsTypeOracle)
-        codes = {54};
-    else if (rdbmsType == Rdbms::RdbmsTypeTeradata)
-        codes = {7423};
-    else if (rdbmsType == Rdbms::RdbmsTypeDb2)
-        codes = {-911, -913};
-    const auto& records = error.Records();
-    return std::any_of(records.begin(), records.end(), [&](const Rdbms::DiagnosticRecord& record) {
-        return std::find(codes.begin(), codes.end(), record.NativeError) != codes.end();
-    });
-}
-
-}  // namespace
 
 CreationTurn::CreationTurn(std::shared_ptr<Rdbms::IConnection> session, std::int32_t rdbmsType, std::wstring prefix,
                            std::wstring terminator)
@@ -65,15 +38,10 @@ bool CreationTurn::TryTake()
 {
     const std::wstring mark = m_prefix + CreationMarkerTable;
     if (!LocksTheMark()) {
-        const std::optional<std::int32_t> answer = CallCreationLockProcedure(
-            *m_session, L"{? = call sp_getapplock(N'" + mark + L"', 'Exclusive', 'Session', 0)}");
-        if (!answer)
-            throw std::runtime_error("sp_getapplock gave no answer for the creation of the repository");
-        if (*answer == -1)
+        if (!ApplicationLockGranted(
+                CallApplicationLockProcedure(*m_session, L"sp_getapplock", mark, L"'Exclusive', 'Session', 0"),
+                "creation of the repository"))
             return false;
-        if (*answer < 0)
-            throw std::runtime_error("sp_getapplock refused the creation of the repository with the answer " +
-                                     std::to_string(*answer));
         m_held = true;
         return true;
     }
@@ -89,7 +57,7 @@ bool CreationTurn::TryTake()
         m_session->CreateStatement()->ExecDirect(sql);
     } catch (const Rdbms::ExceptionBase& error) {
         m_transaction.reset();
-        if (MarkHeldElsewhere(m_rdbmsType, error))
+        if (TableLockRefusedAsHeld(m_rdbmsType, error))
             return false;
         throw;
     } catch (...) {
@@ -124,8 +92,7 @@ void CreationTurn::GiveBack() noexcept
         return;
     }
     try {
-        CallCreationLockProcedure(
-            *m_session, L"{? = call sp_releaseapplock(N'" + m_prefix + CreationMarkerTable + L"', 'Session')}");
+        CallApplicationLockProcedure(*m_session, L"sp_releaseapplock", m_prefix + CreationMarkerTable, L"'Session'");
     } catch (...) {
         // The session gives it back when it ends.
     }

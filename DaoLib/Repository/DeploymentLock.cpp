@@ -8,6 +8,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Repository/RepositoryLocks.h"
 #include "DaoLib/Repository/RepositoryLog.h"
 #include "OdbcClientLib/SessionShare.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -21,51 +22,7 @@
 namespace Orvalin::KelCli {
 namespace {
 
-// sp_getapplock's answer when the lock is held by another session and the
-// request may not wait.
-constexpr std::int32_t ApplicationLockTimedOut = -1;
-
-// The native codes of a table lock refused at once because another session
-// holds the table: Oracle's ORA-00054, Teradata's 7423, Db2's SQL0911N
-// (lock timeout) and SQL0913N.
-bool RefusedAsHeld(std::int32_t rdbmsType, const Rdbms::ExceptionBase& error)
-{
-    std::vector<std::int32_t> codes;
-    switch (rdbmsType) {
-        case Rdbms::RdbmsTypeOracle:
-            codes = {54};
-            break;
-        case Rdbms::RdbmsTypeTeradata:
-            codes = {7423};
-            break;
-        case Rdbms::RdbmsTypeDb2:
-            codes = {-911, -913};
-            break;
-        default:
-            return false;
-    }
-    const std::vector<Rdbms::DiagnosticRecord>& records = error.Records();
-    return std::any_of(records.begin(), records.end(), [&](const Rdbms::DiagnosticRecord& record) {
-        return std::find(codes.begin(), codes.end(), record.NativeError) != codes.end();
-    });
-}
-
-// The answer of an application-lock procedure on a resource, called on the
-// statement's session.
-std::optional<std::int32_t> CallApplicationLockProcedure(Rdbms::IStatement& statement, const wchar_t* procedure,
-                                                         const wchar_t* resource, const std::wstring& arguments)
-{
-    Rdbms::SLongDataType answer;
-    statement.BindParameters({{SQL_PARAM_OUTPUT, std::nullopt, &answer, 1, 0}});
-    statement.ExecDirect(L"{? = call " + std::wstring(procedure) + L"(N'" + resource + L"', " + arguments + L")}");
-    return answer.ToOptional();
-}
-
-std::optional<std::int32_t> CallApplicationLockProcedure(Rdbms::IConnection& session, const wchar_t* procedure,
-                                                         const wchar_t* resource, const std::wstring& arguments)
-{
-    return CallApplicationLockProcedure(*session.CreateStatement(), procedure, resource, arguments);
-}
+using KelCli::CallApplicationLockProcedure;
 
 // The same on a connection of the dispatcher that no IConnection wraps.
 std::optional<std::int32_t> CallApplicationLockProcedure(SQLHDBC connection, const wchar_t* procedure,
@@ -103,20 +60,6 @@ std::string ShareAnswerText(std::int32_t answer, const std::wstring& limit)
         default:
             return "sp_getapplock answered " + std::to_string(answer) + ": a parameter or call error";
     }
-}
-
-// What an answer of sp_getapplock says: true granted, false held by another
-// session; any other answer is a failure.
-bool ApplicationLockGranted(const std::optional<std::int32_t>& answer, const char* what)
-{
-    if (!answer)
-        throw std::runtime_error(std::string("sp_getapplock gave no answer for the ") + what);
-    if (*answer >= 0)
-        return true;
-    if (*answer == ApplicationLockTimedOut)
-        return false;
-    throw std::runtime_error(std::string("sp_getapplock refused the ") + what + " with the answer " +
-                             std::to_string(*answer));
 }
 
 // The first words of each statement of a request, upper-cased: the text cut
@@ -426,7 +369,7 @@ bool DeploymentLock::EarlierWritersEnded(const std::shared_ptr<Rdbms::IConnectio
         const Rdbms::Transaction transaction(session);
         LockExclusivelyOrFail(*statement, table);
     } catch (const Rdbms::ExceptionBase& error) {
-        if (!RefusedAsHeld(m_rdbmsType, error)) {
+        if (!TableLockRefusedAsHeld(m_rdbmsType, error)) {
             if (db2)
                 statement->ExecDirect(L"SET CURRENT LOCK TIMEOUT NULL" + m_terminator);
             throw;
@@ -518,7 +461,7 @@ bool DeploymentLock::TryTakeTableLock()
         LockExclusivelyOrFail(*statement, m_table);
     } catch (const Rdbms::ExceptionBase& error) {
         // The transaction goes, rolled back: the next request begins afresh.
-        if (RefusedAsHeld(m_rdbmsType, error))
+        if (TableLockRefusedAsHeld(m_rdbmsType, error))
             return false;
         throw;
     }

@@ -7,6 +7,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/RepositoryLocks.h"
 #include "RdbmsLib/DataTypes.h"
 #include "RdbmsLib/ExceptionBase.h"
 #include "RdbmsLib/IConnection.h"
@@ -15,18 +16,6 @@
 
 namespace Orvalin::KelCli {
 namespace {
-
-// sp_getapplock's answer when the wait ran out.
-constexpr std::int32_t NameTurnTimedOut = -1;
-
-std::optional<std::int32_t> CallNameTurnProcedure(Rdbms::IConnection& connection, const std::wstring& call)
-{
-    Rdbms::SLongDataType answer;
-    auto statement = connection.CreateStatement();
-    statement->BindParameters({{SQL_PARAM_OUTPUT, std::nullopt, &answer, 1, 0}});
-    statement->ExecDirect(call);
-    return answer.ToOptional();
-}
 
 // Whether the table lock failed because its wait ran out: Oracle's
 // ORA-30006, Db2's SQL0911N.
@@ -64,16 +53,11 @@ NameTurn::NameTurn(std::shared_ptr<Rdbms::IConnection> connection, std::int32_t 
     : m_connection(std::move(connection)), m_rdbmsType(rdbmsType), m_resource(prefix + table)
 {
     if (m_rdbmsType == Rdbms::RdbmsTypeSqlServer) {
-        const std::optional<std::int32_t> answer = CallNameTurnProcedure(
-            *m_connection, L"{? = call sp_getapplock(N'" + m_resource + L"', 'Exclusive', 'Session', " +
-                               std::to_wstring(NameTurnWaitSeconds * 1000) + L")}");
-        if (!answer)
-            throw std::runtime_error("sp_getapplock gave no answer for the names of " + Utf16ToUtf8(table));
-        if (*answer == NameTurnTimedOut)
+        if (!ApplicationLockGranted(
+                CallApplicationLockProcedure(*m_connection, L"sp_getapplock", m_resource,
+                                             L"'Exclusive', 'Session', " + std::to_wstring(NameTurnWaitSeconds * 1000)),
+                "names of " + Utf16ToUtf8(table)))
             throw std::runtime_error(NameTurnBusyMessage(table));
-        if (*answer < 0)
-            throw std::runtime_error("sp_getapplock refused the names of " + Utf16ToUtf8(table) + " with the answer " +
-                                     std::to_string(*answer));
         m_applicationLock = true;
     }
     try {
@@ -119,7 +103,7 @@ void NameTurn::ReleaseApplicationLock() noexcept
         return;
     m_applicationLock = false;
     try {
-        CallNameTurnProcedure(*m_connection, L"{? = call sp_releaseapplock(N'" + m_resource + L"', 'Session')}");
+        CallApplicationLockProcedure(*m_connection, L"sp_releaseapplock", m_resource, L"'Session'");
     } catch (...) {
         // The session gives it back when it ends.
     }
