@@ -199,6 +199,16 @@ public:
 
     void Add(std::shared_ptr<ReplyIntake::Door> door) { m_doors.push_back(std::move(door)); }
 
+    // Closes a file the thread may watch. It is taken out of the watch
+    // first: a close alone leaves it watched while any other process holds
+    // the same socket (a child forked by another thread, before its exec),
+    // and its events would then name what has been freed.
+    void Close(int fd)
+    {
+        ::epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+        ::close(fd);
+    }
+
 private:
     IntakeLoop()
     {
@@ -357,6 +367,10 @@ void Side::OnEvents(std::uint32_t events)
 {
     if (connection.ended)
         return;
+    // The service's side may have been closed by an earlier event of the
+    // same wait.
+    if (service && connection.service < 0)
+        return;
     if (service)
         connection.OnService(events);
     else
@@ -481,7 +495,7 @@ void ReplyIntake::Door::CloseAll()
     for (auto& connection : connections)
         connection->End();
     if (listener >= 0)
-        ::close(listener);
+        IntakeLoop::Get().Close(listener);
     listener = -1;
     intake = nullptr;
     closed = true;
@@ -631,7 +645,7 @@ void IntakeConnection::OnService(std::uint32_t events)
         socklen_t length = sizeof error;
         ::getsockopt(service, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error != 0) {
-            ::close(service);
+            IntakeLoop::Get().Close(service);
             service = -1;
             serviceSide.added = false;
             Connect(std::move(addresses), std::strerror(error));
@@ -688,7 +702,7 @@ void IntakeConnection::ServiceEnded()
             return;
         }
     }
-    ::close(service);
+    IntakeLoop::Get().Close(service);
     service = -1;
     endAfterWrite = true;
     FlushAll();
@@ -848,9 +862,10 @@ void IntakeConnection::End()
         --door.waiting;
     else
         --door.carried;
+    IntakeLoop& loop = IntakeLoop::Get();
     if (service >= 0)
-        ::close(service);
-    ::close(library);
+        loop.Close(service);
+    loop.Close(library);
     service = -1;
     library = -1;
 }

@@ -7,8 +7,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -440,6 +442,37 @@ TEST(RequestCore, ServicesStartedOneAfterAnotherShareTheProgramsOneIntake)
             << base;
     }
     EXPECT_LE(OpenFiles(), before + 2) << "before: " << before;
+}
+
+// A child forked by another thread holds every socket of the program until
+// it runs its program (or ends): a connection the intake closes meanwhile is
+// still the child's. Its sockets' events must never reach the intake once
+// it has let them go; under the sanitizers a late event would be a use of
+// what was freed.
+TEST(RequestCore, AConnectionClosedWhileAChildStillHoldsItsSocketIsNeverServedAgain)
+{
+    ServiceScript script;
+    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    const StandInAdapter service(script);
+    std::atomic<bool> done{false};
+    std::thread forker([&done] {
+        while (!done) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::usleep(3000);
+                ::_exit(0);
+            }
+            if (child > 0)
+                ::waitpid(child, nullptr, 0);
+        }
+    });
+    constexpr int Requests = 300;
+    int answered = 0;
+    for (int i = 0; i < Requests; ++i)
+        answered += Request(service, L"GET", "/plain").get().reply.body == R"("plain")" ? 1 : 0;
+    done = true;
+    forker.join();
+    EXPECT_EQ(answered, Requests);
 }
 
 class ThrowingMechanism : public AuthMechanism {

@@ -656,11 +656,12 @@ TEST(ServiceWaitStandProgram, AFloodAtTheFileLimitCostsNoProcessorTimeAndOneInte
         ASSERT_NE(port, 0) << session.Seen();
         const pid_t pid = session.Pid();
         // Below the files it has open, so that every accept fails; in the
-        // sanitized build a few above, the intake's last files, which it
-        // leaves to the program: the sanitizers look at an object's type
-        // through a pipe, and a program that can make none has every object
-        // taken for one of no type.
-        LimitFiles(pid, static_cast<rlim_t>(OpenFileCount(pid) + (KEL_ADDRESS_SANITIZER ? 4 : -1)));
+        // sanitized build as many above as the intake leaves to the program
+        // (its last 8 files), so that every accept still takes a file it must
+        // give back: the sanitizers look at an object's type through a pipe,
+        // and a program that can make none has every object taken for one of
+        // no type (a busy machine's late files left it none with only 4).
+        LimitFiles(pid, static_cast<rlim_t>(OpenFileCount(pid) + (KEL_ADDRESS_SANITIZER ? 8 : -1)));
 
         ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
