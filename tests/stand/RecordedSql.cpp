@@ -158,6 +158,20 @@ std::vector<RecordedEntry> RecordedSql::Log() const
     return entries;
 }
 
+std::vector<std::wstring> RecordedSql::SentAfterConnect() const
+{
+    std::vector<std::wstring> entries;
+    for (const RecordedEntry& entry : Log()) {
+        if (entry.kind == "connect")
+            continue;
+        std::wstring text(entry.kind.begin(), entry.kind.end());
+        for (const auto& field : entry.fields)
+            text += L" " + field.value_or(L"NULL");
+        entries.push_back(text);
+    }
+    return entries;
+}
+
 std::vector<std::wstring> RecordedSql::Statements() const
 {
     std::vector<std::wstring> texts;

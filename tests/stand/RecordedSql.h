@@ -59,6 +59,10 @@ public:
     std::vector<std::wstring> Statements() const;
     // The whole log.
     std::vector<RecordedEntry> Log() const;
+    // What the sessions were sent after connecting: each entry of the log
+    // but the connects, as its kind and fields joined by blanks (NULL for a
+    // null field).
+    std::vector<std::wstring> SentAfterConnect() const;
     void ClearLog();
 
 private:

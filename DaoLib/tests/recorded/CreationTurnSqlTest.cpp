@@ -20,20 +20,6 @@ using Orvalin::Dao::Testing::RdbmsForm;
 using Orvalin::KelCli::CreationTurn;
 using Orvalin::Stand::RecordedSql;
 
-std::vector<std::wstring> TurnSent(const RecordedSql& sql)
-{
-    std::vector<std::wstring> entries;
-    for (const Orvalin::Stand::RecordedEntry& entry : sql.Log()) {
-        if (entry.kind == "connect")
-            continue;
-        std::wstring text(entry.kind.begin(), entry.kind.end());
-        for (const auto& field : entry.fields)
-            text += L" " + field.value_or(L"NULL");
-        entries.push_back(text);
-    }
-    return entries;
-}
-
 struct CreationTurnCase {
     const RdbmsForm& form;
     // Asking for the turn; dropping the mark and giving the turn back.
@@ -86,7 +72,7 @@ TEST(CreationTurnSql, TheMarkIsDroppedWhileTheTurnIsHeld)
         EXPECT_FALSE(turn.Held());
         std::vector<std::wstring> expected = c.take;
         expected.insert(expected.end(), c.drop.begin(), c.drop.end());
-        EXPECT_EQ(TurnSent(sql), expected);
+        EXPECT_EQ(sql.SentAfterConnect(), expected);
     }
 }
 
@@ -117,7 +103,7 @@ TEST(CreationTurnSql, ATurnHeldElsewhereIsToldFromAnyOtherFailure)
                 expected.push_back(L"rollback");
                 expected.push_back(L"autocommit on");
             }
-            EXPECT_EQ(TurnSent(sql), expected);
+            EXPECT_EQ(sql.SentAfterConnect(), expected);
         }
 
         // Given back without the drop: the mark stays.
@@ -136,7 +122,7 @@ TEST(CreationTurnSql, ATurnHeldElsewhereIsToldFromAnyOtherFailure)
             expected.push_back(L"rollback");
             expected.push_back(L"autocommit on");
         }
-        EXPECT_EQ(TurnSent(sql), expected);
+        EXPECT_EQ(sql.SentAfterConnect(), expected);
     }
 }
 

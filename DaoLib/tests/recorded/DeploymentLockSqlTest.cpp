@@ -43,21 +43,8 @@ struct LockSession {
                                                         form.prefix, form.terminator))
     {}
 
-    // What the session was sent after connecting: each entry of the log as
-    // its kind and fields joined by blanks.
-    std::vector<std::wstring> Sent() const
-    {
-        std::vector<std::wstring> entries;
-        for (const Stand::RecordedEntry& entry : sql.Log()) {
-            if (entry.kind == "connect")
-                continue;
-            std::wstring text(entry.kind.begin(), entry.kind.end());
-            for (const auto& field : entry.fields)
-                text += L" " + field.value_or(L"NULL");
-            entries.push_back(text);
-        }
-        return entries;
-    }
+    // What the session was sent after connecting.
+    std::vector<std::wstring> Sent() const { return sql.SentAfterConnect(); }
 
     RecordedSql sql;
     std::shared_ptr<Rdbms::IEnvironment> environment;

@@ -22,22 +22,6 @@ using Orvalin::Dao::Testing::RdbmsForm;
 using Orvalin::KelCli::NameTurn;
 using Orvalin::Stand::RecordedSql;
 
-// What the session was sent after connecting, each entry as its kind and
-// fields joined by blanks.
-std::vector<std::wstring> SentAfterConnect(const RecordedSql& sql)
-{
-    std::vector<std::wstring> entries;
-    for (const Orvalin::Stand::RecordedEntry& entry : sql.Log()) {
-        if (entry.kind == "connect")
-            continue;
-        std::wstring text(entry.kind.begin(), entry.kind.end());
-        for (const auto& field : entry.fields)
-            text += L" " + field.value_or(L"NULL");
-        entries.push_back(text);
-    }
-    return entries;
-}
-
 struct TurnCase {
     const RdbmsForm& form;
     std::vector<std::wstring> before;
@@ -90,7 +74,7 @@ TEST(NameTurnSql, TheLockIsHeldFromTheLookUpThroughTheInsert)
         std::vector<std::wstring> expected = c.before;
         expected.push_back(L"exec " + Insert);
         expected.insert(expected.end(), c.after.begin(), c.after.end());
-        EXPECT_EQ(SentAfterConnect(sql), expected);
+        EXPECT_EQ(sql.SentAfterConnect(), expected);
     }
 }
 
@@ -110,7 +94,7 @@ TEST(NameTurnSql, ATurnLeftWithoutCommitRollsBackAndGivesTheLockBack)
         std::vector<std::wstring> expected = c.before;
         expected.push_back(L"rollback");
         expected.insert(expected.end(), c.after.begin() + 1, c.after.end());
-        EXPECT_EQ(SentAfterConnect(sql), expected);
+        EXPECT_EQ(sql.SentAfterConnect(), expected);
     }
 }
 
@@ -145,7 +129,7 @@ TEST(NameTurnSql, AWaitThatRunsOutIsRefusedInTheProgramsWords)
                 else
                     EXPECT_NE(std::string(e.what()), busy);
             }
-            const std::vector<std::wstring> sent = SentAfterConnect(sql);
+            const std::vector<std::wstring> sent = sql.SentAfterConnect();
             ASSERT_FALSE(sent.empty());
             if (c.ranOut == 0)
                 EXPECT_EQ(sent.size(), 2u) << "nothing but the call and its answer";
