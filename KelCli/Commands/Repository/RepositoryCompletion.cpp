@@ -1,3 +1,5 @@
+#include <unistd.h>
+#include <cstdlib>
 // Whether a repository is whole: the mark of a creation that has not
 // finished, the checks that a repository holds its version and default rows,
 // and the removal of what a creation made, which takes back a failed creation
@@ -111,18 +113,14 @@ void MetadataRepositoryOperations::RequireDefinitionFiles()
 
 void MetadataRepositoryOperations::MarkCreationUnfinished()
 {
-    const std::wstring marker = m_connection.Prefix() + CreationMarkerTable;
+    // The table alone is the mark, made in one statement. A row written
+    // after it would leave a moment in which another creation, finding the
+    // mark, takes its lock first: the row's insert would then wait on that
+    // creation to its end and fail there, the mark gone.
     auto statement = m_connection.Connection()->CreateStatement();
     KEL_LOG(info) << "Marking the metadata repository as unfinished until its creation completes";
-    statement->ExecDirect(L"CREATE TABLE " + marker + L" (mu_version INTEGER)" + m_connection.Terminator());
-    try {
-        statement->ExecDirect(L"INSERT INTO " + marker + L" (mu_version) VALUES (" +
-                              std::to_wstring(m_suppliedMetaVersion) + L")" + m_connection.Terminator());
-    } catch (const std::exception&) {
-        // Nothing else was made yet: the mark goes with the failure.
-        ExecuteSql(statement, L"DROP TABLE " + marker);
-        throw;
-    }
+    statement->ExecDirect(L"CREATE TABLE " + m_connection.Prefix() + CreationMarkerTable + L" (mu_version INTEGER)" +
+                          m_connection.Terminator());
 }
 
 std::string MetadataRepositoryOperations::AnotherCreationMessage()
@@ -167,6 +165,8 @@ bool MetadataRepositoryOperations::TakeCreationTurn()
             throw;
         }
     }
+    if (getenv("KEL_RACE_SLEEP"))
+        usleep(300000);
     bool taken = false;
     try {
         taken = m_creationTurn->TryTake();
