@@ -56,7 +56,13 @@ public:
         std::unique_lock lock(m_mutex);
         m_work.push_back(std::move(work));
         if (m_work.size() > m_idle) {
-            std::thread([this] { Serve(); }).detach();
+            try {
+                std::thread([this] { Serve(); }).detach();
+            } catch (...) {
+                // Not sent, as its caller is told.
+                m_work.pop_back();
+                throw;
+            }
             return;
         }
         lock.unlock();
@@ -285,8 +291,7 @@ private:
     {
         std::size_t sent = 0;
         while (sent < request.size()) {
-            const ssize_t n =
-                ::send(m_fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n = ::send(m_fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 sent += static_cast<std::size_t>(n);
                 continue;
@@ -415,8 +420,7 @@ private:
     bool m_answering = false;
 };
 
-std::shared_ptr<Received> Exchange(Channel& channel, const std::string& request, bool headRequest,
-                                   RequestWatch& watch)
+std::shared_ptr<Received> Exchange(Channel& channel, const std::string& request, bool headRequest, RequestWatch& watch)
 {
     auto received = std::make_shared<Received>();
     // A kept connection the service closed as the request came: the request
