@@ -1,11 +1,10 @@
 // How the HTTP library runs its work in this program: on one thread of the
 // library's own pool, never on a thread of ours.
 //
-// The program's requests go one at a time and each caller only waits for its
-// reply (RequestCore.h, Await), so one pool thread does all the network work
-// the library has: it writes the request, reads the reply and completes the
-// task the caller waits on. The library's default pool would start forty
-// threads for this.
+// The requests' exchanges run on threads of their own (Exchange.h), and
+// what continues them runs at once where they end (RunAtOnce); the pool has
+// left only what a task continued without options of its own asks of it.
+// The library's default pool would start forty threads for that.
 //
 // No code of ours runs the library's event loop. The loop keeps per-thread
 // state (the operation a thread is running) in a thread-local variable of

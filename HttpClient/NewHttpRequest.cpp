@@ -1,4 +1,4 @@
-// The one place that makes a request object of the HTTP library. Making one
+// The one place that makes a request or reply object of the HTTP library. Making one
 // compiles the library's inline destructors into the caller, and they refer
 // to the library's virtual tables: a program that loads the library on first
 // use (KelCli/App/LazyLibraries.sh) cannot link such references, only calls.
@@ -24,6 +24,18 @@ web::http::http_request NewHttpRequest(const std::wstring& method)
         narrow.push_back(static_cast<char>(c));
     }
     return web::http::http_request(narrow);
+}
+
+std::string ReplyBodyText(const std::string& contentType, std::vector<std::uint8_t> body)
+{
+    web::http::http_response reply;
+    if (!contentType.empty())
+        reply.headers().add("Content-Type", contentType);
+    const auto& message = reply._get_impl();
+    message->set_instream(Concurrency::streams::bytestream::open_istream(std::move(body)));
+    std::string text = message->extract_utf8string(false);
+    message->set_instream(Concurrency::streams::istream());
+    return text;
 }
 
 }  // namespace Orvalin::HttpClient::detail

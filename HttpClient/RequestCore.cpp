@@ -8,24 +8,57 @@
 #include <utility>
 
 #include "CommonLib/TextConversion.h"
+#include "HttpClient/Exchange.h"
 #include "HttpClient/JsonReply.h"
-#include "HttpClient/ReplyIntake.h"
 
 namespace Orvalin::HttpClient {
 
-RealHttpClient::RealHttpClient(std::shared_ptr<detail::LibraryClient> shared) : m_client(std::move(shared)) {}
+namespace {
+
+// A header's name or value that would end its line, or the head, early.
+void CheckHeaderText(const std::string& text)
+{
+    if (text.find_first_of("\r\n", 0, 3) != std::string::npos)
+        throw std::invalid_argument("A header of the request holds a line break or a NUL character");
+}
+
+}  // namespace
+
+RealHttpClient::RealHttpClient(std::shared_ptr<detail::ServiceRoute> route) : m_route(std::move(route)) {}
 
 RealHttpClient::~RealHttpClient() = default;
 
-pplx::task<web::http::http_response> RealHttpClient::Send(web::http::http_request request,
-                                                          const std::shared_ptr<detail::RequestWatch>& watch)
+pplx::task<std::shared_ptr<detail::Received>> RealHttpClient::Send(web::http::http_request request,
+                                                                   const std::string* body,
+                                                                   const std::shared_ptr<detail::RequestWatch>& watch)
 {
-    request.headers().add("Host", m_client->authority);
-    request.headers().add(
-        detail::ReplyIntake::RequestNumberHeader,
-        std::to_string(m_client->intake->Expect(watch, request.method() == "HEAD", m_client->host, m_client->port)));
-    watch->Hold(m_client);
-    return m_client->client->request(std::move(request), watch->Token());
+    // The base's path with the request's path and query appended, as the
+    // request is signed (AuthMechanisms.cpp).
+    std::string target =
+        web::uri_builder(m_route->baseUri).append(request.request_uri()).to_uri().resource().to_string();
+    if (target.empty())
+        target = "/";
+    const std::string method = request.method();
+    CheckHeaderText(method + target);
+    if (method.find(' ') != std::string::npos || target.find(' ') != std::string::npos)
+        throw std::invalid_argument("The request's method or URI holds a space");
+    std::string bytes = method + " " + target + " HTTP/1.1\r\nHost: " + m_route->authority + "\r\n";
+    for (const auto& [name, value] : request.headers()) {
+        CheckHeaderText(name);
+        CheckHeaderText(value);
+        bytes += name + ": " + value + "\r\n";
+    }
+    if (body != nullptr)
+        bytes += "Content-Length: " + std::to_string(body->size()) + "\r\n\r\n" + *body;
+    else if (method != "GET" && method != "HEAD")
+        bytes += "Content-Length: 0\r\n\r\n";
+    else
+        bytes += "\r\n";
+    watch->Hold(m_route);
+    pplx::task_completion_event<std::shared_ptr<detail::Received>> done;
+    detail::StartExchange(m_route->channel, std::move(bytes), method == "HEAD", watch,
+                          [done](std::shared_ptr<detail::Received> received) { done.set(std::move(received)); });
+    return pplx::create_task(done, detail::RunAtOnce());
 }
 
 namespace {
@@ -35,54 +68,25 @@ public:
     void schedule(pplx::TaskProc_t task, void* parameter) override { task(parameter); }
 };
 
-web::http::client::http_client_config ClientConfiguration()
-{
-    detail::SetUpLibrary();
-    web::http::client::http_client_config configuration;
-    configuration.set_timeout(std::chrono::seconds(RequestTimeoutSeconds));
-    return configuration;
-}
-
-// The library client a reusing factory hands out, and its base URI.
-struct ReusedClient {
+// The route a reusing factory hands out, and its base URI.
+struct ReusedRoute {
     std::mutex mutex;
     web::uri baseUri;
-    std::shared_ptr<detail::LibraryClient> client;
+    std::shared_ptr<detail::ServiceRoute> route;
 };
 
 }  // namespace
 
 namespace detail {
 
-LibraryClient::LibraryClient(const web::uri& baseUri)
-    : authority(baseUri.host() + (baseUri.port() > 0 ? ":" + std::to_string(baseUri.port()) : "")),
-      host(baseUri.host()),
-      port(baseUri.port() > 0 ? baseUri.port() : 80),
-      intake(ReplyIntake::Shared())
+ServiceRoute::ServiceRoute(const web::uri& base, bool keep)
+    : baseUri(base),
+      authority(base.host() + (base.port() > 0 ? ":" + std::to_string(base.port()) : "")),
+      channel(std::make_shared<Channel>(base.host(), base.port() > 0 ? base.port() : 80, keep))
 {
-    web::uri_builder local(baseUri);
-    local.set_scheme("http").set_host("127.0.0.1").set_port(intake->Port());
-    client = std::make_shared<web::http::client::http_client>(local.to_uri(), ClientConfiguration());
-}
-
-LibraryClient::~LibraryClient()
-{
-    ReleaseOnLibraryThread(std::move(client));
-}
-
-void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client)
-{
-    if (!client || client.use_count() != 1)
-        return;
-    if (OnLibraryThread()) {
-        client.reset();
-        return;
-    }
-    // Waited for, so that no client is left in the pool's queue when the
-    // program ends (the queue's tasks are dropped then, never run). The task
-    // ends the client itself: the task's copy of its function may outlive it.
-    auto held = std::make_shared<std::shared_ptr<web::http::client::http_client>>(std::move(client));
-    pplx::create_task([held] { held->reset(); }).wait();
+    // The library runs what continues a request without options of its own
+    // on its pool, of one thread.
+    SetUpLibrary();
 }
 
 pplx::task_options RunAtOnce()
@@ -95,21 +99,21 @@ pplx::task_options RunAtOnce()
 
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri)
 {
-    return std::make_unique<RealHttpClient>(std::make_shared<detail::LibraryClient>(baseUri));
+    return std::make_unique<RealHttpClient>(std::make_shared<detail::ServiceRoute>(baseUri, false));
 }
 
 ClientFactory MakeReusingClientFactory()
 {
-    auto reused = std::make_shared<ReusedClient>();
+    auto reused = std::make_shared<ReusedRoute>();
     return [reused](const web::uri& baseUri) -> std::unique_ptr<detail::HttpClient> {
-        std::shared_ptr<detail::LibraryClient> replaced;
+        std::shared_ptr<detail::ServiceRoute> replaced;
         std::unique_lock lock(reused->mutex);
-        // A client still sending for a replaced one keeps its own alive.
-        if (!reused->client || reused->baseUri != baseUri) {
-            replaced = std::exchange(reused->client, std::make_shared<detail::LibraryClient>(baseUri));
+        // A request still under way on a replaced route keeps it alive.
+        if (!reused->route || reused->baseUri != baseUri) {
+            replaced = std::exchange(reused->route, std::make_shared<detail::ServiceRoute>(baseUri, true));
             reused->baseUri = baseUri;
         }
-        auto handedOut = std::make_unique<RealHttpClient>(reused->client);
+        auto handedOut = std::make_unique<RealHttpClient>(reused->route);
         lock.unlock();
         return handedOut;
     };
@@ -124,46 +128,24 @@ std::wstring HeaderText(const std::string& text)
     return WideFromExceptionText(text.c_str());
 }
 
-pplx::task<Reply> ReadReply(const web::http::http_response& response, const std::string& operation,
-                            const std::shared_ptr<detail::RequestWatch>& watch,
-                            const std::shared_ptr<detail::ReplyBody>& replyBody)
+Reply ReadReply(detail::Received& received, const std::string& operation,
+                const std::shared_ptr<detail::RequestWatch>& watch)
 {
-    // Followed whatever becomes of the reply: a failure of the library's
-    // reading that nobody took would end the program. (Not content_ready(),
-    // whose task makes a reply object of the library's, which a program
-    // that loads the library on first use cannot make.)
-    pplx::task<utility::size64_t> content = pplx::create_task(response._get_impl()->_get_data_available());
-    detail::ObserveFailure(content);
-    utility::size64_t length = 0;
-    if (response.headers().match("Content-Length", length)) {
-        if (length > watch->Terms().bodyBytes) {
-            watch->Stop(watch->BodyLimitText());
-            throw LocalException(operation, watch->BodyLimitText(), "");
-        }
-        replyBody->Reserve(static_cast<std::size_t>(length));
-    }
+    // A reply cut short at a limit, or by the cancel, is no reply.
+    watch->ThrowIfStopped(operation);
+    if (!received.failure.empty())
+        throw LocalException(operation, received.failure, "");
     ResponseData data;
-    data.status = response.status_code();
-    data.reasonPhrase = HeaderText(response.reason_phrase());
-    data.contentType = HeaderText(response.headers().content_type());
-    // Queued behind the library's work (not run at once): the body's end is
-    // told from inside the library's handler that reads it, whose return
-    // puts the connection back for the next request; a caller woken before
-    // that would open another.
-    return content.then([data, operation, watch, replyBody, response](utility::size64_t) mutable {
-        // A body cut short at its limit is no reply.
-        watch->ThrowIfStopped(operation);
-        // The library reads the body as text (only for a textual content
-        // type) from the bytes taken, which then go.
-        const auto& message = response._get_impl();
-        message->set_instream(Concurrency::streams::bytestream::open_istream(replyBody->Take()));
-        std::string body = message->extract_utf8string(false);
-        message->set_instream(Concurrency::streams::istream());
-        if (FirstInvalidUtf8(body) != std::string::npos)
-            throw LocalException(operation, "The reply body is not UTF-8 text", "");
-        data.body = std::move(body);
-        return std::make_shared<ResponseData>(std::move(data));
-    });
+    data.status = received.status;
+    data.reasonPhrase = HeaderText(received.reason);
+    data.contentType = HeaderText(received.contentType);
+    // The library reads the body as text (only for a textual content type)
+    // from the bytes taken, which then go.
+    std::string body = detail::ReplyBodyText(received.contentType, std::move(received.body));
+    if (FirstInvalidUtf8(body) != std::string::npos)
+        throw LocalException(operation, "The reply body is not UTF-8 text", "");
+    data.body = std::move(body);
+    return std::make_shared<ResponseData>(std::move(data));
 }
 
 }  // namespace
@@ -184,15 +166,13 @@ pplx::task<Reply> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism
         const std::string bytes = body.is_null() ? std::string() : body.serialize();
         mechanism.Apply(request, baseUri, body.is_null() ? nullptr : &bytes);
         if (!body.is_null())
-            detail::SetBody(request, bytes, "application/json");
-        auto replyBody = std::make_shared<detail::ReplyBody>(watch);
-        request.set_response_stream(replyBody->Stream());
-        // The request and its reading run to their end as the library's work
-        // after the client is gone, unless the watch cancels them.
-        return client->Send(std::move(request), watch)
+            request.headers().add("Content-Type", "application/json");
+        // The request and its reading run to their end on the exchange's
+        // thread after the client is gone, unless the watch stops them.
+        return client->Send(std::move(request), body.is_null() ? nullptr : &bytes, watch)
             .then(
-                [operation, watch, replyBody](const web::http::http_response& response) {
-                    return ReadReply(response, operation, watch, replyBody);
+                [operation, watch](const std::shared_ptr<detail::Received>& received) {
+                    return ReadReply(*received, operation, watch);
                 },
                 detail::RunAtOnce());
     } catch (const std::exception& e) {

@@ -34,65 +34,59 @@ namespace Orvalin::HttpClient {
 
 namespace detail {
 
-class ReplyIntake;
+class Channel;
+struct Received;
 
 // A client bound to one base URI.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
-    // Sends the request within the watch's terms, its cancel the watch's.
-    virtual pplx::task<web::http::http_response> Send(web::http::http_request request,
-                                                      const std::shared_ptr<RequestWatch>& watch) = 0;
+    // Sends the request, with the bytes of its body (null for none), within
+    // the watch's terms, its cancel the watch's (Exchange.h).
+    virtual pplx::task<std::shared_ptr<Received>> Send(web::http::http_request request, const std::string* body,
+                                                       const std::shared_ptr<RequestWatch>& watch) = 0;
 };
 
-// The HTTP library's client for a base URI, which reaches the service
-// through the intake of its replies (ReplyIntake.h), and that intake.
-struct LibraryClient {
-    explicit LibraryClient(const web::uri& baseUri);
-    ~LibraryClient();
-    LibraryClient(const LibraryClient&) = delete;
-    LibraryClient& operator=(const LibraryClient&) = delete;
+// A service's base URI and the channel its requests go through.
+struct ServiceRoute {
+    // A channel that keeps its connection for the next request, or not.
+    ServiceRoute(const web::uri& baseUri, bool keep);
 
+    web::uri baseUri;
     // The service's, which each request carries as its Host.
     utility::string_t authority;
-    // Where its requests go.
-    std::string host;
-    int port = 0;
-    // The program's, for its life.
-    std::shared_ptr<ReplyIntake> intake;
-    // Goes first (ReleaseOnLibraryThread), its connections with it.
-    std::shared_ptr<web::http::client::http_client> client;
+    std::shared_ptr<Channel> channel;
 };
 
 }  // namespace detail
 
-// Over the HTTP library's client, which it holds alone or shares with the
-// other clients of a reusing factory.
+// Sends over a route of its own or one shared with the other clients of a
+// reusing factory.
 class RealHttpClient : public detail::HttpClient {
 public:
-    explicit RealHttpClient(std::shared_ptr<detail::LibraryClient> shared);
+    explicit RealHttpClient(std::shared_ptr<detail::ServiceRoute> route);
     ~RealHttpClient() override;
     RealHttpClient(const RealHttpClient&) = delete;
     RealHttpClient& operator=(const RealHttpClient&) = delete;
-    pplx::task<web::http::http_response> Send(web::http::http_request request,
-                                              const std::shared_ptr<detail::RequestWatch>& watch) override;
+    pplx::task<std::shared_ptr<detail::Received>> Send(web::http::http_request request, const std::string* body,
+                                                       const std::shared_ptr<detail::RequestWatch>& watch) override;
 
 private:
-    std::shared_ptr<detail::LibraryClient> m_client;
+    std::shared_ptr<detail::ServiceRoute> m_route;
 };
 
 // Makes a client for a base URI; the caller owns it alone.
 using ClientFactory = std::function<std::unique_ptr<detail::HttpClient>(const web::uri& baseUri)>;
 
-// The default factory: the library's client with a time-out of 900 s for each
-// of its reads, a new one (and so a new connection) for every request.
+// The default factory: a new client, and so a new connection, for every
+// request.
 std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri);
 
-// A factory whose clients all send through one library client (configured as
-// CreateRealHttpClient's) for as long as the base URI stays the same, so that
-// a service's requests reuse its connection instead of opening one each; a
-// request to another base URI (a service started again elsewhere) replaces
-// it. Copies of the factory share that client. The service clients keep one
+// A factory whose clients all send through one channel for as long as the
+// base URI stays the same, so that a service's requests reuse its connection
+// instead of opening one each; a request to another base URI (a service
+// started again elsewhere) replaces it, and its kept connection is closed
+// once no request holds it. Copies of the factory share that channel. The service clients keep one
 // such factory each.
 ClientFactory MakeReusingClientFactory();
 
@@ -143,6 +137,10 @@ namespace detail {
 // A request of the HTTP library with the method (NewHttpRequest.cpp).
 web::http::http_request NewHttpRequest(const std::wstring& method);
 
+// A reply's body read as text as the HTTP library reads it (only for a
+// textual content type, in its character set), as UTF-8 (NewHttpRequest.cpp).
+std::string ReplyBodyText(const std::string& contentType, std::vector<std::uint8_t> body);
+
 // How the HTTP library runs its work (LibraryPool.cpp), set up before the
 // first client: on one thread of the library's own pool.
 void SetUpLibrary();
@@ -150,14 +148,8 @@ void SetUpLibrary();
 // Whether this thread is the library's pool thread.
 bool OnLibraryThread();
 
-// Ends the library client's life as a task of the library when this is its
-// last holder: its pool thread then closes the client's connection between
-// the steps of the requests it runs, never beside them. The caller waits for
-// that task (on the pool thread itself the client ends at once).
-void ReleaseOnLibraryThread(std::shared_ptr<web::http::client::http_client> client);
-
 // Options for the continuations of a request's tasks: each runs at once on
-// the thread that completes the task before it (the library's pool thread),
+// the thread that completes the task before it (the exchange's thread),
 // instead of being queued behind whatever is queued there. They are short
 // and wait for nothing.
 pplx::task_options RunAtOnce();
@@ -207,8 +199,9 @@ void Follow(const pplx::task<T>& task, std::shared_ptr<RequestWatch> watch)
 // The deferred result of a task: taking it waits for the task on the caller's
 // thread, within the watch's terms (RequestWatch::Await), and moves the
 // result out of the task. A request the watch stopped fails with the stop's
-// reason; a transport failure of the HTTP library becomes LocalException of
-// the operation with an empty detail; every other failure passes unchanged.
+// reason; a failure of the HTTP library (reading a body as text) becomes
+// LocalException of the operation with an empty detail; every other failure
+// passes unchanged.
 template <typename T>
 std::future<T> DeferResult(pplx::task<std::shared_ptr<T>> task, std::string operation,
                            std::shared_ptr<detail::RequestWatch> watch)

@@ -3,9 +3,8 @@
 // terms, the cancel of the request in the HTTP library, and the waiting side
 // that looks at the time, at the client's fault and at the cancel while the
 // reply is awaited. The limits of the reply's head and body are enforced
-// where its bytes are taken in (ReplyIntake.h), which stops the request
-// through its watch; the body the library hands on goes into a stream of its
-// own that holds no more than the body's limit.
+// where its bytes are read (Exchange.h), which stops the request through its
+// watch; a stop or cancel wakes the exchange where it waits (WakeFd).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,11 +14,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <cpprest/astreambuf.h>
-#include <cpprest/streams.h>
-#include <cpprest/uri.h>
-#include <pplx/pplxtasks.h>
 
 #include "CommonLib/ListedWaits.h"
 #include "HttpClient/ServiceWaits.h"
@@ -38,11 +32,13 @@ public:
     RequestWatch& operator=(const RequestWatch&) = delete;
 
     const ServiceTerms& Terms() const noexcept { return m_terms; }
-    // What the request is sent with: cancelling it makes the library close
-    // the request's connection, which ends whatever it reads.
-    pplx::cancellation_token Token() const { return m_source.get_token(); }
+    // Readable from the first stop or cancel on (it is never read): what the
+    // request's exchange waits on besides its connection.
+    int WakeFd() const noexcept { return m_wake; }
+    // When the request's time (ServiceTerms::answerWithin) is over.
+    std::chrono::steady_clock::time_point Deadline() const noexcept { return m_started + m_terms.answerWithin; }
 
-    // Ends the request for a limit its service passed, at once (the library
+    // Ends the request for a limit its service passed, at once (its exchange
     // closes its connection); the failure is the request's failure. The
     // first stop counts; a cancel counts over all.
     void Stop(const std::string& failure);
@@ -55,17 +51,16 @@ public:
 
     // The request's task has ended, well or not.
     void Ended();
-    // Keeps what the request is sent through (its client and the intake of
-    // its replies) until Release: the request runs on after the client that
+    // Keeps what the request is sent through (its client's channel) until
+    // Release: the request runs on after the client that
     // sent it has gone, and its result is taken, or dropped, later.
     void Hold(std::shared_ptr<void> sender);
-    // Lets go of it, on the thread that takes or drops the result (never the
-    // library's, which ends a client's connections only between its steps).
+    // Lets go of it, on the thread that takes or drops the result.
     void Release();
 
     // Waits for the request's end, looking meanwhile at its time, at its
     // fault and at the cancel, and
-    // showing a long wait. After a stop it waits for the library to end the
+    // showing a long wait. After a stop it waits for the exchange to end the
     // request (at most a second). Throws
     // "Operation has been cancelled" after a cancel, and
     // LocalException(operation, failure) after a stop that left the request
@@ -77,15 +72,18 @@ public:
     // "The template engine's reply has a body longer than 16 MiB".
     std::string BodyLimitText() const;
     std::string HeadLimitText() const;
+    // "The template engine did not answer within 900 seconds".
+    std::string TimeLimitText() const;
     // The service as a sentence begins with it: "The template engine".
     std::string Subject() const;
 
 private:
     void Look(std::chrono::steady_clock::time_point now);
+    void Wake();
 
     const ServiceTerms m_terms;
     const std::chrono::steady_clock::time_point m_started;
-    pplx::cancellation_token_source m_source;
+    int m_wake = -1;
     std::chrono::steady_clock::time_point m_lastShown;
 
     mutable std::mutex m_mutex;
@@ -97,22 +95,6 @@ private:
     // Last, so that the watch leaves the list of waits before anything the
     // cancel reaches goes.
     std::optional<ListedWait> m_listed;
-};
-
-// The reply's body, taken from the library as it comes: no more than the
-// service's limit for a body is kept, the request stopped past it (and what
-// comes after a stop dropped).
-class ReplyBody {
-public:
-    explicit ReplyBody(std::shared_ptr<RequestWatch> watch);
-    // For the request (http_request::set_response_stream).
-    concurrency::streams::ostream Stream() const;
-    // Room for a body whose length the reply gives, so that it is held once.
-    void Reserve(std::size_t bytes);
-    std::vector<std::uint8_t> Take();
-
-private:
-    std::shared_ptr<class ReplyBodyBuffer> m_buffer;
 };
 
 }  // namespace Orvalin::HttpClient::detail

@@ -160,11 +160,13 @@ std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const H
     auto watch = std::make_shared<HttpClient::detail::RequestWatch>(terms);
     pplx::task<std::shared_ptr<EvaluateResult>> evaluated =
         HttpClient::InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method, watch)
-            .then([operation](const HttpClient::Reply& reply) {
-                if (reply->status >= 400)
-                    throw HttpClient::RemoteException(operation, HttpClient::ExtractErrorData(*reply));
-                return std::make_shared<EvaluateResult>(EvaluateResult{std::move(reply->body)});
-            });
+            .then(
+                [operation](const HttpClient::Reply& reply) {
+                    if (reply->status >= 400)
+                        throw HttpClient::RemoteException(operation, HttpClient::ExtractErrorData(*reply));
+                    return std::make_shared<EvaluateResult>(EvaluateResult{std::move(reply->body)});
+                },
+                HttpClient::detail::RunAtOnce());
     return HttpClient::DeferResult(std::move(evaluated), operation, std::move(watch));
 }
 

@@ -7,10 +7,8 @@
 // service makes one; curl asks the service to close each connection).
 // Reports both ratios with the load average, and fails when the client needs
 // more than 1.15 times curl's time with the connection reused, or 1.5 times
-// with a new one each: the client's replies come through the intake
-// (ReplyIntake.h), one more hop each way on the loopback address, and the
-// library looks up the address of each new connection on a thread of its
-// own, where curl takes an address given as numbers as it is. Run on the
+// with a new one each. Each request is handed to the thread of its exchange
+// (Exchange.h) and its reply back, where curl runs in one thread. Run on the
 // users' build (scripts/build.sh, configured again with
 // -DKEL_BUILD_BENCHMARKS=ON), on two processors of their own:
 //   taskset -c 0,1 build/bin/HttpClientBenchmark

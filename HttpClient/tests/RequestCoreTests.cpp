@@ -3,10 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,13 +12,16 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
 #include "HttpClient/AuthMechanisms.h"
-#include "HttpClient/ReplyIntake.h"
 #include "HttpClient/RequestCore.h"
 #include "HttpClient/RequestWatch.h"
 #include "HttpClient/tests/HttpClientTestSupport.h"
@@ -58,34 +58,10 @@ std::future<Raw> Request(const StandInAdapter& service, const std::wstring& meth
                               terms);
 }
 
-// Connects to a loopback port as any program may, sends the bytes and
-// reads what comes back until the other side ends the connection.
-std::string SendAndReadToEnd(int port, const std::string& sent)
+std::size_t OpenFiles()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
-    // Sent as far as the intake takes it: it may end the connection before
-    // every guess is read.
-    [[maybe_unused]] const ssize_t written = ::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
-    std::string received;
-    char buffer[4096];
-    for (;;) {
-        pollfd look{fd, POLLIN, 0};
-        if (::poll(&look, 1, 10'000) <= 0) {
-            ADD_FAILURE() << "the connection was neither answered nor ended";
-            break;
-        }
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            break;
-        received.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return received;
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 TEST(RequestCore, RepliesBelow400AreParsedAndFrom400OnAreTheServicesFailures)
@@ -208,10 +184,10 @@ TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
-// The library's own thread sends the request and reads its reply: the task
+// The exchange's own thread sends the request and reads its reply: the task
 // ends while the caller does nothing, and a request on the kept connection
 // goes the same way.
-TEST(RequestCore, TheLibrarysThreadRunsARequestToItsReplyWhileTheCallerDoesNothing)
+TEST(RequestCore, TheExchangesThreadRunsARequestToItsReplyWhileTheCallerDoesNothing)
 {
     ServiceScript script;
     script.On("GET", "/kept", 200, "OK", "application/json", R"("kept")");
@@ -233,30 +209,30 @@ TEST(RequestCore, TheLibrarysThreadRunsARequestToItsReplyWhileTheCallerDoesNothi
     EXPECT_EQ(requests[1].connection, requests[0].connection);
 }
 
-// A client whose last holder lets it go has ended when the release returns:
-// a release still queued when the program ends would be dropped with the
-// pool's queue, the client and its connections never freed.
-TEST(RequestCore, AReleasedClientHasEndedWhenItsReleaseReturns)
+// A kept connection is the reusing factory's: it is closed once the factory
+// and the requests it sent are gone, and a client of its own keeps none.
+TEST(RequestCore, AKeptConnectionIsClosedWithTheLastHolderOfItsFactory)
 {
     ServiceScript script;
     script.On("GET", "/kept", 200, "OK", "application/json", R"("kept")");
     StandInAdapter service(script);
-    detail::SetUpLibrary();
+    ASSERT_EQ(Request(service, L"GET", "/kept").get().reply.body, R"("kept")");
+    const std::size_t before = OpenFiles();
     for (int round = 0; round < 20; ++round) {
-        auto client = std::make_shared<detail::LibraryClient>(web::uri(service.BaseUrl()));
-        EXPECT_EQ(Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned,
-                          [&client](const web::uri&) { return std::make_unique<RealHttpClient>(client); })
-                      .get()
-                      .reply.body,
-                  R"("kept")");
-        const std::weak_ptr<web::http::client::http_client> watched = client->client;
-        client.reset();
-        ASSERT_TRUE(watched.expired()) << "round " << round;
+        {
+            const ClientFactory factory = MakeReusingClientFactory();
+            for (int request = 0; request < 2; ++request)
+                EXPECT_EQ(
+                    Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned, factory).get().reply.body,
+                    R"("kept")");
+            EXPECT_EQ(Request(service, L"GET", "/kept").get().reply.body, R"("kept")");
+        }
+        ASSERT_LE(OpenFiles(), before + 1) << "round " << round;
     }
+    EXPECT_EQ(service.Connections(), 1u + 20u * 2u) << "one for each factory and one for each lone request";
 }
 
-// Threads waiting at once share the library's one thread, which ends each
-// request: every thread gets its own replies, and soon.
+// Threads waiting at once each get their own replies, and soon.
 TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
 {
     ServiceScript script;
@@ -312,7 +288,6 @@ TEST(RequestCore, InterimRepliesArePassedOverAndEachRequestGetsItsOwnReply)
         EXPECT_EQ(request.connection, requests[0].connection) << request.target << ": the kept connection";
         EXPECT_EQ(request.HeaderCount("Host"), 1u);
         EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + std::to_string(service.Port()));
-        EXPECT_EQ(request.HeaderCount(detail::ReplyIntake::RequestNumberHeader), 0u) << "taken out on the way";
     }
 
     const auto began = std::chrono::steady_clock::now();
@@ -325,74 +300,84 @@ TEST(RequestCore, InterimRepliesArePassedOverAndEachRequestGetsItsOwnReply)
         << "after a reply cut short, on a connection of its own";
 }
 
-// Another local user may connect to the intake's loopback port: a request
-// whose number was not handed out for one of the program's own is never
-// carried to the service.
-TEST(RequestCore, AConnectionOfAnotherProgramToTheIntakeIsNeverCarriedToTheService)
+// The TCP sockets of this process that listen, by inode (/proc/self/net,
+// as ss -ltnp finds them).
+std::set<std::string> ListeningSockets()
 {
-    ServiceScript script;
-    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
-    StandInAdapter service(script);
-    detail::ReplyIntake intake;
-    // Requests of the program's own, waiting for their replies.
-    const auto watch = std::make_shared<detail::RequestWatch>(ProbeTerms());
-    for (int request = 0; request < 3; ++request)
-        intake.Expect(watch, false, "127.0.0.1", service.Port());
-    std::string guesses;
-    for (int number = 1; number <= 64; ++number)
-        guesses += "GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                   std::string(detail::ReplyIntake::RequestNumberHeader) + ": " + std::to_string(number) + "\r\n\r\n";
-    for (const std::string& sent : {guesses, std::string("GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")}) {
-        EXPECT_EQ(SendAndReadToEnd(intake.Port(), sent), "") << "the intake ends the connection unanswered";
+    std::set<std::string> listening;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (state == "0A")
+                listening.insert(inode);
+        }
     }
-    EXPECT_TRUE(service.Requests().empty());
-    // The program's own requests still go through.
-    EXPECT_EQ(Request(service, L"GET", "/plain").get().reply.body, R"("plain")");
+    std::set<std::string> own;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.starts_with("socket:[") && listening.count(target.substr(8, target.size() - 9)) != 0)
+            own.insert(target);
+    }
+    return own;
 }
 
-// A number admits one connection, once, and only while its request waits:
-// a number used before, or of a request that is over or gone, is closed
-// unanswered and nothing of it reaches the service.
-TEST(RequestCore, ANumberIsCarriedOnceAndOnlyWhileItsRequestWaits)
+// The file numbers of this process's sockets, and whether each is closed
+// when a child runs a program.
+std::vector<std::pair<int, bool>> Sockets()
+{
+    std::vector<std::pair<int, bool>> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (!std::filesystem::read_symlink(entry.path(), error).string().starts_with("socket:"))
+            continue;
+        const int fd = std::stoi(entry.path().filename().string());
+        const int flags = ::fcntl(fd, F_GETFD);
+        sockets.emplace_back(fd, flags >= 0 && (flags & FD_CLOEXEC) != 0);
+    }
+    return sockets;
+}
+
+// While a request waits for its reply, the program listens on no port that
+// another local user could reach, its one connection to the service is
+// closed for any program a child runs, and the cancel ends the request and
+// its connection.
+TEST(RequestCore, AWaitingRequestListensOnNoPortAndItsConnectionIsNoChildsToHold)
 {
     ServiceScript script;
-    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
+    script.Misbehave("GET", "/never", Orvalin::Testing::Misbehaviour::NeverAnswer);
     StandInAdapter service(script);
-    detail::ReplyIntake intake;
-    const auto head = [](std::uint64_t number) {
-        return "GET /plain HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-               std::string(detail::ReplyIntake::RequestNumberHeader) + ": " + std::to_string(number) + "\r\n\r\n";
-    };
-    const auto waiting = std::make_shared<detail::RequestWatch>(ProbeTerms());
-    const std::uint64_t used = intake.Expect(waiting, false, "127.0.0.1", service.Port());
-    EXPECT_THAT(SendAndReadToEnd(intake.Port(), head(used)), HasSubstr(R"("plain")")) << "its own request";
-
-    const auto ended = std::make_shared<detail::RequestWatch>(ProbeTerms());
-    const auto stopped = std::make_shared<detail::RequestWatch>(ProbeTerms());
-    const auto cancelled = std::make_shared<detail::RequestWatch>(ProbeTerms());
-    auto gone = std::make_shared<detail::RequestWatch>(ProbeTerms());
-    const struct {
-        const char* name;
-        std::uint64_t number;
-    } cases[] = {
-        {"used before", used},
-        {"of an ended request", intake.Expect(ended, false, "127.0.0.1", service.Port())},
-        {"of a stopped request", intake.Expect(stopped, false, "127.0.0.1", service.Port())},
-        {"of a cancelled request", intake.Expect(cancelled, false, "127.0.0.1", service.Port())},
-        {"of a request gone", intake.Expect(gone, false, "127.0.0.1", service.Port())},
-    };
-    ended->Ended();
-    stopped->Stop("a limit passed");
-    cancelled->Cancel();
-    gone.reset();
-    for (const auto& c : cases)
-        EXPECT_EQ(SendAndReadToEnd(intake.Port(), head(c.number)), "") << c.name << ": closed unanswered";
-    EXPECT_EQ(service.Requests().size(), 1u);
-    EXPECT_EQ(service.Connections(), 1u) << "no connection of theirs reaches the service";
+    const std::set<std::string> listeningBefore = ListeningSockets();
+    const std::size_t socketsBefore = Sockets().size();
+    auto watch = std::make_shared<detail::RequestWatch>(ProbeTerms());
+    std::future<Raw> waiting = DeferResult(
+        InvokeRequestTask(web::uri(service.BaseUrl()), kUnsigned, CreateRealHttpClient, web::uri("/never"),
+                          web::json::value::null(), "probe", L"GET", watch)
+            .then([](const Reply& reply) { return std::make_shared<Raw>(Raw{*reply}); }, detail::RunAtOnce()),
+        "probe", watch);
+    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+    while (service.Requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_EQ(ListeningSockets(), listeningBefore) << "no port of the program's own";
+    const auto sockets = Sockets();
+    EXPECT_EQ(sockets.size(), socketsBefore + 1) << "its connection to the service alone";
+    for (const auto& [fd, closedOnExec] : sockets)
+        EXPECT_TRUE(closedOnExec) << "socket " << fd;
+    ASSERT_TRUE(watch->Cancel());
+    EXPECT_EQ(FailureOf([&] { waiting.get(); }), std::string(OperationCancelledText));
+    watch.reset();
+    EXPECT_EQ(Sockets().size(), socketsBefore) << "closed with the cancel";
+    EXPECT_EQ(service.Connections(), 1u);
 }
 
 // A service that closes a kept connection as a request comes on it gets the
-// request again on a new one, which the library sends with the same number.
+// request again on a new one.
 TEST(RequestCore, ARequestOnAKeptConnectionTheServiceClosedIsSentAgainOnANewOne)
 {
     ServiceScript script;
@@ -411,17 +396,17 @@ TEST(RequestCore, ARequestOnAKeptConnectionTheServiceClosedIsSentAgainOnANewOne)
     EXPECT_NE(requests[2].connection, requests[1].connection);
 }
 
-std::size_t OpenFiles()
+std::size_t Threads()
 {
     return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
+        std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
 }
 
 // A service started again at another port (the template engine, once for
-// each generation) goes through the one intake the program has: what the
-// program holds open does not grow with the services it has asked, by name
+// each generation) leaves nothing behind: what the program holds open and
+// the threads it runs do not grow with the services it has asked, by name
 // or by number.
-TEST(RequestCore, ServicesStartedOneAfterAnotherShareTheProgramsOneIntake)
+TEST(RequestCore, ServicesStartedOneAfterAnotherLeaveNoFileNorThreadBehind)
 {
     ServiceScript script;
     script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
@@ -430,6 +415,7 @@ TEST(RequestCore, ServicesStartedOneAfterAnotherShareTheProgramsOneIntake)
         ASSERT_EQ(Request(first, L"GET", "/plain").get().reply.body, R"("plain")");
     }
     const std::size_t before = OpenFiles();
+    const std::size_t threadsBefore = Threads();
     for (int started = 0; started < 10; ++started) {
         const StandInAdapter service(script);
         const std::string named = "http://localhost:" + std::to_string(service.Port()) + "/";
@@ -442,37 +428,59 @@ TEST(RequestCore, ServicesStartedOneAfterAnotherShareTheProgramsOneIntake)
             << base;
     }
     EXPECT_LE(OpenFiles(), before + 2) << "before: " << before;
+    EXPECT_LE(Threads(), threadsBefore + 1) << "before: " << threadsBefore;
 }
 
-// A child forked by another thread holds every socket of the program until
-// it runs its program (or ends): a connection the intake closes meanwhile is
-// still the child's. Its sockets' events must never reach the intake once
-// it has let them go; under the sanitizers a late event would be a use of
-// what was freed.
-TEST(RequestCore, AConnectionClosedWhileAChildStillHoldsItsSocketIsNeverServedAgain)
+// A child started by another thread while requests come and go holds none
+// of their connections once it runs its program: each is made closed on
+// exec, whenever the child is forked.
+TEST(RequestCore, AChildStartedWhileRequestsGoHoldsNoneOfTheirConnections)
 {
     ServiceScript script;
     script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
     const StandInAdapter service(script);
+    const ClientFactory factory = MakeReusingClientFactory();
     std::atomic<bool> done{false};
-    std::thread forker([&done] {
+    std::atomic<int> children{0};
+    std::string inherited;
+    std::thread starter([&] {
         while (!done) {
+            int out[2];
+            if (::pipe2(out, O_CLOEXEC) != 0)
+                break;
             const pid_t child = ::fork();
             if (child == 0) {
-                ::usleep(3000);
-                ::_exit(0);
+                ::dup2(out[1], 1);
+                ::execl("/bin/ls", "ls", "-l", "/proc/self/fd", static_cast<char*>(nullptr));
+                ::_exit(127);
             }
+            ::close(out[1]);
+            std::string listed;
+            char buffer[4096];
+            for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+                listed.append(buffer, static_cast<std::size_t>(got));
+            ::close(out[0]);
             if (child > 0)
                 ::waitpid(child, nullptr, 0);
+            ++children;
+            if (listed.find("socket:") != std::string::npos)
+                inherited = listed;
         }
     });
     constexpr int Requests = 300;
     int answered = 0;
-    for (int i = 0; i < Requests; ++i)
-        answered += Request(service, L"GET", "/plain").get().reply.body == R"("plain")" ? 1 : 0;
+    for (int i = 0; i < Requests; ++i) {
+        const ClientFactory& by = i % 2 == 0 ? factory : ClientFactory(CreateRealHttpClient);
+        answered +=
+            Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, by).get().reply.body == R"("plain")"
+                ? 1
+                : 0;
+    }
     done = true;
-    forker.join();
+    starter.join();
     EXPECT_EQ(answered, Requests);
+    EXPECT_GT(children.load(), 0);
+    EXPECT_EQ(inherited, "") << "a child's files";
 }
 
 class ThrowingMechanism : public AuthMechanism {

@@ -369,7 +369,8 @@ std::string ProcFile(pid_t pid, const std::string& name)
     return "/proc/" + std::to_string(pid) + "/" + name;
 }
 
-// The loopback ports the process listens on.
+// The TCP ports the process listens on, on any address (as ss -ltnp finds
+// them: its sockets' inodes in the system's tables).
 std::vector<int> ListeningPorts(pid_t pid)
 {
     std::set<std::string> sockets;
@@ -380,15 +381,17 @@ std::vector<int> ListeningPorts(pid_t pid)
             sockets.insert(target.substr(8, target.size() - 9));
     }
     std::vector<int> ports;
-    std::ifstream table(ProcFile(pid, "net/tcp"));
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string number, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> number >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (state == "0A" && local.rfind("0100007F:", 0) == 0 && sockets.count(inode) != 0)
-            ports.push_back(std::stoi(local.substr(9), nullptr, 16));
+    for (const char* name : {"net/tcp", "net/tcp6"}) {
+        std::ifstream table(ProcFile(pid, name));
+        std::string line;
+        std::getline(table, line);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string number, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> number >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (state == "0A" && sockets.count(inode) != 0)
+                ports.push_back(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+        }
     }
     return ports;
 }
@@ -428,153 +431,17 @@ double CpuSeconds(pid_t pid)
     return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// Connections to a loopback port from another process, as another local
-// user makes them: every second one sends half a request head ("POST
-// /evaluate HTTP/1.1\r\nX-Slow: a"), the others nothing, and each is held
-// until the other side closes it or `hold` has passed. What became of each
-// is read once the process has ended.
-class ConnectionFlood {
-public:
-    ConnectionFlood(int port, int count, std::chrono::milliseconds hold) : m_count(count)
-    {
-        m_size = sizeof(Slot) * static_cast<std::size_t>(count);
-        void* shared = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (shared == MAP_FAILED)
-            throw std::runtime_error("mmap failed");
-        m_slots = static_cast<Slot*>(shared);
-        std::vector<pollfd> looks(static_cast<std::size_t>(count));
-        m_pid = ::fork();
-        if (m_pid == 0)
-            ::_exit(Run(port, hold, looks.data()));
-    }
-    ~ConnectionFlood()
-    {
-        if (m_pid > 0)
-            ::kill(m_pid, SIGKILL);
-        End();
-        ::munmap(m_slots, m_size);
-    }
-    ConnectionFlood(const ConnectionFlood&) = delete;
-    ConnectionFlood& operator=(const ConnectionFlood&) = delete;
-
-    // Waits for the process's end.
-    void End()
-    {
-        if (m_pid > 0)
-            ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    int Connected() const
-    {
-        return static_cast<int>(std::count_if(m_slots, m_slots + m_count, [](const Slot& s) { return s.opened > 0; }));
-    }
-    int Closed() const
-    {
-        return static_cast<int>(std::count_if(m_slots, m_slots + m_count, [](const Slot& s) { return s.closed > 0; }));
-    }
-    // The longest a connection was held open by the other side.
-    std::chrono::nanoseconds LongestOpen() const
-    {
-        std::int64_t longest = 0;
-        for (int i = 0; i < m_count; ++i)
-            if (m_slots[i].closed > 0)
-                longest = std::max(longest, m_slots[i].closed - m_slots[i].opened);
-        return std::chrono::nanoseconds(longest);
-    }
-
-private:
-    struct Slot {
-        std::int64_t opened = 0;
-        std::int64_t closed = 0;
-    };
-
-    static std::int64_t Now()
-    {
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-    }
-
-    // In the child: system calls alone.
-    int Run(int port, std::chrono::milliseconds hold, pollfd* looks)
-    {
-        rlimit files{};
-        ::getrlimit(RLIMIT_NOFILE, &files);
-        files.rlim_cur = files.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &files);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        for (int i = 0; i < m_count; ++i) {
-            looks[i] = {::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0), POLLOUT, 0};
-            ::connect(looks[i].fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        }
-        static const char half[] = "POST /evaluate HTTP/1.1\r\nX-Slow: a";
-        const std::int64_t end = Now() + std::chrono::nanoseconds(hold).count();
-        while (Now() < end) {
-            if (::poll(looks, static_cast<nfds_t>(m_count), 20) < 0)
-                continue;
-            for (int i = 0; i < m_count; ++i) {
-                pollfd& look = looks[i];
-                if (look.fd < 0 || look.revents == 0)
-                    continue;
-                if (look.events == POLLOUT) {
-                    int error = 0;
-                    socklen_t length = sizeof error;
-                    ::getsockopt(look.fd, SOL_SOCKET, SO_ERROR, &error, &length);
-                    if (error != 0) {
-                        ::close(look.fd);
-                        look.fd = -1;
-                        continue;
-                    }
-                    m_slots[i].opened = Now();
-                    if (i % 2 == 1)
-                        ::send(look.fd, half, sizeof half - 1, MSG_NOSIGNAL);
-                    look.events = POLLIN;
-                    continue;
-                }
-                char byte = 0;
-                const ssize_t got = ::recv(look.fd, &byte, 1, 0);
-                if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) {
-                    m_slots[i].closed = Now();
-                    ::close(look.fd);
-                    look.fd = -1;
-                }
-            }
-        }
-        return 0;
-    }
-
-    const int m_count;
-    std::size_t m_size = 0;
-    Slot* m_slots = nullptr;
-    pid_t m_pid = -1;
-};
-
-// The program's intake of the engine's replies, once it asks the engine:
-// its port, found as a local user finds it.
-int IntakePortWhileAsked(const KelCommandTest::TypedSession& session, const StandInOperatorSettings& engine)
+// Waits until the engine has the program's request.
+void WaitUntilAsked(const StandInOperatorSettings& engine)
 {
-    int port = 0;
-    KelTest::WaitUntil([&] {
-        const std::vector<int> ports = ListeningPorts(session.Pid());
-        if (ports.size() == 1 && !engine.Requests().empty())
-            port = ports.front();
-        return port != 0;
-    });
-    return port;
+    KelTest::WaitUntil([&] { return !engine.Requests().empty(); });
 }
 
-// What the program may hold for connections it has not taken on: the
-// connections waiting for their heads, and a few.
-constexpr int MostFloodFiles = 64 + 8;
-
-// 2,000 connections of another local user, idle or half-sent, while the
-// engine answers a generation slowly: the program's threads and files stay
-// under the intake's caps, each connection is closed within the head's
-// deadline and never reaches the engine, and the real reply is stored.
-TEST(ServiceWaitStandProgram, AFloodOfConnectionsToTheIntakeIsClosedWithinTheDeadlineAndNeverReachesTheEngine)
+// While the engine answers a generation slowly, the program listens on no
+// port that another local user could reach (its requests go to the engine
+// over connections of its own), its threads and files stay as they were,
+// and the real reply is stored, over the one connection the engine took.
+TEST(ServiceWaitStandProgram, WhileAGenerationWaitsTheProgramListensOnNoPortAndHoldsItsThreadsAndFiles)
 {
     ServiceScript script;
     // Five seconds of interim replies, 50 ms apart, before the real one.
@@ -582,38 +449,33 @@ TEST(ServiceWaitStandProgram, AFloodOfConnectionsToTheIntakeIsClosedWithinTheDea
                                   "-- the real reply\nselect 3\n");
     const StandInOperatorSettings engine(script);
     GenerationStand stand({"slow_tpl"});
-    KelCommandTest::TypedSession session(stand.Command("slow_tpl", "flooded"),
+    KelCommandTest::TypedSession session(stand.Command("slow_tpl", "waited"),
                                          {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
-    const int port = IntakePortWhileAsked(session, engine);
-    ASSERT_NE(port, 0) << session.Seen();
+    WaitUntilAsked(engine);
+    ASSERT_FALSE(engine.Requests().empty()) << session.Seen();
     const pid_t pid = session.Pid();
     const int threadsBefore = ThreadCount(pid);
     const int filesBefore = OpenFileCount(pid);
-
-    // Held longer than it is looked at: a connection the system makes late
-    // still has its deadline.
-    ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
     int mostThreads = 0;
     int mostFiles = 0;
-    const auto until = Clock::now() + std::chrono::milliseconds(4000);
-    while (Clock::now() < until) {
+    std::size_t mostPorts = 0;
+    const auto until = Clock::now() + std::chrono::milliseconds(3000);
+    while (Clock::now() < until && !session.HasEnded()) {
         mostThreads = std::max(mostThreads, ThreadCount(pid));
         mostFiles = std::max(mostFiles, OpenFileCount(pid));
+        mostPorts = std::max(mostPorts, ListeningPorts(pid).size());
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    flood.End();
-    EXPECT_EQ(flood.Connected(), 2000);
-    EXPECT_EQ(flood.Closed(), flood.Connected()) << "each is closed";
-    EXPECT_LT(flood.LongestOpen(), std::chrono::milliseconds(3000)) << "within the head's deadline of 2 s";
+    EXPECT_EQ(mostPorts, 0u) << "no port of the program's own";
     EXPECT_LE(mostThreads, threadsBefore + 1) << "before: " << threadsBefore;
-    EXPECT_LE(mostFiles, filesBefore + MostFloodFiles) << "before: " << filesBefore;
+    EXPECT_LE(mostFiles, filesBefore + 2) << "before: " << filesBefore;
 
     EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
-    EXPECT_THAT(session.Seen(), ::testing::HasSubstr("The routine \"flooded\" was generated")) << session.Seen();
+    EXPECT_THAT(session.Seen(), ::testing::HasSubstr("The routine \"waited\" was generated")) << session.Seen();
     const std::wstring& p = stand.repository.prefix;
     const auto lines = stand.repository.check.Query(L"SELECT l.pl_line FROM " + p + L"vq_pro_line l JOIN " + p +
                                                     L"vq_obj_object o ON o.oo_obj_key = l.pl_obj_key WHERE o.oo_name "
-                                                    L"= 'flooded' ORDER BY l.pl_line_no");
+                                                    L"= 'waited' ORDER BY l.pl_line_no");
     std::vector<std::wstring> stored;
     for (const auto& row : lines)
         stored.push_back(row[0].value_or(L"(null)"));
@@ -621,7 +483,7 @@ TEST(ServiceWaitStandProgram, AFloodOfConnectionsToTheIntakeIsClosedWithinTheDea
     std::set<int> carried;
     for (const auto& request : engine.Requests())
         carried.insert(request.connection);
-    EXPECT_EQ(engine.Connections(), carried.size()) << "every connection the engine took carried the program's request";
+    EXPECT_EQ(engine.Connections(), carried.size()) << "every connection the engine took carried a request";
 }
 
 // Sets the process's soft limit of open files.
@@ -633,12 +495,13 @@ void LimitFiles(pid_t pid, rlim_t most)
     ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &files, nullptr), 0);
 }
 
-// A flood of connections while the program may open no more files (its
-// RLIMIT_NOFILE lowered below the files it has open, once it waits on the
-// engine): it uses next to no processor time meanwhile, one SIGINT ends a
-// wait on an engine that never answers within half a second, and once it may
-// open files again the engine's slow reply is stored.
-TEST(ServiceWaitStandProgram, AFloodAtTheFileLimitCostsNoProcessorTimeAndOneInterruptStillEndsTheProgram)
+// A wait on the engine while the program may open no more files (its
+// RLIMIT_NOFILE lowered below the files it has open, once it waits): it uses
+// next to no processor time meanwhile, one SIGINT ends a wait on an engine
+// that never answers within half a second, and the engine's slow reply is
+// read over the connection the request holds, and stored once the program
+// may open files again.
+TEST(ServiceWaitStandProgram, AWaitAtTheFileLimitCostsNoProcessorTimeAndOneInterruptStillEndsTheProgram)
 {
     for (const bool answered : {true, false}) {
         SCOPED_TRACE(answered ? "answered after 7 s" : "never answered, SIGINT");
@@ -652,22 +515,19 @@ TEST(ServiceWaitStandProgram, AFloodAtTheFileLimitCostsNoProcessorTimeAndOneInte
         GenerationStand stand;
         KelCommandTest::TypedSession session(stand.Command("upd_tpl", "limited"),
                                              {{"KEL_PROGRAM_DATA", (stand.folder.path / "data").string()}});
-        const int port = IntakePortWhileAsked(session, engine);
-        ASSERT_NE(port, 0) << session.Seen();
+        WaitUntilAsked(engine);
+        ASSERT_FALSE(engine.Requests().empty()) << session.Seen();
         const pid_t pid = session.Pid();
-        // Below the files it has open, so that every accept fails; in the
-        // sanitized build as many above as the intake leaves to the program
-        // (its last 8 files), so that every accept still takes a file it must
-        // give back: the sanitizers look at an object's type through a pipe,
-        // and a program that can make none has every object taken for one of
-        // no type (a busy machine's late files left it none with only 4).
+        // Below the files it has open; in the sanitized build a few above
+        // them: the sanitizers look at an object's type through a pipe, and
+        // a program that can make none has every object taken for one of no
+        // type.
         LimitFiles(pid, static_cast<rlim_t>(OpenFileCount(pid) + (KEL_ADDRESS_SANITIZER ? 8 : -1)));
 
-        ConnectionFlood flood(port, 2000, std::chrono::milliseconds(6000));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const double before = CpuSeconds(pid);
         std::this_thread::sleep_for(std::chrono::seconds(5));
-        EXPECT_LT(CpuSeconds(pid) - before, 0.25) << "processor time over 5 s of the flood";
+        EXPECT_LT(CpuSeconds(pid) - before, 0.25) << "processor time over 5 s of the wait";
         if (answered) {
             LimitFiles(pid, 1024);
             EXPECT_EQ(session.WaitForEnd(120'000), 0) << session.Seen();
@@ -684,11 +544,7 @@ TEST(ServiceWaitStandProgram, AFloodAtTheFileLimitCostsNoProcessorTimeAndOneInte
             EXPECT_LT(Clock::now() - interrupted, std::chrono::milliseconds(500));
             EXPECT_EQ(session.WaitForEnd(10'000), 0) << session.Seen();
         }
-        flood.End();
-        std::set<int> carried;
-        for (const auto& request : engine.Requests())
-            carried.insert(request.connection);
-        EXPECT_EQ(engine.Connections(), carried.size());
+        EXPECT_EQ(engine.Connections(), 1u) << "the request's one connection";
     }
 }
 
