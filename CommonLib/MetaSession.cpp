@@ -153,6 +153,17 @@ std::vector<CString> GetCustomObjectTypeNameList()
     return g_customObjectTypeNames;
 }
 
+ObjectTypeNameEntries GetObjectTypeNameEntries(std::size_t key)
+{
+    ObjectTypeNameEntries entries;
+    std::lock_guard lock(g_mutex);
+    if (key < g_objectTypeNames.size())
+        entries.name = g_objectTypeNames[key];
+    if (key < g_customObjectTypeNames.size())
+        entries.custom = g_customObjectTypeNames[key];
+    return entries;
+}
+
 void SetCustomObjectTypeName(int key, const CString& name)
 {
     std::lock_guard lock(g_mutex);

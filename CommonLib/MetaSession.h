@@ -4,6 +4,8 @@
 // access layer: the repository's RDBMS type (what a database type of 0
 // means), its login and naming, the object type name lists and the table of
 // characters forbidden in object names.
+#include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +74,13 @@ void FillObjectTypeNameList();
 std::vector<CString> GetCustomObjectTypeNameList();
 // Keys 1..33 of a filled list; others are ignored.
 void SetCustomObjectTypeName(int key, const CString& name);
+// The entries of one key in both lists, read in one turn without copying the
+// lists; an entry is absent where its list is too short for the key.
+struct ObjectTypeNameEntries {
+    std::optional<CString> name;
+    std::optional<CString> custom;
+};
+ObjectTypeNameEntries GetObjectTypeNameEntries(std::size_t key);
 
 // The forbidden characters in table order, without the terminating 0; empty
 // until filled.

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <stdexcept>
+#include <utility>
 
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
@@ -153,16 +154,12 @@ CString ObjectTypeName(int key)
 {
     if (key < 1 || key > 33)
         return std::to_wstring(key);
-    const std::vector<CString> names = GetObjectTypeNameList();
-    if (static_cast<std::size_t>(key) >= names.size())
+    ObjectTypeNameEntries entries = GetObjectTypeNameEntries(static_cast<std::size_t>(key));
+    if (!entries.name)
         throw std::invalid_argument("Invalid argument");
-    const std::vector<CString> custom = GetCustomObjectTypeNameList();
-    if (static_cast<std::size_t>(key) < custom.size()) {
-        const CString& name = custom[static_cast<std::size_t>(key)];
-        if (!name.empty() && name != L"Unused")
-            return name;
-    }
-    return names[static_cast<std::size_t>(key)];
+    if (entries.custom && !entries.custom->empty() && *entries.custom != L"Unused")
+        return std::move(*entries.custom);
+    return std::move(*entries.name);
 }
 
 std::optional<std::wstring_view> DefaultObjectTypeDisplayName(int key)

@@ -394,6 +394,11 @@ public:
     // later, its key read once that request has gone: nothing in between
     // needs the key (no routine lines, no objects to rekey).
     bool NewObjectKeyMayWait(const StatementFacts& facts) const;
+    // Whether the pending batch begins with a new object's insert: every key
+    // its statements read is then drawn in the request itself, so that a
+    // further object's insert may join it and the request, run again one
+    // statement at a time after a failure, keys each row as before.
+    bool MetaBatchLedByNewObject() const { return !m_metaBatch.empty() && m_metaBatch.front().DrawsObjectKey; }
     // Says a failed repository statement of the application data and counts it.
     void ReportFailedMetaStatement(const CString& sql, const CString& error, const CString& objectName,
                                    ExecuteContext& context);
@@ -1039,6 +1044,8 @@ protected:
         std::function<void()> MakeAlone;
         // A unit's marker: alone, its failure is traced, not counted.
         bool Bookkeeping = false;
+        // A new object's insert that draws its key (NewObjectKeyMayWait).
+        bool DrawsObjectKey = false;
     };
     // ExecuteSqlOnRdbms calls under way: one a pass makes runs at once.
     int m_executeDepth = 0;

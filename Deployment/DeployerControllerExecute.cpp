@@ -467,8 +467,14 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
             (leads || (!facts.NewObjectInserted && !DrawsRepositoryKey(sql))) && IsBatchableStatement(sql)) {
             if (leads) {
                 // The keys waiting are read before the object's rows join its
-                // insert, rather than between them.
-                FlushMetaBatch(m_pendingNewObjects.size() >= PendingNewObjectsMost);
+                // insert, rather than between them. The insert joins a batch
+                // that a new object's insert leads, up to the bounds of a
+                // batch of several units; anything else waiting goes first.
+                const bool readKeys = m_pendingNewObjects.size() >= PendingNewObjectsMost;
+                const bool joins = MetaBatchLedByNewObject() && m_metaBatchStatements < MetaBatchMostStatements &&
+                                   m_metaBatchLength < MetaBatchMostLength;
+                if (readKeys || !joins)
+                    FlushMetaBatch(readKeys);
                 m_pendingNewObjects.push_back({context.ObjectName, facts.ObjectType, &context});
             }
             m_metaBatchLength += sql.size();
@@ -477,6 +483,7 @@ void DeployerController::ExecuteSqlOnRdbms(const CString& statement, ExecuteCont
             entry.ObjectNumber = context.ObjectNumber;
             entry.ObjectRow = facts.ObjectInsert;
             entry.RowOfObject = facts.RowOfObject;
+            entry.DrawsObjectKey = leads;
             m_metaBatch.push_back(std::move(entry));
             m_metaBatchSince.Note();
             m_unitInBatch = m_unitsHoldCancel;

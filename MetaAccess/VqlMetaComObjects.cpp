@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
@@ -661,17 +662,66 @@ bool CVqlMetaCom::HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns&
     return HoldReadsByKey(keys, columns, keyColumn, inList, {form}, execute, fetch, into);
 }
 
+namespace {
+
+// The texts of a read of one key for many keys. Where the text of a key is
+// that of any other key with the key's digits in its place (the text of the
+// first key shows it, made both ways), each is made from the text of one
+// stand-in key rather than built from its parts again.
+class PerKeyTexts {
+public:
+    PerKeyTexts(const std::function<CString(int)>& perKey, const std::vector<int>& keys) : m_perKey(perKey)
+    {
+        if (keys.size() < 2)
+            return;
+        CString text;
+        try {
+            text = perKey(StandIn);
+        } catch (const std::exception&) {
+            // A text for real keys only: each is built.
+            return;
+        }
+        const std::size_t at = text.find(StandInText);
+        if (at == CString::npos || text.find(StandInText, at + 1) != CString::npos)
+            return;
+        m_before = text.substr(0, at);
+        m_after = text.substr(at + StandInText.size());
+        m_shaped = perKey(keys.front()) == Shaped(keys.front());
+    }
+
+    CString operator()(int key) const { return m_shaped ? Shaped(key) : m_perKey(key); }
+
+private:
+    // No key of an object: keys are above zero.
+    static constexpr int StandIn = -2147483647;
+    static constexpr std::wstring_view StandInText = L"-2147483647";
+
+    CString Shaped(int key) const { return m_before + std::to_wstring(key) + m_after; }
+
+    const std::function<CString(int)>& m_perKey;
+    CString m_before;
+    CString m_after;
+    bool m_shaped = false;
+};
+
+}  // namespace
+
 bool CVqlMetaCom::HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns& columns, std::size_t keyColumn,
                                  const std::function<CString(const CString&)>& inList,
                                  const std::vector<HeldReadForm>& forms, const ReadCheck& execute,
                                  const ReadCheck& fetch, HeldReads& into)
 {
+    std::vector<PerKeyTexts> texts;
+    texts.reserve(forms.size());
+    for (const HeldReadForm& form : forms)
+        texts.emplace_back(form.perKey, keys);
     // A key's reads, in the order of the forms.
     std::unordered_map<int, std::vector<HeldReads::Read*>> byKey;
     for (const int key : keys) {
         std::vector<HeldReads::Read*>& reads = byKey[key];
-        for (const HeldReadForm& form : forms) {
-            HeldReads::Read& read = into.reads[form.perKey(key)];
+        for (std::size_t i = 0; i < forms.size(); ++i) {
+            const HeldReadForm& form = forms[i];
+            HeldReads::Read& read = into.reads[texts[i](key)];
             read = HeldReads::Read{form.width, {}};
             reads.push_back(&read);
         }

@@ -235,8 +235,9 @@ TEST(DeploymentStatementsRecorded, ACancelSendsTheWaitingStatementsFirst)
 
 // A key drawn in a request that fails is not given back: a statement before
 // it, run again one by one, would take the next key for its own. So a
-// statement that draws a key has nothing before it in its request: a new
-// object's insert leads the request of the rows after it, and its key is
+// statement that draws a key has nothing before it in its request but the
+// rows of new objects whose inserts lead it: a new object's insert leads
+// the request of the rows after it, or joins such a request, and its key is
 // read once that request has gone; any other goes alone.
 std::wstring NewObjectInsertOf(const std::wstring& name)
 {
@@ -245,8 +246,8 @@ std::wstring NewObjectInsertOf(const std::wstring& name)
 }
 const std::wstring NewObjectInsert = NewObjectInsertOf(L"fact_new");
 
-// The keys of the new objects are read together, once their requests have
-// gone.
+// The keys of the new objects are read together, once their request has
+// gone; the statements that waited before the first go ahead of it.
 TEST(DeploymentStatementsRecorded, ANewObjectsInsertLeadsTheRequestOfTheRowsAfterIt)
 {
     StatementRun run(Dao::Testing::OracleForm);
@@ -261,14 +262,76 @@ TEST(DeploymentStatementsRecorded, ANewObjectsInsertLeadsTheRequestOfTheRowsAfte
     ExecutePass(
         run, {ThreeWrites[0], ThreeWrites[1], NewObjectInsert, ThreeWrites[1], ThreeWrites[2], next, ThreeWrites[2]});
     const std::vector<std::wstring> sent = run.repository.r.sql.Statements();
-    ASSERT_EQ(sent.size(), 5u);
+    ASSERT_EQ(sent.size(), 4u);
     EXPECT_THAT(sent[0], ::testing::HasSubstr(L"UPPER(oo_name) IN ("));
     EXPECT_EQ(sent[1], L"BEGIN\n" + ThreeWrites[0] + L";\n" + ThreeWrites[1] + L";\nEND;");
-    EXPECT_EQ(sent[2], L"BEGIN\n" + NewObjectInsert + L";\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
-    EXPECT_EQ(sent[3], L"BEGIN\n" + next + L";\n" + ThreeWrites[2] + L";\nEND;");
-    EXPECT_EQ(sent[4], sent[0]);
+    EXPECT_EQ(sent[2], L"BEGIN\n" + NewObjectInsert + L";\n" + ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\n" +
+                           next + L";\n" + ThreeWrites[2] + L";\nEND;");
+    EXPECT_EQ(sent[3], sent[0]);
     EXPECT_THAT(run.view.information, ElementsAre(std::vector<CString>{L"fact_new", L"Updating Metadata....."},
                                                   std::vector<CString>{L"fact_next", L"Updating Metadata....."}));
+}
+
+// Objects whose inserts join one request go on joining it while it holds
+// fewer statements than a batch outside the units; the next object's insert
+// then leads a request of its own.
+TEST(DeploymentStatementsRecorded, NewObjectsJoinARequestUpToTheBoundOfABatch)
+{
+    StatementRun run(Dao::Testing::OracleForm);
+    run.log.keeps = false;
+    run.repository.r.ChangesTouchARow();
+    run.repository.r.Answer<Dao::ObjObjectTableRow>(L"FROM Scott.vq_obj_object", {});
+    std::vector<std::wstring> statements;
+    for (int object = 1; object <= 60; ++object) {
+        const std::wstring name = L"fact_" + std::to_wstring(object);
+        run.model.AddApplicationObject(object, 5, name);
+        statements.push_back(NewObjectInsertOf(name));
+        statements.push_back(ThreeWrites[0]);
+    }
+    run.repository.r.sql.ClearLog();
+    ExecutePass(run, statements);
+    std::vector<std::size_t> requests;
+    for (const std::wstring& sent : run.repository.r.sql.Statements())
+        if (sent.starts_with(L"BEGIN\n")) {
+            std::size_t inserts = 0;
+            for (std::size_t at = sent.find(L"insert into"); at != std::wstring::npos;
+                 at = sent.find(L"insert into", at + 1))
+                ++inserts;
+            EXPECT_TRUE(
+                sent.starts_with(L"BEGIN\n" + NewObjectInsertOf(L"fact_" + std::to_wstring(requests.size() * 50 + 1))));
+            requests.push_back(inserts);
+        }
+    EXPECT_THAT(requests, ElementsAre(100u, 20u));
+    EXPECT_EQ(run.context.FailedStatementCount, 0);
+}
+
+// A request of several objects that fails runs again one statement at a
+// time from its first: each object's insert draws its key again before its
+// rows, and the failure is said once, after the second object's notice.
+TEST(DeploymentStatementsRecorded, ARequestOfSeveralNewObjectsThatFailsRunsAgainOneByOne)
+{
+    StatementRun run(Dao::Testing::OracleForm);
+    run.log.keeps = false;
+    run.repository.r.sql.When(L"'b'").Error("23000", L"unique constraint violated");
+    run.repository.r.ChangesTouchARow();
+    run.repository.r.sql.ClearLog();
+    run.model.AddApplicationObject(1, 5, L"fact_new");
+    run.model.AddApplicationObject(2, 5, L"fact_next");
+    run.repository.r.Answer<Dao::ObjObjectTableRow>(L"FROM Scott.vq_obj_object", {});
+    const std::wstring next = NewObjectInsertOf(L"fact_next");
+    ExecutePass(run, {NewObjectInsert, ThreeWrites[0], next, ThreeWrites[1], ThreeWrites[2]});
+    const std::vector<std::wstring> sent = run.repository.r.sql.Statements();
+    ASSERT_EQ(sent.size(), 8u);
+    EXPECT_EQ(sent[1], L"BEGIN\n" + NewObjectInsert + L";\n" + ThreeWrites[0] + L";\n" + next + L";\n" +
+                           ThreeWrites[1] + L";\n" + ThreeWrites[2] + L";\nEND;");
+    EXPECT_EQ((std::vector<std::wstring>(sent.begin() + 2, sent.begin() + 7)),
+              (std::vector<std::wstring>{NewObjectInsert, ThreeWrites[0], next, ThreeWrites[1], ThreeWrites[2]}));
+    EXPECT_THAT(sent[7], ::testing::HasSubstr(L"UPPER(oo_name) IN ("));
+    ASSERT_EQ(run.view.information.size(), 3u);
+    EXPECT_THAT(run.view.information[0], ElementsAre(L"fact_new", L"Updating Metadata....."));
+    EXPECT_THAT(run.view.information[1], ElementsAre(L"fact_next", L"Updating Metadata....."));
+    EXPECT_EQ(run.view.information[2][0], ThreeWrites[1]);
+    EXPECT_EQ(run.context.FailedStatementCount, 1);
 }
 
 TEST(DeploymentStatementsRecorded, ARequestLedByANewObjectsInsertThatFailsRunsAgainOneByOneBeforeTheKeyRead)

@@ -139,6 +139,47 @@ TEST(MetaBatchStand, RowsInARequestTakeTheKeyOfTheirObject)
     }
 }
 
+// A request that several new objects' inserts joined and that fails runs
+// again one statement at a time: each object draws its key again, and its
+// rows take that key, not one the failed request drew.
+TEST(MetaBatchStand, RowsOfAFailedRequestOfSeveralObjectsTakeTheKeysOfTheirObjects)
+{
+    for (const StandForm& form : StandForms()) {
+        if (form.name == "SQL Server")
+            continue;  // keys from IDENT_CURRENT, which the stand's identity does not follow
+        SCOPED_TRACE(form.name);
+        BatchStand stand(form);
+        const auto expressions = BatchKeyExpressions(form);
+        const auto object = [&expressions](const wchar_t* name) {
+            return L"INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
+                   expressions.first + L", '" + name + L"', 5, 'Y')";
+        };
+        const auto column = [&expressions](const wchar_t* name) {
+            return L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + expressions.second +
+                   L", '" + name + L"')";
+        };
+        stand.model.AddApplicationObject(501, 5, L"fact_one");
+        stand.model.AddApplicationObject(502, 5, L"fact_two");
+        stand.ExecutePass({object(L"fact_one"), column(L"a"), object(L"fact_two"), column(L"b"),
+                           L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, no_such_column) VALUES (" +
+                               expressions.second + L", 1)",
+                           column(L"c")});
+        EXPECT_EQ(stand.context.FailedStatementCount, 1);
+        EXPECT_THAT(
+            stand.Values(L"SELECT o.oo_name || '.' || c.fc_col_name FROM " + stand.prefix + L"vq_fact_col c JOIN " +
+                         stand.prefix + L"vq_obj_object o ON o.oo_obj_key = c.fc_obj_key ORDER BY 1"),
+            ElementsAre(L"fact_one.a", L"fact_two.b", L"fact_two.c"));
+        EXPECT_THAT(stand.Values(L"SELECT oo_name FROM " + stand.prefix +
+                                 L"vq_obj_object WHERE oo_name LIKE 'fact_%' ORDER BY oo_name"),
+                    ElementsAre(L"fact_one", L"fact_two"));
+        std::vector<std::wstring> given;
+        for (const Deployment::ApplicationObject& entry : stand.model.GetApplicationObjects())
+            given.push_back(entry.Name + L"." + std::to_wstring(entry.NewKey));
+        EXPECT_EQ(given, stand.Values(L"SELECT oo_name || '.' || CAST(oo_obj_key AS VARCHAR(12)) FROM " + stand.prefix +
+                                      L"vq_obj_object WHERE oo_name LIKE 'fact_%' ORDER BY oo_obj_key"));
+    }
+}
+
 TEST(MetaBatchStand, AFailingStatementInARequestIsReportedAsAlone)
 {
     for (const StandForm& form : StandForms()) {
