@@ -96,6 +96,39 @@ std::pair<std::wstring, std::wstring> BatchKeyExpressions(const StandForm& form)
     return {L"IDENT_CURRENT('vq_obj_object')+1", L"IDENT_CURRENT('vq_obj_object')"};
 }
 
+// The statements of an application's new objects and their rows, with the
+// form's key expressions.
+struct NewObjectRows {
+    explicit NewObjectRows(const StandForm& form) : keys(BatchKeyExpressions(form)) {}
+    std::wstring Object(const wchar_t* name) const
+    {
+        return L"INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
+               keys.first + L", '" + name + L"', 5, 'Y')";
+    }
+    std::wstring Table(const wchar_t* name) const
+    {
+        return L"INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + keys.second + L", '" +
+               name + L"')";
+    }
+    std::wstring Column(const wchar_t* name) const
+    {
+        return L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + keys.second + L", '" +
+               name + L"')";
+    }
+    std::pair<std::wstring, std::wstring> keys;
+};
+
+// The keys the model took for the application's objects are those the
+// repository gave them.
+void ExpectGivenKeysAreTheRepositorys(BatchStand& stand)
+{
+    std::vector<std::wstring> given;
+    for (const Deployment::ApplicationObject& object : stand.model.GetApplicationObjects())
+        given.push_back(object.Name + L"." + std::to_wstring(object.NewKey));
+    EXPECT_EQ(given, stand.Values(L"SELECT oo_name || '.' || CAST(oo_obj_key AS VARCHAR(12)) FROM " + stand.prefix +
+                                  L"vq_obj_object WHERE oo_name LIKE 'fact_%' ORDER BY oo_obj_key"));
+}
+
 // The rows after a new object's insert take its key from the sequence,
 // also those sent in one request with the next object's insert.
 TEST(MetaBatchStand, RowsInARequestTakeTheKeyOfTheirObject)
@@ -105,23 +138,11 @@ TEST(MetaBatchStand, RowsInARequestTakeTheKeyOfTheirObject)
             continue;  // keys from IDENT_CURRENT, which the stand's identity does not follow
         SCOPED_TRACE(form.name);
         BatchStand stand(form);
-        const auto expressions = BatchKeyExpressions(form);
-        const auto object = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
-                   expressions.first + L", '" + name + L"', 5, 'Y')";
-        };
-        const auto table = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO _VQ&DATABASE_vq_fact_tab (ft_obj_key, ft_table_name) VALUES (" + expressions.second +
-                   L", '" + name + L"')";
-        };
-        const auto column = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + expressions.second +
-                   L", '" + name + L"')";
-        };
+        const NewObjectRows rows(form);
         stand.model.AddApplicationObject(501, 5, L"fact_one");
         stand.model.AddApplicationObject(502, 5, L"fact_two");
-        stand.ExecutePass({object(L"fact_one"), table(L"fact_one"), column(L"a"), column(L"b"), object(L"fact_two"),
-                           table(L"fact_two"), column(L"c")});
+        stand.ExecutePass({rows.Object(L"fact_one"), rows.Table(L"fact_one"), rows.Column(L"a"), rows.Column(L"b"),
+                           rows.Object(L"fact_two"), rows.Table(L"fact_two"), rows.Column(L"c")});
         EXPECT_EQ(stand.context.FailedStatementCount, 0);
         const std::wstring objects = stand.prefix + L"vq_obj_object o ON o.oo_obj_key = ";
         EXPECT_THAT(stand.Values(L"SELECT o.oo_name || '.' || t.ft_table_name FROM " + stand.prefix +
@@ -131,11 +152,7 @@ TEST(MetaBatchStand, RowsInARequestTakeTheKeyOfTheirObject)
                                  L"vq_fact_col c JOIN " + objects + L"c.fc_obj_key ORDER BY 1"),
                     ElementsAre(L"fact_one.a", L"fact_one.b", L"fact_two.c"));
         // The keys the objects were given, read together after their rows.
-        std::vector<std::wstring> given;
-        for (const Deployment::ApplicationObject& object : stand.model.GetApplicationObjects())
-            given.push_back(object.Name + L"." + std::to_wstring(object.NewKey));
-        EXPECT_EQ(given, stand.Values(L"SELECT oo_name || '.' || CAST(oo_obj_key AS VARCHAR(12)) FROM " + stand.prefix +
-                                      L"vq_obj_object WHERE oo_name LIKE 'fact_%' ORDER BY oo_obj_key"));
+        ExpectGivenKeysAreTheRepositorys(stand);
     }
 }
 
@@ -149,21 +166,13 @@ TEST(MetaBatchStand, RowsOfAFailedRequestOfSeveralObjectsTakeTheKeysOfTheirObjec
             continue;  // keys from IDENT_CURRENT, which the stand's identity does not follow
         SCOPED_TRACE(form.name);
         BatchStand stand(form);
-        const auto expressions = BatchKeyExpressions(form);
-        const auto object = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO _VQ&DATABASE_vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_active) VALUES (" +
-                   expressions.first + L", '" + name + L"', 5, 'Y')";
-        };
-        const auto column = [&expressions](const wchar_t* name) {
-            return L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, fc_col_name) VALUES (" + expressions.second +
-                   L", '" + name + L"')";
-        };
+        const NewObjectRows rows(form);
         stand.model.AddApplicationObject(501, 5, L"fact_one");
         stand.model.AddApplicationObject(502, 5, L"fact_two");
-        stand.ExecutePass({object(L"fact_one"), column(L"a"), object(L"fact_two"), column(L"b"),
-                           L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, no_such_column) VALUES (" +
-                               expressions.second + L", 1)",
-                           column(L"c")});
+        stand.ExecutePass(
+            {rows.Object(L"fact_one"), rows.Column(L"a"), rows.Object(L"fact_two"), rows.Column(L"b"),
+             L"INSERT INTO _VQ&DATABASE_vq_fact_col (fc_obj_key, no_such_column) VALUES (" + rows.keys.second + L", 1)",
+             rows.Column(L"c")});
         EXPECT_EQ(stand.context.FailedStatementCount, 1);
         EXPECT_THAT(
             stand.Values(L"SELECT o.oo_name || '.' || c.fc_col_name FROM " + stand.prefix + L"vq_fact_col c JOIN " +
@@ -172,11 +181,7 @@ TEST(MetaBatchStand, RowsOfAFailedRequestOfSeveralObjectsTakeTheKeysOfTheirObjec
         EXPECT_THAT(stand.Values(L"SELECT oo_name FROM " + stand.prefix +
                                  L"vq_obj_object WHERE oo_name LIKE 'fact_%' ORDER BY oo_name"),
                     ElementsAre(L"fact_one", L"fact_two"));
-        std::vector<std::wstring> given;
-        for (const Deployment::ApplicationObject& entry : stand.model.GetApplicationObjects())
-            given.push_back(entry.Name + L"." + std::to_wstring(entry.NewKey));
-        EXPECT_EQ(given, stand.Values(L"SELECT oo_name || '.' || CAST(oo_obj_key AS VARCHAR(12)) FROM " + stand.prefix +
-                                      L"vq_obj_object WHERE oo_name LIKE 'fact_%' ORDER BY oo_obj_key"));
+        ExpectGivenKeysAreTheRepositorys(stand);
     }
 }
 
