@@ -503,27 +503,27 @@ void RecordWideText(boost::log::record_ostream& stream, const wchar_t* text)
     stream << ToLogText(text ? std::wstring_view(text) : std::wstring_view());
 }
 
+// The line is made into log text only when its level is logged.
 void LogAtViewLevel(int level, std::wstring_view line)
 {
-    const std::string text = ToLogText(line);
     switch (level) {
         case 0:
-            KEL_LOG(fatal) << text;
+            KEL_LOG(fatal) << ToLogText(line);
             break;
         case 1:
-            KEL_LOG(error) << text;
+            KEL_LOG(error) << ToLogText(line);
             break;
         case 2:
-            KEL_LOG(warning) << text;
+            KEL_LOG(warning) << ToLogText(line);
             break;
         case 3:
-            KEL_LOG(info) << text;
+            KEL_LOG(info) << ToLogText(line);
             break;
         case 4:
-            KEL_LOG(debug) << text;
+            KEL_LOG(debug) << ToLogText(line);
             break;
         default:
-            KEL_LOG(trace) << text;
+            KEL_LOG(trace) << ToLogText(line);
             break;
     }
 }

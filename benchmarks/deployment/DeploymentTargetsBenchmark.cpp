@@ -4,12 +4,12 @@
 // recorded, against psql applying that recorded DDL file to an empty schema of
 // the same server, both in one run. The deployment loads the application
 // files and runs every phase, as `deployment deploy` does: the repository
-// rows come from the application's data file. It runs twice on a copy of the
-// repository as the stand makes it and twice on a copy whose tables lost the
-// stand's checks of text widths in UTF-16 units (tests/stand/StandWidths.sql),
-// in turn, each on a copy of its own, so that what those checks cost the
-// stand is seen beside the program's own time. Prints the times, the ratio and the
-// load average, and fails, saying so, when the deployment needs more than 3
+// rows come from the application's data file. It runs three times on a copy
+// of the repository as the stand makes it and three times on a copy whose
+// tables lost the stand's checks of text widths in UTF-16 units
+// (tests/stand/StandWidths.sql), in turn with psql, each on a copy of its
+// own, so that what those checks cost the stand is seen beside the program's
+// own time. Prints the best times, the ratio and the load average, and fails, saying so, when the deployment needs more than 3
 // times psql's time or the checks make it more than a tenth slower. With
 // KEL_BENCH_STATEMENTS set it also prints the repository statements the
 // first deployment sent, counted by kind (the stand's driver notes them).
@@ -43,6 +43,7 @@
 #include "KelCli/Commands/Deployment/DeploymentAppOperations.h"
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelCli/Framework/ExecutionContext.h"
+#include "KelCli/Log/Logging.h"
 #include "benchmarks/support/RatioBenchmark.h"
 #include "benchmarks/support/SmallestCase.h"
 #include "tests/stand/Stand.h"
@@ -352,15 +353,19 @@ void Psql(benchmark::State& state)
     }
 }
 
-// Each deployment on a repository copy of its own (it writes the
-// application's repository rows), with and without the checks in turn, so
-// that a machine growing busier slows both alike; psql applies the file they
-// recorded. The report keeps the best of each.
+// Three rounds of a deployment with the checks, one without them, each on a
+// repository copy of its own (it writes the application's repository rows),
+// and psql applying the file they recorded, so that a machine growing busier
+// or quieter meets all three alike. The report keeps the best of each.
 BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Psql)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The kinds the stand's driver noted, most frequent first, with their counts.
 void PrintStatementKinds(const std::string& file)
@@ -413,6 +418,8 @@ int Run()
     bench.login.Architecture = 1;
     ::setenv("PGPASSWORD", Utf16ToUtf8(stand.password).c_str(), 1);
 
+    // The engine logs as the program does when no log level is given.
+    KelCli::SetLogLevel(KelCli::DefaultLogLevel);
     Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int statements = Statements(bench.ddlFile);

@@ -62,8 +62,11 @@ std::string SchemaSql(const std::vector<SchemaTable>& tables, const std::vector<
                 sql << ");\n";
             }
             if (table.identity && !alwaysIdentity) {
+                // Only a row without the key runs the trigger's function:
+                // the WHEN is no dearer than the column's own NOT NULL.
                 sql << "CREATE TRIGGER " << table.name << "_identity BEFORE INSERT ON " << qualified
-                    << " FOR EACH ROW EXECUTE FUNCTION public.kel_stand_fill_identity('" << *table.identity << "', '"
+                    << " FOR EACH ROW WHEN (NEW." << *table.identity
+                    << " IS NULL) EXECUTE FUNCTION public.kel_stand_fill_identity('" << *table.identity << "', '"
                     << schema << "." << table.SequenceName() << "');\n";
             }
         }

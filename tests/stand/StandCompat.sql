@@ -119,7 +119,9 @@ BEGIN
 END $$;
 
 -- Fills an identity column left NULL (Teradata inserts NULL for it); the
--- arguments are the column name and its sequence.
+-- arguments are the column name and its sequence. Its triggers run it only
+-- for such a row (WHEN NEW.<column> IS NULL): the row's copy into JSON costs
+-- more than the insert of a row of many columns.
 CREATE FUNCTION public.kel_stand_fill_identity() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF to_jsonb(NEW) ->> TG_ARGV[0] IS NULL THEN

@@ -54,7 +54,7 @@ size_t SkipSpaces(std::string_view sql, size_t pos)
     return pos;
 }
 
-size_t OpaqueLength(std::string_view sql, size_t pos)
+size_t OpaqueRunLength(std::string_view sql, size_t pos)
 {
     const char c = sql[pos];
     if (c == '\'' || c == '"') {

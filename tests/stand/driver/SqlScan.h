@@ -20,7 +20,13 @@ size_t SkipSpaces(std::string_view sql, size_t pos);
 
 // Length of the quoted literal, quoted identifier or comment that begins at
 // `pos`, or 0 when none begins there. An unterminated one runs to the end.
-size_t OpaqueLength(std::string_view sql, size_t pos);
+// Asked of nearly every character of a text, so the common answer is inline.
+size_t OpaqueRunLength(std::string_view sql, size_t pos);
+inline size_t OpaqueLength(std::string_view sql, size_t pos)
+{
+    const char c = sql[pos];
+    return c == '\'' || c == '"' || c == '-' || c == '/' ? OpaqueRunLength(sql, pos) : 0;
+}
 
 // Calls `visit(begin, length)` for every string literal of the text, its
 // quotes included, in order.

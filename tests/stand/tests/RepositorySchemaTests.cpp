@@ -46,7 +46,8 @@ std::string DemoLogSql(const std::string& schema)
            ");\n" +
            (sqlServer ? ""
                       : "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON " + schema +
-                            ".vq_demo_log FOR EACH ROW EXECUTE FUNCTION public.kel_stand_fill_identity('dl_key', '" +
+                            ".vq_demo_log FOR EACH ROW WHEN (NEW.dl_key IS NULL) EXECUTE FUNCTION "
+                              "public.kel_stand_fill_identity('dl_key', '" +
                             schema + ".vq_demo_log_seq');\n");
 }
 
@@ -74,7 +75,7 @@ TEST(RepositorySchema, NamedSequenceFillsTheIdentity)
               "CREATE SEQUENCE kelrepo.vq_demo_seq;\n"
               "CREATE TABLE kelrepo.vq_demo_seq_table (\n  k integer\n);\n"
               "CREATE TRIGGER vq_demo_seq_table_identity BEFORE INSERT ON kelrepo.vq_demo_seq_table FOR EACH ROW "
-              "EXECUTE FUNCTION public.kel_stand_fill_identity('k', 'kelrepo.vq_demo_seq');\n"
+              "WHEN (NEW.k IS NULL) EXECUTE FUNCTION public.kel_stand_fill_identity('k', 'kelrepo.vq_demo_seq');\n"
               "CREATE SCHEMA IF NOT EXISTS dbo;\n"
               "CREATE TABLE dbo.vq_demo_seq_table (\n  k integer GENERATED ALWAYS AS IDENTITY (SEQUENCE NAME "
               "dbo.vq_demo_seq)\n);\n");
