@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -359,14 +360,30 @@ private:
     std::vector<std::pair<SQLUSMALLINT, InputParameter>> m_rebound;
 };
 
+// A statement text as the application gave it, and in UTF-8, read once for
+// every rule that looks at it; no UTF-8 for a text that is not valid UTF-16.
+struct GivenText {
+    GivenText(SQLWCHAR* text, SQLINTEGER length) : units(text), length(length)
+    {
+        try {
+            utf8 = FromSqlWide(text, length);
+        } catch (const std::exception&) {
+        }
+    }
+
+    SQLWCHAR* units;
+    SQLINTEGER length;
+    std::optional<std::string> utf8;
+};
+
 // The statement that fails as the form refuses a statement text before
 // running any of it, or nothing.
-std::optional<std::u16string> RefusalOfForm(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::optional<std::u16string> RefusalOfForm(SQLHSTMT stmt, const GivenText& given)
 {
     try {
-        if (Known().DialectOfStatement(stmt) != Dialect::Oracle)
+        if (!given.utf8 || Known().DialectOfStatement(stmt) != Dialect::Oracle)
             return std::nullopt;
-        if (const auto refused = OracleRefusal(FromSqlWide(text, length)))
+        if (const auto refused = OracleRefusal(*given.utf8))
             return ToSqlWide(*refused);
     } catch (const std::exception&) {
     }
@@ -452,9 +469,11 @@ const std::string* ConfiguredInfo(const DataSourceConfig& config, SQLUSMALLINT t
 
 // The text with the inserts its session's SET IDENTITY_INSERT allows taking
 // their keys (SQL Server).
-std::string SessionText(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::string SessionText(SQLHSTMT stmt, const GivenText& given)
 {
-    std::string sql = FromSqlWide(text, length);
+    if (!given.utf8)
+        throw std::invalid_argument("not valid UTF-16");
+    std::string sql = *given.utf8;
     if (Known().DialectOfStatement(stmt) == Dialect::SqlServer)
         sql = WithIdentityInsert(sql, Known().IdentityInsertOf(Known().ConnectionOfStatement(stmt)));
     return sql;
@@ -470,24 +489,24 @@ std::string RewrittenInSession(SQLHSTMT stmt, Dialect dialect, std::string_view 
 
 // The statement text PostgreSQL gets. A text that is not valid UTF-16 goes
 // on unchanged, for the real driver to judge.
-std::u16string Rewritten(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::u16string Rewritten(SQLHSTMT stmt, const GivenText& given)
 {
     try {
-        return ToSqlWide(RewrittenInSession(stmt, Known().DialectOfStatement(stmt), SessionText(stmt, text, length)));
+        return ToSqlWide(RewrittenInSession(stmt, Known().DialectOfStatement(stmt), SessionText(stmt, given)));
     } catch (const std::exception&) {
-        if (text == nullptr)
+        if (given.units == nullptr)
             return {};
-        return std::u16string(reinterpret_cast<const char16_t*>(text), SqlWideLength(text, length));
+        return std::u16string(reinterpret_cast<const char16_t*>(given.units), SqlWideLength(given.units, given.length));
     }
 }
 
 // The statements PostgreSQL runs, one after the other, for a statement text:
 // the rewritten text, or the steps that record a routine statement.
-std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::vector<std::u16string> Steps(SQLHSTMT stmt, const GivenText& given)
 {
     try {
         const Dialect dialect = Known().DialectOfStatement(stmt);
-        const std::string sql = SessionText(stmt, text, length);
+        const std::string sql = SessionText(stmt, given);
         std::vector<std::u16string> steps;
         for (const std::string& step : RoutineSteps(dialect, sql))
             steps.push_back(ToSqlWide(RewrittenInSession(stmt, dialect, step)));
@@ -495,9 +514,10 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER leng
             steps.push_back(ToSqlWide(RewrittenInSession(stmt, dialect, sql)));
         return steps;
     } catch (const std::exception&) {
-        if (text == nullptr)
+        if (given.units == nullptr)
             return {std::u16string()};
-        return {std::u16string(reinterpret_cast<const char16_t*>(text), SqlWideLength(text, length))};
+        return {std::u16string(reinterpret_cast<const char16_t*>(given.units),
+                               SqlWideLength(given.units, given.length))};
     }
 }
 
@@ -505,13 +525,13 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER leng
 // table's identity column, which the connection keeps with the table while
 // it is on. Nothing is left open on the statement. A test's mark of its own
 // session is noted and goes on as it stands.
-std::optional<SQLRETURN> SwitchIdentityInsert(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::optional<SQLRETURN> SwitchIdentityInsert(SQLHSTMT stmt, const GivenText& given)
 {
     std::optional<IdentityInsertSwitch> change;
     try {
-        if (Known().DialectOfStatement(stmt) != Dialect::SqlServer)
+        if (!given.utf8 || Known().DialectOfStatement(stmt) != Dialect::SqlServer)
             return std::nullopt;
-        const std::string sql = FromSqlWide(text, length);
+        const std::string& sql = *given.utf8;
         if (IsTestsSessionMark(sql)) {
             std::lock_guard lock(Known().mutex);
             Known().testsSessions.insert(Known().statements[stmt]);
@@ -549,12 +569,14 @@ std::optional<SQLRETURN> SwitchIdentityInsert(SQLHSTMT stmt, SQLWCHAR* text, SQL
 // A recorded procedure call: its output parameters are read from the
 // answer row into the application's buffers, converted by the real driver
 // as for any column; nothing is left open on the statement.
-std::optional<SQLRETURN> AnswerCall(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::optional<SQLRETURN> AnswerCall(SQLHSTMT stmt, const GivenText& given)
 {
     CallAnswer answer;
     std::map<SQLUSMALLINT, OutputParameter> outputs;
+    if (!given.utf8)
+        return std::nullopt;
     try {
-        answer = AnswerOfCall(Known().DialectOfStatement(stmt), FromSqlWide(text, length));
+        answer = AnswerOfCall(Known().DialectOfStatement(stmt), *given.utf8);
         std::lock_guard lock(Known().mutex);
         outputs = Known().outputs[stmt];
     } catch (const std::exception&) {
@@ -585,10 +607,10 @@ using EndTranFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLSMALLINT);
 
 // Whether a statement text defines data on the product of the statement's
 // connection; a text that is not valid UTF-16 does not.
-bool DefinesDataOf(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+bool DefinesDataOf(SQLHSTMT stmt, const GivenText& given)
 {
     try {
-        return DefinesData(Known().DialectOfStatement(stmt), FromSqlWide(text, length));
+        return given.utf8 && DefinesData(Known().DialectOfStatement(stmt), *given.utf8);
     } catch (const std::exception&) {
         return false;
     }
@@ -656,7 +678,7 @@ SQLRETURN UnderTransactionRules(SQLHSTMT stmt, bool definition, Run run)
 // The refusal of a row write without its share of vq_deploy_writers while a
 // connection of the process holds a deployment lock on the same data source
 // (WritersShare.h), or nothing.
-std::optional<std::u16string> RefusalWithoutWritersShare(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+std::optional<std::u16string> RefusalWithoutWritersShare(SQLHSTMT stmt, const GivenText& given)
 {
     const SQLHDBC dbc = Known().ConnectionOfStatement(stmt);
     const DataSourceConfig config = Known().ConfigOfConnection(dbc);
@@ -672,7 +694,7 @@ std::optional<std::u16string> RefusalWithoutWritersShare(SQLHSTMT stmt, SQLWCHAR
             return std::nullopt;
     }
     try {
-        if (WritesRowsWithoutShare(config.dialect, FromSqlWide(text, length)))
+        if (given.utf8 && WritesRowsWithoutShare(config.dialect, *given.utf8))
             return ToSqlWide(RefusalStatement(WriteWithoutWritersShare()));
     } catch (const std::exception&) {
     }
@@ -681,13 +703,14 @@ std::optional<std::u16string> RefusalWithoutWritersShare(SQLHSTMT stmt, SQLWCHAR
 
 // Notes the deployment lock or the writers' share that a statement that ran
 // took in the open transaction of its connection.
-void NoteDeploymentLockStep(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
+void NoteDeploymentLockStep(SQLHSTMT stmt, const GivenText& given)
 {
     const SQLHDBC dbc = Known().ConnectionOfStatement(stmt);
     const DataSourceConfig config = Known().ConfigOfConnection(dbc);
     DeploymentLockStep step = DeploymentLockStep::None;
     try {
-        step = DeploymentLockStepOf(config.dialect, FromSqlWide(text, length));
+        if (given.utf8)
+            step = DeploymentLockStepOf(config.dialect, *given.utf8);
     } catch (const std::exception&) {
     }
     if (step == DeploymentLockStep::None)
@@ -934,25 +957,26 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER lengt
     const auto real = Target<ExecDirectWFn>("SQLExecDirectW");
     if (real == nullptr)
         return SQL_ERROR;
-    const SQLRETURN done = UnderTransactionRules(stmt, DefinesDataOf(stmt, text, length), [&] {
-        if (auto refused = RefusalOfForm(stmt, text, length))
+    const GivenText given(text, length);
+    const SQLRETURN done = UnderTransactionRules(stmt, DefinesDataOf(stmt, given), [&] {
+        if (auto refused = RefusalOfForm(stmt, given))
             return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
-        if (auto refused = RefusalWithoutWritersShare(stmt, text, length))
+        if (auto refused = RefusalWithoutWritersShare(stmt, given))
             return real(stmt, reinterpret_cast<SQLWCHAR*>(refused->data()), SQL_NTS);
-        if (const auto answered = AnswerCall(stmt, text, length))
+        if (const auto answered = AnswerCall(stmt, given))
             return *answered;
-        if (const auto switched = SwitchIdentityInsert(stmt, text, length))
+        if (const auto switched = SwitchIdentityInsert(stmt, given))
             return *switched;
         Kinds().Add(text, length);
         const EmptyTextsBoundAsNull nulls(stmt);
         SQLRETURN rc = SQL_ERROR;
-        for (std::u16string& step : Steps(stmt, text, length)) {
+        for (std::u16string& step : Steps(stmt, given)) {
             rc = real(stmt, reinterpret_cast<SQLWCHAR*>(step.data()), SQL_NTS);
             if (!Orvalin::Succeeded(rc) && rc != SQL_NO_DATA)
                 break;
         }
         if (Orvalin::Succeeded(rc))
-            NoteDeploymentLockStep(stmt, text, length);
+            NoteDeploymentLockStep(stmt, given);
         return rc;
     });
     ServerHold::Instance().SeeStatement(text, length);
@@ -1038,10 +1062,11 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR* text, SQLINTEGER length)
     const auto real = Target<ExecDirectWFn>("SQLPrepareW");
     if (real == nullptr)
         return SQL_ERROR;
-    std::u16string sql = RefusalOfForm(stmt, text, length).value_or(Rewritten(stmt, text, length));
+    const GivenText given(text, length);
+    std::u16string sql = RefusalOfForm(stmt, given).value_or(Rewritten(stmt, given));
     const SQLRETURN rc = real(stmt, reinterpret_cast<SQLWCHAR*>(sql.data()), SQL_NTS);
     ServerHold::Instance().SeeStatement(text, length);
-    const bool definition = DefinesDataOf(stmt, text, length);
+    const bool definition = DefinesDataOf(stmt, given);
     std::lock_guard lock(Known().mutex);
     Known().preparedDefinitions[stmt] = definition;
     return rc;
