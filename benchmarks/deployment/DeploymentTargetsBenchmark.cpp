@@ -9,13 +9,13 @@
 // tables lost the stand's checks of text widths in UTF-16 units
 // (tests/stand/StandWidths.sql), in turn with psql, each on a copy of its
 // own, so that what those checks cost the stand is seen beside the program's
-// own time. Prints the best times, the ratio and the load average, and fails, saying so, when the deployment needs more than 3
-// times psql's time or the checks make it more than a tenth slower. With
-// KEL_BENCH_STATEMENTS set it also prints the repository statements the
-// first deployment sent, counted by kind (the stand's driver notes them).
-// Smallest case (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its
-// limit. Needs the stand running (benchmarks/deployment.sh starts and stops
-// one).
+// own time. Prints the best times, the ratio and the load average, and
+// fails, saying so, when the deployment needs more than 3 times psql's time
+// or the checks make it more than a tenth slower. With KEL_BENCH_STATEMENTS
+// set it also prints the repository statements the first deployment sent,
+// counted by kind (the stand's driver notes them). Smallest case
+// (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its limit. Needs
+// the stand running (benchmarks/deployment.sh starts and stops one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -361,8 +361,8 @@ std::optional<std::string> Teradata(const Statement& s)
             name.find('.') == std::string_view::npos ? std::string() : std::string(name.substr(0, name.rfind('.') + 1));
         const std::string table(LastPart(name));
         out += ";\nCREATE TRIGGER " + table + "_identity BEFORE INSERT ON " + std::string(name) +
-               " FOR EACH ROW WHEN (NEW." + *identity + " IS NULL) EXECUTE FUNCTION public.kel_stand_fill_identity('" + *identity + "', '" + schema + table +
-               "_" + *identity + "_seq')";
+               " FOR EACH ROW WHEN (NEW." + *identity + " IS NULL) EXECUTE FUNCTION public.kel_stand_fill_identity('" +
+               *identity + "', '" + schema + table + "_" + *identity + "_seq')";
     }
     return out + std::string(s.Span(end, s.Size()));
 }

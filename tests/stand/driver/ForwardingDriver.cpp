@@ -516,8 +516,8 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, const GivenText& given)
     } catch (const std::exception&) {
         if (given.units == nullptr)
             return {std::u16string()};
-        return {std::u16string(reinterpret_cast<const char16_t*>(given.units),
-                               SqlWideLength(given.units, given.length))};
+        return {
+            std::u16string(reinterpret_cast<const char16_t*>(given.units), SqlWideLength(given.units, given.length))};
     }
 }
 

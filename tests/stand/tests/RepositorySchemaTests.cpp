@@ -47,7 +47,7 @@ std::string DemoLogSql(const std::string& schema)
            (sqlServer ? ""
                       : "CREATE TRIGGER vq_demo_log_identity BEFORE INSERT ON " + schema +
                             ".vq_demo_log FOR EACH ROW WHEN (NEW.dl_key IS NULL) EXECUTE FUNCTION "
-                              "public.kel_stand_fill_identity('dl_key', '" +
+                            "public.kel_stand_fill_identity('dl_key', '" +
                             schema + ".vq_demo_log_seq');\n");
 }
 
