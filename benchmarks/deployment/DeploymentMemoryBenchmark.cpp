@@ -485,10 +485,14 @@ int main(int argc, char** argv)
 
         Stand::OdbcConnection repository(Stand::kSqlServerDsn, stand.user, stand.password);
         // Each run starts from the same repository: no parameter, no
-        // procedure and no script language of a case.
+        // procedure and no script language of a case. The stand's server
+        // keeps the rows an earlier run deleted in the tables and their keys
+        // until a vacuum, and a run inserting the same keys after them would
+        // pay for passing them: the tables a run fills are vacuumed.
         const auto reset = [&repository] {
             for (const wchar_t* statement :
                  {L"DELETE FROM dbo.dss_parameter", L"DELETE FROM dbo.vq_pro_line", L"DELETE FROM dbo.vq_pro_header",
+                  L"VACUUM dbo.dss_parameter, dbo.vq_pro_line, dbo.vq_pro_header",
                   L"DELETE FROM dbo.vq_obj_object WHERE oo_name = 'mem_procedure'",
                   L"DELETE FROM dbo.vq_script_language WHERE sl_name = 'mem_spaced'"})
                 repository.Execute(statement);
