@@ -9,9 +9,10 @@
 // tables lost the stand's checks of text widths in UTF-16 units
 // (tests/stand/StandWidths.sql), in turn with psql, each on a copy of its
 // own, so that what those checks cost the stand is seen beside the program's
-// own time. Prints the best times, the ratio and the load average, and
-// fails, saying so, when the deployment needs more than 3 times psql's time
-// or the checks make it more than a tenth slower. With KEL_BENCH_STATEMENTS
+// own time. Prints the best times, the ratio of the best, the checks' share
+// (the median over the rounds, MedianShare) and the load average, and fails,
+// saying so, when the deployment needs more than 3 times psql's time or the
+// checks make it more than a tenth slower. With KEL_BENCH_STATEMENTS
 // set it also prints the repository statements the first deployment sent,
 // counted by kind (the stand's driver notes them). Smallest case
 // (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its limit. Needs
@@ -384,6 +385,23 @@ void PrintStatementKinds(const std::string& file)
         std::printf("%7d  %s\n", count, kind.c_str());
 }
 
+// What the checks add to a deployment: the median over the rounds of each
+// round's deployment with them against the one without them that followed
+// it. A round's two run within seconds of each other, so that the machine's
+// changing pace, which moves a best time of either by more than the checks
+// cost, leaves the share alone.
+double MedianShare(const std::vector<double>& checked, const std::vector<double>& unchecked)
+{
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < std::min(checked.size(), unchecked.size()); ++i)
+        shares.push_back(checked[i] / unchecked[i] - 1);
+    if (shares.empty())
+        return 0;
+    std::sort(shares.begin(), shares.end());
+    const std::size_t middle = shares.size() / 2;
+    return shares.size() % 2 == 1 ? shares[middle] : (shares[middle - 1] + shares[middle]) / 2;
+}
+
 int Statements(const std::string& file)
 {
     std::ifstream in(file);
@@ -439,10 +457,11 @@ int Run()
     }
     if (deploy > 0 && unchecked > 0 && psql > 0) {
         const double ratio = deploy / psql;
-        const double checks = deploy / unchecked - 1;
+        const double checks = MedianShare(reporter.Times("Deploy"), reporter.Times("DeployUnchecked"));
         std::printf(
-            "deployment of an application of %d tables: %.0f ms (%.0f ms without the stand's checks of widths: "
-            "%+.1f%%, at most %+.0f%%); psql -f of its %d recorded statements: %.0f ms; ratio %.2f (at most %.1f; "
+            "deployment of an application of %d tables: %.0f ms (%.0f ms without the stand's checks of widths; "
+            "the checks' share, the median of the rounds: %+.1f%%, at most %+.0f%%); psql -f of its %d recorded "
+            "statements: %.0f ms; ratio %.2f (at most %.1f; "
             "%s)\n",
             TableCount, deploy, unchecked, 100 * checks, 100 * MostChecksShare, statements, psql, ratio, MostRatio,
             Benchmarks::LoadAverageText().c_str());

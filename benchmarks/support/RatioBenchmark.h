@@ -40,6 +40,8 @@ public:
             const auto [kept, added] = m_times.emplace(run.run_name.function_name, time);
             if (!added && time < kept->second)
                 kept->second = time;
+            if (!least)
+                m_runs[run.run_name.function_name].push_back(time);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -52,8 +54,17 @@ public:
         return found == m_times.end() ? 0.0 : found->second;
     }
 
+    // The time of each run of the benchmark of that function, in the order
+    // they ran.
+    std::vector<double> Times(const std::string& function) const
+    {
+        const auto found = m_runs.find(function);
+        return found == m_runs.end() ? std::vector<double>() : found->second;
+    }
+
 private:
     std::map<std::string, double> m_times;
+    std::map<std::string, std::vector<double>> m_runs;
 };
 
 // Runs the program (looked up on PATH) with the arguments, the first being
