@@ -4,8 +4,8 @@
 // recorded, against psql applying that recorded DDL file to an empty schema of
 // the same server, both in one run. The deployment loads the application
 // files and runs every phase, as `deployment deploy` does: the repository
-// rows come from the application's data file. It runs three times on a copy
-// of the repository as the stand makes it and three times on a copy whose
+// rows come from the application's data file. It runs four times on a copy
+// of the repository as the stand makes it and four times on a copy whose
 // tables lost the stand's checks of text widths in UTF-16 units
 // (tests/stand/StandWidths.sql), in turn with psql, each on a copy of its
 // own, so that what those checks cost the stand is seen beside the program's
@@ -354,18 +354,23 @@ void Psql(benchmark::State& state)
     }
 }
 
-// Three rounds of a deployment with the checks, one without them, each on a
+// Four rounds of a deployment with the checks, one without them, each on a
 // repository copy of its own (it writes the application's repository rows),
 // and psql applying the file they recorded, so that a machine growing busier
-// or quieter meets all three alike. The report keeps the best of each.
+// or quieter meets all three alike. The report keeps the best of each. The
+// deployment that follows psql's run may meet the server still busy with
+// what psql left, so the two deployments take turns at that place.
 BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The kinds the stand's driver noted, most frequent first, with their counts.
@@ -386,10 +391,10 @@ void PrintStatementKinds(const std::string& file)
 }
 
 // What the checks add to a deployment: the median over the rounds of each
-// round's deployment with them against the one without them that followed
-// it. A round's two run within seconds of each other, so that the machine's
-// changing pace, which moves a best time of either by more than the checks
-// cost, leaves the share alone.
+// round's deployment with them against the one without them. A round's two
+// run within seconds of each other, so that the machine's changing pace,
+// which moves a best time of either by more than the checks cost, leaves the
+// share alone.
 double MedianShare(const std::vector<double>& checked, const std::vector<double>& unchecked)
 {
     std::vector<double> shares;
