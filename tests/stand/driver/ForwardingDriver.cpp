@@ -371,6 +371,14 @@ struct GivenText {
         }
     }
 
+    // The text as given, for the real driver to judge.
+    std::u16string Given() const
+    {
+        if (units == nullptr)
+            return {};
+        return std::u16string(reinterpret_cast<const char16_t*>(units), SqlWideLength(units, length));
+    }
+
     SQLWCHAR* units;
     SQLINTEGER length;
     std::optional<std::string> utf8;
@@ -494,9 +502,7 @@ std::u16string Rewritten(SQLHSTMT stmt, const GivenText& given)
     try {
         return ToSqlWide(RewrittenInSession(stmt, Known().DialectOfStatement(stmt), SessionText(stmt, given)));
     } catch (const std::exception&) {
-        if (given.units == nullptr)
-            return {};
-        return std::u16string(reinterpret_cast<const char16_t*>(given.units), SqlWideLength(given.units, given.length));
+        return given.Given();
     }
 }
 
@@ -514,10 +520,7 @@ std::vector<std::u16string> Steps(SQLHSTMT stmt, const GivenText& given)
             steps.push_back(ToSqlWide(RewrittenInSession(stmt, dialect, sql)));
         return steps;
     } catch (const std::exception&) {
-        if (given.units == nullptr)
-            return {std::u16string()};
-        return {
-            std::u16string(reinterpret_cast<const char16_t*>(given.units), SqlWideLength(given.units, given.length))};
+        return {given.Given()};
     }
 }
 
