@@ -4,15 +4,15 @@
 // recorded, against psql applying that recorded DDL file to an empty schema of
 // the same server, both in one run. The deployment loads the application
 // files and runs every phase, as `deployment deploy` does: the repository
-// rows come from the application's data file. It runs four times on a copy
-// of the repository as the stand makes it and four times on a copy whose
-// tables lost the stand's checks of text widths in UTF-16 units
-// (tests/stand/StandWidths.sql), in turn with psql, each on a copy of its
-// own, so that what those checks cost the stand is seen beside the program's
-// own time. Prints the best times, the ratio of the best, the checks' share
-// (the median over the rounds, MedianShare) and the load average, and fails,
-// saying so, when the deployment needs more than 3 times psql's time or the
-// checks make it more than a tenth slower. With KEL_BENCH_STATEMENTS
+// rows come from the application's data file. After one deployment that is
+// not measured, it runs six times on a copy of the repository as the stand
+// makes it and six times on a copy whose tables lost the stand's checks of
+// text widths in UTF-16 units (tests/stand/StandWidths.sql), in turn with
+// psql, each on a copy of its own, so that what those checks cost the stand
+// is seen beside the program's own time. Prints the best times, the ratio of
+// the best, the checks' share (the median over the rounds, MedianShare) and
+// the load average, and fails, saying so, when the deployment needs more
+// than 3 times psql's time or the checks make it more than a tenth slower. With KEL_BENCH_STATEMENTS
 // set it also prints the repository statements the first deployment sent,
 // counted by kind (the stand's driver notes them). Smallest case
 // (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its limit. Needs
@@ -354,12 +354,28 @@ void Psql(benchmark::State& state)
     }
 }
 
-// Four rounds of a deployment with the checks, one without them, each on a
-// repository copy of its own (it writes the application's repository rows),
-// and psql applying the file they recorded, so that a machine growing busier
-// or quieter meets all three alike. The report keeps the best of each. The
-// deployment that follows psql's run may meet the server still busy with
-// what psql left, so the two deployments take turns at that place.
+// The process's first deployment, not measured: it loads the drivers and
+// opens the process's first sessions, which the deployments measured after
+// it find done, so that no round pays for them.
+void WarmUp(benchmark::State& state)
+{
+    DeployOnto(state, true);
+}
+
+// After the warm-up, six rounds of a deployment with the checks, one without
+// them, each on a repository copy of its own (it writes the application's
+// repository rows), and psql applying the file they recorded, so that a
+// machine growing busier or quieter meets all three alike. The report keeps
+// the best of each. The deployment that follows psql's run may meet the
+// server still busy with what psql left, so the two deployments take turns
+// at that place.
+BENCHMARK(WarmUp)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
