@@ -7,9 +7,9 @@
 # most 3 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
 # the deployment sent, counted by kind.
 # Then KelCli itself deploys 150 copies of the application WHSE 1 (600
-# objects) in the SQL Server form of the repository twice: the second
-# deployment, replacing every object, against the first (budget: at most
-# twice as long).
+# objects) in the SQL Server form of the repository twice, in three rounds
+# on a repository of their own each: the best second deployment, replacing
+# every object, against the best first (budget: at most twice as long).
 # Then the peak memory and time of KelCli itself on large applications (an
 # XML application with one 20 MB attribute, a 72 MB data file of 200,000
 # lines, 100,000 parameters, each against its half-size twin; a procedure of

@@ -5,10 +5,12 @@
 // (or a copy of the one the stand keeps so made, where the test suite's
 // fixture KelStandRepositories made it), and then deploys it once more: the
 // second deployment replaces every object (versioning each first) where the
-// first made them. Prints both times, their ratio and the load average, and
-// fails when the second takes more than MostRatio times the first, both
-// measured in the same run. Smallest case (KEL_BENCH_SMALLEST=1): 1 copy, no
-// ratio held against its limit. Needs the stand running
+// first made them. Both are run in each of three rounds, each round on a
+// repository and a target of its own. Prints the best time of each, their
+// ratio and the load average, and fails when the second takes more than
+// MostRatio times the first, both measured in the same run. Smallest case
+// (KEL_BENCH_SMALLEST=1): 1 copy, one round, no ratio held against its
+// limit. Needs the stand running
 // (benchmarks/deployment.sh starts and stops one) and KelCli beside this
 // program.
 //
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -53,6 +56,9 @@ const int Copies = Benchmarks::SizeFor(150, 1);
 // machine), but not twice as much. Read again for each table it copies, the
 // catalogue's column lists made it 5 to 7 times.
 constexpr double MostRatio = 2.0;
+// A single pair of runs spreads from 1.4 to 2.4 on a machine whose pace
+// changes from one minute to the next; the best of a few rounds does not.
+const int Rounds = Benchmarks::SizeFor(3, 1);
 const std::string DeploySucceeded = "Deploying the application succeeded";
 
 struct Run {
@@ -165,18 +171,10 @@ int main(int argc, char** argv)
     try {
         const int copies = argc >= 2 ? std::stoi(argv[1]) : Copies;
         const Stand::StandInfo& stand = Stand::Stand();
-        // The repository made by the program: the stand's copy when it keeps
-        // one, which is made at once, where the program's create takes long.
-        std::optional<Stand::CreatedRepository> created;
-        std::optional<Stand::EmptyDatabase> empty;
-        if (!Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
-                 .Query(L"SELECT datname FROM pg_database WHERE datname = '" +
-                        Stand::CreatedRepositoryTemplate(Stand::kSqlServerDsn) + L"'")
-                 .empty())
-            created.emplace(Stand::kSqlServerDsn);
-        else
-            empty.emplace();
-        const Stand::PostgresTarget target;
+        const bool keptCopy = !Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password)
+                                   .Query(L"SELECT datname FROM pg_database WHERE datname = '" +
+                                          Stand::CreatedRepositoryTemplate(Stand::kSqlServerDsn) + L"'")
+                                   .empty();
         const Benchmarks::BenchmarkFolder benchmarkFolder("", "kel-redeploy-bench");
         const fs::path& folder = benchmarkFolder.Path();
         // The program's log and settings go to the benchmark's folder.
@@ -190,25 +188,6 @@ int main(int argc, char** argv)
             return words;
         };
         const fs::path output = folder / "output.txt";
-        if (empty) {
-            const Run made = RunProgram(program, withLogin({"repository", "create"}), output);
-            if (made.output.find("Successfully created a new metadata repository") == std::string::npos)
-                throw std::runtime_error("repository create failed:\n" + made.output);
-        }
-        const Run added = RunProgram(
-            program,
-            withLogin({"connection", "add", "--name", "Warehouse", "--con-type", "Database", "--odbc-source",
-                       Utf16ToUtf8(target.Dsn()), "--db-type", "ParAccel", "--method", "ODBC", "--extract-user-id",
-                       Utf16ToUtf8(stand.user), "--extract-pwd", Utf16ToUtf8(stand.password)}),
-            output);
-        if (added.output.find("Completed successfully") == std::string::npos)
-            throw std::runtime_error("connection add failed:\n" + added.output);
-        Stand::OdbcConnection(Stand::kSqlServerDsn, stand.user, stand.password)
-            .Execute(
-                L"INSERT INTO dbo.vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) SELECT 1, "
-                L"dc_obj_key, 'whse_target', 'sales' FROM dbo.vq_dbc_connect WHERE dc_name = 'Warehouse'");
-        Stand::OdbcConnection(target.Dsn(), stand.user, stand.password).Execute(L"CREATE SCHEMA sales");
-
         const fs::path application = folder / "application";
         WriteApplication(application, copies);
         const fs::path options = folder / "options.xml";
@@ -221,20 +200,64 @@ int main(int argc, char** argv)
             withLogin({"deployment", "deploy", "--app-dir", application.string(), "--app-number", "WHSE",
                        "--app-version", "1", "--def-load-type", "hostscript", "--options-location", "xml",
                        "--options-file-name", options.string(), "--dest-con-name", "Warehouse"});
-        const Run first = RunProgram(program, deploy, output);
-        const Run again = RunProgram(program, deploy, output);
+
+        // Each round deploys twice onto a repository and a target of its own:
+        // the repository made by the program (the stand's copy when it keeps
+        // one, which is made at once, where the program's create takes long)
+        // with the target's connection, and an empty target database.
+        std::vector<Run> firsts;
+        std::vector<Run> agains;
+        for (int round = 0; round < Rounds; ++round) {
+            std::optional<Stand::CreatedRepository> created;
+            std::optional<Stand::EmptyDatabase> empty;
+            if (keptCopy)
+                created.emplace(Stand::kSqlServerDsn);
+            else
+                empty.emplace();
+            const Stand::PostgresTarget target;
+            if (empty) {
+                const Run made = RunProgram(program, withLogin({"repository", "create"}), output);
+                if (made.output.find("Successfully created a new metadata repository") == std::string::npos)
+                    throw std::runtime_error("repository create failed:\n" + made.output);
+            }
+            const Run added = RunProgram(
+                program,
+                withLogin({"connection", "add", "--name", "Warehouse", "--con-type", "Database", "--odbc-source",
+                           Utf16ToUtf8(target.Dsn()), "--db-type", "ParAccel", "--method", "ODBC", "--extract-user-id",
+                           Utf16ToUtf8(stand.user), "--extract-pwd", Utf16ToUtf8(stand.password)}),
+                output);
+            if (added.output.find("Completed successfully") == std::string::npos)
+                throw std::runtime_error("connection add failed:\n" + added.output);
+            Stand::OdbcConnection(Stand::kSqlServerDsn, stand.user, stand.password)
+                .Execute(
+                    L"INSERT INTO dbo.vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) SELECT 1, "
+                    L"dc_obj_key, 'whse_target', 'sales' FROM dbo.vq_dbc_connect WHERE dc_name = 'Warehouse'");
+            Stand::OdbcConnection(target.Dsn(), stand.user, stand.password).Execute(L"CREATE SCHEMA sales");
+            firsts.push_back(RunProgram(program, deploy, output));
+            agains.push_back(RunProgram(program, deploy, output));
+        }
 
         int failed = 0;
-        for (const Run* run : {&first, &again})
-            if (run->output.find(DeploySucceeded) == std::string::npos) {
-                std::printf("a deployment did not succeed:\n%s\n", run->output.c_str());
-                failed = 1;
-            }
-        const double ratio = first.seconds > 0 ? again.seconds / first.seconds : 0;
+        for (const std::vector<Run>* runs : {&firsts, &agains})
+            for (const Run& run : *runs)
+                if (run.output.find(DeploySucceeded) == std::string::npos) {
+                    std::printf("a deployment did not succeed:\n%s\n", run.output.c_str());
+                    failed = 1;
+                }
+        const auto best = [](const std::vector<Run>& runs) {
+            double least = 0;
+            for (const Run& run : runs)
+                least = least == 0 ? run.seconds : std::min(least, run.seconds);
+            return least;
+        };
+        const double first = best(firsts);
+        const double again = best(agains);
+        const double ratio = first > 0 ? again / first : 0;
         std::printf(
-            "deployment of %d objects (SQL Server form): %.1f s; the same again, replacing them: %.1f s; ratio %.2f "
-            "(at most %.1f; %s)\n",
-            4 * copies, first.seconds, again.seconds, ratio, MostRatio, Benchmarks::LoadAverageText().c_str());
+            "deployment of %d objects (SQL Server form), the best of %d round%s: %.1f s; the same again, replacing "
+            "them: %.1f s; ratio %.2f (at most %.1f; %s)\n",
+            4 * copies, Rounds, Rounds == 1 ? "" : "s", first, again, ratio, MostRatio,
+            Benchmarks::LoadAverageText().c_str());
         failed |= Benchmarks::OverBudget("replacing deployment / first deployment", ratio, MostRatio);
         if (failed)
             std::printf("FAILED: DeploymentRedeployBenchmark is over its budget or did not do its work\n");
