@@ -38,7 +38,7 @@ struct WaitTerms {
     // land whole) is never ended: `notice`, when given, is told once
     // instead, when the wait would have been.
     bool kept = false;
-    std::shared_ptr<const std::function<void()>> notice;
+    std::shared_ptr<const std::function<void()>> notice{};
 };
 
 class ListedWait {

@@ -1027,12 +1027,12 @@ protected:
     // A statement waiting, or an information entry to give after those
     // before it.
     struct PendingMetaEntry {
-        CString Sql;
-        CString ObjectName;
+        CString Sql{};
+        CString ObjectName{};
         ExecuteContext* Context = nullptr;
         bool IsInformation = false;
-        CString Title;
-        CString Message;
+        CString Title{};
+        CString Message{};
         // The object the statement belongs to (ExecuteContext::ObjectNumber),
         // and whether it is that object's own row or one of its rows.
         std::uint64_t ObjectNumber = 0;
@@ -1041,7 +1041,7 @@ protected:
         // For a write of the deployment's own, how it is made alone (when the
         // statements run one at a time): through its table, whose failure
         // ends the run as when it went at once.
-        std::function<void()> MakeAlone;
+        std::function<void()> MakeAlone{};
         // A unit's marker: alone, its failure is traced, not counted.
         bool Bookkeeping = false;
         // A new object's insert that draws its key (NewObjectKeyMayWait).

@@ -165,11 +165,11 @@ struct ConnectionTargetEntry {
     std::int32_t targetKey = 0;  // 0 for a connection without targets
     bool isForeignDatabase = false;
     bool isDataWarehouse = false;
-    CString connectionName;
-    CString targetName;  // "<NoTarget>" for a connection without targets
-    CString connectionTargetName;
-    CString database;
-    CString schema;
+    CString connectionName{};
+    CString targetName{};  // "<NoTarget>" for a connection without targets
+    CString connectionTargetName{};
+    CString database{};
+    CString schema{};
 
     bool operator==(const ConnectionTargetEntry&) const = default;
 };

@@ -8,13 +8,13 @@
 namespace Orvalin {
 
 struct SchedulerStatus {
-    CString status;  // "Running", "NOT ACTIVE" or "STOPPED"
-    CString name;
-    CString host;
-    CString startDate;
-    CString activeDate;
-    CString stopDate;  // empty while the scheduler runs
-    CString stopMessage;
+    CString status{};  // "Running", "NOT ACTIVE" or "STOPPED"
+    CString name{};
+    CString host{};
+    CString startDate{};
+    CString activeDate{};
+    CString stopDate{};  // empty while the scheduler runs
+    CString stopMessage{};
     wchar_t schedulerType = 0;    // U or W, else 0
     std::int32_t statusCode = 0;  // 5 running, 6 not active or stopped
     std::int32_t interval = 0;

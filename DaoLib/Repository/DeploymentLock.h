@@ -122,10 +122,10 @@ inline constexpr const wchar_t* DeploymentWritersTable = L"vq_deploy_writers";
 struct WritersShareWait {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-    std::wstring limit;
-    std::function<void()> waiting;
-    std::function<void()> waited;
-    std::function<bool()> cancelled;
+    std::wstring limit{};
+    std::function<void()> waiting{};
+    std::function<void()> waited{};
+    std::function<bool()> cancelled{};
 };
 
 // Why a session or request of the deployment could not hold its share: "A

@@ -275,7 +275,7 @@ TEST(ColumnWidthStandProgram, OnOracleATextOverFourThousandBytesIsRefusedByNameA
             bool atFound = false, overFound = false;
             for (const auto& row : check.Query(c.stored)) {
                 const std::string value = Utf16ToUtf8(row[0].value_or(L""));
-                atFound = atFound || value.starts_with(at) && value.size() <= at.size() + 1;
+                atFound = atFound || (value.starts_with(at) && value.size() <= at.size() + 1);
                 overFound = overFound || value.find(cjk(1334)) != std::string::npos;
             }
             EXPECT_TRUE(atFound);

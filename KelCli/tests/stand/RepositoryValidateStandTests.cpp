@@ -479,9 +479,9 @@ TEST(RepositoryUpgradeStand, AColumnAlterationTheRepositoryRefusesFailsTheUpgrad
     EXPECT_THAT(upgrade.out, testing::ContainsRegex("\nUpgrading the metadata repository failed: the repository "
                                                     "refused 1 of its 1 column alteration statements: \"ALTER "
                                                     "TABLE [^\n]*vq_pro_line[^\n]*pl_line[^\n]*\": [^\n]*too "
-                                                    "long[^\n]*\. None was executed and nothing else of the "
+                                                    "long[^\n]*\\. None was executed and nothing else of the "
                                                     "upgrade was applied; the repository keeps its metadata "
-                                                    "version until an upgrade applies them all\.$"))
+                                                    "version until an upgrade applies them all\\.$"))
         << upgrade.out;
     EXPECT_THAT(upgrade.out, testing::Not(testing::HasSubstr("Successfully upgraded")));
     EXPECT_EQ(db.Scalar(version), olderVersion);

@@ -97,15 +97,15 @@ void NoRowsElsewhere(RecordedSql& sql)
 // One row of the column read, as the repository holds it.
 struct StoredColumn {
     CString name;
-    CString caseFlag;
-    CString compressFlag;
-    CString compressValue;
+    CString caseFlag{};
+    CString compressFlag{};
+    CString compressValue{};
     CString sourceTable = L"S";
     CString sourceColumn = L"C";
-    CString transform;
-    CString attributes;
-    CString joinFlag;
-    std::optional<std::wstring> preJoinSource;
+    CString transform{};
+    CString attributes{};
+    CString joinFlag{};
+    std::optional<std::wstring> preJoinSource{};
 
     Row Fields(int key) const
     {

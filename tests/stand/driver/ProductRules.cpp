@@ -327,7 +327,7 @@ std::string ReadByLayout(std::string_view given, std::string_view layout, bool d
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
         second > 59)
         throw RefusedStatement{InvalidValue(date)};
-    char iso[32];
+    char iso[64];
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, month, day);
     std::string out = iso;
     if (!date) {
