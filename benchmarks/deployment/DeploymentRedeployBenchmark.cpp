@@ -245,10 +245,9 @@ int main(int argc, char** argv)
                     failed = 1;
                 }
         const auto best = [](const std::vector<Run>& runs) {
-            double least = 0;
-            for (const Run& run : runs)
-                least = least == 0 ? run.seconds : std::min(least, run.seconds);
-            return least;
+            return std::min_element(runs.begin(), runs.end(),
+                                    [](const Run& a, const Run& b) { return a.seconds < b.seconds; })
+                ->seconds;
         };
         const double first = best(firsts);
         const double again = best(agains);

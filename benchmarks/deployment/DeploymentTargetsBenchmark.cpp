@@ -12,11 +12,12 @@
 // is seen beside the program's own time. Prints the best times, the ratio of
 // the best, the checks' share (the median over the rounds, MedianShare) and
 // the load average, and fails, saying so, when the deployment needs more
-// than 3 times psql's time or the checks make it more than a tenth slower. With KEL_BENCH_STATEMENTS
-// set it also prints the repository statements the first deployment sent,
-// counted by kind (the stand's driver notes them). Smallest case
-// (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its limit. Needs
-// the stand running (benchmarks/deployment.sh starts and stops one).
+// than 3 times psql's time or the checks make it more than a tenth slower.
+// With KEL_BENCH_STATEMENTS set it also prints the repository statements the
+// first deployment sent, counted by kind (the stand's driver notes them).
+// Smallest case (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its
+// limit. Needs the stand running (benchmarks/deployment.sh starts and stops
+// one).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -369,25 +370,21 @@ void WarmUp(benchmark::State& state)
 // the best of each. The deployment that follows psql's run may meet the
 // server still busy with what psql left, so the two deployments take turns
 // at that place.
-BENCHMARK(WarmUp)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DeployUnchecked)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Deploy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Psql)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr int Rounds = 6;
+
+void RegisterRounds()
+{
+    const auto add = [](const char* name, void (*function)(benchmark::State&)) {
+        benchmark::RegisterBenchmark(name, function)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    add("WarmUp", WarmUp);
+    for (int round = 0; round < Rounds; ++round) {
+        const bool checkedFirst = round % 2 == 0;
+        add(checkedFirst ? "Deploy" : "DeployUnchecked", checkedFirst ? Deploy : DeployUnchecked);
+        add(checkedFirst ? "DeployUnchecked" : "Deploy", checkedFirst ? DeployUnchecked : Deploy);
+        add("Psql", Psql);
+    }
+}
 
 // The kinds the stand's driver noted, most frequent first, with their counts.
 void PrintStatementKinds(const std::string& file)
@@ -459,6 +456,7 @@ int Run()
 
     // The engine logs as the program does when no log level is given.
     KelCli::SetLogLevel(KelCli::DefaultLogLevel);
+    RegisterRounds();
     Benchmarks::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const int statements = Statements(bench.ddlFile);
