@@ -12,7 +12,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst
   libxml2-dev libxslt1-dev libxml2-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql postgresql-client odbc-postgresql libsqliteodbc
+  postgresql postgresql-client postgresql-server-dev-all odbc-postgresql libsqliteodbc
   systemd libsystemd-dev dbus dbus-daemon
   time perl
 )

@@ -82,6 +82,10 @@ target=${KEL_STAND_TARGET_DRIVER:-$(postgres_driver)}
 command -v psql >/dev/null || fail "psql not found (install postgresql-client: scripts/setup.sh)"
 [ -x "$setup" ] || fail "$setup not built"
 [ -f "$forwarding" ] || fail "$forwarding not built"
+# The server's module of the widths (StandWidths.c), built beside the
+# forwarding driver.
+widths_module=$(dirname "$forwarding")/libKelStandWidths.so
+[ -f "$widths_module" ] || fail "$widths_module not built"
 if [ "$(id -u)" -eq 0 ]; then
   id postgres >/dev/null 2>&1 || fail "running as root needs the \"postgres\" system user (install postgresql)"
 fi
@@ -185,9 +189,14 @@ admin -d kel_stand_empty_template -c "ALTER SCHEMA public OWNER TO kel_user" >/d
   fail "cannot build the repository schema"
 user_sql kel_stand_empty_template "$data/setup-empty.sql" "$data/setup-empty.log"
 # The widths as the products count them, on every table made from here on
-# (the file beside the compatibility objects; an event trigger needs the
-# administrator).
-admin -d kel_stand_empty_template -f "$(dirname "$compat")/StandWidths.sql" >"$data/setup-widths.log" 2>&1 ||
+# (the file beside the compatibility objects; an event trigger and a C
+# function need the administrator). The server loads the module from the
+# stand's own folder, which the server's user reads whoever built it, and
+# where a build made during the stand's life does not change it.
+cp "$widths_module" "$data/libKelStandWidths.so"
+chmod 644 "$data/libKelStandWidths.so"
+admin -d kel_stand_empty_template -v widths_library="$data/libKelStandWidths.so" \
+  -f "$(dirname "$compat")/StandWidths.sql" >"$data/setup-widths.log" 2>&1 ||
   fail "cannot set the stand's column widths up: $(grep -m 3 ERROR "$data/setup-widths.log")"
 admin -d postgres -c "ALTER DATABASE kel_stand_empty_template WITH IS_TEMPLATE true ALLOW_CONNECTIONS false" \
   -c "CREATE DATABASE kel_stand_template OWNER kel_user TEMPLATE kel_stand_empty_template" >/dev/null

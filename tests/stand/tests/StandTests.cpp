@@ -213,6 +213,57 @@ TEST_F(StandRepository, ColumnWidthsAreEnforced)
     }
 }
 
+// The widths' trigger refuses as a CHECK of each column would: the first
+// check by name whose text takes too many UTF-16 units, a char value counted
+// without its trailing blanks, on insert and update alike; a row with a null
+// in a NOT NULL column is left to PostgreSQL's own refusal; a table given a
+// narrower width checks the rows it holds. On a temporary table, which gets
+// the trigger as every table does.
+TEST_F(StandRepository, TheWidthsAreCheckedAsCheckConstraintsWouldCheckThem)
+{
+    OdbcConnection db(kPostgresDsn, m_stand.user, m_stand.password);
+    db.Execute(
+        L"CREATE TEMPORARY TABLE widths (k integer NOT NULL, a varchar(3), b char(3), c varchar(4), "
+        L"d text, e varchar(10))");
+    struct Case {
+        const wchar_t* sql;
+        const char* refusal;  // nullptr: accepted; else the SQLSTATE and what the message names
+    };
+    // 😀 is one code point and two UTF-16 units; é is one of each in two bytes.
+    const Case cases[] = {
+        {L"INSERT INTO widths (k, a, b, c) VALUES (1, 'ééé', 'éé', '😀😀')", nullptr},
+        {L"INSERT INTO widths (k, a) VALUES (2, '😀ab')", "23514 kel_utf16_2_3"},
+        {L"INSERT INTO widths (k, b) VALUES (3, '😀 ')", nullptr},
+        {L"INSERT INTO widths (k, b) VALUES (3, '😀ab')", "23514 kel_utf16_3_3"},
+        // Column 6's check is named before column 2's.
+        {L"INSERT INTO widths (k, a, e) VALUES (4, '😀😀', '😀😀😀😀😀😀')", "23514 kel_utf16_2_3"},
+        {L"INSERT INTO widths (k, e) VALUES (4, '😀😀😀😀😀😀')", "23514 kel_utf16_6_10"},
+        {L"INSERT INTO widths (k, a) VALUES (NULL, '😀😀')", "23502 null value in column \"k\""},
+        {L"INSERT INTO widths (k, d) VALUES (5, repeat('😀', 5000))", nullptr},
+        {L"UPDATE widths SET c = '😀😀a' WHERE k = 1", "23514 kel_utf16_4_4"},
+        {L"UPDATE widths SET e = '😀😀😀😀😀' WHERE k = 1", nullptr},
+        {L"ALTER TABLE widths ALTER COLUMN e TYPE varchar(9)", "23514 kel_utf16_6_9"},
+        {L"ALTER TABLE widths ALTER COLUMN e TYPE varchar(10)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Orvalin::Utf16ToUtf8(c.sql));
+        if (c.refusal == nullptr) {
+            EXPECT_NO_THROW(db.Execute(c.sql));
+            continue;
+        }
+        const std::string refusal = c.refusal;
+        try {
+            db.Execute(c.sql);
+            ADD_FAILURE() << "accepted";
+        } catch (const OdbcError& e) {
+            EXPECT_EQ(e.state, refusal.substr(0, 5)) << e.what();
+            EXPECT_NE(std::string(e.what()).find(refusal.substr(6)), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(db.Scalar(L"SELECT string_agg(k || ':' || coalesce(e, '-'), ' ' ORDER BY k) FROM widths"),
+              L"1:😀😀😀😀😀 3:- 5:-");
+}
+
 // SQL Server forms the program uses that PostgreSQL does not know by itself.
 TEST_F(StandRepository, SqlServerFormsWork)
 {
