@@ -408,8 +408,9 @@ TEST(FileAccess, AReadTakesOnlyARegularFileInABufferOfItsSizeAndEndsAtACancel)
         std::error_code error;
         CopyFileAtomically(path, folder / "copy.json", error, NotCancelled);
         EXPECT_EQ(!error, file) << error.message();
-        if (c.read == "not a file")
+        if (c.read == "not a file") {
             EXPECT_EQ(error, std::errc::invalid_argument);
+        }
         fs::remove(folder / "copy.json");
     }
     EXPECT_EQ(ReadCheckedFileBytes(folder / "plain.json", texts, NotCancelled), "\xEF\xBB\xBF{}") << "the mark kept";

@@ -62,7 +62,7 @@ TEST(BufferViewEncoding, OptionalTextsAndVariants)
 
     VariantValue text;
     text.kind = VariantValue::Wide;
-    text.wide = u"ab";
+    text.wide = std::u16string(u"ab");
     text.bytes = {7};
     Bytes round = Encode([&](BufferView& view) { view.WriteVariant(text); });
     BufferView reader(round.data(), round.size());

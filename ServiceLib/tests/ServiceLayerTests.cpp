@@ -336,8 +336,9 @@ TEST_F(LocalServices, ARunRecordThatCannotBeTrustedSignalsNothing)
         {"another user's record",
          [&] {
              Testing::WriteBytes(record, valid);
-             if (::geteuid() == 0)
+             if (::geteuid() == 0) {
                  ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0);
+             }
          }},
     };
     for (const Case& c : cases) {

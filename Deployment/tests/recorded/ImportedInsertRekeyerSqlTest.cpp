@@ -405,7 +405,7 @@ TEST(ImportedInsertRekeyerSql, RewritingMappingInserts)
     r.resolver.answer = {L"A2", L"B'2", 0};
 
     EXPECT_EQ(r.rekeyer.ParseLineAndStore(ObjectInsert(L"dim_a", L"6")), 0);
-    for (const std::wstring& name : {L"from_repository", L"twice", L"plain"})
+    for (const std::wstring name : {L"from_repository", L"twice", L"plain"})
         EXPECT_EQ(r.rekeyer.ParseLineAndStore(MappingInsert(L"dim_a", name, L"s_" + std::wstring(name))), 0);
     r.rekeyer.SetObjectKey(L"dim_a", 7);
     const auto none = [](const std::wstring&) -> std::optional<std::int32_t> { return std::nullopt; };

@@ -526,8 +526,9 @@ TEST(ApplicationFileTest, AFileWhoseEndIsNotWhereItsSizeSaidIsRefused)
                                              "\" changed while it was read: it is no longer what it was when it "
                                              "was opened"
                                        : "(no error)");
-            if (!c.refused)
+            if (!c.refused) {
                 EXPECT_EQ(read, asBytes ? 1u : 2u);
+            }
         }
     }
 }
@@ -1016,8 +1017,9 @@ TEST(DeployerControllerLoadTest, EveryFailureEndsWithItsCodesText)
         EXPECT_THAT(text, ::testing::StartsWith(DeploymentError::CodeText(c.code) + ": " + c.text));
         const auto fatal = deployment.view.Fatal();
         EXPECT_EQ(fatal.size(), c.fatal ? 1u : 0u);
-        if (c.fatal && !fatal.empty())
+        if (c.fatal && !fatal.empty()) {
             EXPECT_EQ(DeploymentError::CodeText(c.code) + ": " + Utf16ToUtf8(fatal.front()), text);
+        }
         EXPECT_FALSE(deployment.view.summary) << "no summary after a failure";
     }
 }

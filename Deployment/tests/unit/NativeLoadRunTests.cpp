@@ -370,8 +370,9 @@ TEST(NativeLoadRunTest, APlantedPrivateFolderNameIsPassedOverAndTheLoadRunsInAFo
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_ino, before.st_ino);
-        if (S_ISDIR(after.st_mode))
+        if (S_ISDIR(after.st_mode)) {
             EXPECT_TRUE(fs::is_empty(planted));
+        }
         EXPECT_TRUE(fs::is_empty(elsewhere));
     }
     EXPECT_GE(tried, 4);

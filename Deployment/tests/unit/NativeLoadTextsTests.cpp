@@ -224,8 +224,9 @@ TEST(NativeLoadTextsTest, ValueListsOfEachRdbms)
     for (const auto& c : cases) {
         const bool extracted = ExtractLoadValues(c.rdbms, c.statement, L"42", values);
         EXPECT_EQ(extracted ? std::optional(values) : std::nullopt, c.values) << c.statement;
-        if (!extracted)
+        if (!extracted) {
             EXPECT_EQ(values, L"");
+        }
     }
 }
 

@@ -72,8 +72,9 @@ TEST(StatementNameTokens, ExtendedPropertyScopes)
         if (!parsed)
             continue;
         EXPECT_EQ(parsed->Scope, c.scope);
-        if (c.scope == 11)
+        if (c.scope == 11) {
             EXPECT_EQ(parsed->Letter, c.letter);
+        }
         EXPECT_EQ(parsed->DatabaseType, c.databaseType);
         EXPECT_EQ(parsed->VariableName, c.name);
     }

@@ -367,12 +367,13 @@ TEST(TableLoop, TheExistsOptionDecidesWhatHappensToEachTable)
         EXPECT_TRUE(run.Traced(c.trace)) << Utf16ToUtf8(c.trace);
         EXPECT_EQ(run.model.TableExisted(5), c.existing);
         EXPECT_THAT(run.view.Progress(), Contains(L"Created 1 tables"));
-        if (c.moved)
+        if (c.moved) {
             EXPECT_THAT(run.Information(),
                         Contains(L"old_fact | The table old.old_fact already exists and contains 0 rows of data and "
                                  L"REQUIRES MOVING."));
-        else if (c.existing)
+        } else if (c.existing) {
             EXPECT_THAT(run.Information(), Contains(L"fact | The table dw.fact already exists."));
+        }
     }
 }
 

@@ -497,8 +497,9 @@ TEST(XapLimits, ConnectionsAndTargets)
         auto file = Loaded(xml, loaded);
         EXPECT_EQ(loaded, c.error.empty()) << c.what;
         EXPECT_EQ(file->ErrorText(), c.error) << c.what;
-        if (loaded)
+        if (loaded) {
             EXPECT_EQ(c.targets ? file->TargetCount() : file->ConnectionCount(), c.count) << c.what;
+        }
     }
 }
 

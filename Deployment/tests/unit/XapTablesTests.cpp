@@ -166,8 +166,9 @@ TEST(XapTables, ObjectRowAndKeysPerRepository)
         L"0, 0, cast(null as char), 'Y', 0);\r\n"))
         << Utf16ToUtf8(text);
     for (const CString& statement : Statements(text)) {
-        if (!Has(statement, L"vq_obj_object ("))
+        if (!Has(statement, L"vq_obj_object (")) {
             EXPECT_TRUE(Has(statement, L"vq_obj_object_seq.currval")) << Utf16ToUtf8(statement);
+        }
     }
     EXPECT_TRUE(Has(RowOf(text, L"vq_dim_col"), L"values (vq_obj_object_seq.currval, vq_dim_col_seq.nextval, 'code'"));
     EXPECT_TRUE(Has(RowOf(text, L"vq_dim_col"), L"(dc_obj_key, dc_col_key, dc_col_name"));
@@ -202,7 +203,7 @@ TEST(XapTables, ShortNamesAndNames)
     // Names that cannot have loaded, put in afterwards.
     CXMLTag* element = TableElement(*file, L"a#b$c_d");
     const std::int32_t number = ObjectNumber(*file, L"a#b$c_d");
-    for (const CString& bad : {L"my table", L"my-table", L"o'table"}) {
+    for (const CString bad : {L"my table", L"my-table", L"o'table"}) {
         XapTree::FirstChild(element, L"short_name")->SetValue(L"fine");
         const_cast<CXMLAtt*>(XapTree::LastAttribute(element, L"name"))->SetValue(bad);
         EXPECT_EQ(file->BuildTableStatements(number), L"");

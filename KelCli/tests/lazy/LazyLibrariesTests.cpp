@@ -87,8 +87,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(LazyLibraries, XPathOfLibXml2WorksWithNothingWrittenForIt)
 {
     const std::string xml = "<k:list xmlns:k='urn:k'><k:item n='1'/><k:item n='2'/><k:item n='3'/></k:list>";
@@ -288,3 +286,5 @@ TEST_F(LazyLibraries, ReferringToAVariableOfTheLibraryFailsTheLink)
         EXPECT_NE(result.err.find(name), std::string::npos) << name << "\n" << result.err;
     }
 }
+
+}  // namespace

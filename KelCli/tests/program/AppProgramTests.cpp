@@ -72,8 +72,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(KelCliProgram, StartUpWritesTheBannerToANewLogInTheWorkFolder)
 {
     const auto result = Run({"--version"});
@@ -502,3 +500,5 @@ TEST_F(KelCliProgram, AbbreviatedPasswordOptionsNeverReachTheLog)
     EXPECT_NE(interactive.find("--meta-pa, ********"), std::string::npos) << interactive;
     EXPECT_EQ(interactive.find("Sup3rSecret2"), std::string::npos) << interactive;
 }
+
+}  // namespace

@@ -35,8 +35,6 @@ protected:
     std::string MissingFile() const { return (m_dataFolder / "n\xc3\xb6ne-\xe6\x9d\xb1.json").string(); }
 };
 
-}  // namespace
-
 TEST_F(KelCliOutputProgram, JsonDocumentsParseAndCountTheirBytes)
 {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
@@ -117,3 +115,5 @@ TEST_F(KelCliOutputProgram, FailureOfARunIsWrittenOnceFramedInTheDocumentModes)
     // A human reader has only the text itself.
     EXPECT_EQ(Run({"deployment", "list-all", "--path-name", "x"}).rfind("ReturnCode = -1, Message = " + plain, 0), 0u);
 }
+
+}  // namespace

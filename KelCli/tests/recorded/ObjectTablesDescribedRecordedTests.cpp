@@ -168,9 +168,10 @@ TEST(ObjectTablesDescribedRecorded, EveryTableAVersionCopiesHasItsDescribedTwin)
                 EXPECT_EQ(copy->type, column.type) << twin << "." << column.name;
                 EXPECT_GE(copy->width, column.width) << twin << "." << column.name;
             }
-            if (statement.find(L"WHERE " + CatalogKey + L" = ") != std::wstring::npos)
+            if (statement.find(L"WHERE " + CatalogKey + L" = ") != std::wstring::npos) {
                 EXPECT_EQ(ObjectKeyColumns(source->second), 1u)
                     << table << ": the copy finds the object key in the catalog, which needs exactly one";
+            }
         }
     }
     EXPECT_TRUE(copied.count("vq_fact_kpi"));

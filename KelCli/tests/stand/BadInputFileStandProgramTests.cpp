@@ -425,8 +425,9 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             EXPECT_TRUE(result.exited && result.exitCode == 0) << "exit " << result.exitCode << "\n" << result.err;
             answer = result.out;
             log += KelCommandTest::ProgramLogText(ownData);
-            if (c.outputMode == "json")
+            if (c.outputMode == "json") {
                 EXPECT_THAT(answer, ::testing::HasSubstr("\"Result\":\"Failure\""));
+            }
         } else {
             const std::size_t mark = session.Seen().size();
             const long long readBefore = ReadKiB(session.Pid());
@@ -446,8 +447,9 @@ void RunBadInputCases(const std::vector<BadInputCase>& cases, const std::vector<
             EXPECT_THAT(answer,
                         ::testing::HasSubstr("An error occurred. " + (c.failedLine.empty() ? error : c.failedLine)));
         }
-        if (cut)
+        if (cut) {
             EXPECT_TRUE(cut->Changed()) << "the file was read, and cut short meanwhile";
+        }
         EXPECT_THAT(answer, ::testing::HasSubstr(error));
         EXPECT_THAT(answer, ::testing::HasSubstr(c.failedLine));
         EXPECT_THAT(answer, ::testing::Not(::testing::HasSubstr("Completed successfully.")));

@@ -118,8 +118,9 @@ TEST(CreatedRepositoryObjectRowsStand, OneObjectOfEachKindIsVersionedAndDeletedW
             for (const ObjectTable& table : c.tables) {
                 SCOPED_TRACE(table.table);
                 EXPECT_EQ(Count(stand, table, key), table.deleted ? L"0" : L"1");
-                if (table.versioned)
+                if (table.versioned) {
                     EXPECT_EQ(Count(stand, table, key, true), L"1");
+                }
             }
         }
     }

@@ -1124,8 +1124,9 @@ TEST(DeploymentLockStand, ASessionWaitsForItsShareWithinTheLimitOrItsStatementsS
                 }};
             Console console;
             const auto turn = TakeDeploymentTurn(*repository, L"Waiter (64bit)", cancel, console.Progress(), wait);
-            if (!sqlServer)
+            if (!sqlServer) {
                 EXPECT_EQ(insert(L"first"), "no error");
+            }
             WritersHeld other(form, true);
             std::string error = "no error";
             std::atomic<bool> ended{false};
@@ -1288,8 +1289,9 @@ TEST(DeploymentLockStand, ADeploymentWhoseShareIsTakenAfterItBeganToWriteWaitsWi
             endRun();
             EXPECT_EQ(error, "no error");
             EXPECT_TRUE(results && results->Failure()) << "the deployment failed";
-            if (results && results->Failure())
+            if (results && results->Failure()) {
                 EXPECT_THAT(Utf16ToUtf8(*results->Failure()), HasSubstr(refusal));
+            }
             EXPECT_EQ(RepositoryRows(form), written) << "nothing more was written";
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             EXPECT_EQ(RepositoryRows(form), written) << "nothing landed after the deployment ended";

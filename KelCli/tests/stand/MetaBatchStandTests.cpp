@@ -222,11 +222,12 @@ TEST(MetaBatchStand, AFailingStatementInARequestIsReportedAsAlone)
                     ElementsAre(L"a", L"c"));
         // Run again one by one, the rows after the object's insert take the
         // key it drew then.
-        if (form.name != "SQL Server")
+        if (form.name != "SQL Server") {
             EXPECT_THAT(
                 stand.Values(L"SELECT o.oo_name || '.' || c.fc_col_name FROM " + stand.prefix + L"vq_fact_col c JOIN " +
                              stand.prefix + L"vq_obj_object o ON o.oo_obj_key = c.fc_obj_key ORDER BY 1"),
                 ElementsAre(L"fact_batch.a", L"fact_batch.c"));
+        }
         EXPECT_EQ(context.FailedStatementCount, 1);
         const auto& information = stand.view.InformationLists();
         ASSERT_EQ(information.size(), 2u);

@@ -447,8 +447,9 @@ TEST(RepositoryUpgradeStand, AnIndexTheRepositoryRefusesFailsTheUpgrade)
     const auto after = IndexFiles(db, schema);
     for (const auto& index : operations.LoadVqtMetaIndexesFile()) {
         const std::wstring name = Orvalin::ToAsciiLower(index.Name);
-        if (name != L"vq_obj_object_idx2")
+        if (name != L"vq_obj_object_idx2") {
             EXPECT_NE(after.at(name), before.at(name)) << Orvalin::Utf16ToUtf8(name) << " was not made again";
+        }
     }
 }
 

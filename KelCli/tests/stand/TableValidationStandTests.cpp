@@ -193,7 +193,7 @@ TEST_F(TableValidationStand, TheConnectionsOwnSqlBlockDescribesTheTable)
               "characters long. The truncated key was '" +
                   Utf16ToUtf8(key128) + "'.");
 
-    for (const std::wstring& code : {L"SELECT 1", L"SELECT 1 <EOS> SELECT 2 <EOS> SELECT 3"}) {
+    for (const std::wstring code : {L"SELECT 1", L"SELECT 1 <EOS> SELECT 2 <EOS> SELECT 3"}) {
         lines(code);
         EXPECT_EQ(ErrorOf([&] { FetchTableInformation(table, Targets()); }),
                   "The Table/Column Information SQL Block does not contain exactly two statements");

@@ -346,17 +346,20 @@ TEST(TargetDeploymentStandProgram, ANameOrDataTypeOfTheApplicationsRowsThatAddsA
         // stands on it: a view over a refused view, an index on a refused
         // table.
         const std::string field = c.field;
-        if (field == "fc_data_type")
+        if (field == "fc_data_type") {
             EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                    L"WHERE n.nspname = 'sales' AND c.relkind IN ('r', 'i', 'v')"),
                       L"0");
-        if (field.starts_with("vc_"))
+        }
+        if (field.starts_with("vc_")) {
             EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM information_schema.views WHERE table_schema = 'sales'"),
                       L"0");
-        if (field.starts_with("i"))
+        }
+        if (field.starts_with("i")) {
             EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = 'sales' AND indexname <> "
                                    L"'fact_orders_pkey'"),
                       L"0");
+        }
         fs::remove_all(folder);
     }
 }

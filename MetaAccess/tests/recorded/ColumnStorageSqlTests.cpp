@@ -820,8 +820,9 @@ TEST_F(ColumnStorageSql, AFailedRequestOfStampsSendsThemAgainOneByOne)
             for (const auto& [key, type] : {std::pair{9, 5}, std::pair{4, 10}, std::pair{13, 13}})
                 EXPECT_EQ(meta.UpdateMetaTimestamps(Stamped(key, type)), held || key != 13);
             int value = 0;
-            if (readAfter)
+            if (readAfter) {
                 EXPECT_TRUE(meta.GetSourceMappingAttribute(9, value));
+            }
             meta.HoldMetaStamps(false);
             Outcome outcome{Sent(sql), meta.lastError, meta.lastStatement};
             ResetMetaSessionGlobals();

@@ -344,9 +344,9 @@ TEST(ProcedureTemplateStand, AnImportedTemplateIsChangedSavedLinkedAndDeleted)
         EXPECT_EQ(session.db.Query(L"SELECT sma_update_template_key, sma_custom_template_key FROM " + p +
                                    L"vq_source_mapping_att WHERE sma_source_mapping_key = 800"),
                   (std::vector<Stand::Row>{{L"56", std::nullopt}}));
-        for (const std::wstring& left : {L"vq_obj_object WHERE oo_obj_key = ", L"vq_tem_header WHERE th_obj_key = ",
-                                         L"vq_table_attributes WHERE ta_obj_key = ", L"vq_tem_line WHERE tl_obj_key = ",
-                                         L"vq_dbc_default_template WHERE ddt_template_key = "})
+        for (const std::wstring left : {L"vq_obj_object WHERE oo_obj_key = ", L"vq_tem_header WHERE th_obj_key = ",
+                                        L"vq_table_attributes WHERE ta_obj_key = ", L"vq_tem_line WHERE tl_obj_key = ",
+                                        L"vq_dbc_default_template WHERE ddt_template_key = "})
             EXPECT_EQ(session.Scalar(L"SELECT COUNT(*) FROM " + p + left + keyText), L"0") << Utf16ToUtf8(left);
     }
 }

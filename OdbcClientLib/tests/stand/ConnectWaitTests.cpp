@@ -58,8 +58,9 @@ Connected ConnectToTheSilentServer(const std::string& dsn, int architecture, SQL
     SQLHDBC connection = nullptr;
     EXPECT_EQ(SQLAllocEnv(&environment), SQL_SUCCESS);
     EXPECT_EQ(SQLAllocConnect(environment, &connection), SQL_SUCCESS);
-    if (loginTimeout != 0)
+    if (loginTimeout != 0) {
         EXPECT_EQ(SQLSetConnectOptionW(connection, SQL_LOGIN_TIMEOUT, loginTimeout), SQL_SUCCESS);
+    }
     std::u16string name = ToUtf16Units(Utf8ToUtf16(dsn)), user = u"kel", password = u"kel";
     Connected result;
     result.code =

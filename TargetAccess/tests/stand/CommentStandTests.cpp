@@ -263,8 +263,9 @@ TEST_F(TargetComments, MovesAndTheirRefusalsPerTargetType)
         operations->messageBuffer.clear();
         EXPECT_EQ(operations->MoveTable(current, moved, false, refusal), !c.refused);
         EXPECT_EQ(c.refused ? refusal : operations->messageBuffer, c.refused ? c.expected : c.expected + kCommentEos);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(operations->messageBuffer, L"");
+        }
     }
     EXPECT_TRUE(sql.Statements().empty() || TargetStatements(sql) == Statements{L"SELECT DB_NAME()"});
 

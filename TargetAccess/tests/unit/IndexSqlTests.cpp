@@ -470,9 +470,10 @@ TEST_F(IndexSql, CreateStatementsPerTargetType)
             EXPECT_EQ(view->Of(L"status "), Statements{L"I|||0|orders_ix created.|||0|0|"});
         else
             EXPECT_TRUE(view->events.empty()) << "no message";
-        if (c.type == 11 && c.header.count(L"ih_index_options"))
+        if (c.type == 11 && c.header.count(L"ih_index_options")) {
             for (const std::wstring& statement : Sent(sql))
                 EXPECT_EQ(statement.find(L"vq_index_col"), std::wstring::npos) << "a clustered columnstore on PDW";
+        }
         TearDown();
     }
 }

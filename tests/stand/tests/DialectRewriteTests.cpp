@@ -456,8 +456,9 @@ TEST(DialectRefusal, TeradataCountsTheCharactersOfALiteral)
         const std::string out = RewriteForDialect(Dialect::Teradata, c.sql);
         EXPECT_EQ(out.rfind(refusal, 0) == 0, c.refused) << out.substr(0, 80);
         // The other forms have limits of their own, or none.
-        if (c.sql.rfind("LOCKING", 0) != 0)
+        if (c.sql.rfind("LOCKING", 0) != 0) {
             EXPECT_NE(RewriteForDialect(Dialect::SqlServer, c.sql).rfind(refusal, 0), 0u);
+        }
     }
 }
 

@@ -97,8 +97,9 @@ TEST(OracleRules, ASequenceValueWhereOracleTakesNoneIsRefused)
     for (const Case& c : cases) {
         const auto refusal = OracleRefusal(c.sql);
         EXPECT_EQ(refusal.has_value(), c.refused) << c.sql;
-        if (refusal)
+        if (refusal) {
             EXPECT_NE(refusal->find("(2287, "), std::string::npos) << *refusal;
+        }
     }
 }
 

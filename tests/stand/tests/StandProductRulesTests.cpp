@@ -342,8 +342,9 @@ TEST_F(StandProductRules, ATableLockWaitsForAnotherSessionsAsOnItsProduct)
         const auto connection = Connect(c.dsn);
         if (c.inTransaction)
             connection->SetAutoCommit(false);
-        if (c.afterARow)
+        if (c.afterARow) {
             ASSERT_EQ(NativeErrorOf(*connection, insert(s)), 0);
+        }
         const auto began = std::chrono::steady_clock::now();
         int native = -1;
         std::thread sender([&] { native = NativeErrorOf(*connection, c.sql); });

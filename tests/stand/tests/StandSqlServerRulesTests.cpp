@@ -161,11 +161,12 @@ TEST_F(SqlServerRules, DateTextsAreReadAsADayFirstLoginReadsThem)
         EXPECT_EQ(session.Run(L"INSERT INTO dbo.vq_kel_api_audit_log (kaal_name, kaal_time_started) VALUES ('" + text +
                               L"', '" + text + L"')"),
                   c.native);
-        if (c.stored != nullptr)
+        if (c.stored != nullptr) {
             EXPECT_EQ(m_check.Query(L"SELECT kaal_name, kaal_time_started FROM dbo.vq_kel_api_audit_log WHERE "
                                     L"kaal_name = '" +
                                     text + L"'"),
                       (std::vector<Row>{{text, std::wstring(c.stored)}}));
+        }
         if (c.dependsOnLanguage && c.native == 0)
             dependence.push_back({L"date text read by the login's language", text});
     }
