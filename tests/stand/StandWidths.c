@@ -15,6 +15,9 @@
  * NULL column is left to PostgreSQL, which refuses that first. A char value
  * is counted as its text is, without its trailing blanks.
  *
+ * kel_stand_utf16_fits counts as the trigger does, for the rows a table
+ * holds when it is given its widths.
+ *
  * Loaded by the stand's server from the stand's data folder (stand.sh). It
  * needs a UTF8 database, as every stand database is.
  */
@@ -36,6 +39,7 @@
 PG_MODULE_MAGIC;
 
 PG_FUNCTION_INFO_V1(kel_stand_utf16_widths);
+PG_FUNCTION_INFO_V1(kel_stand_utf16_fits);
 
 /* A text column that has a width, and its check's name. */
 typedef struct WidthCheck {
@@ -82,6 +86,30 @@ static int utf16_units(const char* data, int length)
             ++units;
     }
     return units;
+}
+
+static void require_utf8(void)
+{
+    if (GetDatabaseEncoding() != PG_UTF8)
+        ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
+                        errmsg("kel_stand_utf16_widths: the database's encoding is not UTF8")));
+}
+
+/* kel_stand_utf16_fits(value text, width integer): whether the text takes
+ * no more UTF-16 units than the width, a null text always; the rows a table
+ * holds when it is given its widths are checked with it. */
+Datum kel_stand_utf16_fits(PG_FUNCTION_ARGS)
+{
+    const char* data;
+    int bytes;
+
+    if (PG_ARGISNULL(0))
+        PG_RETURN_BOOL(true);
+    if (PG_ARGISNULL(1))
+        PG_RETURN_NULL();
+    require_utf8();
+    bytes = text_bytes(PG_GETARG_DATUM(0), TEXTOID, &data);
+    PG_RETURN_BOOL(bytes <= PG_GETARG_INT32(1) || utf16_units(data, bytes) <= PG_GETARG_INT32(1));
 }
 
 static int by_name(const void* a, const void* b)
@@ -148,9 +176,7 @@ Datum kel_stand_utf16_widths(PG_FUNCTION_ARGS)
         !(TRIGGER_FIRED_BY_INSERT(trigger->tg_event) || TRIGGER_FIRED_BY_UPDATE(trigger->tg_event)))
         ereport(ERROR, (errcode(ERRCODE_E_R_I_E_TRIGGER_PROTOCOL_VIOLATED),
                         errmsg("kel_stand_utf16_widths: a row trigger before an insert or an update only")));
-    if (GetDatabaseEncoding() != PG_UTF8)
-        ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
-                        errmsg("kel_stand_utf16_widths: the database's encoding is not UTF8")));
+    require_utf8();
     relation = trigger->tg_relation;
     description = RelationGetDescr(relation);
     row = TRIGGER_FIRED_BY_UPDATE(trigger->tg_event) ? trigger->tg_newtuple : trigger->tg_trigtuple;

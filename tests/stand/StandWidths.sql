@@ -23,14 +23,10 @@
 -- PostgreSQL, which refuses that first. A table given its widths, or new
 -- ones, checks the rows it already holds, as adding a CHECK does.
 
--- Whether the value takes no more UTF-16 units than the width. A UTF-8
--- value takes at least as many bytes as it has UTF-16 units, so a value
--- whose bytes fit needs no count.
+-- Whether the value takes no more UTF-16 units than the width (a null value
+-- does), counted as the trigger counts.
 CREATE FUNCTION public.kel_stand_utf16_fits(value text, width integer) RETURNS boolean
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-  SELECT value IS NULL OR octet_length(value) <= width
-    OR char_length(value) + char_length(regexp_replace(value, '[^\U00010000-\U0010FFFF]', '', 'g')) <= width
-$$;
+LANGUAGE c IMMUTABLE PARALLEL SAFE AS :'widths_library', 'kel_stand_utf16_fits';
 
 -- The row trigger's function of every table.
 CREATE FUNCTION public.kel_stand_utf16_widths() RETURNS trigger LANGUAGE c
