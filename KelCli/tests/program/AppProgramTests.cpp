@@ -67,6 +67,18 @@ protected:
         return messages;
     }
 
+    // The text of every log file of the run, whole.
+    std::string LogText() const
+    {
+        std::string text;
+        if (bfs::is_directory(WorkFolder()))
+            for (const auto& entry : bfs::directory_iterator(WorkFolder())) {
+                std::ifstream in(entry.path().string(), std::ios::binary);
+                text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return text;
+    }
+
     static bool Contains(const std::vector<std::string>& messages, const std::string& message)
     {
         return std::find(messages.begin(), messages.end(), message) != messages.end();
@@ -403,15 +415,6 @@ TEST_F(KelCliProgram, OptionErrorsShowNoPasswordValues)
 // process listing; typed at the prompt, in no log line either.
 TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAndTheListing)
 {
-    const auto logText = [this] {
-        std::string text;
-        if (bfs::is_directory(WorkFolder()))
-            for (const auto& entry : bfs::directory_iterator(WorkFolder())) {
-                std::ifstream in(entry.path().string(), std::ios::binary);
-                text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
-        return text;
-    };
     const std::vector<std::vector<std::string>> cases = {
         {"--extract-pwdX=SECRET1"}, {"--meta-passwrd", "SECRET1"}, {"--admin-pwdd", "SECRET1"},
         {"--jdbc-pwd2=SECRET1"},    {"--Pasword", "SECRET1"},
@@ -444,7 +447,7 @@ TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAn
             listed = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         };
         const auto result = KelTest::RunProgram(run);
-        const std::string log = logText();
+        const std::string log = LogText();
         bfs::remove_all(WorkFolder());
         const std::string hidden = words.size() == 1 ? words.front().substr(0, words.front().find('=') + 1) + "********"
                                                      : words.front() + ", ********";
@@ -464,7 +467,7 @@ TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAn
     ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
     session.Type("exit");
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
-    const std::string log = logText();
+    const std::string log = LogText();
     EXPECT_NE(log.find("--meta-passwrd, ********"), std::string::npos) << log;
     EXPECT_EQ((session.Seen() + log).find("SECRET2"), std::string::npos) << session.Seen() << log;
 }
@@ -477,13 +480,9 @@ TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAn
 // alike. (An "=" with nothing after it is refused before anything is logged.)
 TEST_F(KelCliProgram, APasswordOptionWithoutItsValueKeepsEveryWordAfterItOutOfTheLog)
 {
+    // The whole log of a run, which is then removed for the next one.
     const auto logText = [this] {
-        std::string text;
-        if (bfs::is_directory(WorkFolder()))
-            for (const auto& entry : bfs::directory_iterator(WorkFolder())) {
-                std::ifstream in(entry.path().string(), std::ios::binary);
-                text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
+        std::string text = LogText();
         bfs::remove_all(WorkFolder());
         return text;
     };
