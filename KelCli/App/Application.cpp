@@ -28,6 +28,7 @@
 #include "KelCli/Framework/CommandExecution.h"
 #include "KelCli/Framework/ExecutionContext.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/Output/TerminalText.h"
 #include "KelCli/Version/VersionInformation.h"
 #include "OdbcClientLib/ShmBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -38,7 +39,8 @@ namespace Orvalin::KelCli {
 namespace {
 
 // Runs work; an exception that escapes it is logged as fatal, after where it
-// was caught, and its text handed to report.
+// was caught, and its text handed to report, which writes it unframed: the
+// text may quote a repository row, so its control characters are escapes.
 template <class Work, class Report>
 void ReportingEscapedExceptions(const char* where, Work&& work, Report&& report)
 {
@@ -46,11 +48,11 @@ void ReportingEscapedExceptions(const char* where, Work&& work, Report&& report)
         work();
     } catch (const std::exception& error) {
         KEL_LOG(fatal) << where << "Caught an exception: " << error.what();
-        report(std::string(error.what()));
+        report(ShowControlCharacters(error.what()));
     } catch (const boost::exception& error) {
         const std::string text = boost::diagnostic_information(error);
         KEL_LOG(fatal) << where << "Caught an exception: " << text;
-        report(text);
+        report(ShowControlCharacters(text));
     }
 }
 

@@ -322,18 +322,34 @@ struct PasswordValue {
     std::size_t start;
 };
 
-std::vector<PasswordValue> PasswordValues(const std::vector<std::wstring>& arguments)
+// The password values of a command line's words. An option's value is the
+// word after it, whatever it is. When that word is an option word, or the
+// "=" form holds nothing after the sign, the option library refuses the line
+// for the missing value, and the secret typed for it may be any word after
+// the option ("--meta-password -l 5 SECRET"): every one of them is taken.
+template <class Word>
+std::vector<PasswordValue> PasswordValues(const std::vector<Word>& words)
 {
     std::vector<PasswordValue> values;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::wstring_view word(words[i]);
         std::size_t valueStart = 0;
-        if (!IntroducesPassword(arguments[i], valueStart)) {
+        if (!IntroducesPassword(word, valueStart)) {
             continue;
         }
         if (valueStart != std::wstring_view::npos) {
             values.push_back({i, valueStart});
-        } else if (i + 1 < arguments.size()) {
+            if (valueStart < word.size()) {
+                continue;
+            }
+        } else if (i + 1 == words.size()) {
+            break;
+        } else if (!std::wstring_view(words[i + 1]).starts_with(L'-')) {
             values.push_back({++i, 0});
+            continue;
+        }
+        for (++i; i < words.size(); ++i) {
+            values.push_back({i, 0});
         }
     }
     return values;
@@ -431,19 +447,14 @@ std::wstring RedactPasswordsInLine(const std::wstring& line)
         tokens.push_back({begin, i});
     }
 
+    std::vector<std::wstring_view> words;
+    words.reserve(tokens.size());
+    for (const Span& token : tokens) {
+        words.emplace_back(line.data() + token.begin, token.end - token.begin);
+    }
     std::vector<Span> secrets;
-    for (std::size_t t = 0; t < tokens.size(); ++t) {
-        const std::wstring_view token(line.data() + tokens[t].begin, tokens[t].end - tokens[t].begin);
-        std::size_t valueStart = 0;
-        if (!IntroducesPassword(token, valueStart)) {
-            continue;
-        }
-        if (valueStart != std::wstring_view::npos) {
-            secrets.push_back({tokens[t].begin + valueStart, tokens[t].end});
-        } else if (t + 1 < tokens.size()) {
-            ++t;
-            secrets.push_back(tokens[t]);
-        }
+    for (const PasswordValue& value : PasswordValues(words)) {
+        secrets.push_back({tokens[value.argument].begin + value.start, tokens[value.argument].end});
     }
     std::wstring result = line;
     for (auto it = secrets.rbegin(); it != secrets.rend(); ++it) {

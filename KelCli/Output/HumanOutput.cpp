@@ -5,8 +5,21 @@
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/Output/TerminalText.h"
 
 namespace Orvalin::KelCli {
+
+namespace {
+
+// Every text of the human output leaves through here: the writer's own
+// layout (tabs, line ends) as it is, each other control character of the
+// texts it shows as an escape.
+void PushHumanText(TextQueue& queue, std::string text)
+{
+    queue.Push(ShowControlCharacters(std::move(text)));
+}
+
+}  // namespace
 
 std::unique_ptr<IOutput> CreateHumanOutput(TextQueue& outputQueue)
 {
@@ -25,15 +38,15 @@ void HumanOutput::ProgressUpdate(const std::wstring& name, std::uint32_t current
     // Without a total there is no share to show; say so rather than divide.
     const std::string percentage =
         total == 0 ? std::string("-") : std::to_string(static_cast<std::uint64_t>(current) * 100 / total);
-    Queue().Push("Progress: " + Utf16ToUtf8(name) + ", " + std::to_string(current) + "/" + std::to_string(total) + "(" +
-                 percentage + "%). " + Utf16ToUtf8(information) + "\n");
+    PushHumanText(Queue(), "Progress: " + Utf16ToUtf8(name) + ", " + std::to_string(current) + "/" +
+                               std::to_string(total) + "(" + percentage + "%). " + Utf16ToUtf8(information) + "\n");
 }
 
 void HumanOutput::ProgressInformation(const std::wstring& name, std::int64_t elapsedTicks,
                                       const std::wstring& information)
 {
-    Queue().Push("Progress: " + Utf16ToUtf8(name) + ", " + FormatElapsedTime(elapsedTicks, true) + " " +
-                 Utf16ToUtf8(information) + "\n");
+    PushHumanText(Queue(), "Progress: " + Utf16ToUtf8(name) + ", " + FormatElapsedTime(elapsedTicks, true) + " " +
+                               Utf16ToUtf8(information) + "\n");
 }
 
 HumanBatchOutput::HumanBatchOutput(TextQueue& outputQueue) : RecordBatchOutputBase(outputQueue)
@@ -65,7 +78,7 @@ void HumanBatchOutput::Flush()
 {
     std::string text = m_buffer.str();
     if (!text.empty()) {
-        Queue().Push(std::move(text));
+        PushHumanText(Queue(), std::move(text));
     }
 }
 

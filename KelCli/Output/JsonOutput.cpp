@@ -6,6 +6,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/Output/TerminalText.h"
 
 namespace Orvalin::KelCli {
 
@@ -51,8 +52,11 @@ void PushJson(TextQueue& queue, const json::value& document)
 
 std::string SerializeJsonDocument(const json::value& document)
 {
-    // On this platform the library's text type is already UTF-8.
-    return document.serialize();
+    // On this platform the library's text type is already UTF-8. The library
+    // escapes the C0 controls but writes DEL and the C1 controls as they are;
+    // outside strings a document holds ASCII alone, so each of them is in a
+    // string, where its escape stands for the same character.
+    return ShowControlCharacters(document.serialize());
 }
 
 std::unique_ptr<IOutput> CreateJsonOutput(TextQueue& outputQueue)

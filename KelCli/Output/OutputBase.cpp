@@ -6,6 +6,7 @@
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/Output/TerminalText.h"
 
 namespace Orvalin::KelCli {
 
@@ -24,7 +25,8 @@ EndRecordSetGuard::~EndRecordSetGuard()
 
 void OutputBatchBase::WriteText(const std::wstring& text)
 {
-    Queue().Push(Utf16ToUtf8(text));
+    // Unframed in every mode: it reaches the terminal as it is written.
+    Queue().Push(ShowControlCharacters(Utf16ToUtf8(text)));
 }
 
 EndRecordSetGuard OutputBatchBase::BeginRecordSet(const std::wstring& name)

@@ -7,6 +7,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "KelCli/Log/Logging.h"
+#include "KelCli/Output/TerminalText.h"
 
 namespace Orvalin::KelCli {
 
@@ -117,7 +118,10 @@ std::string OutputXmlDocument::Serialize() const
     }
     std::string text(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(size));
     xmlFree(buffer);
-    return text;
+    // DEL and the C1 controls are characters of XML 1.0, which the serialiser
+    // writes as they are; only element text can hold them (the names are
+    // ours), where a character reference stands for the same character.
+    return ShowControlCharacters(std::move(text), ControlCharacterForm::XmlReference);
 }
 
 std::unique_ptr<OutputXmlDocument> CreateOutputXmlDocument()

@@ -14,6 +14,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include "KelCli/tests/program/CommandRecordedRepository.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/DataFolderProgramTest.h"
 #include "KelCli/tests/program/ProgramRunner.h"
@@ -64,6 +65,18 @@ protected:
             messages.push_back(start == std::string::npos ? line : line.substr(start + 3));
         }
         return messages;
+    }
+
+    // The text of every log file of the run, whole.
+    std::string LogText() const
+    {
+        std::string text;
+        if (bfs::is_directory(WorkFolder()))
+            for (const auto& entry : bfs::directory_iterator(WorkFolder())) {
+                std::ifstream in(entry.path().string(), std::ios::binary);
+                text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        return text;
     }
 
     static bool Contains(const std::vector<std::string>& messages, const std::string& message)
@@ -402,15 +415,6 @@ TEST_F(KelCliProgram, OptionErrorsShowNoPasswordValues)
 // process listing; typed at the prompt, in no log line either.
 TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAndTheListing)
 {
-    const auto logText = [this] {
-        std::string text;
-        if (bfs::is_directory(WorkFolder()))
-            for (const auto& entry : bfs::directory_iterator(WorkFolder())) {
-                std::ifstream in(entry.path().string(), std::ios::binary);
-                text += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
-        return text;
-    };
     const std::vector<std::vector<std::string>> cases = {
         {"--extract-pwdX=SECRET1"}, {"--meta-passwrd", "SECRET1"}, {"--admin-pwdd", "SECRET1"},
         {"--jdbc-pwd2=SECRET1"},    {"--Pasword", "SECRET1"},
@@ -443,7 +447,7 @@ TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAn
             listed = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         };
         const auto result = KelTest::RunProgram(run);
-        const std::string log = logText();
+        const std::string log = LogText();
         bfs::remove_all(WorkFolder());
         const std::string hidden = words.size() == 1 ? words.front().substr(0, words.front().find('=') + 1) + "********"
                                                      : words.front() + ", ********";
@@ -463,9 +467,87 @@ TEST_F(KelCliProgram, AMistypedPasswordOptionKeepsItsValueOutOfTheLogTheOutputAn
     ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
     session.Type("exit");
     EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
-    const std::string log = logText();
+    const std::string log = LogText();
     EXPECT_NE(log.find("--meta-passwrd, ********"), std::string::npos) << log;
     EXPECT_EQ((session.Seen() + log).find("SECRET2"), std::string::npos) << session.Seen() << log;
+}
+
+// A password option whose value the option library does not take (the word
+// after it is an option) refuses the line for the missing value; the secret
+// typed for it may be any word after it, and no word after it reaches the
+// log: typed on the program's command line, in a batch file or at the
+// prompt, for the repository's, a connection's and a scheduler's secrets
+// alike. (An "=" with nothing after it is refused before anything is logged.)
+TEST_F(KelCliProgram, APasswordOptionWithoutItsValueKeepsEveryWordAfterItOutOfTheLog)
+{
+    // The whole log of a run, which is then removed for the next one.
+    const auto logText = [this] {
+        std::string text = LogText();
+        bfs::remove_all(WorkFolder());
+        return text;
+    };
+    struct Case {
+        std::string words;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"--meta-password -l 5 SECRET", "--meta-password, ********, ********, ********"},
+        {"--extract-pwd -l 5 SECRET", "--extract-pwd, ********, ********, ********"},
+        {"--td-wallet-string --name SECRET -l 5", "--td-wallet-string, ********, ********, ********, ********"},
+        {"--sched-meta-pa -l 5 SECRET", "--sched-meta-pa, ********, ********, ********"},
+        // The "=" form holds its value: the words after it are no secret.
+        {"--meta-password=SECRET -l 5", "--meta-password=********, -l, 5"},
+    };
+    const auto words = [](const std::string& line) {
+        std::vector<std::string> split;
+        std::istringstream in(line);
+        for (std::string word; in >> word;)
+            split.push_back(word);
+        return split;
+    };
+    const std::string prefix = "was passed this command line [connection, add, --name, C, ";
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        std::vector<std::string> arguments{"connection", "add", "--name", "C"};
+        for (std::string& word : words(c.words))
+            arguments.push_back(word);
+        const ProgramResult result = KelTest::RunProgram(RunInDataFolder(arguments));
+        const std::string log = logText();
+        EXPECT_NE(log.find(prefix + c.logged + "]"), std::string::npos) << log;
+        EXPECT_EQ((result.out + result.err + log).find("SECRET"), std::string::npos) << result.out << log;
+    }
+
+    KelCommandTest::RecordedRepository repository;
+    std::vector<std::string> lines;
+    for (const Case& c : cases)
+        lines.push_back("connection add --name C " + c.words);
+    ProgramRun batch = RunInDataFolder({"batch", "execute", "-f", repository.BatchFile(lines), "-l", "5"});
+    for (const auto& [name, value] : repository.Environment())
+        batch.environment[name] = value;
+    batch.stdinMode = StdInMode::TextThenKeepOpen;
+    const ProgramResult batchResult = KelTest::RunProgram(batch);
+    const std::string batchLog = logText();
+    for (const Case& c : cases)
+        EXPECT_NE(batchLog.find("CommandLineParser::Parse() " + prefix + c.logged + "]"), std::string::npos)
+            << "batch: " << c.words << "\n"
+            << batchLog;
+    EXPECT_EQ((batchResult.out + batchLog).find("SECRET"), std::string::npos) << batchResult.out << batchLog;
+
+    KelCommandTest::TypedSession session({"interactive", "-l", "5"}, {{"KEL_PROGRAM_DATA", m_dataFolder.string()}});
+    ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
+    for (const std::string& line : lines) {
+        session.Type(line);
+        ASSERT_TRUE(session.WaitFor("\nKelCli>")) << session.Seen();
+    }
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    const std::string typedLog = logText();
+    for (const Case& c : cases)
+        EXPECT_NE(typedLog.find("CommandLineParser::Parse() " + prefix + c.logged + "]"), std::string::npos)
+            << "typed: " << c.words << "\n"
+            << typedLog;
+    EXPECT_EQ((session.Seen() + typedLog).find("SECRET"), std::string::npos) << session.Seen() << typedLog;
 }
 
 // The option library takes an unambiguous beginning of a long name for the

@@ -110,5 +110,43 @@ TEST(ParameterStandProgram, ParametersLifeInOneSession)
         << result.out;
 }
 
+// A row's text with control characters (ESC, BEL, U+009B, DEL) moves no
+// cursor and retitles no window of the operator's: human output shows each as
+// JSON writes it, in a record and in a one-shot failure alike; JSON escapes
+// each; XML writes those it cannot hold as U+FFFD and the others as
+// character references.
+TEST(ParameterStandProgram, ControlCharactersOfARowReachTheTerminalAsEscapes)
+{
+    const StandForm form = Dao::Testing::StandForms().front();
+    StandRepository stand(form, {L"dss_parameter", L"vq_kel_api_audit_log"});
+    stand.check.Execute(L"INSERT INTO " + stand.prefix +
+                        L"dss_parameter (dss_parameter_name, dss_parameter_value, dss_parameter_comments) VALUES "
+                        L"('Hostile', 'v\u001b]0;owned\u0007', 'c\u009b2J\u001b[8m\u007f')");
+    const auto noneRaw = [](const std::string& text) {
+        for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "\x7f"}) {
+            EXPECT_EQ(text.find(raw), std::string::npos) << text;
+        }
+    };
+
+    const auto human = KelCommandTest::RunOnStand(form, {"parameter", "show", "-n", "Hostile"});
+    EXPECT_THAT(human.out, HasSubstr(KelCommandTest::HumanField("Value", "v\\u001B]0;owned\\u0007")));
+    EXPECT_THAT(human.out, HasSubstr(KelCommandTest::HumanField("Comments", "c\\u009B2J\\u001B[8m\\u007F")));
+    noneRaw(human.out);
+
+    const auto failed = KelCommandTest::RunOnStand(form, {"parameter", "show", "-n", "x\x1b[2J\xc2\x9b"});
+    EXPECT_THAT(failed.out, HasSubstr("No parameter exists named \"x\\u001B[2J\\u009B\""));
+    noneRaw(failed.out);
+
+    const auto json = KelCommandTest::RunOnStand(form, {"parameter", "show", "-n", "Hostile"}, "json");
+    EXPECT_THAT(json.out, HasSubstr("\"v\\u001B]0;owned\\u0007\""));
+    EXPECT_THAT(json.out, HasSubstr("\"c\\u009B2J\\u001B[8m\\u007F\""));
+    noneRaw(json.out);
+
+    const auto xml = KelCommandTest::RunOnStand(form, {"parameter", "show", "-n", "Hostile"}, "xml");
+    EXPECT_THAT(xml.out, HasSubstr("<Value>v\xef\xbf\xbd]0;owned\xef\xbf\xbd</Value>"));
+    EXPECT_THAT(xml.out, HasSubstr("<Value>c&#x9B;2J\xef\xbf\xbd[8m&#x7F;</Value>"));
+    noneRaw(xml.out);
+}
+
 }  // namespace
 }  // namespace Orvalin::KelCli

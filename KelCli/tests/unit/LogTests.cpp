@@ -298,6 +298,15 @@ TEST(LogText, JoinArgumentsForLogRedactsPasswords)
         {{L"--Pasword", L"v", L"-meta-passowrd", L"v", L"--meta-passwordX=v"},
          "[--Pasword, ********, -meta-passowrd, ********, --meta-passwordX=********]"},
         {{L"--passport", L"p", L"--pass-key", L"k", L"--pw", L"w"}, "[--passport, p, --pass-key, k, --pw, w]"},
+        // The word after the option is an option: the library refuses the
+        // line for the missing value, and the secret meant for it may be any
+        // word after it. So may one after an "=" with nothing behind it.
+        {{L"--meta-password", L"-l", L"5", L"SECRET"}, "[--meta-password, ********, ********, ********]"},
+        {{L"--meta-d", L"D", L"--extract-pw", L"--name", L"C", L"SECRET"},
+         "[--meta-d, D, --extract-pw, ********, ********, ********]"},
+        {{L"--jdbc-pwd=", L"SECRET", L"-l", L"5"}, "[--jdbc-pwd=********, ********, ********, ********]"},
+        {{L"--meta-password", L"s3cret", L"-l", L"5", L"--meta-password", L"-"},
+         "[--meta-password, ********, -l, 5, --meta-password, ********]"},
         {{L"\u00e9"}, "[\xc3\xa9]"},
         {{L"--meta-password", L"p\u00e4ss w\u00f6rd", L"--meta-password=\u00e9t\u00e9"},
          "[--meta-password, ********, --meta-password=********]"},
@@ -365,6 +374,8 @@ TEST(LogText, RedactPasswordsInLine)
         {L"connect --meta-pa \"a b\" --meta-dsn Sales", L"connect --meta-pa ******** --meta-dsn Sales"},
         {L"connect --meta-passwrd \"a b\" --admin-pwdd=c --meta-dsn Sales",
          L"connect --meta-passwrd ******** --admin-pwdd=******** --meta-dsn Sales"},
+        {L"connect --meta-password -l 5 \"a b\"", L"connect --meta-password ******** ******** ********"},
+        {L"connect --meta-pwd= \"a b\" -e", L"connect --meta-pwd=******** ******** ********"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RedactPasswordsInLine(c.line), c.redacted);

@@ -5,6 +5,7 @@
 
 #include <cpprest/json.h>
 
+#include "CommonLib/TextConversion.h"
 #include "KelCli/Framework/ThreadSafeQueue.h"
 #include "KelCli/Output/JsonOutput.h"
 #include "KelCli/tests/unit/OutputFraming.h"
@@ -141,4 +142,35 @@ TEST(JsonOutput, UnconvertibleTextPushesNothing)
     const std::wstring bad(1, static_cast<wchar_t>(0xDC00));
     EXPECT_THROW(output->ProgressBegin(bad), std::range_error);
     EXPECT_TRUE(queue.IsEmpty());
+}
+
+// The library escapes the C0 controls itself; DEL and the C1 controls (U+009B
+// starts a terminal's control sequence in one character) get the same escape,
+// in batches and progress documents alike, and read back as the row's text.
+TEST(JsonOutput, NoControlCharacterIsWrittenRaw)
+{
+    const std::wstring text = L"a\u001b[2Jb\u0007c\u009b2Jd\u007fe\u0085f";
+    const std::string escaped = "a\\u001B[2Jb\\u0007c\\u009B2Jd\\u007Fe\\u0085f";
+    TextQueue queue;
+    auto output = CreateJsonOutput(queue);
+    auto batch = output->CreateBatch();
+    {
+        auto recordSet = batch->BeginRecordSet(text);
+        recordSet->BeginRecord(text);
+        recordSet->WriteString(text, text);
+    }
+    batch->Failure(text);
+    batch->Flush();
+    const std::string body = OnlyJsonBody(queue);
+    EXPECT_NE(body.find("{\"Error Message\":\"" + escaped + "\""), std::string::npos) << body;
+    EXPECT_NE(body.find("{\"Name\":\"" + escaped + "\",\"Value\":\"" + escaped + "\"}"), std::string::npos) << body;
+    for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "\x7f", "\xc2\x85"}) {
+        EXPECT_EQ(body.find(raw), std::string::npos) << body;
+    }
+    EXPECT_EQ(web::json::value::parse(body).at("Batch").at(1).at("Error Message").as_string(),
+              Orvalin::Utf16ToUtf8(text));
+
+    output->ProgressUpdate(L"P", 1, 2, text);
+    EXPECT_EQ(OnlyJsonBody(queue),
+              "{\"Current\":1,\"Information\":\"" + escaped + "\",\"Progress\":\"P\",\"Total\":2}");
 }

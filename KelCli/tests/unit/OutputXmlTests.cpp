@@ -175,3 +175,33 @@ TEST(XmlOutput, TextsThatXmlCannotHoldStillGiveAParsableDocument)
                                            "c&#13;\nd\t"
                                            "&lt;\xc3\xa9&gt;</Information></Result>"));
 }
+
+// DEL and the C1 controls are characters of XML 1.0: they go out as character
+// references, never raw (U+009B starts a terminal's control sequence in one
+// character), and read back as the row's text; the C0 controls stay replaced.
+TEST(XmlOutput, ControlCharactersXmlCanHoldAreCharacterReferences)
+{
+    TextQueue queue;
+    auto output = CreateXmlOutput(queue);
+    auto batch = output->CreateBatch();
+    batch->Information(L"a\u001b[2Jb\u0007c\u009b2Jd\u007fe\u0085f");
+    batch->Flush();
+    const std::string body = OnlyXmlBody(queue);
+    EXPECT_EQ(body, Document("<Result><Result>Information</Result><Information>a\xef\xbf\xbd[2Jb\xef\xbf\xbd"
+                             "c&#x9B;2Jd&#x7F;e&#x85;f</Information></Result>"));
+    xmlDoc* document =
+        xmlReadMemory(body.data(), static_cast<int>(body.size()), "output.xml", nullptr, XML_PARSE_NONET);
+    ASSERT_NE(document, nullptr);
+    xmlChar* content = xmlNodeGetContent(xmlDocGetRootElement(document));
+    EXPECT_STREQ(reinterpret_cast<const char*>(content),
+                 "Informationa\xef\xbf\xbd[2Jb\xef\xbf\xbd"
+                 "c\xc2\x9b"
+                 "2Jd\x7f"
+                 "e\xc2\x85"
+                 "f");
+    xmlFree(content);
+    xmlFreeDoc(document);
+
+    output->ProgressUpdate(L"P", 1, 2, L"x\u009by");
+    EXPECT_NE(OnlyXmlBody(queue).find("<Information>x&#x9B;y</Information>"), std::string::npos);
+}
