@@ -250,8 +250,10 @@ TEST_F(AdapterStand, AClientThatCannotBeConfiguredSendsNothing)
 
 TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
 {
+    // Each reply names the job's object and action.
     const auto task = [](int runId, const std::string& status, const std::string& messages = "[]") {
-        return R"({"actionType":2,"objectId":42,"runId":)" + std::to_string(runId) +
+        const int action = runId == 10 ? 1 : runId == 11 ? 22 : 2;
+        return R"({"actionType":)" + std::to_string(action) + R"(,"objectId":42,"runId":)" + std::to_string(runId) +
                R"(,"sequenceId":0,"taskId":0,"taskStatus":")" + status + R"(","messages":)" + messages + "}";
     };
     const std::string completedMessages =
