@@ -64,7 +64,7 @@
 //                   end for 0
 //   coding <codings>
 //                   a reply of OK with "Transfer-Encoding: <codings>", its
-//                   body in chunks
+//                   body in chunks, and the connection closed
 //   status <n>      a reply whose status is n, in three digits
 // and in an OUTPUT block:
 //   endless         writes its standard error without end, never answering
@@ -663,7 +663,9 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
                reply.raw == "trailers") {
         return LongFraming(socket, ok + "Transfer-Encoding: chunked\r\n\r\n", reply);
     } else if (reply.raw == "coding") {
-        return Send(socket, ok + "Transfer-Encoding: " + reply.rawArgument + "\r\n\r\n2\r\nok\r\n0\r\n\r\n");
+        // Then closed: a body that is not chunked ends there.
+        Send(socket, ok + "Transfer-Encoding: " + reply.rawArgument + "\r\n\r\n2\r\nok\r\n0\r\n\r\n");
+        return false;
     } else if (reply.raw == "status") {
         char line[64];
         std::snprintf(line, sizeof line, "HTTP/1.1 %03u Odd\r\n", static_cast<unsigned>(reply.rawBytes));

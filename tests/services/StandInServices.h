@@ -115,7 +115,7 @@ public:
     // 0, and then whole.
     ServiceScript& OnLongFraming(const std::string& key, Framing what, std::uint64_t bytes);
     // A reply of OK with the header "Transfer-Encoding: <codings>" and a body
-    // in chunks.
+    // in chunks; the connection is closed after it.
     ServiceScript& OnTransferCoding(const std::string& key, const std::string& codings);
     // A reply whose status line has the status, in three digits.
     ServiceScript& OnStatus(const std::string& key, unsigned status);
