@@ -52,6 +52,7 @@ namespace {
 
 using Orvalin::Dao::Testing::StandForm;
 using Orvalin::Dao::Testing::StandRepository;
+using Orvalin::Testing::Framing;
 using Orvalin::Testing::Misbehaviour;
 using Orvalin::Testing::ServiceScript;
 using Orvalin::Testing::StandInOperatorSettings;
@@ -228,6 +229,30 @@ TEST(ServiceWaitStandProgram, ACancelWhileALongRoutineIsWrittenLeavesNoLineInBou
         << "short routine: " << fine.PeakResidentKiB() << " KiB";
 }
 
+// One batch of the program that generates a routine "r_<name>" of the fact
+// table with each template named.
+KelTest::ProgramResult GenerateInOneBatch(GenerationStand& stand, const std::vector<std::string>& names)
+{
+    std::vector<std::string> lines;
+    for (const std::string& name : names)
+        lines.push_back("object generate-routine -O fact_sales -t " + name + " --routine-name r_" + name);
+    const auto login = KelCommandTest::StandLogin(stand.form);
+    std::string repository;
+    for (std::size_t i = 0; i + 1 < login.size(); i += 2)
+        repository += (repository.empty() ? "\"" : ", \"") + login[i].substr(2) + "\": \"" + login[i + 1] + "\"";
+    std::string commands;
+    for (const std::string& line : lines)
+        commands += (commands.empty() ? "\"" : ", \"") + line + "\"";
+    KelTest::ProgramRun program;
+    program.arguments = {"batch", "execute", "-f",
+                         stand.folder.Write("generate.json", "{\"Metadata Repository\": {" + repository +
+                                                                 "}, \"Commands\": [" + commands + "]}")};
+    program.environment["KEL_PROGRAM_DATA"] = (stand.folder.path / "data").string();
+    program.environment["ASAN_OPTIONS"] = AsanWithoutQuarantine();
+    program.timeoutMs = 120'000;
+    return KelTest::RunProgram(program);
+}
+
 TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtItsLimitInBoundedMemory)
 {
     const std::string head = "evaluate: The template engine's reply has a status line and headers longer than 64 KiB";
@@ -259,26 +284,7 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
     }
     const StandInOperatorSettings engine(script);
     GenerationStand stand(templates);
-    const auto run = [&](const std::vector<std::string>& names) {
-        std::vector<std::string> lines;
-        for (const std::string& name : names)
-            lines.push_back("object generate-routine -O fact_sales -t " + name + " --routine-name r_" + name);
-        const auto login = KelCommandTest::StandLogin(stand.form);
-        std::string repository;
-        for (std::size_t i = 0; i + 1 < login.size(); i += 2)
-            repository += (repository.empty() ? "\"" : ", \"") + login[i].substr(2) + "\": \"" + login[i + 1] + "\"";
-        std::string commands;
-        for (const std::string& line : lines)
-            commands += (commands.empty() ? "\"" : ", \"") + line + "\"";
-        KelTest::ProgramRun program;
-        program.arguments = {"batch", "execute", "-f",
-                             stand.folder.Write("generate.json", "{\"Metadata Repository\": {" + repository +
-                                                                     "}, \"Commands\": [" + commands + "]}")};
-        program.environment["KEL_PROGRAM_DATA"] = (stand.folder.path / "data").string();
-        program.environment["ASAN_OPTIONS"] = AsanWithoutQuarantine();
-        program.timeoutMs = 120'000;
-        return KelTest::RunProgram(program);
-    };
+    const auto run = [&](const std::vector<std::string>& names) { return GenerateInOneBatch(stand, names); };
     // The program's own memory, with a routine the engine renders as it
     // should.
     const KelTest::ProgramResult fine = run({"upd_tpl"});
@@ -304,6 +310,65 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
                                             L"vq_pro_line"),
               L"1")
         << "only the routine rendered as it should has its text";
+}
+
+// A reply whose chunk line or trailers never end, whose body comes in a
+// coding the program does not undo, or whose status HTTP does not have:
+// each generation fails in the words of its fault, and nothing of the reply
+// is stored as the routine's text.
+TEST(ServiceWaitStandProgram, AnEngineReplyFramedOrCodedBeyondWhatTheProgramTakesStoresNothing)
+{
+    const std::string coding =
+        "evaluate: The template engine's reply is sent in a transfer coding the program cannot undo: ";
+    const std::string status = "evaluate: The template engine's reply has the status ";
+    const struct {
+        const char* templateName;
+        std::function<void(ServiceScript&, const std::string&)> script;
+        std::string reason;
+    } cases[] = {
+        {"ext_tpl",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnLongFraming(ServiceScript::EvaluateKey(t), Framing::ChunkExtension, 0);
+         },
+         "evaluate: The template engine's reply has a chunk line or trailers longer than 64 KiB"},
+        {"trailers_tpl",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnLongFraming(ServiceScript::EvaluateKey(t), Framing::Trailers, 0);
+         },
+         "evaluate: The template engine's reply has a chunk line or trailers longer than 64 KiB"},
+        {"gzip_last",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnTransferCoding(ServiceScript::EvaluateKey(t), "chunked, gzip");
+         },
+         coding + "chunked, gzip"},
+        {"gzip_first",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnTransferCoding(ServiceScript::EvaluateKey(t), "gzip, chunked");
+         },
+         coding + "gzip, chunked"},
+        {"status_099", [](ServiceScript& s, const std::string& t) { s.OnStatus(ServiceScript::EvaluateKey(t), 99); },
+         status + "099, which HTTP does not have"},
+        {"status_600", [](ServiceScript& s, const std::string& t) { s.OnStatus(ServiceScript::EvaluateKey(t), 600); },
+         status + "600, which HTTP does not have"},
+    };
+    ServiceScript script;
+    std::vector<std::string> templates;
+    for (const auto& c : cases) {
+        c.script(script, c.templateName);
+        templates.push_back(c.templateName);
+    }
+    const StandInOperatorSettings engine(script);
+    GenerationStand stand(templates);
+    const KelTest::ProgramResult result = GenerateInOneBatch(stand, templates);
+    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+    EXPECT_EQ(KelCommandTest::Occurrences(result.out, "Failed to generate text for the routine using the template."),
+              std::size(cases))
+        << result.out;
+    EXPECT_EQ(KelCommandTest::Occurrences(result.out, "was generated"), 0u) << result.out;
+    const std::string log = KelCommandTest::ProgramLogText(stand.folder.path / "data");
+    for (const auto& c : cases)
+        EXPECT_THAT(log, ::testing::HasSubstr(c.reason)) << c.templateName;
+    EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"), L"0");
 }
 
 // The template engine's operator is looked for beside the program, then in
