@@ -14,15 +14,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/rfc7230.hpp>
 #include <boost/beast/http/vector_body.hpp>
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -246,7 +250,8 @@ public:
         // The reply read whole; kept tells whether the connection may carry
         // another request.
         Answered,
-        // The service closed the connection before any byte of a reply.
+        // The service closed the connection before any byte of a reply
+        // (written tells whether any byte of the request had gone).
         Unanswered,
         Failed,
     };
@@ -285,15 +290,17 @@ public:
     }
 
     bool kept = false;
+    // Bytes of the request the connection took.
+    std::size_t written = 0;
 
 private:
     std::optional<Outcome> Write(const std::string& request)
     {
-        std::size_t sent = 0;
-        while (sent < request.size()) {
-            const ssize_t n = ::send(m_fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        while (written < request.size()) {
+            const ssize_t n =
+                ::send(m_fd, request.data() + written, request.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
-                sent += static_cast<std::size_t>(n);
+                written += static_cast<std::size_t>(n);
                 continue;
             }
             if (n < 0 && errno == EINTR)
@@ -362,24 +369,37 @@ private:
             // the head's end is still to come.
             const bool inHead = !m_parser->is_header_done();
             m_parser->eager(!inHead);
+            // What the parser holds until its end comes (the head, a chunk's
+            // line, the trailers) is given it within one bound, the head's
+            // limit (less what the head took already): one it cannot end
+            // there is longer than the bound, however its bytes came.
+            const std::size_t bound =
+                inHead ? terms.headBytes - std::min(terms.headBytes, m_interimHeadBytes + m_headBytes)
+                       : terms.headBytes;
+            const std::size_t given = std::min(m_pending.size(), bound);
             boost::beast::error_code error;
-            const std::size_t used =
-                m_parser->put(boost::asio::const_buffer(m_pending.data(), m_pending.size()), error);
-            if (inHead) {
+            const std::size_t used = m_parser->put(boost::asio::const_buffer(m_pending.data(), given), error);
+            if (inHead)
                 m_headBytes += used;
-                const std::size_t waiting = m_parser->is_header_done() ? 0 : m_pending.size() - used;
-                if (m_interimHeadBytes + m_headBytes + waiting > terms.headBytes)
-                    return Stop(m_watch.HeadLimitText());
-            }
             m_pending.erase(0, used);
-            if (error == http::error::need_more)
-                return std::nullopt;
+            if (error == http::error::need_more) {
+                if (given == m_pending.size() + used)
+                    return std::nullopt;
+                if (used > 0)
+                    continue;
+                return Stop(inHead ? m_watch.HeadLimitText()
+                                   : m_watch.Subject() + "'s reply has a chunk line or trailers longer than " +
+                                         ByteCountText(terms.headBytes));
+            }
             if (error == http::error::header_limit)
                 return Stop(m_watch.HeadLimitText());
             if (error == http::error::body_limit)
                 return Stop(m_watch.BodyLimitText());
             if (error)
                 return Fail(m_watch.Subject() + "'s reply is not one of HTTP: " + error.message());
+            if (inHead && m_parser->is_header_done())
+                if (const std::optional<Outcome> refused = CheckHead())
+                    return refused;
             if (m_parser->is_done()) {
                 if (m_parser->get().result_int() / 100 == 1) {
                     m_interimHeadBytes += m_headBytes;
@@ -395,6 +415,41 @@ private:
             if (used == 0)
                 return std::nullopt;
         }
+        return std::nullopt;
+    }
+
+    // A status HTTP has, and a body in no coding but the chunks the parser
+    // undoes: any other reply is refused before its body is read.
+    std::optional<Outcome> CheckHead()
+    {
+        const auto& head = m_parser->get();
+        const unsigned status = head.result_int();
+        if (status < 100 || status > 599) {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%03u", status);
+            return Fail(m_watch.Subject() + "'s reply has the status " + digits + ", which HTTP does not have");
+        }
+        std::string codings;
+        std::size_t count = 0;
+        bool chunked = false;
+        for (const auto& field : head) {
+            if (field.name() != http::field::transfer_encoding)
+                continue;
+            for (const auto& coding : http::token_list(field.value())) {
+                codings += (count++ > 0 ? ", " : "") + std::string(coding);
+                chunked = boost::beast::iequals(coding, "chunked");
+            }
+            // A field whose list is no list of tokens.
+            if (http::token_list(field.value()).begin() == http::token_list(field.value()).end())
+                codings += (count++ > 0 ? ", " : "") + std::string(field.value());
+        }
+        if (count > 1 || (count == 1 && !chunked))
+            return Fail(m_watch.Subject() +
+                        "'s reply is sent in a transfer coding the program cannot undo: " + codings);
+        for (const auto& field : head)
+            if (field.name() == http::field::content_encoding && !boost::beast::iequals(field.value(), "identity"))
+                return Fail(m_watch.Subject() + "'s reply is sent in a content coding the program cannot undo: " +
+                            std::string(field.value()));
         return std::nullopt;
     }
 
@@ -420,11 +475,14 @@ private:
     bool m_answering = false;
 };
 
-std::shared_ptr<Received> Exchange(Channel& channel, const std::string& request, bool headRequest, RequestWatch& watch)
+std::shared_ptr<Received> Exchange(Channel& channel, const std::string& request, const RequestKind& kind,
+                                   RequestWatch& watch)
 {
     auto received = std::make_shared<Received>();
-    // A kept connection the service closed as the request came: the request
-    // goes once more, on a new one.
+    // A kept connection the service closed as the request came: a request
+    // that may be sent twice goes once more, on a new one; any other goes
+    // again only when none of it had gone, as the service may have carried
+    // it out.
     for (int attempt = 0;; ++attempt) {
         int fd = attempt == 0 ? channel.TakeKept() : -1;
         const bool reused = fd >= 0;
@@ -433,7 +491,7 @@ std::shared_ptr<Received> Exchange(Channel& channel, const std::string& request,
             if (fd < 0)
                 return received;
         }
-        Conversation conversation(fd, headRequest, watch, *received);
+        Conversation conversation(fd, kind.head, watch, *received);
         const Conversation::Outcome outcome = conversation.Run(request);
         if (outcome == Conversation::Outcome::Answered && conversation.kept) {
             channel.Keep(fd);
@@ -444,6 +502,12 @@ std::shared_ptr<Received> Exchange(Channel& channel, const std::string& request,
             return received;
         if (!reused || watch.Stopped()) {
             received->failure = watch.Subject() + " closed the connection without a reply";
+            return received;
+        }
+        if (!kind.idempotent && conversation.written > 0) {
+            received->failure = watch.Subject() +
+                                " closed the connection after the request and before any reply; it may have "
+                                "carried the request out, which is not sent again";
             return received;
         }
     }
@@ -490,14 +554,24 @@ void Channel::Keep(int fd)
     ::close(fd);
 }
 
-void StartExchange(std::shared_ptr<Channel> channel, std::string request, bool headRequest,
+RequestKind RequestKind::Of(const std::string& method)
+{
+    // The methods whose effect, sent twice, is that of sending once.
+    static const char* const idempotent[] = {"GET", "HEAD", "OPTIONS", "TRACE", "PUT", "DELETE"};
+    RequestKind kind;
+    kind.head = method == "HEAD";
+    kind.idempotent = std::find(std::begin(idempotent), std::end(idempotent), method) != std::end(idempotent);
+    return kind;
+}
+
+void StartExchange(std::shared_ptr<Channel> channel, std::string request, RequestKind kind,
                    std::shared_ptr<RequestWatch> watch, std::function<void(std::shared_ptr<Received>)> done)
 {
-    ExchangeThreads::Get().Run([channel = std::move(channel), request = std::move(request), headRequest,
+    ExchangeThreads::Get().Run([channel = std::move(channel), request = std::move(request), kind,
                                 watch = std::move(watch), done = std::move(done)]() mutable {
         std::shared_ptr<Received> received;
         try {
-            received = Exchange(*channel, request, headRequest, *watch);
+            received = Exchange(*channel, request, kind, *watch);
         } catch (const std::exception& e) {
             received = std::make_shared<Received>();
             received->failure = e.what();

@@ -14,12 +14,21 @@
 // without a limit of its own, holds a chunk of a body whole before it hands
 // it on, and takes an interim reply for the final one.
 //
+// A reply whose status HTTP does not have (outside 100 to 599), or whose
+// body comes in a coding the parser does not undo (a transfer coding other
+// than chunked alone, a content coding other than identity), is refused
+// before its body is read. What the parser has not consumed (a head, a
+// chunk's line, trailers still to end) is held within the head's limit.
+//
 // A channel's connection is kept for the channel's next request when the
 // service keeps it and its reply was read whole (the clients of a reusing
-// factory share one channel). When a kept connection turns out closed by
-// the service before any byte of the reply, the request is sent once more
-// on a new connection. Every socket is made close-on-exec: a child the
-// program starts never holds one.
+// factory share one channel), and taken for one only while nothing waits
+// on it (neither a byte nor its end). When a kept connection turns out
+// closed by the service before any byte of the reply, a request that may
+// be carried out twice (GET) is sent once more on a new connection; any
+// other (POST) fails saying that the service may have carried it out,
+// unless none of it had gone. Every socket is made close-on-exec: a child
+// the program starts never holds one.
 //
 // The exchanges run on threads of their own (at most one for each request
 // under way; a thread left without work for ExchangeThreadIdle ends).
@@ -80,10 +89,20 @@ struct Received {
     std::string failure;
 };
 
+// What the exchange needs to know of its request's method.
+struct RequestKind {
+    // A HEAD request's reply has no body.
+    bool head = false;
+    // Its effect, were it carried out twice, is that of once (RFC 9110,
+    // 9.2.2).
+    bool idempotent = false;
+
+    static RequestKind Of(const std::string& method);
+};
+
 // Starts the exchange of the request's bytes (head and body as they go out)
 // on the channel; done is called with its outcome on the exchange's thread.
-// A HEAD request's reply has no body.
-void StartExchange(std::shared_ptr<Channel> channel, std::string request, bool headRequest,
+void StartExchange(std::shared_ptr<Channel> channel, std::string request, RequestKind kind,
                    std::shared_ptr<RequestWatch> watch, std::function<void(std::shared_ptr<Received>)> done);
 
 }  // namespace Orvalin::HttpClient::detail

@@ -56,7 +56,7 @@ pplx::task<std::shared_ptr<detail::Received>> RealHttpClient::Send(web::http::ht
         bytes += "\r\n";
     watch->Hold(m_route);
     pplx::task_completion_event<std::shared_ptr<detail::Received>> done;
-    detail::StartExchange(m_route->channel, std::move(bytes), method == "HEAD", watch,
+    detail::StartExchange(m_route->channel, std::move(bytes), detail::RequestKind::Of(method), watch,
                           [done](std::shared_ptr<detail::Received> received) { done.set(std::move(received)); });
     return pplx::create_task(done, detail::RunAtOnce());
 }

@@ -592,7 +592,8 @@ public:
     // messages of its last state to the lines ("<time>: [<status>] <text>",
     // one per line of a text). True only when the job completed; errorText
     // changes only when there is an error to give (the text of the last
-    // message of status "E", a failed request, a cancel).
+    // message of status "E", a failed request, a cancel, a reply that names
+    // another object or action than the job's, which fails the job).
     bool RunAdapterJob(int connectionKey, int objectKey, CString& errorText, std::vector<CString>& lines,
                        int actionType);
     // The cancel flag of the command this object works for, looked at

@@ -73,6 +73,20 @@ bool WaitForNextPoll(const std::atomic<bool>* cancelFlag)
     return cancelFlag == nullptr || !cancelFlag->load(std::memory_order_relaxed);
 }
 
+// Whether the task reply is that of the job's object and action: a reply
+// that names others answers another request (one the adapter sent twice, or
+// sent unasked), and the job fails saying so.
+bool IsTheJobsReply(const HGX::Response& reply, int objectKey, int actionType, const char* operation,
+                    CString& errorText)
+{
+    if (reply.objectId == objectKey && reply.actionType == actionType)
+        return true;
+    errorText = WideFromExceptionText(operation) + L": The adapter's reply names object " +
+                std::to_wstring(reply.objectId) + L" and action " + std::to_wstring(reply.actionType) +
+                L", not the job's object " + std::to_wstring(objectKey) + L" and action " + std::to_wstring(actionType);
+    return false;
+}
+
 // The statements of a DDL reply in place of the lines.
 bool TakeDdlStatements(std::future<HGX::DDLResponse> reply, std::vector<CString>& lines)
 {
@@ -258,6 +272,8 @@ bool CVqlMetaCom::RunAdapterJob(int connectionKey, int objectKey, CString& error
     return GuardAdapterCall(errorText, [&] {
         const HGX::Client client = MakeAdapterClient(connectionKey, true);
         HGX::Response reply = client.InvokeJob(objectKey, actionType, 0, 0).get();
+        if (!IsTheJobsReply(reply, objectKey, actionType, "invoke job", errorText))
+            return false;
         int code = JobStatusFromText(Utf8ToUtf16(reply.taskStatus)).code;
         while (code == AdapterJobPending || code == AdapterJobRunning) {
             if (!WaitForNextPoll(cancelFlag)) {
@@ -265,6 +281,8 @@ bool CVqlMetaCom::RunAdapterJob(int connectionKey, int objectKey, CString& error
                 return false;
             }
             reply = client.GetJobStatus(reply.runId).get();
+            if (!IsTheJobsReply(reply, objectKey, actionType, "get job status", errorText))
+                return false;
             code = JobStatusFromText(Utf8ToUtf16(reply.taskStatus)).code;
         }
         for (const HGX::TaskMessage& message : reply.messages) {

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <set>
 #include <sstream>
@@ -394,6 +396,115 @@ TEST(RequestCore, ARequestOnAKeptConnectionTheServiceClosedIsSentAgainOnANewOne)
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].connection, requests[0].connection);
     EXPECT_NE(requests[2].connection, requests[1].connection);
+}
+
+// A service that ends a kept connection as a request comes on it, at each
+// moment it may: a read (GET) is sent again on a new connection, but a
+// request with effects (POST) never goes twice, and fails saying that the
+// service may have carried it out; the service receives it once at most.
+TEST(RequestCore, ARequestWithEffectsIsNeverSentTwiceWhenAKeptConnectionEnds)
+{
+    using Orvalin::Testing::Misbehaviour;
+    using Orvalin::Testing::Then;
+    const std::string mayHaveRun =
+        "probe: The stand-in closed the connection after the request and before any reply; it may have carried "
+        "the request out, which is not sent again";
+    struct Moment {
+        const char* name;
+        // How the warming reply and the request's first one are scripted.
+        std::function<void(ServiceScript&, const std::string& method)> script;
+        // Whether the service read the request on the kept connection.
+        bool read;
+    };
+    const Moment moments[] = {
+        {"before reading it",
+         [](ServiceScript& s, const std::string&) {
+             s.OnThen(Then::CloseOnTheNextRequestUnread, ServiceScript::Key("GET", "/warm"), 200, "OK",
+                      "application/json", R"("warm")");
+         },
+         false},
+        {"after reading it",
+         [](ServiceScript& s, const std::string& method) { s.Misbehave(method, "/act", Misbehaviour::HangUp); }, true},
+        {"with a reset",
+         [](ServiceScript& s, const std::string& method) { s.Misbehave(method, "/act", Misbehaviour::Reset); }, true},
+        {"a second later",
+         [](ServiceScript& s, const std::string& method) {
+             s.Misbehave(method, "/act", Misbehaviour::HangUpAfterASecond);
+         },
+         true},
+    };
+    for (const Moment& moment : moments) {
+        for (const std::string method : {"GET", "POST"}) {
+            SCOPED_TRACE(std::string(moment.name) + ", " + method);
+            ServiceScript script;
+            moment.script(script, method);
+            script.On("GET", "/warm", 200, "OK", "application/json", R"("warm")")
+                .On(method, "/act", 200, "OK", "application/json", R"("done")");
+            StandInAdapter service(script);
+            const ClientFactory factory = MakeReusingClientFactory();
+            EXPECT_EQ(Request(service, L"GET", "/warm", web::json::value::null(), kUnsigned, factory).get().reply.body,
+                      R"("warm")");
+            const std::wstring wide(method.begin(), method.end());
+            const web::json::value body = method == "POST" ? web::json::value::number(1) : web::json::value::null();
+            std::size_t received = moment.read ? 1 : 0;
+            if (method == "GET") {
+                EXPECT_EQ(Request(service, wide, "/act", body, kUnsigned, factory).get().reply.body, R"("done")");
+                ++received;
+            } else {
+                EXPECT_EQ(FailureOf([&] { Request(service, wide, "/act", body, kUnsigned, factory).get(); }),
+                          mayHaveRun);
+            }
+            std::size_t acts = 0;
+            for (const auto& request : service.Requests())
+                acts += request.target == "/act";
+            EXPECT_EQ(acts, received);
+        }
+    }
+}
+
+// A reply whose body comes in a coding the client does not undo, or whose
+// status HTTP does not have, is refused with nothing of it taken: the chunks
+// alone are undone, in whatever case.
+TEST(RequestCore, OnlyTheChunkedCodingAndTheStatusesOfHttpAreTaken)
+{
+    const std::string coding = "probe: The stand-in's reply is sent in a transfer coding the program cannot undo: ";
+    struct Case {
+        std::string codings;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"chunked", "no failure"},
+        {"Chunked", "no failure"},
+        {"chunked, gzip", coding + "chunked, gzip"},
+        {"chunked, chunked", coding + "chunked, chunked"},
+        {"gzip, chunked", coding + "gzip, chunked"},
+        {"foo", coding + "foo"},
+        {"identity", coding + "identity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codings);
+        ServiceScript script;
+        script.OnTransferCoding(ServiceScript::Key("GET", "/coded"), c.codings);
+        StandInAdapter service(script);
+        std::string body;
+        EXPECT_EQ(FailureOf([&] { body = Request(service, L"GET", "/coded").get().reply.body; }), c.failure);
+        EXPECT_EQ(body, c.failure == "no failure" ? "ok" : "");
+    }
+    for (const unsigned status : {0u, 99u, 600u, 999u}) {
+        SCOPED_TRACE(status);
+        ServiceScript script;
+        script.OnStatus(ServiceScript::Key("GET", "/odd"), status);
+        StandInAdapter service(script);
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%03u", status);
+        EXPECT_EQ(FailureOf([&] { Request(service, L"GET", "/odd").get(); }),
+                  std::string("probe: The stand-in's reply has the status ") + digits + ", which HTTP does not have");
+    }
+    // The last status HTTP has is the service's failure.
+    ServiceScript script;
+    script.OnStatus(ServiceScript::Key("GET", "/odd"), 599);
+    StandInAdapter service(script);
+    EXPECT_EQ(Caught<RemoteException>([&] { Request(service, L"GET", "/odd").get(); }).Status(), 599);
 }
 
 std::size_t Threads()

@@ -20,6 +20,7 @@
 #include "HttpClient/HgxClient.h"
 #include "HttpClient/RequestCore.h"
 #include "HttpClient/ServiceWaits.h"
+#include "HttpClient/TemplateEngineClient.h"
 #include "HttpClient/tests/HttpClientTestSupport.h"
 #include "tests/services/StandInServices.h"
 #include "tests/support/Patience.h"
@@ -197,6 +198,79 @@ TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemo
         EXPECT_LT(failed.took, 10s);
         EXPECT_LT(memory.Bytes(), Bound);
         EXPECT_EQ(Probe(service, "/fine", StandInTerms(), kept).get().reply.body, R"("fine")");
+    }
+}
+
+// A chunked reply whose chunk line (its extension, the leading zeros of its
+// size) or whose trailers (one line, or the section of many) never end, or
+// end past the head's limit, on either service: each is refused within a
+// second, what the program held meanwhile a little over what one read and
+// the limit take; one within the limit is whole.
+TEST(ServiceWaits, ChunkLinesAndTrailersAreHeldWithinTheHeadsLimitOnEitherService)
+{
+    using Orvalin::Testing::Framing;
+    using Orvalin::Testing::StandInOperatorSettings;
+    const std::string past = "'s reply has a chunk line or trailers longer than 64 KiB";
+    constexpr std::uint64_t Endless = 0;
+    constexpr std::uint64_t Over = 80 << 10;
+    struct Case {
+        const char* name;
+        Framing what;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"endless extension", Framing::ChunkExtension, Endless},
+        {"long extension", Framing::ChunkExtension, Over},
+        {"endless zeros", Framing::ChunkSize, Endless},
+        {"many zeros", Framing::ChunkSize, Over},
+        {"endless trailer line", Framing::TrailerLine, Endless},
+        {"long trailer line", Framing::TrailerLine, Over},
+        {"endless trailers", Framing::Trailers, Endless},
+        {"many trailers", Framing::Trailers, Over},
+        {"trailers within", Framing::Trailers, 60 << 10},
+        {"extension within", Framing::ChunkExtension, 60 << 10},
+    };
+    constexpr long long Bound = 4 * MiB;
+    MetadataParameters repository;
+    repository.Dsn = L"Repo";
+    repository.RdbmsType = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool within = c.bytes == (60 << 10);
+        // The adapter's way.
+        ServiceScript script;
+        script.OnLongFraming(ServiceScript::Key("GET", "/reply"), c.what, c.bytes)
+            .OnLongFraming(ServiceScript::EvaluateKey("framed"), c.what, c.bytes)
+            .On("GET", "/fine", 200, "OK", "application/json", R"("fine")");
+        StandInAdapter service(script);
+        const ClientFactory kept = MakeReusingClientFactory();
+        EXPECT_EQ(Probe(service, "/fine", StandInTerms(), kept).get().reply.body, R"("fine")");
+        {
+            const MostMemory memory;
+            std::string body;
+            const Failed failed =
+                FailureAndTime([&] { body = Probe(service, "/reply", StandInTerms(), kept).get().reply.body; });
+            EXPECT_EQ(failed.text, within ? "no failure" : "probe: The stand-in" + past);
+            EXPECT_EQ(body, within ? "x" : "");
+            EXPECT_LT(failed.took, 1s);
+            EXPECT_LT(memory.Bytes(), Bound);
+        }
+        EXPECT_EQ(Probe(service, "/fine", StandInTerms(), kept).get().reply.body, R"("fine")");
+
+        // The template engine's, started as the service operator.
+        const StandInOperatorSettings engine(script);
+        TemplateEngine::Client client;
+        client.Connect(repository, 3, TemplateEngine::LogChannelAction::Capture);
+        EXPECT_EQ(client.Evaluate("fine", TemplateEngine::ObjectRequest{1, 5, '1'}).get().text.substr(0, 5), "fine\n");
+        const MostMemory memory;
+        std::string text;
+        const Failed failed = FailureAndTime([&] {
+            text = client.Evaluate("framed", TemplateEngine::ObjectRequest{1, 5, '1'}).get().text;
+        });
+        EXPECT_EQ(failed.text, within ? "no failure" : "evaluate: The template engine" + past);
+        EXPECT_EQ(text, within ? "x" : "");
+        EXPECT_LT(failed.took, 1s);
+        EXPECT_LT(memory.Bytes(), Bound);
     }
 }
 

@@ -31,12 +31,20 @@
 //   {"taskStatus":"RUNNING"}       the body: the remaining lines
 // Blocks of one key are replied in turn, the last one again and again. A
 // status line "INTERIM <n> 200 OK" sends n interim replies first (100
-// Continue and 102 Processing in turn, each on its own, 50 ms apart).
+// Continue and 102 Processing in turn, each on its own, 50 ms apart). A
+// status line "AFTER <what> 200 OK" does more once the reply is sent:
+//   same-write      the reply's bytes once more, in the same write
+//   1ms, 200ms      the reply's bytes once more, that long after
+//   204             200 ms after, a 204 whose body is the reply's bytes
+//   close-unread    closes the connection once the next request's first
+//                   bytes come, without reading them (which resets it)
 //
 // A status line "RAW <how> [<n>]" misbehaves in place of a reply, once the
 // request is read (the content type and body are not used):
 //   silent          sends nothing, and keeps the connection
 //   hang-up         closes the connection unanswered
+//   reset           resets the connection unanswered
+//   hang-up-later   closes the connection unanswered a second later
 //   trickle         sends a whole reply, one byte a second
 //   endless-head    sends a status line, then header lines without end
 //   endless-body    sends a head, then a body without end (to end with the
@@ -49,6 +57,15 @@
 //                   the same body in chunks of 64 KiB, without its length
 //   long-head <n>   a reply of OK with n bytes of header lines before its
 //                   own
+//   chunk-extension <n>, chunk-size <n>, trailer-line <n>, trailers <n>
+//                   a chunked reply of OK with one chunk line's extension,
+//                   or its size's leading zeros, or one trailer line, or
+//                   the trailer lines, n bytes long, then whole; without
+//                   end for 0
+//   coding <codings>
+//                   a reply of OK with "Transfer-Encoding: <codings>", its
+//                   body in chunks, and the connection closed
+//   status <n>      a reply whose status is n, in three digits
 // and in an OUTPUT block:
 //   endless         writes its standard error without end, never answering
 //
@@ -61,6 +78,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <sys/socket.h>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -100,11 +119,14 @@ struct ScriptedReply {
     std::string reason;
     std::optional<std::string> contentType;
     std::string body;
-    // "RAW <how> [<n>]": how it misbehaves instead.
+    // "RAW <how> [<argument>]": how it misbehaves instead.
     std::string raw{};
+    std::string rawArgument{};
     std::uint64_t rawBytes = 0;
     // "INTERIM <n> <status> <reason>": interim replies sent first.
     std::size_t interim = 0;
+    // "AFTER <what> <status> <reason>": what follows the reply.
+    std::string after{};
 };
 
 struct Settings {
@@ -212,8 +234,11 @@ void LoadScript(const std::string& path)
             const std::string how = statusLine.substr(4);
             const std::size_t space = how.find(' ');
             reply.raw = how.substr(0, space);
-            if (space != std::string::npos)
-                reply.rawBytes = std::stoull(how.substr(space + 1));
+            if (space != std::string::npos) {
+                reply.rawArgument = how.substr(space + 1);
+                if (!reply.rawArgument.empty() && std::isdigit(static_cast<unsigned char>(reply.rawArgument.front())))
+                    reply.rawBytes = std::stoull(reply.rawArgument);
+            }
             g_script[block[0]].push_back(reply);
             continue;
         }
@@ -222,6 +247,11 @@ void LoadScript(const std::string& path)
             std::size_t used = 0;
             reply.interim = std::stoul(status.substr(8), &used);
             status = status.substr(8 + used + 1);
+        }
+        if (status.rfind("AFTER ", 0) == 0) {
+            const std::size_t end = status.find(' ', 6);
+            reply.after = status.substr(6, end - 6);
+            status = status.substr(end + 1);
         }
         const std::size_t blank = status.find(' ');
         reply.status = static_cast<unsigned>(std::stoul(status.substr(0, blank)));
@@ -536,6 +566,48 @@ bool Send(tcp::socket& socket, const std::string& bytes)
     return !error;
 }
 
+// A chunked reply after its head whose one framing element is as long as
+// the reply says (without end for 0): a chunk line's extension or the
+// leading zeros of its size, one trailer line, or the trailer lines.
+bool LongFraming(tcp::socket& socket, const std::string& head, const ScriptedReply& reply)
+{
+    std::string before = "1\r\nx\r\n0\r\n";
+    std::string filler;
+    std::string after = "\r\n";
+    if (reply.raw == "chunk-extension") {
+        before = "1;ext=";
+        filler = "e";
+        after = "\r\nx\r\n0\r\n\r\n";
+    } else if (reply.raw == "chunk-size") {
+        before = "";
+        filler = "0";
+        after = "1\r\nx\r\n0\r\n\r\n";
+    } else if (reply.raw == "trailer-line") {
+        before += "X-T: ";
+        filler = "t";
+        after = "\r\n\r\n";
+    } else {
+        filler = "X-T: 1\r\n";
+    }
+    if (!Send(socket, head + before))
+        return false;
+    std::string piece;
+    while (piece.size() < (std::size_t{64} << 10))
+        piece += filler;
+    for (std::uint64_t sent = 0; reply.rawBytes == 0 || sent < reply.rawBytes;) {
+        std::size_t size = piece.size();
+        if (reply.rawBytes != 0)
+            size = static_cast<std::size_t>(std::min<std::uint64_t>(size, reply.rawBytes - sent)) / filler.size() *
+                   filler.size();
+        if (size == 0)
+            break;
+        if (!Send(socket, piece.substr(0, size)))
+            return false;
+        sent += size;
+    }
+    return Send(socket, after);
+}
+
 // The misbehaviour of a "RAW" reply, until the client goes; true when the
 // connection serves on (the reply was a whole one).
 bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
@@ -543,6 +615,16 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
     const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n";
     if (reply.raw == "hang-up")
         return false;
+    if (reply.raw == "reset") {
+        const linger now{1, 0};
+        ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        ::close(socket.release());
+        return false;
+    }
+    if (reply.raw == "hang-up-later") {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return false;
+    }
     if (reply.raw == "silent") {
         char byte;
         beast::error_code error;
@@ -577,6 +659,17 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
         while (lines.size() < reply.rawBytes)
             lines += "X-Filler: " + std::string(88, 'x') + "\r\n";
         return Send(socket, "HTTP/1.1 200 OK\r\n" + lines + "Content-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");
+    } else if (reply.raw == "chunk-extension" || reply.raw == "chunk-size" || reply.raw == "trailer-line" ||
+               reply.raw == "trailers") {
+        return LongFraming(socket, ok + "Transfer-Encoding: chunked\r\n\r\n", reply);
+    } else if (reply.raw == "coding") {
+        // Then closed: a body that is not chunked ends there.
+        Send(socket, ok + "Transfer-Encoding: " + reply.rawArgument + "\r\n\r\n2\r\nok\r\n0\r\n\r\n");
+        return false;
+    } else if (reply.raw == "status") {
+        char line[64];
+        std::snprintf(line, sizeof line, "HTTP/1.1 %03u Odd\r\n", static_cast<unsigned>(reply.rawBytes));
+        return Send(socket, line + std::string("Content-Type: text/plain\r\nContent-Length: 4\r\n\r\nfine"));
     } else if (reply.raw == "chunked-body") {
         if (!Send(socket, ok + "Transfer-Encoding: chunked\r\n\r\n"))
             return false;
@@ -605,6 +698,31 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
         Fail("no such misbehaviour: " + reply.raw);
     }
     return false;
+}
+
+// What follows a reply of an "AFTER" block; false when the connection ends.
+bool After(tcp::socket& socket, const std::string& bytes, const std::string& after)
+{
+    if (after == "same-write")
+        return Send(socket, bytes + bytes);
+    if (!Send(socket, bytes))
+        return false;
+    if (after == "1ms" || after == "200ms") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(after == "1ms" ? 1 : 200));
+        return Send(socket, bytes);
+    }
+    if (after == "204") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return Send(socket,
+                    "HTTP/1.1 204 No Content\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes);
+    }
+    if (after == "close-unread") {
+        beast::error_code error;
+        socket.wait(tcp::socket::wait_read, error);
+        ::close(socket.release());
+        return false;
+    }
+    Fail("no such thing to do after a reply: " + after);
 }
 
 void Serve(tcp::socket socket, int connection)
@@ -640,8 +758,16 @@ void Serve(tcp::socket socket, int connection)
         response.body() = reply.body;
         response.keep_alive(request.keep_alive());
         response.prepare_payload();
-        http::write(socket, response, error);
-        if (error || !response.keep_alive())
+        if (reply.after.empty()) {
+            http::write(socket, response, error);
+            if (error || !response.keep_alive())
+                break;
+            continue;
+        }
+        std::ostringstream written;
+        written << response;
+        const std::string bytes = written.str();
+        if (!After(socket, bytes, reply.after) || !response.keep_alive())
             break;
     }
     socket.shutdown(tcp::socket::shutdown_send, error);

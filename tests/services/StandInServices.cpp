@@ -1,5 +1,5 @@
 #include "tests/services/StandInServices.h"
-#include "CommonLib/LoopbackListener.h"
+#include "tests/services/LoopbackListener.h"
 #include "tests/support/Patience.h"
 
 #include <arpa/inet.h>
@@ -32,9 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Block(const std::string& key, int status, const std::string& reason, const std::string& contentType,
-                  const std::string& body, std::size_t interim = 0)
+                  const std::string& body, std::size_t interim = 0, const std::string& after = "")
 {
-    return key + "\n" + (interim > 0 ? "INTERIM " + std::to_string(interim) + " " : "") + std::to_string(status) +
+    return key + "\n" + (interim > 0 ? "INTERIM " + std::to_string(interim) + " " : "") +
+           (after.empty() ? "" : "AFTER " + after + " ") + std::to_string(status) +
            (reason.empty() ? "" : " " + reason) + "\n" + (contentType.empty() ? "-" : contentType) + "\n" + body +
            "\n---\n";
 }
@@ -199,6 +200,10 @@ const char* RawName(Misbehaviour how)
             return "endless-interim";
         case Misbehaviour::HangUp:
             return "hang-up";
+        case Misbehaviour::Reset:
+            return "reset";
+        case Misbehaviour::HangUpAfterASecond:
+            return "hang-up-later";
     }
     throw std::logic_error("no such misbehaviour");
 }
@@ -244,6 +249,33 @@ ServiceScript& ServiceScript::OnEvaluateLongReply(const std::string& templateNam
 ServiceScript& ServiceScript::OnLongHead(const std::string& method, const std::string& target, std::uint64_t bytes)
 {
     m_text += RawBlock(method + " " + target, "long-head " + std::to_string(bytes));
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnLongFraming(const std::string& key, Framing what, std::uint64_t bytes)
+{
+    const char* const names[] = {"chunk-extension", "chunk-size", "trailer-line", "trailers"};
+    m_text += RawBlock(key, std::string(names[static_cast<int>(what)]) + " " + std::to_string(bytes));
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnTransferCoding(const std::string& key, const std::string& codings)
+{
+    m_text += RawBlock(key, "coding " + codings);
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnStatus(const std::string& key, unsigned status)
+{
+    m_text += RawBlock(key, "status " + std::to_string(status));
+    return *this;
+}
+
+ServiceScript& ServiceScript::OnThen(Then then, const std::string& key, int status, const std::string& reason,
+                                     const std::string& contentType, const std::string& body)
+{
+    const char* const names[] = {"same-write", "1ms", "200ms", "204", "close-unread"};
+    m_text += Block(key, status, reason, contentType, body, 0, names[static_cast<int>(then)]);
     return *this;
 }
 

@@ -42,6 +42,37 @@ enum class Misbehaviour {
     EndlessInterim,
     // Closes the connection unanswered.
     HangUp,
+    // Resets the connection unanswered.
+    Reset,
+    // Closes the connection unanswered a second later.
+    HangUpAfterASecond,
+};
+
+// A chunked reply's framing element that a reply of OnLongFraming makes long.
+enum class Framing {
+    // "1;ext=eee...": a chunk line's extension.
+    ChunkExtension,
+    // "000...1": the leading zeros of a chunk's size.
+    ChunkSize,
+    // "0", then "X-T: ttt...": one trailer line.
+    TrailerLine,
+    // "0", then "X-T: 1" lines: the trailer section.
+    Trailers,
+};
+
+// What a stand-in service does once it has sent a reply of OnThen.
+enum class Then {
+    // The reply's bytes once more, in the same write.
+    StrayInTheSameWrite,
+    // The reply's bytes once more, 1 ms later.
+    StrayAfter1ms,
+    // The reply's bytes once more, 200 ms later.
+    StrayAfter200ms,
+    // 200 ms later, a 204 whose body is the reply's bytes.
+    StrayIn204,
+    // Closes the connection when the next request's first bytes come, without
+    // reading them.
+    CloseOnTheNextRequestUnread,
 };
 
 class ServiceScript {
@@ -76,6 +107,21 @@ public:
     ServiceScript& OnLongChunkedReply(const std::string& method, const std::string& target, std::uint64_t bytes);
     // A reply of OK whose headers come after `bytes` bytes of others.
     ServiceScript& OnLongHead(const std::string& method, const std::string& target, std::uint64_t bytes);
+    // The key of the reply to the method and target, and that of the
+    // template engine's reply to evaluating the template, for what follows.
+    static std::string Key(const std::string& method, const std::string& target) { return method + " " + target; }
+    static std::string EvaluateKey(const std::string& templateName) { return "EVALUATE " + templateName; }
+    // A chunked reply whose framing element is `bytes` long, without end for
+    // 0, and then whole.
+    ServiceScript& OnLongFraming(const std::string& key, Framing what, std::uint64_t bytes);
+    // A reply of OK with the header "Transfer-Encoding: <codings>" and a body
+    // in chunks; the connection is closed after it.
+    ServiceScript& OnTransferCoding(const std::string& key, const std::string& codings);
+    // A reply whose status line has the status, in three digits.
+    ServiceScript& OnStatus(const std::string& key, unsigned status);
+    // The reply, and then what the service does.
+    ServiceScript& OnThen(Then then, const std::string& key, int status, const std::string& reason,
+                          const std::string& contentType, const std::string& body);
     void WriteTo(const std::filesystem::path& file) const;
 
 private:

@@ -52,6 +52,7 @@ namespace {
 
 using Orvalin::Dao::Testing::StandForm;
 using Orvalin::Dao::Testing::StandRepository;
+using Orvalin::Testing::Framing;
 using Orvalin::Testing::Misbehaviour;
 using Orvalin::Testing::ServiceScript;
 using Orvalin::Testing::StandInOperatorSettings;
@@ -228,15 +229,67 @@ TEST(ServiceWaitStandProgram, ACancelWhileALongRoutineIsWrittenLeavesNoLineInBou
         << "short routine: " << fine.PeakResidentKiB() << " KiB";
 }
 
+// One batch of the program that generates a routine "r_<name>" of the fact
+// table with each template named.
+KelTest::ProgramResult GenerateInOneBatch(GenerationStand& stand, const std::vector<std::string>& names)
+{
+    std::vector<std::string> lines;
+    for (const std::string& name : names)
+        lines.push_back("object generate-routine -O fact_sales -t " + name + " --routine-name r_" + name);
+    const auto login = KelCommandTest::StandLogin(stand.form);
+    std::string repository;
+    for (std::size_t i = 0; i + 1 < login.size(); i += 2)
+        repository += (repository.empty() ? "\"" : ", \"") + login[i].substr(2) + "\": \"" + login[i + 1] + "\"";
+    std::string commands;
+    for (const std::string& line : lines)
+        commands += (commands.empty() ? "\"" : ", \"") + line + "\"";
+    KelTest::ProgramRun program;
+    program.arguments = {"batch", "execute", "-f",
+                         stand.folder.Write("generate.json", "{\"Metadata Repository\": {" + repository +
+                                                                 "}, \"Commands\": [" + commands + "]}")};
+    program.environment["KEL_PROGRAM_DATA"] = (stand.folder.path / "data").string();
+    program.environment["ASAN_OPTIONS"] = AsanWithoutQuarantine();
+    program.timeoutMs = 120'000;
+    return KelTest::RunProgram(program);
+}
+
+// A template the engine answers in a way of its own, and the words the
+// generation with it fails in.
+struct EngineFault {
+    const char* templateName;
+    std::function<void(ServiceScript&, const std::string&)> script;
+    std::string reason;
+};
+
+// The engine's script of the faults, with their templates' names.
+ServiceScript ScriptOf(const std::vector<EngineFault>& faults, std::vector<std::string>& templates)
+{
+    ServiceScript script;
+    for (const EngineFault& fault : faults) {
+        fault.script(script, fault.templateName);
+        templates.push_back(fault.templateName);
+    }
+    return script;
+}
+
+// Each generation of the batch failed, in the words of its fault.
+void ExpectEachFailed(const KelTest::ProgramResult& result, const GenerationStand& stand,
+                      const std::vector<EngineFault>& faults)
+{
+    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+    EXPECT_EQ(KelCommandTest::Occurrences(result.out, "Failed to generate text for the routine using the template."),
+              faults.size())
+        << result.out;
+    const std::string log = KelCommandTest::ProgramLogText(stand.folder.path / "data");
+    for (const EngineFault& fault : faults)
+        EXPECT_THAT(log, ::testing::HasSubstr(fault.reason)) << fault.templateName;
+}
+
 TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtItsLimitInBoundedMemory)
 {
     const std::string head = "evaluate: The template engine's reply has a status line and headers longer than 64 KiB";
     const std::string body = "evaluate: The template engine's reply has a body longer than 16 MiB";
-    const struct {
-        const char* templateName;
-        std::function<void(ServiceScript&, const std::string&)> script;
-        std::string reason;
-    } cases[] = {
+    const std::vector<EngineFault> cases = {
         {"endless_head",
          [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessHead); }, head},
         {"endless_body",
@@ -251,34 +304,10 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
          [](ServiceScript& s, const std::string& t) { s.MisbehaveOnEvaluate(t, Misbehaviour::EndlessOutput); },
          "evaluate: The template engine wrote more than 4 MiB to its standard error"},
     };
-    ServiceScript script;
     std::vector<std::string> templates;
-    for (const auto& c : cases) {
-        c.script(script, c.templateName);
-        templates.push_back(c.templateName);
-    }
-    const StandInOperatorSettings engine(script);
+    const StandInOperatorSettings engine(ScriptOf(cases, templates));
     GenerationStand stand(templates);
-    const auto run = [&](const std::vector<std::string>& names) {
-        std::vector<std::string> lines;
-        for (const std::string& name : names)
-            lines.push_back("object generate-routine -O fact_sales -t " + name + " --routine-name r_" + name);
-        const auto login = KelCommandTest::StandLogin(stand.form);
-        std::string repository;
-        for (std::size_t i = 0; i + 1 < login.size(); i += 2)
-            repository += (repository.empty() ? "\"" : ", \"") + login[i].substr(2) + "\": \"" + login[i + 1] + "\"";
-        std::string commands;
-        for (const std::string& line : lines)
-            commands += (commands.empty() ? "\"" : ", \"") + line + "\"";
-        KelTest::ProgramRun program;
-        program.arguments = {"batch", "execute", "-f",
-                             stand.folder.Write("generate.json", "{\"Metadata Repository\": {" + repository +
-                                                                     "}, \"Commands\": [" + commands + "]}")};
-        program.environment["KEL_PROGRAM_DATA"] = (stand.folder.path / "data").string();
-        program.environment["ASAN_OPTIONS"] = AsanWithoutQuarantine();
-        program.timeoutMs = 120'000;
-        return KelTest::RunProgram(program);
-    };
+    const auto run = [&](const std::vector<std::string>& names) { return GenerateInOneBatch(stand, names); };
     // The program's own memory, with a routine the engine renders as it
     // should.
     const KelTest::ProgramResult fine = run({"upd_tpl"});
@@ -287,14 +316,8 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
 
     const auto began = std::chrono::steady_clock::now();
     const KelTest::ProgramResult result = run(templates);
-    EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(60)) << "each at its limit, not its time";
-    EXPECT_EQ(KelCommandTest::Occurrences(result.out, "Failed to generate text for the routine using the template."),
-              std::size(cases))
-        << result.out;
-    const std::string log = KelCommandTest::ProgramLogText(stand.folder.path / "data");
-    for (const auto& c : cases)
-        EXPECT_THAT(log, ::testing::HasSubstr(c.reason)) << c.templateName;
+    ExpectEachFailed(result, stand, cases);
     // A chunk of the body held by the library up to its limit, in a buffer
     // that grows by copies to twice that, and a margin: the limits stop the
     // reply where its bytes are taken in, so no load lets it pass them.
@@ -304,6 +327,50 @@ TEST(ServiceWaitStandProgram, AnEngineThatSendsWithoutEndFailsTheGenerationAtIts
                                             L"vq_pro_line"),
               L"1")
         << "only the routine rendered as it should has its text";
+}
+
+// A reply whose chunk line or trailers never end, whose body comes in a
+// coding the program does not undo, or whose status HTTP does not have:
+// each generation fails in the words of its fault, and nothing of the reply
+// is stored as the routine's text.
+TEST(ServiceWaitStandProgram, AnEngineReplyFramedOrCodedBeyondWhatTheProgramTakesStoresNothing)
+{
+    const std::string coding =
+        "evaluate: The template engine's reply is sent in a transfer coding the program cannot undo: ";
+    const std::string status = "evaluate: The template engine's reply has the status ";
+    const std::vector<EngineFault> cases = {
+        {"ext_tpl",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnLongFraming(ServiceScript::EvaluateKey(t), Framing::ChunkExtension, 0);
+         },
+         "evaluate: The template engine's reply has a chunk line or trailers longer than 64 KiB"},
+        {"trailers_tpl",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnLongFraming(ServiceScript::EvaluateKey(t), Framing::Trailers, 0);
+         },
+         "evaluate: The template engine's reply has a chunk line or trailers longer than 64 KiB"},
+        {"gzip_last",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnTransferCoding(ServiceScript::EvaluateKey(t), "chunked, gzip");
+         },
+         coding + "chunked, gzip"},
+        {"gzip_first",
+         [](ServiceScript& s, const std::string& t) {
+             s.OnTransferCoding(ServiceScript::EvaluateKey(t), "gzip, chunked");
+         },
+         coding + "gzip, chunked"},
+        {"status_099", [](ServiceScript& s, const std::string& t) { s.OnStatus(ServiceScript::EvaluateKey(t), 99); },
+         status + "099, which HTTP does not have"},
+        {"status_600", [](ServiceScript& s, const std::string& t) { s.OnStatus(ServiceScript::EvaluateKey(t), 600); },
+         status + "600, which HTTP does not have"},
+    };
+    std::vector<std::string> templates;
+    const StandInOperatorSettings engine(ScriptOf(cases, templates));
+    GenerationStand stand(templates);
+    const KelTest::ProgramResult result = GenerateInOneBatch(stand, templates);
+    ExpectEachFailed(result, stand, cases);
+    EXPECT_EQ(KelCommandTest::Occurrences(result.out, "was generated"), 0u) << result.out;
+    EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"), L"0");
 }
 
 // The template engine's operator is looked for beside the program, then in

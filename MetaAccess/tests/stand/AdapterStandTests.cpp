@@ -250,8 +250,10 @@ TEST_F(AdapterStand, AClientThatCannotBeConfiguredSendsNothing)
 
 TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
 {
+    // Each reply names the job's object and action.
     const auto task = [](int runId, const std::string& status, const std::string& messages = "[]") {
-        return R"({"actionType":2,"objectId":42,"runId":)" + std::to_string(runId) +
+        const int action = runId == 10 ? 1 : runId == 11 ? 22 : 2;
+        return R"({"actionType":)" + std::to_string(action) + R"(,"objectId":42,"runId":)" + std::to_string(runId) +
                R"(,"sequenceId":0,"taskId":0,"taskStatus":")" + status + R"(","messages":)" + messages + "}";
     };
     const std::string completedMessages =
@@ -319,6 +321,68 @@ TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
                         R"(POST /hgx/rest/v1/task {"actionType":22,"objectId":42,"sequenceId":0,"taskId":0})",
                         R"(POST /hgx/rest/v1/task {"actionType":2,"objectId":42,"sequenceId":0,"taskId":0})",
                     }));
+}
+
+// An adapter that sends one reply more than asked for, on the connection its
+// jobs share (in the same write, a moment or 200 ms later, or as the body of
+// a 204 that follows), or that answers a job with another object's reply:
+// each job is judged by its own reply only, and never one the adapter
+// refused is taken as completed.
+TEST_F(AdapterStand, AJobIsJudgedByItsOwnReplyOnlyWhateverElseTheAdapterSends)
+{
+    using Testing::Then;
+    const auto task = [](int objectId, const std::string& status, const std::string& text) {
+        return R"({"actionType":2,"objectId":)" + std::to_string(objectId) +
+               R"(,"runId":1,"sequenceId":0,"taskId":0,"taskStatus":")" + status +
+               R"(","messages":[{"messageTimestamp":"t","messageText":")" + text + R"(","messageStatus":")" +
+               (status == "Completed" ? "I" : "E") + R"("}]})";
+    };
+    const std::string key = ServiceScript::Key("POST", "/hgx/rest/v1/task");
+    const std::string refused = task(2, "Error Completion", "refused");
+    const std::string anotherObject = R"(invoke job: The adapter's reply names object 1 and action 2, not the )"
+                                      R"(job's object 2 and action 2)";
+    struct Case {
+        const char* name;
+        std::function<void(ServiceScript&)> script;
+    };
+    const auto stray = [&](Then then) {
+        return [&, then](ServiceScript& s) {
+            s.OnThen(then, key, 200, "OK", "application/json", task(1, "Completed", "created"))
+                .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", refused);
+        };
+    };
+    const Case cases[] = {
+        {"a stray in the same write", stray(Then::StrayInTheSameWrite)},
+        {"a stray 1 ms later", stray(Then::StrayAfter1ms)},
+        {"a stray 200 ms later", stray(Then::StrayAfter200ms)},
+        {"a 204 carrying a reply", stray(Then::StrayIn204)},
+        {"another object's reply",
+         [&](ServiceScript& s) {
+             s.On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(1, "Completed", "created"))
+                 .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(1, "Completed", "created"));
+         }},
+    };
+    SetSharedSecret();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceScript script;
+        c.script(script);
+        StandInAdapter adapter(script, Secret());
+        SetAttributes(403, AdapterAttributes(adapter));
+        meta = std::make_unique<CVqlMetaCom>();
+        CString error;
+        Lines lines;
+        EXPECT_TRUE(meta->RunAdapterJob(403, 1, error, lines, 2)) << Utf16ToUtf8(error);
+        EXPECT_EQ(lines, Lines{L"t: [I] created"});
+        lines.clear();
+        // Refused, or failed for a reply that is not its own.
+        EXPECT_FALSE(meta->RunAdapterJob(403, 2, error, lines, 2));
+        if (error != L"refused")
+            EXPECT_TRUE(lines.empty()) << Utf16ToUtf8(error);
+        if (c.name == std::string("another object's reply"))
+            EXPECT_EQ(error, Utf8ToUtf16(anotherObject));
+        Execute(L"DELETE FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key = 403");
+    }
 }
 
 // An adapter that never answers holds a call until the program's cancel,

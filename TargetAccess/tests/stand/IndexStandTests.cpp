@@ -237,9 +237,10 @@ TEST_F(TargetIndex, DdlTemplatesTheirOwnersAndFailures)
 
 TEST_F(TargetIndex, HiveIndexesAreTheAdaptersWork)
 {
+    // The create's reply (run 1) and the drop's, each naming its action.
     const auto task = [](int runId, const std::string& status, const std::string& text) {
-        return R"({"actionType":2,"objectId":7,"runId":)" + std::to_string(runId) +
-               R"(,"sequenceId":0,"taskId":0,"taskStatus":")" + status +
+        return R"({"actionType":)" + std::to_string(runId == 1 ? 2 : 1) + R"(,"objectId":7,"runId":)" +
+               std::to_string(runId) + R"(,"sequenceId":0,"taskId":0,"taskStatus":")" + status +
                R"(","messages":[{"messageTimestamp":"t","messageText":")" + text + R"(","messageStatus":")" +
                (status == "Completed" ? "I" : "E") + R"("}]})";
     };

@@ -548,11 +548,17 @@ namespace {
 TEST_F(TargetViews, HiveViewsAndTheirCommentsGoThroughTheAdapter)
 {
     using Orvalin::Testing::StandInAdapter;
-    const std::string task = R"({"actionType":2,"objectId":840,"runId":5,"sequenceId":0,"taskId":0,)"
-                             R"("taskStatus":"Completed","messages":[{"messageTimestamp":"t1",)"
-                             R"("messageText":"done","messageStatus":"I"}]})";
+    // The jobs' replies in turn, each naming its action: create, comment, drop.
+    const auto task = [](int action) {
+        return R"({"actionType":)" + std::to_string(action) +
+               R"(,"objectId":840,"runId":5,"sequenceId":0,"taskId":0,)"
+               R"("taskStatus":"Completed","messages":[{"messageTimestamp":"t1",)"
+               R"("messageText":"done","messageStatus":"I"}]})";
+    };
     ServiceScript script;
-    script.On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task)
+    script.On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(2))
+        .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(22))
+        .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(1))
         .On("GET", "/hgx/rest/v1/object/840/ddl/CREATE", 200, "OK", "application/json",
             R"(["CREATE VIEW sales.v_hive AS SELECT 1"])")
         .On("GET", "/hgx/rest/v1/object/840/ddl/DROP", 200, "OK", "application/json", R"(["DROP VIEW sales.v_hive"])")

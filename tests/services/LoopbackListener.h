@@ -1,8 +1,7 @@
 #pragma once
 // A listening TCP socket on the loopback address, at a port the system
-// chooses: what a connection carried inside the program, or a server a test
-// stands up, listens on.
-namespace Orvalin {
+// chooses: what a server a test stands up listens on.
+namespace Orvalin::Testing {
 
 struct LoopbackListener {
     int fd = -1;
@@ -13,4 +12,4 @@ struct LoopbackListener {
 // <the system's reason>"; nothing is left open then.
 LoopbackListener ListenOnLoopback(int backlog = 16);
 
-}  // namespace Orvalin
+}  // namespace Orvalin::Testing

@@ -1,4 +1,4 @@
-#include "CommonLib/LoopbackListener.h"
+#include "tests/services/LoopbackListener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace Orvalin {
+namespace Orvalin::Testing {
 
 LoopbackListener ListenOnLoopback(int backlog)
 {
@@ -30,4 +30,4 @@ LoopbackListener ListenOnLoopback(int backlog)
     return listener;
 }
 
-}  // namespace Orvalin
+}  // namespace Orvalin::Testing
