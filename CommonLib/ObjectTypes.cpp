@@ -169,9 +169,9 @@ std::optional<std::wstring_view> DefaultObjectTypeDisplayName(int key)
     return FindRow(key)->displayName;
 }
 
-void RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup)
+const INamingDefaultsLookup* RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup)
 {
-    g_namingDefaults = lookup;
+    return g_namingDefaults.exchange(lookup);
 }
 
 std::wstring ObjectTypeDisplayName(int key)

@@ -36,8 +36,9 @@ public:
     virtual std::wstring DisplayName(int key) const = 0;
     virtual std::optional<int> KeyFromDisplayName(std::wstring_view name) const = 0;
 };
-// Pass nullptr to go back to the default display names. Not owned.
-void RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup);
+// Pass nullptr to go back to the default display names. Not owned. Gives
+// the look-up registered before.
+const INamingDefaultsLookup* RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup);
 // The default display name of keys 1..33 (empty for 33), else nothing.
 std::optional<std::wstring_view> DefaultObjectTypeDisplayName(int key);
 

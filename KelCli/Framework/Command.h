@@ -124,4 +124,25 @@ std::unique_ptr<ICommand> MakeCommand(const CommandRow& row, const std::vector<s
     return command;
 }
 
+// The name a row gives its command: the command class's own name, or the
+// `StoredName` the class declares when the repository holds another
+// (`static constexpr const wchar_t* StoredName = L"…";`). The name is stored
+// data: it is the name of the audit row a verb writes to the repository and
+// names the command's progress sequence, so a class renamed declares its old
+// name as its StoredName.
+template <typename CommandClass>
+constexpr const wchar_t* StoredNameOf(const wchar_t* className)
+{
+    if constexpr (requires { CommandClass::StoredName; }) {
+        return CommandClass::StoredName;
+    } else {
+        return className;
+    }
+}
+
 }  // namespace Orvalin::KelCli
+
+// The last two columns of a catalogue row, its name and its factory, taken
+// from the command class: `{L"group", L"verb", …, KEL_COMMAND_CLASS(TheClass)}`.
+#define KEL_COMMAND_CLASS(CommandClass) \
+    ::Orvalin::KelCli::StoredNameOf<CommandClass>(L"" #CommandClass), &::Orvalin::KelCli::MakeCommand<CommandClass>

@@ -47,7 +47,10 @@ struct CommandRow {
     const char* Caption;
     RunsIn Where;
     LoginNeed Login;
-    // Names the command's progress sequence.
+    // Stored data: the name of the audit row the verb writes to the
+    // repository (VerbCommand), and of the command's progress sequence. A
+    // command class's row takes it from the class (KEL_COMMAND_CLASS in
+    // Framework/Command.h); a group's row gives it.
     const wchar_t* ClassName;
     // Never nullptr: every word and verb makes its command.
     RowFactory Factory;

@@ -100,6 +100,9 @@ protected:
 
 class ConnectionSetDefaultTemplateCommand : public ConnectionDefaultTemplateCommand {
 public:
+    // The name its audit rows have in the repository.
+    static constexpr const wchar_t* StoredName = L"connection:set-default-template";
+
     ConnectionSetDefaultTemplateCommand(const CommandRow& row, ExecutionContext& context);
 
 private:
@@ -109,6 +112,9 @@ private:
 
 class ConnectionClearDefaultTemplateCommand : public ConnectionDefaultTemplateCommand {
 public:
+    // The name its audit rows have in the repository.
+    static constexpr const wchar_t* StoredName = L"connection:clear-default-template";
+
     ConnectionClearDefaultTemplateCommand(const CommandRow& row, ExecutionContext& context);
 
 private:

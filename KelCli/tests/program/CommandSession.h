@@ -103,6 +103,28 @@ public:
         return true;
     }
 
+    // Reads until the answer has appeared after everything read before, as
+    // WaitFor does, but gives up as soon as the program has answered without
+    // it: once `answered` (the next prompt) has appeared first, or the
+    // program's output has ended. Only a program that has not answered is
+    // waited for up to the time-out. False when the answer did not come;
+    // then nothing of the output is consumed.
+    bool WaitForAnswer(const std::string& answer, const std::string& answered, int timeoutMs = KelTest::PatienceMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const std::size_t found = m_seen.find(answer, m_consumed);
+            const std::size_t over = m_seen.find(answered, m_consumed);
+            if (found != std::string::npos && (over == std::string::npos || found <= over)) {
+                m_consumed = found + answer.size();
+                return true;
+            }
+            if (over != std::string::npos || !ReadSome(deadline)) {
+                return false;
+            }
+        }
+    }
+
     void Type(const std::string& line) { ASSERT_TRUE(TryType(line)) << line; }
 
     // Types the line; false when the program no longer reads its input

@@ -64,13 +64,13 @@ public:
     {
         EXPECT_TRUE(m_session.WaitFor("\nKelCli>")) << line << "\n--- output:\n" << m_session.Seen();
         m_session.Type(line);
-        EXPECT_TRUE(m_session.WaitFor(answer)) << line << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitForAnswer(answer, "\nKelCli>")) << line << "\n--- output:\n" << m_session.Seen();
     }
 
     // More of the same command's answer.
     void Then(const std::string& answer)
     {
-        EXPECT_TRUE(m_session.WaitFor(answer)) << answer << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitForAnswer(answer, "\nKelCli>")) << answer << "\n--- output:\n" << m_session.Seen();
     }
 
     // Types "exit" at the next prompt; the exit code.

@@ -78,11 +78,16 @@ public:
         EXPECT_TRUE(m_session.WaitFor(Prompt)) << m_session.Seen();
     }
 
-    // Types the line, then waits for the answer and the next prompt.
+    // Types the line, then waits for the answer and the next prompt. A
+    // program that has answered without it (its prompt is back, or it has
+    // ended) fails the step at once, with what it printed.
     void Step(const std::string& line, const std::string& answer)
     {
+        const std::size_t from = m_session.Consumed();
         m_session.Type(line);
-        EXPECT_TRUE(m_session.WaitFor(answer)) << line << "\n--- output:\n" << m_session.Seen();
+        EXPECT_TRUE(m_session.WaitForAnswer(answer, Prompt)) << line << "\n--- expected:\n"
+                                                             << answer << "\n--- the program printed:\n"
+                                                             << m_session.Since(from);
         EXPECT_TRUE(m_session.WaitFor(Prompt)) << line;
     }
 

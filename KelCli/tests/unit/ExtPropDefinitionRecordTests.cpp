@@ -10,6 +10,7 @@
 
 #include <cpprest/json.h>
 
+#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "DaoLib/Rows/AdminRows.h"
 #include "KelCli/ExtendedProperties/ExtPropDefinitionRecord.h"
@@ -205,8 +206,23 @@ TEST(ExtPropDefinitionRecord, ScopeIdsOfTheScopeRows)
     }
 }
 
+// The display names before the naming defaults are read, as a command that
+// reads no options has them: the look-up that reading them registers for
+// the rest of the process (another test of this one may have) names key 33.
+class NamingDefaultsUnread {
+public:
+    NamingDefaultsUnread() : m_registered(RegisterNamingDefaultsLookup(nullptr)) {}
+    ~NamingDefaultsUnread() { RegisterNamingDefaultsLookup(m_registered); }
+    NamingDefaultsUnread(const NamingDefaultsUnread&) = delete;
+    NamingDefaultsUnread& operator=(const NamingDefaultsUnread&) = delete;
+
+private:
+    const INamingDefaultsLookup* m_registered;
+};
+
 TEST(ExtPropDefinitionRecord, ListableAndLinkedScopes)
 {
+    const NamingDefaultsUnread unread;
     const std::atomic<bool> notCancelled = false;
     CancellationCheck cancellation(notCancelled);
     EXPECT_EQ(SelectListableScopes(ScopeRows, cancellation),

@@ -2,6 +2,12 @@
 
 #include <boost/program_options/errors.hpp>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/Commands/Deployment/DeploymentCommands.h"
 #include "KelCli/Commands/Help/HelpCommand.h"
@@ -13,6 +19,26 @@
 using namespace Orvalin::KelCli;
 using KelFrameworkTest::ContextTest;
 namespace po = boost::program_options;
+
+namespace {
+
+std::vector<const CommandRow*> AllRows()
+{
+    std::vector<const CommandRow*> rows;
+    for (const auto part : {CommandWords(), CommandVerbs()}) {
+        for (const CommandRow& row : part) {
+            rows.push_back(&row);
+        }
+    }
+    return rows;
+}
+
+std::string RowText(const CommandRow& row)
+{
+    return (row.Group ? Orvalin::KelCli::ToLogText(row.Group) + " " : "") + Orvalin::KelCli::ToLogText(row.Word);
+}
+
+}  // namespace
 
 TEST(FrameworkOutputMode, TextsParseWithoutRegardToAsciiCaseOnly)
 {
@@ -112,8 +138,17 @@ TEST_F(ContextTest, WordsAreLookedUpInTheTableOfTheExecutionMode)
             help != nullptr && help->HelpText() == L"Unexpected command. Use --help for more information.\n";
         EXPECT_EQ(!unknown, c.found) << Orvalin::KelCli::ToLogText(c.line.front());
     }
-    EXPECT_EQ(TopLevelWordTable().size(), 23u);
-    EXPECT_EQ(InnerWordTable().size(), 30u);
+    // Each mode's table has every word that may run in it, and no other.
+    for (const auto& [table, tableMode] : {std::pair{&TopLevelWordTable(), ExecutionMode::SingleCommand},
+                                           std::pair{&InnerWordTable(), ExecutionMode::Interactive}}) {
+        const ExecutionMode mode = tableMode;
+        for (const CommandRow& word : CommandWords()) {
+            EXPECT_EQ(table->count(word.Word) == 1, RunsInMode(word.Where, mode)) << RowText(word);
+        }
+        EXPECT_EQ(std::count_if(CommandWords().begin(), CommandWords().end(),
+                                [&](const CommandRow& word) { return RunsInMode(word.Where, mode); }),
+                  static_cast<std::ptrdiff_t>(table->size()));
+    }
 
     auto empty = CommandLineParser::Parse({}, m_context);
     EXPECT_EQ(dynamic_cast<HelpCommand&>(*empty).HelpText(), L"Command expected. Use --help for more information.\n");
@@ -155,23 +190,214 @@ TEST_F(ContextTest, GroupUsageListsVerbsInCaseInsensitiveOrderAlignedAtColumn30)
 
 TEST(FrameworkCommandTables, EveryGroupHasItsVerbsAndEveryVerbItsGroup)
 {
-    EXPECT_EQ(CommandGroups().size(), 20u);
-    std::size_t verbs = 0;
     for (const auto& verb : CommandVerbs()) {
         ASSERT_NE(FindGroup(verb.Group), nullptr) << Orvalin::KelCli::ToLogText(verb.Group);
         EXPECT_LE(std::wstring(verb.Word).size(), VerbColumnWidth);
         EXPECT_NE(verb.Description, nullptr);
         EXPECT_NE(verb.Caption, nullptr);
-        EXPECT_NE(verb.ClassName, nullptr);
-        EXPECT_NE(verb.Factory, nullptr);
-        ++verbs;
     }
-    EXPECT_EQ(verbs, 110u);
-    for (const auto& word : CommandWords())
-        EXPECT_NE(word.Factory, nullptr) << Orvalin::KelCli::ToLogText(word.Word);
     for (const auto& group : CommandGroups()) {
         EXPECT_TRUE(InnerWordTable().count(group.Word));
         EXPECT_TRUE(TopLevelWordTable().count(group.Word));
+        const auto verbs = std::count_if(CommandVerbs().begin(), CommandVerbs().end(), [&](const CommandRow& verb) {
+            return std::wstring(verb.Group) == group.Word;
+        });
+        EXPECT_GT(verbs, 0) << Orvalin::KelCli::ToLogText(group.Word);
+    }
+}
+
+// Each row makes its command and names it; a word means one row in its group
+// (the top-level words are one group) and a name one command class.
+TEST(FrameworkCommandTables, EveryRowHasItsClassAndItsNamesAreOwnedOnce)
+{
+    std::map<std::wstring, const CommandRow*, Orvalin::LessIgnoreAsciiCase> words;
+    std::map<std::wstring, RowFactory> factoryOfName;
+    std::map<RowFactory, std::wstring> nameOfFactory;
+    for (const CommandRow* row : AllRows()) {
+        ASSERT_NE(row->Factory, nullptr) << RowText(*row);
+        ASSERT_NE(row->ClassName, nullptr) << RowText(*row);
+        EXPECT_NE(std::wstring(row->ClassName), L"") << RowText(*row);
+        const std::wstring word = (row->Group ? std::wstring(row->Group) + L" " : L"") + row->Word;
+        EXPECT_TRUE(words.emplace(word, row).second) << RowText(*row) << " twice";
+        const auto [sameName, newName] = factoryOfName.emplace(row->ClassName, row->Factory);
+        EXPECT_TRUE(newName || sameName->second == row->Factory)
+            << RowText(*row) << ": its name " << Orvalin::KelCli::ToLogText(row->ClassName) << " is another class's";
+        if (row->Factory != CommandGroups().front().Factory) {
+            const auto [sameClass, newClass] = nameOfFactory.emplace(row->Factory, row->ClassName);
+            EXPECT_TRUE(newClass || sameClass->second == row->ClassName)
+                << RowText(*row) << ": its class has the name " << Orvalin::KelCli::ToLogText(sameClass->second);
+        }
+    }
+}
+
+// Each row's name is stored data: the audit row of a verb that writes one
+// names the verb by it in the repository, and the progress sequence of the
+// output is named by it. A command class renamed keeps the name its rows
+// had. Rows added later need no line here.
+TEST(FrameworkCommandTables, EveryRowKeepsTheNameTheRepositoryHolds)
+{
+    struct Stored {
+        const wchar_t* group;
+        const wchar_t* word;
+        const wchar_t* name;
+    };
+    // clang-format off
+    const Stored names[] = {
+        {nullptr, L"batch", L"Batch Command"},
+        {nullptr, L"connection", L"Connection Command"},
+        {nullptr, L"dfs", L"Database Function Set Command"},
+        {nullptr, L"dtm", L"Data Type Mapping Command"},
+        {nullptr, L"deployment", L"Deployment Application Command"},
+        {nullptr, L"ext-prop-definition", L"Extended Property Definition Command"},
+        {nullptr, L"ext-prop-value", L"Extended Property Value Command"},
+        {nullptr, L"help", L"HelpCommand"},
+        {nullptr, L"--help", L"HelpCommand"},
+        {nullptr, L"script-lang-definition", L"Host Script Language Definition Command"},
+        {nullptr, L"connect", L"InteractiveConnectCommand"},
+        {nullptr, L"disconnect", L"InteractiveDisconnectCommand"},
+        {nullptr, L"exit", L"InteractiveExitCommand"},
+        {nullptr, L"exit-on-error", L"InteractiveExitOnErrorCommand"},
+        {nullptr, L"log-level", L"InteractiveLogLevelCommand"},
+        {nullptr, L"output-mode", L"InteractiveOutputModeCommand"},
+        {nullptr, L"reconnect", L"InteractiveReconnectCommand"},
+        {nullptr, L"show-connection-info", L"InteractiveShowConnectionInfoCommand"},
+        {nullptr, L"interactive", L"InteractiveCommand"},
+        {nullptr, L"object", L"Object Command"},
+        {nullptr, L"odbc", L"ODBC Command"},
+        {nullptr, L"options", L"Options Command"},
+        {nullptr, L"parameter", L"Parameter Command"},
+        {nullptr, L"powershell", L"PowerShell Command"},
+        {nullptr, L"procedure", L"Procedure Command"},
+        {nullptr, L"repository", L"Metadata Repository Command"},
+        {nullptr, L"scheduler", L"Scheduler Command"},
+        {nullptr, L"script", L"Script Command"},
+        {nullptr, L"target", L"Target Command"},
+        {nullptr, L"template", L"Template Command"},
+        {nullptr, L"ui-config", L"UI Configuration Command"},
+        {nullptr, L"version", L"VersionCommand"},
+        {nullptr, L"--version", L"VersionCommand"},
+        {L"batch", L"execute", L"BatchExecuteCommand"},
+        {L"batch", L"generate-file", L"BatchGenerateFileCommand"},
+        {L"connection", L"add", L"ConnectionAddCommand"},
+        {L"connection", L"clear-default-template", L"connection:clear-default-template"},
+        {L"connection", L"delete", L"ConnectionDeleteCommand"},
+        {L"connection", L"list-all", L"ConnectionListAllCommand"},
+        {L"connection", L"modify", L"ConnectionModifyCommand"},
+        {L"connection", L"rename", L"ConnectionRenameCommand"},
+        {L"connection", L"set-default-template", L"connection:set-default-template"},
+        {L"connection", L"show", L"ConnectionShowCommand"},
+        {L"dfs", L"delete", L"DatabaseFunctionSetDeleteCommand"},
+        {L"dfs", L"duplicate", L"DatabaseFunctionSetDuplicateCommand"},
+        {L"dfs", L"export", L"DatabaseFunctionSetExportCommand"},
+        {L"dfs", L"import", L"DatabaseFunctionSetImportCommand"},
+        {L"dfs", L"list-all", L"DatabaseFunctionSetListAllCommand"},
+        {L"dfs", L"list-db-names", L"DatabaseFunctionSetListDbNamesCommand"},
+        {L"dfs", L"modify", L"DatabaseFunctionSetModifyCommand"},
+        {L"dfs", L"rename", L"DatabaseFunctionSetRenameCommand"},
+        {L"dfs", L"show", L"DatabaseFunctionSetShowCommand"},
+        {L"dtm", L"delete", L"DataTypeMappingDeleteCommand"},
+        {L"dtm", L"export", L"DataTypeMappingExportCommand"},
+        {L"dtm", L"import", L"DataTypeMappingImportCommand"},
+        {L"dtm", L"list-all", L"DataTypeMappingListAllCommand"},
+        {L"dtm", L"modify", L"DataTypeMappingModifyCommand"},
+        {L"dtm", L"show", L"DataTypeMappingShowCommand"},
+        {L"deployment", L"deploy", L"DeploymentAppDeployCommand"},
+        {L"deployment", L"list-all", L"DeploymentAppListAllCommand"},
+        {L"deployment", L"show", L"DeploymentAppShowCommand"},
+        {L"ext-prop-definition", L"add", L"ExtPropDefinitionAddCommand"},
+        {L"ext-prop-definition", L"delete", L"ExtPropDefinitionDeleteCommand"},
+        {L"ext-prop-definition", L"export", L"ExtPropDefinitionExportCommand"},
+        {L"ext-prop-definition", L"generate-file", L"ExtPropDefinitionGenerateFileCommand"},
+        {L"ext-prop-definition", L"import", L"ExtPropDefinitionImportCommand"},
+        {L"ext-prop-definition", L"list-all", L"ExtPropDefinitionListAllCommand"},
+        {L"ext-prop-definition", L"modify", L"ExtPropDefinitionModifyCommand"},
+        {L"ext-prop-definition", L"show", L"ExtPropDefinitionShowCommand"},
+        {L"ext-prop-definition", L"list-scopes", L"ExtPropDefinitionListScopesCommand"},
+        {L"ext-prop-value", L"clear", L"ExtPropValueClearCommand"},
+        {L"ext-prop-value", L"list-all", L"ExtPropValueListAllCommand"},
+        {L"ext-prop-value", L"modify", L"ExtPropValueModifyCommand"},
+        {L"ext-prop-value", L"show", L"ExtPropValueShowCommand"},
+        {L"script-lang-definition", L"add", L"HostScriptLangDefinitionAddCommand"},
+        {L"script-lang-definition", L"delete", L"HostScriptLangDefinitionDeleteCommand"},
+        {L"script-lang-definition", L"export", L"HostScriptLangDefinitionExportCommand"},
+        {L"script-lang-definition", L"generate-file", L"HostScriptLangDefinitionGenerateFileCommand"},
+        {L"script-lang-definition", L"import", L"HostScriptLangDefinitionImportCommand"},
+        {L"script-lang-definition", L"list-all", L"HostScriptLangDefinitionListAllCommand"},
+        {L"script-lang-definition", L"modify", L"HostScriptLangDefinitionModifyCommand"},
+        {L"script-lang-definition", L"show", L"HostScriptLangDefinitionShowCommand"},
+        {L"repository", L"create", L"MetadataRepositoryCreateCommand"},
+        {L"repository", L"exists", L"MetadataRepositoryExistsCommand"},
+        {L"repository", L"upgrade", L"MetadataRepositoryUpgradeCommand"},
+        {L"repository", L"validate", L"MetadataRepositoryValidateCommand"},
+        {L"object", L"exists", L"ObjectExistsCommand"},
+        {L"object", L"generate-routine", L"ObjectGenerateRoutineCommand"},
+        {L"object", L"list-all", L"ObjectListAllCommand"},
+        {L"object", L"show", L"ObjectShowCommand"},
+        {L"odbc", L"list-dsns", L"OdbcListDsnsCommand"},
+        {L"odbc", L"validate-dsn", L"OdbcValidateDsnCommand"},
+        {L"options", L"export", L"OptionsExportCommand"},
+        {L"options", L"find", L"OptionsFindCommand"},
+        {L"options", L"import", L"OptionsImportCommand"},
+        {L"options", L"list-all", L"OptionsListAllCommand"},
+        {L"parameter", L"add", L"ParameterAddCommand"},
+        {L"parameter", L"delete", L"ParameterDeleteCommand"},
+        {L"parameter", L"list-all", L"ParameterListAllCommand"},
+        {L"parameter", L"modify", L"ParameterModifyCommand"},
+        {L"parameter", L"rename", L"ParameterRenameCommand"},
+        {L"parameter", L"show", L"ParameterShowCommand"},
+        {L"powershell", L"install-module", L"PowerShellInstallModuleCommand"},
+        {L"powershell", L"install-modules", L"PowerShellInstallModulesCommand"},
+        {L"procedure", L"export", L"ProcedureExportCommand"},
+        {L"procedure", L"import-directory", L"ProcedureImportDirectoryCommand"},
+        {L"procedure", L"import-file", L"ProcedureImportFileCommand"},
+        {L"procedure", L"list-all", L"ProcedureListAllCommand"},
+        {L"procedure", L"show", L"ProcedureShowCommand"},
+        {L"scheduler", L"add", L"SchedulerAddCommand"},
+        {L"scheduler", L"delete", L"SchedulerDeleteCommand"},
+        {L"scheduler", L"generate-id", L"SchedulerGenerateIdCommand"},
+        {L"scheduler", L"list-all", L"SchedulerListAllCommand"},
+        {L"scheduler", L"modify", L"SchedulerModifyCommand"},
+        {L"scheduler", L"pause", L"SchedulerPauseCommand"},
+        {L"scheduler", L"restart", L"SchedulerRestartCommand"},
+        {L"scheduler", L"resume", L"SchedulerResumeCommand"},
+        {L"scheduler", L"show", L"SchedulerShowCommand"},
+        {L"scheduler", L"start", L"SchedulerStartCommand"},
+        {L"scheduler", L"stop", L"SchedulerStopCommand"},
+        {L"script", L"export", L"ScriptExportCommand"},
+        {L"script", L"import-directory", L"ScriptImportDirectoryCommand"},
+        {L"script", L"import-file", L"ScriptImportFileCommand"},
+        {L"script", L"list-all", L"ScriptListAllCommand"},
+        {L"script", L"list-types", L"ScriptListTypesCommand"},
+        {L"script", L"show", L"ScriptShowCommand"},
+        {L"target", L"add", L"TargetAddCommand"},
+        {L"target", L"delete", L"TargetDeleteCommand"},
+        {L"target", L"list-all", L"TargetListAllCommand"},
+        {L"target", L"modify", L"TargetModifyCommand"},
+        {L"target", L"rename", L"TargetRenameCommand"},
+        {L"target", L"show", L"TargetShowCommand"},
+        {L"template", L"export", L"TemplateExportCommand"},
+        {L"template", L"import-directory", L"TemplateImportDirectoryCommand"},
+        {L"template", L"import-file", L"TemplateImportFileCommand"},
+        {L"template", L"list-all", L"TemplateListAllCommand"},
+        {L"template", L"list-types", L"TemplateListTypesCommand"},
+        {L"template", L"show", L"TemplateShowCommand"},
+        {L"ui-config", L"export", L"UIConfigExportCommand"},
+        {L"ui-config", L"import-file", L"UIConfigImportFileCommand"},
+        {L"ui-config", L"list-all", L"UIConfigListAllCommand"},
+        {L"ui-config", L"show", L"UIConfigShowCommand"},
+        {L"ui-config", L"delete", L"UIConfigDeleteCommand"},
+    };
+    // clang-format on
+    const std::vector<const CommandRow*> rows = AllRows();
+    for (const Stored& stored : names) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const CommandRow* candidate) {
+            return (candidate->Group == nullptr) == (stored.group == nullptr) &&
+                   (stored.group == nullptr || std::wstring(candidate->Group) == stored.group) &&
+                   std::wstring(candidate->Word) == stored.word;
+        });
+        ASSERT_NE(row, rows.end()) << Orvalin::KelCli::ToLogText(stored.word);
+        EXPECT_EQ(Orvalin::KelCli::ToLogText((*row)->ClassName), Orvalin::KelCli::ToLogText(stored.name))
+            << RowText(**row);
     }
 }
 
