@@ -45,6 +45,7 @@ public:
     uint32_t QueryStatus(std::wstring_view name, ServiceStatus& status) override;
     uint32_t StartService(std::wstring_view name, const std::vector<std::wstring>& arguments) override;
     uint32_t ControlService(std::wstring_view name, uint32_t control, ServiceStatus& status) override;
+    uint32_t EndService(std::wstring_view name) override;
     uint32_t QueryConfig(std::wstring_view name, ServiceConfig& config) override;
     uint32_t ChangeConfig(std::wstring_view name, const ServiceConfigChange& change) override;
 

@@ -621,22 +621,33 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
     fs::create_symlink(folder / "victim", base / "Orvalin" / "Modules");
 
     const auto quoted = [](const fs::path& path) { return "The folder \"" + path.string() + "\" "; };
+    const auto othersWrite = [](const fs::path& path) {
+        return "can be written by other users and has no sticky bit: take away the write bits of its group and "
+               "others (chmod go-w \"" +
+               path.string() + "\")";
+    };
     fs::create_directory(base / "shared");
     ::chmod((base / "shared").c_str(), 0777);
     fs::create_directory(base / "sticky");
     ::chmod((base / "sticky").c_str(), 01777);
     fs::create_directory(base / "group");
     ::chmod((base / "group").c_str(), 0770);
+    // A group of others: root can give the folder one; another user's own
+    // group may be a group of the user alone, whose write bit is sound.
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown((base / "group").c_str(), static_cast<uid_t>(-1), 65534), 0);
+    const bool groupOfOthers = ::geteuid() == 0 || !IsPrivateGroupOf(::geteuid(), ::getegid());
     WriteBytes(base / "file", "x");
     struct Case {
         fs::path folder;
         std::string error;
     } cases[] = {
-        {base / "Orvalin" / "Modules" / "VqlPowershellCore", quoted(base / "Orvalin" / "Modules") + "is a link"},
-        {base / "shared" / "Work", quoted(base / "shared") + "can be written by other users and has no sticky bit"},
-        {base / "group", quoted(base / "group") + "can be written by other users and has no sticky bit"},
+        {base / "Orvalin" / "Modules" / "VqlPowershellCore",
+         quoted(base / "Orvalin" / "Modules") + "is a link: put a folder of its own in its place"},
+        {base / "shared" / "Work", quoted(base / "shared") + othersWrite(base / "shared")},
+        {base / "group", groupOfOthers ? quoted(base / "group") + othersWrite(base / "group") : "(no error)"},
         {base / "sticky" / "Work", "(no error)"},
-        {base / "file" / "Work", quoted(base / "file") + "is not a folder"},
+        {base / "file" / "Work", quoted(base / "file") + "is not a folder: move it away or name another folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.string());

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/tests/PipeRescue.h"
 #include "CommonLib/tests/TempDir.h"
@@ -314,11 +315,12 @@ TEST_F(RegistryStore, FoldersAndFilesTakeTheirKeysBitsWhateverTheUmask)
          0600},
         {"per-user key with a password", "KEL_REGISTRY_USER_ROOT", [] { return CurrentUserKey::Instance(); },
          L"Password", 0700, 0700, 0600, 0600},
+        // The lock file holds nothing, but is its owner's alone in every key:
+        // whoever can open it can hold the key's writers.
         {"machine key", "KEL_REGISTRY_MACHINE_ROOT", [] { return LocalMachineKey::Instance(); }, L"ImagePath", 0755,
-         0755, 0644, 0644},
-        // The lock file holds nothing; the key's folder closes it to others.
+         0755, 0644, 0600},
         {"machine key with a password", "KEL_REGISTRY_MACHINE_ROOT", [] { return LocalMachineKey::Instance(); },
-         L"Password", 0755, 0700, 0600, 0644},
+         L"Password", 0755, 0700, 0600, 0600},
     };
     for (const mode_t mask : {0000, 0022, 0077}) {
         for (const auto& kind : kinds) {
@@ -381,28 +383,42 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
     const fs::path services = store / "system" / "services";
     const fs::path folder = services / "m0";
     const fs::path file = folder / "values.reg";
-    const std::string othersWrite = "can be written by other users and has no sticky bit";
+    const auto othersWrite = [](const char* kind, const fs::path& path, const char* sticky) {
+        return std::string(kind) + " \"" + path.string() + "\" can be written by other users" + sticky +
+               ": take away the write bits of its group and others (chmod go-w \"" + path.string() + "\")";
+    };
+    const auto folderOpen = [&](const fs::path& path) {
+        return othersWrite("The folder", path, " and has no sticky bit");
+    };
+    // A group's write bit is refused for a group of others (which root can
+    // give the folder or file), not for the owner's group alone.
+    const bool groupOfOthers = ::geteuid() == 0 || !IsPrivateGroupOf(::geteuid(), ::getegid());
     const struct {
         const char* what;
         fs::path changed;
         mode_t mode;
         std::string fault;
+        bool group;
     } cases[] = {
-        {"the store's root open to all", store, 0777, "The folder \"" + store.string() + "\" " + othersWrite},
-        {"the services folder open to all", services, 0777, "The folder \"" + services.string() + "\" " + othersWrite},
-        {"the services folder open to its group", services, 0775,
-         "The folder \"" + services.string() + "\" " + othersWrite},
-        {"the key's folder open to others", folder, 0757, "The folder \"" + folder.string() + "\" " + othersWrite},
-        {"the values file open to all", file, 0666, "The file \"" + file.string() + "\" can be written by other users"},
-        {"the values file open to its group", file, 0664,
-         "The file \"" + file.string() + "\" can be written by other users"},
+        {"the store's root open to all", store, 0777, folderOpen(store), false},
+        {"the services folder open to all", services, 0777, folderOpen(services), false},
+        {"the services folder open to its group", services, 0775, folderOpen(services), true},
+        {"the key's folder open to others", folder, 0757, folderOpen(folder), false},
+        {"the values file open to all", file, 0666, othersWrite("The file", file, ""), false},
+        {"the values file open to its group", file, 0664, othersWrite("The file", file, ""), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.group && !groupOfOthers)
+            continue;
         const mode_t was = ModeOf(c.changed);
         ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
+        if (c.group && ::geteuid() == 0)
+            ASSERT_EQ(::chown(c.changed.c_str(), static_cast<uid_t>(-1), 65534), 0);
         ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, c.fault);
         ::chmod(c.changed.c_str(), was);
+        if (c.group && ::geteuid() == 0)
+            ASSERT_EQ(::chown(c.changed.c_str(), static_cast<uid_t>(-1), 0), 0);
         EXPECT_EQ(opened->GetValue(L"ImagePath")->GetString(), L"/bin/true");
     }
 
@@ -410,7 +426,7 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
     fs::rename(folder, services / "elsewhere");
     fs::create_directory_symlink(services / "elsewhere", folder);
     ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
-                          "The folder \"" + folder.string() + "\" is a link");
+                          "The folder \"" + folder.string() + "\" is a link: put a folder of its own in its place");
     fs::remove(folder);
     fs::rename(services / "elsewhere", folder);
 
@@ -436,16 +452,18 @@ TEST_F(RegistryStore, AKeyAnotherUserOwnsIsRefusedByName)
     const fs::path services = m_dir / "machine" / "system" / "services";
     const fs::path folder = services / "m0";
     const fs::path file = folder / "values.reg";
-    const std::string belongs = "belongs to another user";
+    const auto belongs = [](const fs::path& path) {
+        return "\"" + path.string() + "\" belongs to another user: give it to root (chown root \"" + path.string() +
+               "\")";
+    };
     for (const fs::path& given : {services, folder}) {
         SCOPED_TRACE(given);
         ASSERT_EQ(::chown(given.c_str(), 65534, 65534), 0);
-        ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
-                              "The folder \"" + given.string() + "\" " + belongs);
+        ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The folder " + belongs(given));
         ASSERT_EQ(::chown(given.c_str(), 0, 0), 0);
     }
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The file \"" + file.string() + "\" " + belongs);
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The file " + belongs(file));
     ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
 
     // Another user's key folder put in place of root's, with a record that
@@ -455,8 +473,7 @@ TEST_F(RegistryStore, AKeyAnotherUserOwnsIsRefusedByName)
     Testing::WriteBytes(file, Testing::ReadBytes(services / "aside" / "values.reg"));
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
-                          "The folder \"" + folder.string() + "\" " + belongs);
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The folder " + belongs(folder));
     fs::remove_all(folder);
     fs::rename(services / "aside", folder);
 
