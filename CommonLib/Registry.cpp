@@ -435,10 +435,14 @@ public:
         PolledWait wait(KeyLockWaitKind);
         const auto began = std::chrono::steady_clock::now();
         auto shown = began;
+        // Looked at soon again, as most writers hold the lock for a moment,
+        // then less often.
+        std::chrono::microseconds pause{500};
         while (!Take()) {
             ShowLongWait(L"the lock of the settings in " + WideFromExceptionText(folder.Path().c_str()), began, shown);
-            if (!wait.Pause(kLockLookInterval))
+            if (!wait.Pause(pause))
                 throw std::runtime_error(OperationCancelledText);
+            pause = std::min<std::chrono::microseconds>(pause * 2, kLockLookInterval);
         }
     }
     ~KeyLock()

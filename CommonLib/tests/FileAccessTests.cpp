@@ -661,5 +661,54 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
     RequireSafeFolder(base / "Orvalin" / "Modules", true);
 }
 
+// A group's write bit lets others write, unless the group is the owner's
+// own: of the owner's name, the owner's primary group, with no other member
+// (a group for each user, under a umask of 002). Such a folder or file is
+// sound; one of any other group, or that every user can write, is not.
+// Needs root, whose group is such a group here, and who can give a folder
+// the group of others (65534).
+TEST(FileAccess, AGroupOfTheOwnerAloneMayWriteAndNoOtherMay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the test gives folders and files the group of others (gid 65534)";
+    if (!IsPrivateGroupOf(0, 0))
+        GTEST_SKIP() << "root's group has members besides root here";
+    EXPECT_FALSE(IsPrivateGroupOf(0, 65534));
+    TempDir folder;
+    const struct {
+        const char* what;
+        bool file;
+        mode_t mode;
+        gid_t group;
+        bool sound;
+    } cases[] = {
+        {"a folder its owner's group alone may write", false, 0775, 0, true},
+        {"a folder another group may write", false, 0775, 65534, false},
+        {"a folder every user may write", false, 0777, 0, false},
+        {"a file its owner's group alone may write", true, 0664, 0, true},
+        {"a file another group may write", true, 0664, 65534, false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path made = folder / ("item" + std::to_string(++number));
+        const mode_t before = ::umask(002);
+        if (c.file)
+            WriteBytes(made, "x");
+        else
+            PrepareSafeFolder(folder.Path(), made, 0775);
+        ::umask(before);
+        ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(made.c_str(), 0, c.group), 0);
+        struct stat status {};
+        ASSERT_EQ(::stat(made.c_str(), &status), 0);
+        EXPECT_EQ(UnsafeStatusReason(status, made, !c.file).empty(), c.sound);
+        if (!c.file) {
+            EXPECT_EQ(ErrorOf([&] { PrepareSafeFolder(folder.Path(), made / "Work", 0700); }) == "(no error)", c.sound);
+            EXPECT_EQ(fs::exists(made / "Work"), c.sound);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Orvalin

@@ -1,19 +1,25 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
 #include "CommonLib/FileAccess.h"
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/Registry.h"
+#include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/PipeRescue.h"
 #include "CommonLib/tests/TempDir.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin::Registry {
 namespace {
@@ -649,6 +655,120 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing)
     // No temporary files are left behind.
     for (const auto& entry : fs::directory_iterator(m_dir / "user" / "software" / "kel" / "settings"))
         EXPECT_EQ(entry.path().extension(), entry.path().filename() == ".lock" ? "" : ".reg") << entry.path();
+}
+
+// A key's lock file is its owner's alone in every key, so that no other user
+// can take the lock and hold the key's writers (one an earlier version left
+// open to others is closed to them at the next write); a writer that waits
+// for a lock another writer holds is ended by the cancel within a look, and
+// writes nothing. The other user's row needs root.
+TEST_F(RegistryStore, NoOtherUserCanHoldAKeysWritersAndAWaitForItsLockEndsAtTheCancel)
+{
+    const auto key = LocalMachineKey::Instance()->CreateKey(L"SYSTEM\\CurrentControlSet\\Services\\LockT");
+    key->NewValue(L"ImagePath")->SetString(L"/bin/true");
+    const fs::path folder = m_dir / "machine" / "system" / "currentcontrolset" / "services" / "lockt";
+    const fs::path lock = folder / ".lock";
+    EXPECT_EQ(ModeOf(lock), 0600u);
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    key->NewValue(L"Start")->SetDword(3);
+    EXPECT_EQ(ModeOf(lock), 0600u);
+    if (::geteuid() == 0) {
+        ::chmod(m_dir.Path().c_str(), 0755);
+        // The key's values are there for every user to read; its lock is not.
+        EXPECT_TRUE(Testing::AsOtherUser([&] {
+            const int values = ::open((folder / "values.reg").c_str(), O_RDONLY | O_CLOEXEC);
+            const int taken = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            return values >= 0 && taken < 0 && errno == EACCES;
+        }));
+    }
+
+    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::future<std::string> write = std::async(std::launch::async, [&] {
+        try {
+            key->NewValue(L"ImagePath")->SetString(L"/bin/false");
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    });
+    bool cancelled = false;
+    EXPECT_TRUE(KelTest::WaitUntil([&] {
+        return (cancelled = CancelListedWaits({}, KeyLockWaitKind) == 1) ||
+               write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    const auto cancel = std::chrono::steady_clock::now();
+    EXPECT_EQ(write.get(), "Operation has been cancelled");
+    EXPECT_LT(std::chrono::steady_clock::now() - cancel, std::chrono::seconds(1));
+    EXPECT_TRUE(cancelled);
+    ::close(held);
+    EXPECT_EQ(key->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+}
+
+// A key's folders are made one at a time, each only below one found sound:
+// a store root another user owns or others can write into, or a link in
+// place of a folder below the root, is refused before anything is made
+// (the link's target stays empty), as opening the key refuses it. The row
+// of another user's root needs root.
+TEST_F(RegistryStore, NoKeyIsMadeThroughAFolderAnotherUserControlsOrALink)
+{
+    const fs::path store = m_dir / "machine";
+    TempDir victim;
+    const auto folder = [](const fs::path& path) { return "The folder \"" + path.string() + "\" "; };
+    const std::string link = "is a link: put a folder of its own in its place";
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        std::string fault;
+    } cases[] = {
+        {"a link below the root", false,
+         [&] {
+             fs::create_directories(store);
+             fs::create_directory_symlink(victim.Path(), store / "system");
+         },
+         folder(store / "system") + link},
+        {"a link below a root others can write into", false,
+         [&] {
+             fs::create_directories(store / "system");
+             fs::create_directory_symlink(victim.Path(), store / "system" / "currentcontrolset");
+             ASSERT_EQ(::chmod(store.c_str(), 0777), 0);
+         },
+         folder(store) +
+             "can be written by other users and has no sticky bit: take away the write bits of its "
+             "group and others (chmod go-w \"" +
+             store.string() + "\")"},
+        {"a link in a root another user owns", true,
+         [&] {
+             fs::create_directories(store);
+             fs::create_directory_symlink(victim.Path(), store / "system");
+             ASSERT_EQ(::lchown((store / "system").c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+             ASSERT_EQ(::chown(store.c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+         },
+         folder(store) + "belongs to another user: give it to root (chown root \"" + store.string() + "\")"},
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++tried;
+        fs::remove_all(store);
+        c.plant();
+        for (const bool create : {true, false}) {
+            const Exception e = CaughtBy([&] {
+                const auto root = LocalMachineKey::Instance();
+                create ? root->CreateKey(L"SYSTEM\\CurrentControlSet\\Services\\Z")
+                       : root->OpenKey(L"SYSTEM\\CurrentControlSet\\Services\\Z");
+            });
+            EXPECT_EQ(e.ResultCode(), ERROR_UNTRUSTED_KEY) << create;
+            EXPECT_THAT(std::string(e.what()), ::testing::EndsWith(": " + c.fault)) << create;
+        }
+        EXPECT_TRUE(fs::is_empty(victim.Path()));
+    }
+    if (tried < 3)
+        GTEST_SKIP() << "the row of another user's root needs root (to give the folder to uid 65534)";
 }
 
 }  // namespace

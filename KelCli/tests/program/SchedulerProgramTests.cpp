@@ -745,6 +745,12 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
     const fs::path record = services / "m0" / "values.reg";
     const fs::path aside = services / "aside";
     const std::string othersWrite = "can be written by other users";
+    const auto chmod = [](const fs::path& path) {
+        return ": take away the write bits of its group and others (chmod go-w \"" + path.string() + "\")";
+    };
+    const auto chown = [](const fs::path& path) {
+        return " belongs to another user: give it to root (chown root \"" + path.string() + "\")";
+    };
     const struct {
         const char* what;
         bool needsRoot;
@@ -753,12 +759,11 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
     } cases[] = {
         {"the services folder open to all", false, [&] { ::chmod(services.c_str(), 0777); },
          [&] { ::chmod(services.c_str(), 0755); },
-         "The folder \"" + services.string() + "\" " + othersWrite + " and has no sticky bit"},
+         "The folder \"" + services.string() + "\" " + othersWrite + " and has no sticky bit" + chmod(services)},
         {"the record open to all", false, [&] { ::chmod(record.c_str(), 0666); },
-         [&] { ::chmod(record.c_str(), 0644); }, "The file \"" + record.string() + "\" " + othersWrite},
+         [&] { ::chmod(record.c_str(), 0644); }, "The file \"" + record.string() + "\" " + othersWrite + chmod(record)},
         {"the record another user's", true, [&] { ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0); },
-         [&] { ASSERT_EQ(::chown(record.c_str(), 0, 0), 0); },
-         "The file \"" + record.string() + "\" belongs to another user"},
+         [&] { ASSERT_EQ(::chown(record.c_str(), 0, 0), 0); }, "The file \"" + record.string() + "\"" + chown(record)},
         {"the key's folder another user's, put in place of root's", true,
          [&] {
              fs::rename(services / "m0", aside);
@@ -771,20 +776,34 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
              fs::remove_all(services / "m0");
              fs::rename(aside, services / "m0");
          },
-         "The folder \"" + (services / "m0").string() + "\" belongs to another user"},
+         "The folder \"" + (services / "m0").string() + "\"" + chown(services / "m0")},
+    };
+    // Every verb that reads the records says what is wrong, and where, and
+    // what to change: an add too, which looks at every record for a name
+    // taken.
+    const std::vector<std::vector<std::string>> verbs = {
+        {"scheduler", "start", "--name", "M0"},
+        {"scheduler", "stop", "--name", "M0"},
+        {"scheduler", "delete", "--name", "M0"},
+        {"scheduler", "add", "--service-name", "New", "--sched-name", "WIN0009", "--exe-path-name", "/bin/sleep 600",
+         "--startup-mode", "Disabled"},
     };
     const bool root = ::geteuid() == 0;
     for (const auto& c : cases) {
         if (c.needsRoot && !root)
             continue;
-        SCOPED_TRACE(c.what);
-        c.change();
-        const ProgramResult result = Run({"scheduler", "start", "--name", "M0"});
-        c.undo();
-        EXPECT_THAT(result.out + result.err, HasSubstr(c.fault));
-        EXPECT_THAT(result.out, Not(HasSubstr("Successfully started")));
-        EXPECT_TRUE(RecordedPids().empty()) << "a run recorded";
-        EXPECT_FALSE(fs::exists(marker)) << "their program ran";
+        for (const auto& verb : verbs) {
+            SCOPED_TRACE(std::string(c.what) + ", " + verb[1]);
+            c.change();
+            const ProgramResult result = Run(verb);
+            c.undo();
+            EXPECT_THAT(result.out + result.err, HasSubstr(c.fault));
+            EXPECT_THAT(result.out, Not(HasSubstr("Successfully")));
+            EXPECT_TRUE(RecordedPids().empty()) << "a run recorded";
+            EXPECT_FALSE(fs::exists(marker)) << "their program ran";
+            EXPECT_TRUE(Installed("M0"));
+            EXPECT_FALSE(Installed("New"));
+        }
     }
 
     // With the record sound again the same start runs it: the look above
