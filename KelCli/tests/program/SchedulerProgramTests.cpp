@@ -2,9 +2,11 @@
 // manager: services recorded in a private machine settings store, their
 // programs (/bin/sleep) run detached and probed, configuration files in a
 // private data folder. Whatever a test leaves running is killed when it ends.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -700,6 +702,37 @@ TEST_F(SchedulerProgram, AnInterruptEndsEveryWaitForAServiceAtOnce)
         EXPECT_TRUE(Installed(c.name));
         EXPECT_EQ(State(c.name), c.state);
     }
+}
+
+// While another writer holds the lock of a service's record, a modify waits
+// for it; an interrupt ends the wait within a second, as cancelled, and the
+// record is as it was. No other user can take that lock: its file is the
+// owner's alone.
+TEST_F(SchedulerProgram, AnInterruptEndsAWaitForARecordsLockWithTheRecordAsItWas)
+{
+    AddDisabled("LockT", "WIN0001");
+    const fs::path lock = m_folder / "machine" / "system" / "currentcontrolset" / "services" / "lockt" / ".lock";
+    struct stat status {};
+    ASSERT_EQ(::stat(lock.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0) << lock;
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    KelCommandTest::TypedSession session(
+        {"scheduler", "modify", "--service-name", "LockT", "--exe-path-name", "/bin/false"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Signal(SIGINT);
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << session.Seen();
+    EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+    EXPECT_THAT(session.Seen(), Not(HasSubstr("Successfully modified")));
+    ::close(held);
+    EXPECT_EQ(Orvalin::Registry::LocalMachineKey::Instance()
+                  ->OpenKey(L"SYSTEM\\CurrentControlSet\\Services\\LockT")
+                  ->GetValue(L"ImagePath")
+                  ->GetString(),
+              L"/bin/sleep 600");
 }
 
 // The service records of the machine store get fixed bits whatever the
