@@ -162,7 +162,9 @@ TEST_F(SharedDataFolder, AnotherUsersProductFolderIsRefusedAndNothingIsWrittenTh
     // its own folder there.
     EXPECT_FALSE(Orvalin::KelCli::MayUseSharedDataFolder(Shared().string()));
 
-    const std::string refused = "The folder \"" + Product().string() + "\" belongs to another user";
+    const std::string refused = "The folder \"" + Product().string() +
+                                "\" belongs to another user: give it to root (chown root \"" + Product().string() +
+                                "\")";
     const std::vector<std::vector<std::string>> commands = {
         {"scheduler", "add", "--service-name", "Nightly", "--sched-name", "WIN0001", "--exe-path-name",
          "/bin/sleep 600", "--startup-mode", "Disabled"},
