@@ -2,6 +2,7 @@
 // target, created exclusively and never through a link, renamed into place
 // only when complete; a failure leaves the old file whole and nothing else.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -671,8 +672,12 @@ TEST(FileAccess, AGroupOfTheOwnerAloneMayWriteAndNoOtherMay)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: the test gives folders and files the group of others (gid 65534)";
-    if (!IsPrivateGroupOf(0, 0))
-        GTEST_SKIP() << "root's group has members besides root here";
+    const struct group* rootGroup = ::getgrgid(0);
+    if (rootGroup == nullptr || std::string(rootGroup->gr_name) != "root" ||
+        (rootGroup->gr_mem[0] != nullptr &&
+         !(std::string(rootGroup->gr_mem[0]) == "root" && rootGroup->gr_mem[1] == nullptr)))
+        GTEST_SKIP() << "root's group is no group of root's alone here";
+    EXPECT_TRUE(IsPrivateGroupOf(0, 0));
     EXPECT_FALSE(IsPrivateGroupOf(0, 65534));
     TempDir folder;
     const struct {
