@@ -249,6 +249,12 @@ uint32_t StateOf(const RunRecord& record)
     return probe.state == ProcessState::Stopped ? SERVICE_PAUSED : SERVICE_RUNNING;
 }
 
+// Whether the record names a program that has not ended.
+bool RecordsARunningProgram(const std::string& runPath, RunRecord& record)
+{
+    return ReadRunRecord(runPath, record) && StateOf(record) != SERVICE_STOPPED;
+}
+
 // The account a service runs as: nothing for this program's own. Only the
 // local machine's accounts exist here, written as "name" or ".\name".
 uint32_t AccountFor(const std::wstring& objectName, std::optional<ProcessAccount>& account)
@@ -401,7 +407,7 @@ uint32_t LocalServiceManager::DeleteService(std::wstring_view name)
         // deletion ends with its next stop; nothing would track it later.
         const std::string runPath = Utf16ToUtf8(RunRecordPath(ReadText(*key, kRunId)));
         RunRecord record;
-        if (ReadRunRecord(runPath, record) && StateOf(record) != SERVICE_STOPPED)
+        if (RecordsARunningProgram(runPath, record))
             SignalStop(record.pid);
         RemoveRunRecord(runPath);
         if (!Registry::LocalMachineKey::Instance()->DeleteKey(ServiceKeyPath(name)))
@@ -537,7 +543,7 @@ uint32_t LocalServiceManager::EndService(std::wstring_view name)
             return ERROR_SERVICE_DOES_NOT_EXIST;
         const std::string runPath = Utf16ToUtf8(RunRecordPath(ReadText(*key, kRunId)));
         RunRecord record;
-        if (!ReadRunRecord(runPath, record) || StateOf(record) == SERVICE_STOPPED)
+        if (!RecordsARunningProgram(runPath, record))
             return ERROR_SERVICE_NOT_ACTIVE;
         // The record stays until the program is seen gone, so that the
         // state shows it running until then.

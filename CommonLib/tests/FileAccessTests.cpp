@@ -24,6 +24,7 @@
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/NotCancelled.h"
 #include "CommonLib/tests/PipeRescue.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin {
@@ -622,11 +623,6 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
     fs::create_symlink(folder / "victim", base / "Orvalin" / "Modules");
 
     const auto quoted = [](const fs::path& path) { return "The folder \"" + path.string() + "\" "; };
-    const auto othersWrite = [](const fs::path& path) {
-        return "can be written by other users and has no sticky bit: take away the write bits of its group and "
-               "others (chmod go-w \"" +
-               path.string() + "\")";
-    };
     fs::create_directory(base / "shared");
     ::chmod((base / "shared").c_str(), 0777);
     fs::create_directory(base / "sticky");
@@ -643,10 +639,9 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
         fs::path folder;
         std::string error;
     } cases[] = {
-        {base / "Orvalin" / "Modules" / "VqlPowershellCore",
-         quoted(base / "Orvalin" / "Modules") + "is a link: put a folder of its own in its place"},
-        {base / "shared" / "Work", quoted(base / "shared") + othersWrite(base / "shared")},
-        {base / "group", groupOfOthers ? quoted(base / "group") + othersWrite(base / "group") : "(no error)"},
+        {base / "Orvalin" / "Modules" / "VqlPowershellCore", Testing::LinkText(base / "Orvalin" / "Modules")},
+        {base / "shared" / "Work", Testing::OthersCanWriteText(true, base / "shared")},
+        {base / "group", groupOfOthers ? Testing::OthersCanWriteText(true, base / "group") : "(no error)"},
         {base / "sticky" / "Work", "(no error)"},
         {base / "file" / "Work", quoted(base / "file") + "is not a folder: move it away or name another folder"},
     };

@@ -18,6 +18,7 @@
 #include "CommonLib/Registry.h"
 #include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/PipeRescue.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 #include "tests/support/Patience.h"
 
@@ -389,13 +390,7 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
     const fs::path services = store / "system" / "services";
     const fs::path folder = services / "m0";
     const fs::path file = folder / "values.reg";
-    const auto othersWrite = [](const char* kind, const fs::path& path, const char* sticky) {
-        return std::string(kind) + " \"" + path.string() + "\" can be written by other users" + sticky +
-               ": take away the write bits of its group and others (chmod go-w \"" + path.string() + "\")";
-    };
-    const auto folderOpen = [&](const fs::path& path) {
-        return othersWrite("The folder", path, " and has no sticky bit");
-    };
+    const auto folderOpen = [](const fs::path& path) { return Testing::OthersCanWriteText(true, path); };
     // A group's write bit is refused for a group of others (which root can
     // give the folder or file), not for the owner's group alone.
     const bool groupOfOthers = ::geteuid() == 0 || !IsPrivateGroupOf(::geteuid(), ::getegid());
@@ -410,8 +405,8 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
         {"the services folder open to all", services, 0777, folderOpen(services), false},
         {"the services folder open to its group", services, 0775, folderOpen(services), true},
         {"the key's folder open to others", folder, 0757, folderOpen(folder), false},
-        {"the values file open to all", file, 0666, othersWrite("The file", file, ""), false},
-        {"the values file open to its group", file, 0664, othersWrite("The file", file, ""), true},
+        {"the values file open to all", file, 0666, Testing::OthersCanWriteText(false, file), false},
+        {"the values file open to its group", file, 0664, Testing::OthersCanWriteText(false, file), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -431,8 +426,7 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
     // A link in place of the key's folder is never followed.
     fs::rename(folder, services / "elsewhere");
     fs::create_directory_symlink(services / "elsewhere", folder);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
-                          "The folder \"" + folder.string() + "\" is a link: put a folder of its own in its place");
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, Testing::LinkText(folder));
     fs::remove(folder);
     fs::rename(services / "elsewhere", folder);
 
@@ -458,18 +452,15 @@ TEST_F(RegistryStore, AKeyAnotherUserOwnsIsRefusedByName)
     const fs::path services = m_dir / "machine" / "system" / "services";
     const fs::path folder = services / "m0";
     const fs::path file = folder / "values.reg";
-    const auto belongs = [](const fs::path& path) {
-        return "\"" + path.string() + "\" belongs to another user: give it to root (chown root \"" + path.string() +
-               "\")";
-    };
     for (const fs::path& given : {services, folder}) {
         SCOPED_TRACE(given);
         ASSERT_EQ(::chown(given.c_str(), 65534, 65534), 0);
-        ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The folder " + belongs(given));
+        ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
+                              Testing::AnotherUsersTextForRoot(true, given));
         ASSERT_EQ(::chown(given.c_str(), 0, 0), 0);
     }
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The file " + belongs(file));
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, Testing::AnotherUsersTextForRoot(false, file));
     ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
 
     // Another user's key folder put in place of root's, with a record that
@@ -479,7 +470,7 @@ TEST_F(RegistryStore, AKeyAnotherUserOwnsIsRefusedByName)
     Testing::WriteBytes(file, Testing::ReadBytes(services / "aside" / "values.reg"));
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The folder " + belongs(folder));
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, Testing::AnotherUsersTextForRoot(true, folder));
     fs::remove_all(folder);
     fs::rename(services / "aside", folder);
 
@@ -715,8 +706,6 @@ TEST_F(RegistryStore, NoKeyIsMadeThroughAFolderAnotherUserControlsOrALink)
 {
     const fs::path store = m_dir / "machine";
     TempDir victim;
-    const auto folder = [](const fs::path& path) { return "The folder \"" + path.string() + "\" "; };
-    const std::string link = "is a link: put a folder of its own in its place";
     const struct {
         const char* what;
         bool needsRoot;
@@ -728,17 +717,14 @@ TEST_F(RegistryStore, NoKeyIsMadeThroughAFolderAnotherUserControlsOrALink)
              fs::create_directories(store);
              fs::create_directory_symlink(victim.Path(), store / "system");
          },
-         folder(store / "system") + link},
+         Testing::LinkText(store / "system")},
         {"a link below a root others can write into", false,
          [&] {
              fs::create_directories(store / "system");
              fs::create_directory_symlink(victim.Path(), store / "system" / "currentcontrolset");
              ASSERT_EQ(::chmod(store.c_str(), 0777), 0);
          },
-         folder(store) +
-             "can be written by other users and has no sticky bit: take away the write bits of its "
-             "group and others (chmod go-w \"" +
-             store.string() + "\")"},
+         Testing::OthersCanWriteText(true, store)},
         {"a link in a root another user owns", true,
          [&] {
              fs::create_directories(store);
@@ -746,7 +732,7 @@ TEST_F(RegistryStore, NoKeyIsMadeThroughAFolderAnotherUserControlsOrALink)
              ASSERT_EQ(::lchown((store / "system").c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
              ASSERT_EQ(::chown(store.c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
          },
-         folder(store) + "belongs to another user: give it to root (chown root \"" + store.string() + "\")"},
+         Testing::AnotherUsersTextForRoot(true, store)},
     };
     int tried = 0;
     for (const auto& c : cases) {

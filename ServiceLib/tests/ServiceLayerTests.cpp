@@ -20,6 +20,7 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/LocalServiceManager.h"
@@ -261,12 +262,7 @@ TEST_F(LocalServices, AnInstallIntoAStoreOthersCanChangeSaysWhichFolderAndWhatTo
         uint32_t code = 0;
         const std::string error = ErrorOf([&] { Install(L"New", L"/bin/sleep 600"); }, &code);
         ::chmod(opened.c_str(), before.st_mode & 07777);
-        EXPECT_NE(error.find("The folder \"" + opened.string() +
-                             "\" can be written by other users and has no sticky bit: take away the write bits of its "
-                             "group and others (chmod go-w \"" +
-                             opened.string() + "\")"),
-                  std::string::npos)
-            << error;
+        EXPECT_NE(error.find(Testing::OthersCanWriteText(true, opened)), std::string::npos) << error;
         EXPECT_EQ(code, ERROR_ACCESS_DENIED);
         EXPECT_EQ(ListServices(m_scm).size(), 1u);
     }

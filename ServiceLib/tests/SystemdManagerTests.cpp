@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommonLib/tests/RefusalTexts.h"
 #include "ServiceLib/Scm.h"
 #include "ServiceLib/ServiceErrors.h"
 #include "ServiceLib/ServiceManager.h"
@@ -511,10 +512,7 @@ TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStart
     ScmHandle scm = Manager();
     InstallService(scm, L"Vic", L"Vic", L"/bin/sleep 300", L"", L"", SERVICE_DEMAND_START, L"", {});
     const std::filesystem::path file = m_units / "Vic.service";
-    const auto othersWrite = [](const char* kind, const std::filesystem::path& path, const char* sticky) {
-        return std::string(kind) + " \"" + path.string() + "\" can be written by other users" + sticky +
-               ": take away the write bits of its group and others (chmod go-w \"" + path.string() + "\")";
-    };
+    using Orvalin::Testing::OthersCanWriteText;
     const struct {
         const char* what;
         bool needsRoot;
@@ -522,15 +520,13 @@ TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStart
         std::string fault;
     } cases[] = {
         {"the unit folder open to all", false, [&] { ::chmod(m_units.c_str(), 0777); },
-         [&] { ::chmod(m_units.c_str(), 0755); }, othersWrite("The folder", m_units, " and has no sticky bit")},
+         [&] { ::chmod(m_units.c_str(), 0755); }, OthersCanWriteText(true, m_units)},
         {"the folder above it open to all", false, [&] { ::chmod(m_root.c_str(), 0777); },
-         [&] { ::chmod(m_root.c_str(), 0755); }, othersWrite("The folder", m_root, " and has no sticky bit")},
+         [&] { ::chmod(m_root.c_str(), 0755); }, OthersCanWriteText(true, m_root)},
         {"the unit file open to all", false, [&] { ::chmod(file.c_str(), 0666); }, [&] { ::chmod(file.c_str(), 0644); },
-         othersWrite("The file", file, "")},
+         OthersCanWriteText(false, file)},
         {"the unit file another user's", true, [&] { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); },
-         [&] { ASSERT_EQ(::chown(file.c_str(), 0, 0), 0); },
-         "The file \"" + file.string() + "\" belongs to another user: give it to root (chown root \"" + file.string() +
-             "\")"},
+         [&] { ASSERT_EQ(::chown(file.c_str(), 0, 0), 0); }, Orvalin::Testing::AnotherUsersTextForRoot(false, file)},
     };
     const struct {
         const char* what;

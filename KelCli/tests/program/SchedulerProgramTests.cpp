@@ -28,6 +28,7 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
@@ -777,13 +778,6 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
     }
     const fs::path record = services / "m0" / "values.reg";
     const fs::path aside = services / "aside";
-    const std::string othersWrite = "can be written by other users";
-    const auto chmod = [](const fs::path& path) {
-        return ": take away the write bits of its group and others (chmod go-w \"" + path.string() + "\")";
-    };
-    const auto chown = [](const fs::path& path) {
-        return " belongs to another user: give it to root (chown root \"" + path.string() + "\")";
-    };
     const struct {
         const char* what;
         bool needsRoot;
@@ -791,12 +785,12 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
         std::string fault;
     } cases[] = {
         {"the services folder open to all", false, [&] { ::chmod(services.c_str(), 0777); },
-         [&] { ::chmod(services.c_str(), 0755); },
-         "The folder \"" + services.string() + "\" " + othersWrite + " and has no sticky bit" + chmod(services)},
+         [&] { ::chmod(services.c_str(), 0755); }, Orvalin::Testing::OthersCanWriteText(true, services)},
         {"the record open to all", false, [&] { ::chmod(record.c_str(), 0666); },
-         [&] { ::chmod(record.c_str(), 0644); }, "The file \"" + record.string() + "\" " + othersWrite + chmod(record)},
+         [&] { ::chmod(record.c_str(), 0644); }, Orvalin::Testing::OthersCanWriteText(false, record)},
         {"the record another user's", true, [&] { ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0); },
-         [&] { ASSERT_EQ(::chown(record.c_str(), 0, 0), 0); }, "The file \"" + record.string() + "\"" + chown(record)},
+         [&] { ASSERT_EQ(::chown(record.c_str(), 0, 0), 0); },
+         Orvalin::Testing::AnotherUsersTextForRoot(false, record)},
         {"the key's folder another user's, put in place of root's", true,
          [&] {
              fs::rename(services / "m0", aside);
@@ -809,7 +803,7 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
              fs::remove_all(services / "m0");
              fs::rename(aside, services / "m0");
          },
-         "The folder \"" + (services / "m0").string() + "\"" + chown(services / "m0")},
+         Orvalin::Testing::AnotherUsersTextForRoot(true, services / "m0")},
     };
     // Every verb that reads the records says what is wrong, and where, and
     // what to change: an add too, which looks at every record for a name

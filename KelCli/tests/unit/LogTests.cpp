@@ -14,6 +14,7 @@
 
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "KelCli/Log/Logging.h"
 
 using namespace Orvalin::KelCli;
@@ -250,10 +251,8 @@ TEST_F(LogFileTest, WorkFolderOthersCanWriteWithoutTheStickyBitGetsNoLogFile)
         if (c.logged) {
             EXPECT_EQ(error, "") << std::oct << c.mode;
         } else {
-            EXPECT_EQ(error, "The folder \"" + m_folder.string() +
-                                 "\" can be written by other users and has no sticky bit: take away the write bits of "
-                                 "its group and others (chmod go-w \"" +
-                                 m_folder.string() + "\"); no log file is written.\n");
+            EXPECT_EQ(error, Orvalin::Testing::OthersCanWriteText(true, std::filesystem::path(m_folder.string())) +
+                                 "; no log file is written.\n");
         }
         RemoveLogSinks();
         fs::remove_all(m_folder);
