@@ -2,7 +2,6 @@
 // target, created exclusively and never through a link, renamed into place
 // only when complete; a failure leaves the old file whole and nothing else.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/NotCancelled.h"
+#include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/PipeRescue.h"
 #include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
@@ -667,10 +667,7 @@ TEST(FileAccess, AGroupOfTheOwnerAloneMayWriteAndNoOtherMay)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: the test gives folders and files the group of others (gid 65534)";
-    const struct group* rootGroup = ::getgrgid(0);
-    if (rootGroup == nullptr || std::string(rootGroup->gr_name) != "root" ||
-        (rootGroup->gr_mem[0] != nullptr &&
-         !(std::string(rootGroup->gr_mem[0]) == "root" && rootGroup->gr_mem[1] == nullptr)))
+    if (!Testing::RootsGroupIsRootsAlone())
         GTEST_SKIP() << "root's group is no group of root's alone here";
     EXPECT_TRUE(IsPrivateGroupOf(0, 0));
     EXPECT_FALSE(IsPrivateGroupOf(0, 65534));

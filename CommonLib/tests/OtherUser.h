@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 namespace Orvalin::Testing {
 
@@ -28,6 +29,19 @@ inline bool AsOtherUser(const std::function<bool()>& check)
     }
     int status = -1;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether root's group is a group of root's alone here, as the group
+// database itself tells: named "root", with no member but root.
+inline bool RootsGroupIsRootsAlone()
+{
+    const struct group* entry = ::getgrgid(0);
+    if (entry == nullptr || std::string(entry->gr_name) != "root")
+        return false;
+    for (char** member = entry->gr_mem; *member != nullptr; ++member)
+        if (std::string(*member) != "root")
+            return false;
+    return true;
 }
 
 }  // namespace Orvalin::Testing

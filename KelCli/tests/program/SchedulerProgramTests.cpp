@@ -28,6 +28,7 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 #include "KelCli/tests/program/CommandSession.h"
@@ -703,6 +704,37 @@ TEST_F(SchedulerProgram, AnInterruptEndsEveryWaitForAServiceAtOnce)
         EXPECT_TRUE(Installed(c.name));
         EXPECT_EQ(State(c.name), c.state);
     }
+}
+
+// Under a umask of 002 with a group for each user, the folders "mkdir -p"
+// makes are 0775 of the user's own group, which has nobody else in it: the
+// scheduler works and logs there as usual. The same folder of a group of
+// others is refused by name, with what to change. Needs root, whose group is
+// root's alone here, and who can give the folder the group of others.
+TEST_F(SchedulerProgram, AFolderOfTheUsersOwnGroupServesAndOneOfAGroupOfOthersIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the test gives the data folder the group of others (gid 65534)";
+    if (!Orvalin::Testing::RootsGroupIsRootsAlone())
+        GTEST_SKIP() << "root's group is no group of root's alone here";
+    const fs::path data = m_folder / "data";
+    const mode_t before = ::umask(002);
+    fs::create_directories(data);
+    ::umask(before);
+    struct stat status {};
+    ASSERT_EQ(::stat(data.c_str(), &status), 0);
+    ASSERT_EQ(status.st_mode & 07777, 0775u);
+    std::string out;
+    const std::string log = LogOfRun({"scheduler", "add", "--service-name", "Grouped", "--sched-name", "WIN0001",
+                                      "--exe-path-name", "/bin/sleep 600", "--startup-mode", "Disabled"},
+                                     &out);
+    EXPECT_THAT(out, HasSubstr("Completed successfully.")) << out;
+    EXPECT_THAT(log, HasSubstr("Grouped"));
+
+    ASSERT_EQ(::chown(data.c_str(), 0, 65534), 0);
+    const ProgramResult refused = Run({"scheduler", "list-all"});
+    EXPECT_THAT(refused.out, HasSubstr(Orvalin::Testing::OthersCanWriteText(true, data)));
+    EXPECT_THAT(refused.out, Not(HasSubstr("Completed successfully")));
 }
 
 // While another writer holds the lock of a service's record, a modify waits
