@@ -410,19 +410,23 @@ int32_t SaveValues(const OpenFolder& folder, const std::vector<StoredValue>& val
 // has been cancelled" thrown and nothing written.
 class KeyLock {
 public:
-    KeyLock(const OpenFolder& folder)
+    explicit KeyLock(const OpenFolder& folder)
         : m_fd(::openat(folder.Fd(), kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LockFileMode))
     {
+        const fs::path file = folder.Path() / kLockFile;
+        struct stat st {};
         if (m_fd < 0) {
             m_error = errno;
+            // One another user put there, closed to this user, is named.
+            if (::fstatat(folder.Fd(), kLockFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid() &&
+                st.st_uid != 0)
+                m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
             return;
         }
-        struct stat st {};
         if (::fstat(m_fd, &st) != 0) {
             m_error = errno;
             return;
         }
-        const fs::path file = folder.Path() / kLockFile;
         if (st.st_uid != ::geteuid() && st.st_uid != 0) {
             m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
             return;

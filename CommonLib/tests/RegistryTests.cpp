@@ -671,6 +671,23 @@ TEST_F(RegistryStore, NoOtherUserCanHoldAKeysWritersAndAWaitForItsLockEndsAtTheC
             const int taken = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
             return values >= 0 && taken < 0 && errno == EACCES;
         }));
+        // In a key folder with the sticky bit, a lock file another user put
+        // there first is refused by name, whatever its bits.
+        for (const mode_t bits : {0644, 0666}) {
+            SCOPED_TRACE(bits);
+            ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+            fs::remove(lock);
+            Testing::WriteBytes(lock, "");
+            ASSERT_EQ(::chmod(lock.c_str(), bits), 0);
+            ASSERT_EQ(::chown(lock.c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+            const Exception e = CaughtBy([&] { key->NewValue(L"ImagePath")->SetString(L"/bin/false"); });
+            EXPECT_EQ(e.ResultCode(), ERROR_UNTRUSTED_KEY);
+            EXPECT_THAT(std::string(e.what()), ::testing::EndsWith(Testing::AnotherUsersTextForRoot(false, lock)));
+            fs::remove(lock);
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        }
+        EXPECT_EQ(key->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+        key->NewValue(L"Start")->SetDword(3);
     }
 
     const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
