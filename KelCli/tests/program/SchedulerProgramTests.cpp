@@ -706,6 +706,63 @@ TEST_F(SchedulerProgram, AnInterruptEndsEveryWaitForAServiceAtOnce)
     }
 }
 
+// An add makes its record's folders one at a time, each only below one
+// found sound: through a store root another user owns, or one others can
+// write into, nothing is made, not even inside the folder a link planted
+// there leads to, and the add says which folder and what to change, as a
+// start of the same record does. The row of another user's root needs root.
+TEST_F(SchedulerProgram, AnAddMakesNothingThroughAStoreRootAnotherUserControls)
+{
+    const fs::path machine = m_folder / "machine";
+    const fs::path victim = m_folder / "victim";
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        std::string fault;
+    } cases[] = {
+        {"a root others can write into", false,
+         [&] {
+             fs::create_directories(machine);
+             ::chmod(machine.c_str(), 0777);
+             fs::create_directory_symlink(victim, machine / "system");
+         },
+         Orvalin::Testing::OthersCanWriteText(true, machine)},
+        {"a root another user owns", true,
+         [&] {
+             fs::create_directories(machine);
+             fs::create_directory_symlink(victim, machine / "system");
+             ASSERT_EQ(::lchown((machine / "system").c_str(), 65534, 65534), 0);
+             ASSERT_EQ(::chown(machine.c_str(), 65534, 65534), 0);
+         },
+         Orvalin::Testing::AnotherUsersTextForRoot(true, machine)},
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++tried;
+        fs::remove_all(machine);
+        fs::remove_all(victim);
+        fs::create_directory(victim);
+        ::chmod(victim.c_str(), 0700);
+        c.plant();
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"scheduler", "add", "--service-name", "Z", "--sched-name", "WIN0001",
+                                       "--exe-path-name", "/bin/sleep 600", "--startup-mode", "Disabled"},
+              std::vector<std::string>{"scheduler", "start", "--name", "Z"}}) {
+            const ProgramResult result = Run(command);
+            EXPECT_THAT(result.out, HasSubstr(c.fault)) << command[1];
+            EXPECT_THAT(result.out, Not(HasSubstr("Completed successfully"))) << command[1];
+        }
+        EXPECT_TRUE(fs::is_empty(victim)) << "made through the link";
+    }
+    fs::remove_all(machine);
+    if (tried < 2)
+        GTEST_SKIP() << "the row of another user's root needs root (to give the folder to uid 65534)";
+}
+
 // Under a umask of 002 with a group for each user, the folders "mkdir -p"
 // makes are 0775 of the user's own group, which has nobody else in it: the
 // scheduler works and logs there as usual. The same folder of a group of
