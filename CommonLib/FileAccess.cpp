@@ -1,6 +1,8 @@
 #include "CommonLib/FileAccess.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -245,6 +247,168 @@ UnsafeFolderError::UnsafeFolderError(const fs::path& folder, const std::string& 
     : std::runtime_error("The folder \"" + folder.string() + "\" " + reason)
 {}
 
+namespace {
+
+// The name of the user, or the number when the user database names none.
+std::string UserName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
+constexpr const char* LinkReason = "is a link: put a folder of its own in its place";
+constexpr const char* NotFolderReason = "is not a folder: move it away or name another folder";
+
+[[noreturn]] void FailFolder(const char* call, const fs::path& folder, int error)
+{
+    throw fs::filesystem_error(call, folder, std::error_code(error, std::generic_category()));
+}
+
+// Opens `name` in the folder open at `parent` (AT_FDCWD: a path) as a
+// folder, never through a link when `noFollow`; makes it first when it is
+// missing and `mode` is given. The folder's status goes to `status`.
+int OpenFolderEntry(int parent, const fs::path& name, const fs::path& shown, bool noFollow, std::optional<mode_t> mode,
+                    struct stat& status)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
+    int fd = ::openat(parent, name.c_str(), flags);
+    if (fd < 0 && errno == ENOENT && mode) {
+        // Made the owner's alone, then given its bits on the folder itself,
+        // once it is open and known to be the one made.
+        const bool made = ::mkdirat(parent, name.c_str(), 0700) == 0;
+        if (!made && errno != EEXIST)
+            FailFolder("mkdir", shown, errno);
+        fd = ::openat(parent, name.c_str(), flags);
+        if (fd >= 0 && made) {
+            struct stat madeStatus {};
+            if (::fstat(fd, &madeStatus) == 0 && madeStatus.st_uid == ::geteuid() && ::fchmod(fd, *mode) != 0) {
+                const int error = errno;
+                ::close(fd);
+                FailFolder("mkdir", shown, error);
+            }
+        }
+    }
+    if (fd < 0) {
+        const int error = errno;
+        struct stat entry {};
+        if ((error == ELOOP || error == ENOTDIR) && ::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0)
+            throw UnsafeFolderError(shown, S_ISLNK(entry.st_mode) ? LinkReason : NotFolderReason);
+        FailFolder("open", shown, error);
+    }
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        FailFolder("open", shown, error);
+    }
+    if (const std::string reason = UnsafeStatusReason(status, shown, true); !reason.empty()) {
+        ::close(fd);
+        throw UnsafeFolderError(shown, reason);
+    }
+    return fd;
+}
+
+// OpenSafeFolder, the root made (with its parents) with `rootMode` and the
+// folders below it with `belowMode` when given.
+OpenFolder OpenSafeFolderMaking(const fs::path& root, const fs::path& below, std::optional<mode_t> rootMode,
+                                std::optional<mode_t> belowMode)
+{
+    if (rootMode) {
+        if (const int error = CreateFolders(root.string(), *rootMode))
+            FailFolder("mkdir", root, error);
+    }
+    struct stat status {};
+    OpenFolder current(OpenFolderEntry(AT_FDCWD, root, root, false, std::nullopt, status), root);
+    fs::path shown = root;
+    for (const fs::path& part : below) {
+        if (part.empty() || part == "." || part == "/")
+            continue;
+        if (part == "..")
+            throw std::invalid_argument("The folder \"" + (root / below).string() + "\" is not below \"" +
+                                        root.string() + "\"");
+        shown /= part;
+        OpenFolder next(OpenFolderEntry(current.Fd(), part, shown, true, belowMode, status), shown);
+        current = std::move(next);
+    }
+    return current;
+}
+
+}  // namespace
+
+bool IsPrivateGroupOf(uid_t owner, gid_t group)
+{
+    std::vector<char> userBuffer(16384);
+    struct passwd user {};
+    struct passwd* foundUser = nullptr;
+    if (::getpwuid_r(owner, &user, userBuffer.data(), userBuffer.size(), &foundUser) != 0 || foundUser == nullptr ||
+        user.pw_gid != group)
+        return false;
+    std::vector<char> groupBuffer(65536);
+    struct group entry {};
+    struct group* foundGroup = nullptr;
+    if (::getgrgid_r(group, &entry, groupBuffer.data(), groupBuffer.size(), &foundGroup) != 0 || foundGroup == nullptr)
+        return false;
+    if (std::strcmp(entry.gr_name, user.pw_name) != 0)
+        return false;
+    // No member besides the user, who is one by the primary group already.
+    for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member)
+        if (std::strcmp(*member, user.pw_name) != 0)
+            return false;
+    return true;
+}
+
+std::string UnsafeStatusReason(const struct stat& status, const fs::path& path, bool folder)
+{
+    const std::string quoted = "\"" + path.string() + "\"";
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+        const std::string user = UserName(::geteuid());
+        return "belongs to another user: give it to " + user + (::geteuid() == 0 ? "" : " or root") + " (chown " +
+               user + " " + quoted + ")";
+    }
+    const bool othersWrite = (status.st_mode & S_IWOTH) != 0 ||
+                             ((status.st_mode & S_IWGRP) != 0 && !IsPrivateGroupOf(status.st_uid, status.st_gid));
+    if (!othersWrite || (folder && (status.st_mode & S_ISVTX) != 0))
+        return {};
+    const std::string remedy = ": take away the write bits of its group and others (chmod go-w " + quoted + ")";
+    return folder ? "can be written by other users and has no sticky bit" + remedy
+                  : "can be written by other users" + remedy;
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : m_fd(other.m_fd), m_path(std::move(other.m_path))
+{
+    other.m_fd = -1;
+}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+fs::path OpenFolder::Entry(const std::string& name) const
+{
+    return fs::path("/proc/self/fd") / std::to_string(m_fd) / name;
+}
+
+OpenFolder OpenSafeFolder(const fs::path& root, const fs::path& below, std::optional<mode_t> createMode)
+{
+    return OpenSafeFolderMaking(root, below, createMode, createMode);
+}
+
 void RequireSafeFolder(const fs::path& folder, bool followLink)
 {
     struct stat status {};
@@ -253,16 +417,13 @@ void RequireSafeFolder(const fs::path& folder, bool followLink)
                                    std::error_code(errno, std::generic_category()));
     }
     if (S_ISLNK(status.st_mode)) {
-        throw UnsafeFolderError(folder, "is a link");
+        throw UnsafeFolderError(folder, LinkReason);
     }
     if (!S_ISDIR(status.st_mode)) {
-        throw UnsafeFolderError(folder, "is not a folder");
+        throw UnsafeFolderError(folder, NotFolderReason);
     }
-    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
-        throw UnsafeFolderError(folder, "belongs to another user");
-    }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0) {
-        throw UnsafeFolderError(folder, "can be written by other users and has no sticky bit");
+    if (const std::string reason = UnsafeStatusReason(status, folder, true); !reason.empty()) {
+        throw UnsafeFolderError(folder, reason);
     }
 }
 
@@ -272,21 +433,7 @@ void PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode
     if (relative.empty() || *relative.begin() == "..") {
         throw std::invalid_argument("The folder \"" + folder.string() + "\" is not below \"" + base.string() + "\"");
     }
-    if (const int error = CreateFoldersOwnerOnly(base.string())) {
-        throw fs::filesystem_error("mkdir", base, std::error_code(error, std::generic_category()));
-    }
-    RequireSafeFolder(base, true);
-    fs::path current = base;
-    for (const fs::path& part : relative) {
-        if (part == ".") {
-            continue;
-        }
-        current /= part;
-        if (::mkdir(current.c_str(), mode) != 0 && errno != EEXIST) {
-            throw fs::filesystem_error("mkdir", current, std::error_code(errno, std::generic_category()));
-        }
-        RequireSafeFolder(current, false);
-    }
+    OpenSafeFolderMaking(base, relative, 0700, mode);
 }
 
 // ---------------------------------------------------------------- folders' entries

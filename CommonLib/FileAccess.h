@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace Orvalin {
@@ -49,28 +50,82 @@ void CheckExportTarget(const std::wstring& path, bool force);
 // ---------------------------------------------------------------- folders
 
 // A folder where another user could put, replace or take away what the
-// program writes, or that leads elsewhere: "The folder "<path>" <reason>".
+// program writes, or that leads elsewhere: "The folder "<path>" <reason>",
+// the reason saying what to change ("... has no sticky bit: take away the
+// write bits of its group and others (chmod go-w "<path>")").
 class UnsafeFolderError : public std::runtime_error {
 public:
     UnsafeFolderError(const std::filesystem::path& folder, const std::string& reason);
 };
 
+// Whether the group is the private group of the user `owner`: the group of
+// the user's own name that is the user's primary group and has no member in
+// the group database. A write bit for such a group lets nobody else write,
+// so it is no reason to refuse a folder or file (as under a umask of 002
+// with a group for each user).
+bool IsPrivateGroupOf(uid_t owner, gid_t group);
+
+// What makes a folder (`folder`) or a file another user could change, as
+// its status shows it: "belongs to another user: give it to <user> or root
+// (chown <user> "<path>")", "can be written by other users and has no
+// sticky bit: take away ..." (a file: "can be written by other users: take
+// away ..."); empty when it is the running user's or root's, and no other
+// user may write in it (the owner's private group excepted, and, for a
+// folder, others with the sticky bit, which keeps each user to their own
+// entries).
+std::string UnsafeStatusReason(const struct stat& status, const std::filesystem::path& path, bool folder);
+
+// An open folder, closed when it goes; moves, never copies.
+class OpenFolder {
+public:
+    OpenFolder() = default;
+    OpenFolder(int fd, std::filesystem::path path) : m_fd(fd), m_path(std::move(path)) {}
+    ~OpenFolder();
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    int Fd() const noexcept { return m_fd; }
+    // The folder's path as it was reached, for messages.
+    const std::filesystem::path& Path() const noexcept { return m_path; }
+    // A path to the entry `name` of this very folder, through the open
+    // descriptor, so that whatever is done with it later happens in this
+    // folder even if another is put in its place meanwhile.
+    std::filesystem::path Entry(const std::string& name) const;
+
+private:
+    int m_fd = -1;
+    std::filesystem::path m_path;
+};
+
+// The one way every folder of the settings store, of the service units and
+// of the program's private and data folders is opened or made. `root`, which
+// may be reached through links, is made with its missing parents first when
+// `createMode` is given; then, from it down to `root / below`, each folder is
+// opened from the one above it without following a link (openat with
+// O_NOFOLLOW), made there when missing and `createMode` is given (mkdirat,
+// then given exactly those bits whatever the umask), and checked as
+// UnsafeStatusReason checks it before the next is opened: nothing is ever
+// made or looked for below a folder another user controls, and no link
+// below the root leads elsewhere. Throws UnsafeFolderError ("is a link",
+// "is not a folder", what UnsafeStatusReason says), or the file-system error
+// "open" ("mkdir") naming the folder when it is missing or cannot be opened
+// or made.
+OpenFolder OpenSafeFolder(const std::filesystem::path& root, const std::filesystem::path& below,
+                          std::optional<mode_t> createMode = std::nullopt);
+
 // Refuses a folder the program is about to write files in unless it is a
-// folder (a link to one only when `followLink`) owned by the running user or
-// root that no other user may write in, or only with the sticky bit, which
-// keeps each user to their own entries. Throws UnsafeFolderError ("is a link",
-// "is not a folder", "belongs to another user", "can be written by other
-// users and has no sticky bit"), or the file-system error "lstat" ("stat")
+// folder (a link to one only when `followLink`) that UnsafeStatusReason
+// finds sound. Throws UnsafeFolderError ("is a link", "is not a folder",
+// what UnsafeStatusReason says), or the file-system error "lstat" ("stat")
 // when the folder cannot be looked at.
 void RequireSafeFolder(const std::filesystem::path& folder, bool followLink = false);
 
-// Makes `folder`, at or below `base`, ready for files. `base`, made with its
-// missing parents owner-only when absent, may be reached through links; each
-// folder from it down to `folder` is made when missing, with `mode`, and must
-// be a real folder: every one is checked as RequireSafeFolder does, a parent
-// before its children, so that nothing is made or written below a folder
-// another user controls. The file-system error "mkdir" when a folder cannot
-// be made; std::invalid_argument for a `folder` outside `base`.
+// Makes `folder`, at or below `base`, ready for files: OpenSafeFolder with
+// `base` as its root, made owner-only with its missing parents when absent,
+// and `mode` for the folders made below it. std::invalid_argument for a
+// `folder` outside `base`.
 void PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem::path& folder, mode_t mode);
 
 // ---------------------------------------------------------------- folders' entries

@@ -95,6 +95,23 @@ std::size_t CancelListedWaits(std::chrono::steady_clock::time_point cancelled, s
     return ended;
 }
 
+PolledWait::PolledWait(std::string_view kind)
+    : m_listed(WaitTerms{.kind = kind}, [this] {
+          {
+              const std::lock_guard lock(m_mutex);
+              m_cancelled = true;
+          }
+          m_woken.notify_all();
+      })
+{}
+
+bool PolledWait::Pause(std::chrono::steady_clock::duration interval)
+{
+    std::unique_lock lock(m_mutex);
+    m_woken.wait_for(lock, interval, [&] { return m_cancelled; });
+    return !m_cancelled;
+}
+
 bool EndingListedWaits()
 {
     return t_endingWaits;

@@ -15,9 +15,11 @@
 // through the display the running command installs:
 //   "Waiting for the template engine to answer: 6 seconds so far"
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -64,6 +66,33 @@ private:
     bool m_noticed = false;
     std::stop_source m_source;
     std::optional<std::stop_callback<std::function<void()>>> m_end;
+};
+
+// A wait by looks at something between pauses (a lock another holds, a
+// state to be reached), listed for as long as it lives: the cancel wakes the
+// pause at once.
+//
+//   PolledWait wait(kind);
+//   while (!Ready())
+//       if (!wait.Pause(std::chrono::milliseconds(20)))
+//           throw std::runtime_error(OperationCancelledText);
+class PolledWait {
+public:
+    explicit PolledWait(std::string_view kind);
+    PolledWait(const PolledWait&) = delete;
+    PolledWait& operator=(const PolledWait&) = delete;
+
+    // Sleeps for `interval`, or less when the cancel comes; false once the
+    // cancel has reached the wait.
+    bool Pause(std::chrono::steady_clock::duration interval);
+
+private:
+    // Declared before the listed wait, which leaves the list (and so can no
+    // longer wake them) before they go.
+    std::mutex m_mutex;
+    std::condition_variable m_woken;
+    bool m_cancelled = false;
+    ListedWait m_listed;
 };
 
 // Ends every listed wait (of `kind` alone, when given) whose grace since

@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "CommonLib/FileAccess.h"
 
 namespace Orvalin {
 
@@ -16,12 +20,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* FallbackTemporaryFolder = "/tmp";
+
+std::atomic<TemporaryFolderNotice> g_notice{nullptr};
+
+// Tells the notice, once for each folder passed over.
+void TellPassedOver(const std::string& text)
+{
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    const TemporaryFolderNotice notice = g_notice.load();
+    if (notice == nullptr)
+        return;
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        if (!told.insert(text).second)
+            return;
+    }
+    notice(text);
+}
+
 fs::path SystemTemporaryFolder()
 {
     std::error_code error;
     fs::path folder = fs::temp_directory_path(error);
     if (error || folder.empty())
         throw std::runtime_error("Unable to get the system temporary directory");
+    if (folder == FallbackTemporaryFolder)
+        return folder;
+    // A folder another user controls is no place for the private folder:
+    // they could move it away and leave something else in its place.
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return folder;
+    if (const std::string reason = UnsafeStatusReason(status, folder, true); !reason.empty()) {
+        TellPassedOver("The temporary folder \"" + folder.string() + "\" the environment names " + reason +
+                       "; the private temporary folder is made in \"" + FallbackTemporaryFolder + "\" instead");
+        return FallbackTemporaryFolder;
+    }
     return folder;
 }
 
@@ -82,6 +118,11 @@ private:
 };
 
 }  // namespace
+
+void SetTemporaryFolderNotice(TemporaryFolderNotice notice)
+{
+    g_notice.store(notice);
+}
 
 fs::path PrivateTemporaryFolder()
 {

@@ -9,7 +9,16 @@
 // that is the user's own and closed to others (an earlier run's), or else a
 // new one made under a name nobody can take first (mkdtemp). It stays for
 // the next run, as "kel-<uid>" does.
+//
+// The system temporary folder is the one the environment names (TMPDIR,
+// ...) only when it is sound for that: the user's own or root's, and
+// writable by no other user unless the sticky bit keeps each to their own
+// entries (UnsafeStatusReason, FileAccess.h). One another user owns or can
+// write into (as after "sudo -E" with a user's TMPDIR) could have the
+// private folder moved away and something else put in its place; it is
+// passed over for /tmp, and the notice says so.
 #include <filesystem>
+#include <string>
 #include <utility>
 
 namespace Orvalin {
@@ -18,6 +27,13 @@ namespace Orvalin {
 // system temporary directory" when the system names none; the file-system
 // error "mkdir" ("mkdtemp") when no folder can be made there.
 std::filesystem::path PrivateTemporaryFolder();
+
+// Where the program hears, once for each folder, that the temporary folder
+// the environment names was passed over, and why: "The temporary folder
+// "<path>" the environment names <what is wrong>; the private temporary
+// folder is made in "/tmp" instead". Nothing is told without one.
+using TemporaryFolderNotice = void (*)(const std::string& text);
+void SetTemporaryFolderNotice(TemporaryFolderNotice notice);
 
 // A folder one run made for its working files, removed with all it holds
 // when its owner goes (a run that fails or is cancelled included), unless it

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <locale>
 #include <sstream>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 
@@ -199,24 +202,19 @@ std::wstring StringOf(const Key::RawData& data, const std::wstring& key, const s
 }
 
 // A key is taken only from folders no other user controls, so that nobody
-// else can put a record of theirs in its place: the store's root (which may
-// be reached through a link) and each folder from it down to the key must be
-// owned by this user or root and writable by no other user unless the
-// sticky bit keeps each user to their own entries, and the folders below the
-// root must not be links. ERROR_UNTRUSTED_KEY, with what is wrong naming the
-// folder in `fault`, when they are not; ERROR_FILE_NOT_FOUND when one is
-// missing.
-int32_t CheckKeyFolders(const fs::path& root, const fs::path& dir, int32_t& lastError, std::string& fault)
+// else can put a record of theirs in its place: its folder is opened through
+// the one walk of every such folder (OpenSafeFolder, FileAccess.h), from the
+// store's root (which may be reached through a link) down, each folder
+// checked before the next is opened and none below the root a link; with
+// `createMode`, the missing ones are made on the way, each only below a
+// folder already found sound. ERROR_UNTRUSTED_KEY, with what is wrong naming
+// the folder in `fault`, when they are not sound; ERROR_FILE_NOT_FOUND when
+// one is missing.
+int32_t OpenKeyFolder(const fs::path& root, const fs::path& below, std::optional<mode_t> createMode, OpenFolder& folder,
+                      int32_t& lastError, std::string& fault)
 {
     try {
-        RequireSafeFolder(root, true);
-        fs::path current = root;
-        for (const fs::path& part : dir.lexically_relative(root)) {
-            if (part == "." || part.empty())
-                continue;
-            current /= part;
-            RequireSafeFolder(current, false);
-        }
+        folder = OpenSafeFolder(root, below, createMode);
     } catch (const UnsafeFolderError& e) {
         lastError = 0;
         fault = e.what();
@@ -233,11 +231,8 @@ int32_t CheckKeyFolders(const fs::path& root, const fs::path& dir, int32_t& last
 // looked at, which its read reports).
 std::string UnsafeValuesFileText(const struct stat& st, const fs::path& file)
 {
-    if (st.st_uid != ::geteuid() && st.st_uid != 0)
-        return "The file \"" + file.string() + "\" belongs to another user";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return "The file \"" + file.string() + "\" can be written by other users";
-    return {};
+    const std::string reason = UnsafeStatusReason(st, file, false);
+    return reason.empty() ? reason : "The file \"" + file.string() + "\" " + reason;
 }
 
 struct StoredValue {
@@ -252,30 +247,20 @@ struct StoredValue {
 // a key folder that is missing; a missing values file is an empty key. What
 // is wrong with a values file that is there goes into `fault`, when given,
 // naming the file.
-int32_t LoadValues(const fs::path& root, const fs::path& dir, std::vector<StoredValue>& values, int32_t& lastError,
-                   std::string* fault = nullptr, const std::atomic<bool>* cancelFlag = nullptr)
+int32_t LoadValuesIn(const OpenFolder& folder, std::vector<StoredValue>& values, int32_t& lastError,
+                     std::string* fault = nullptr, const std::atomic<bool>* cancelFlag = nullptr)
 {
     values.clear();
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0) {
-        lastError = errno;
-        return ResultFromErrno(errno);
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        lastError = ENOTDIR;
-        return ERROR_FILE_NOT_FOUND;
-    }
     const auto failed = [&](int32_t result, int32_t error, const std::string& text) {
         lastError = error;
         if (fault != nullptr)
             *fault = text;
         return result;
     };
-    if (std::string unsafe; const int32_t result = CheckKeyFolders(root, dir, lastError, unsafe))
-        return failed(result, lastError, unsafe);
+    const fs::path& dir = folder.Path();
     const fs::path file = dir / kValuesFile;
     const std::wstring shown = WideFromExceptionText(file.c_str());
-    const int fd = OpenRegularFile(file);
+    const int fd = OpenRegularFile(folder.Entry(kValuesFile));
     if (fd < 0) {
         if (errno == ENOENT)
             return ERROR_SUCCESS;
@@ -345,10 +330,30 @@ int32_t LoadValues(const fs::path& root, const fs::path& dir, std::vector<Stored
     return ERROR_SUCCESS;
 }
 
+// LoadValuesIn for the key folder `below` the store's root, opened as
+// OpenKeyFolder opens it.
+int32_t LoadValues(const fs::path& root, const fs::path& below, std::vector<StoredValue>& values, int32_t& lastError,
+                   std::string* fault = nullptr, const std::atomic<bool>* cancelFlag = nullptr)
+{
+    values.clear();
+    OpenFolder folder;
+    std::string unsafe;
+    if (const int32_t result = OpenKeyFolder(root, below, std::nullopt, folder, lastError, unsafe)) {
+        if (fault != nullptr)
+            *fault = unsafe;
+        return result;
+    }
+    return LoadValuesIn(folder, values, lastError, fault, cancelFlag);
+}
+
 mode_t FileMode(bool ownerOnly)
 {
     return ownerOnly ? 0600 : 0644;
 }
+
+// The lock file holds nothing, but whoever can open it can take the lock
+// and hold every writer of the key: it is its owner's alone in every key.
+constexpr mode_t LockFileMode = 0600;
 
 mode_t FolderMode(bool ownerOnly)
 {
@@ -369,17 +374,13 @@ bool HoldsPassword(const std::vector<StoredValue>& values)
 // see either the old or the new file, never a partial one. A key that holds
 // a password is its owner's alone in either store: its folder is closed to
 // others before the file is written, and the file is the owner's only.
-int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, bool ownerOnly, int32_t& lastError)
+int32_t SaveValues(const OpenFolder& folder, const std::vector<StoredValue>& values, bool ownerOnly, int32_t& lastError)
 {
     if (!ownerOnly && HoldsPassword(values)) {
         ownerOnly = true;
-        const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = folder < 0 ? errno : (::fchmod(folder, 0700) == 0 ? 0 : errno);
-        if (folder >= 0)
-            ::close(folder);
-        if (error != 0) {
-            lastError = error;
-            return ResultFromErrno(error);
+        if (::fchmod(folder.Fd(), 0700) != 0) {
+            lastError = errno;
+            return ResultFromErrno(lastError);
         }
     }
     std::ostringstream text;
@@ -389,7 +390,7 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
     // The bits follow the key, never the file replaced nor the umask.
     FileWriteOptions options;
     options.ExactMode = FileMode(ownerOnly);
-    const FileWriteResult written = WriteFileAtomically(dir / kValuesFile, text.str(), options);
+    const FileWriteResult written = WriteFileAtomically(folder.Entry(kValuesFile), text.str(), options);
     if (!written) {
         lastError = written.Error;
         const int32_t result = ResultFromErrno(written.Error);
@@ -400,26 +401,52 @@ int32_t SaveValues(const fs::path& dir, const std::vector<StoredValue>& values, 
 
 // Exclusive lock of one key's folder for a read-modify-write of its values.
 // flock locks belong to the open file, so threads of one process exclude
-// each other as well as other processes do. A link planted at its name is
-// refused, never followed.
+// each other as well as other processes do. The lock file is its owner's
+// alone (LockFileMode), so that no other user can hold the key's writers; a
+// link planted at its name is refused, never followed, and one another user
+// put there (in a folder with the sticky bit) is refused by name. While
+// another writer holds the lock, the wait is one of the program's listed
+// waits (ListedWaits.h): the cancel ends it within a look, with "Operation
+// has been cancelled" thrown and nothing written.
 class KeyLock {
 public:
-    KeyLock(const fs::path& dir, bool ownerOnly)
-        : m_fd(::open((dir / kLockFile).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FileMode(ownerOnly)))
+    explicit KeyLock(const OpenFolder& folder)
+        : m_fd(::openat(folder.Fd(), kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LockFileMode))
     {
+        const fs::path file = folder.Path() / kLockFile;
+        struct stat st {};
         if (m_fd < 0) {
+            m_error = errno;
+            // One another user put there, closed to this user, is named.
+            if (::fstatat(folder.Fd(), kLockFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid() &&
+                st.st_uid != 0)
+                m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
+            return;
+        }
+        if (::fstat(m_fd, &st) != 0) {
             m_error = errno;
             return;
         }
-        // The bits of the key's files whatever the umask.
-        struct stat st {};
-        if (::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != FileMode(ownerOnly))
-            ::fchmod(m_fd, FileMode(ownerOnly));
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                m_error = errno;
-                break;
-            }
+        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+            m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
+            return;
+        }
+        // An earlier version's lock file open to others is closed to them.
+        if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != LockFileMode)
+            ::fchmod(m_fd, LockFileMode);
+        if (Take())
+            return;
+        PolledWait wait(KeyLockWaitKind);
+        const auto began = std::chrono::steady_clock::now();
+        auto shown = began;
+        // Looked at soon again, as most writers hold the lock for a moment,
+        // then less often.
+        std::chrono::microseconds pause{500};
+        while (!Take()) {
+            ShowLongWait(L"the lock of the settings in " + WideFromExceptionText(folder.Path().c_str()), began, shown);
+            if (!wait.Pause(pause))
+                throw std::runtime_error(OperationCancelledText);
+            pause = std::min<std::chrono::microseconds>(pause * 2, kLockLookInterval);
         }
     }
     ~KeyLock()
@@ -430,10 +457,31 @@ public:
     KeyLock(const KeyLock&) = delete;
     KeyLock& operator=(const KeyLock&) = delete;
     int Error() const { return m_error; }
+    // What is wrong with a lock file another user put there.
+    const std::string& Fault() const { return m_fault; }
 
 private:
+    static constexpr std::chrono::milliseconds kLockLookInterval{20};
+
+    // Whether the lock is had now; false while another holds it (or when
+    // the lock failed, m_error then saying why).
+    bool Take()
+    {
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno == EWOULDBLOCK)
+                return false;
+            m_error = errno;
+            return true;
+        }
+    }
+
     int m_fd;
     int m_error = 0;
+    std::string m_fault;
 };
 
 std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, std::wstring_view name)
@@ -449,26 +497,32 @@ std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, s
 // and saves them. change returns ERROR_SUCCESS to have them saved, otherwise
 // the result to give without saving.
 template <class Change>
-int32_t ChangeStoredValues(const fs::path& root, const fs::path& dir, bool ownerOnly, int32_t& lastError,
+int32_t ChangeStoredValues(const fs::path& root, const fs::path& below, bool ownerOnly, int32_t& lastError,
                            std::string* fault, Change&& change)
 {
     // Nothing is written into, nor locked in, folders another user controls.
-    if (std::string unsafe; const int32_t result = CheckKeyFolders(root, dir, lastError, unsafe)) {
+    OpenFolder folder;
+    std::string unsafe;
+    const auto refused = [&](int32_t result, const std::string& text) {
         if (fault != nullptr)
-            *fault = unsafe;
+            *fault = text;
         return result;
-    }
-    KeyLock lock(dir, ownerOnly);
+    };
+    if (const int32_t result = OpenKeyFolder(root, below, std::nullopt, folder, lastError, unsafe))
+        return refused(result, unsafe);
+    KeyLock lock(folder);
+    if (!lock.Fault().empty())
+        return refused(ERROR_UNTRUSTED_KEY, lock.Fault());
     if (lock.Error()) {
         lastError = lock.Error();
         return ResultFromErrno(lastError);
     }
     std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(root, dir, values, lastError, fault); result != ERROR_SUCCESS)
+    if (const int32_t result = LoadValuesIn(folder, values, lastError, fault); result != ERROR_SUCCESS)
         return result;
     if (const int32_t result = change(values); result != ERROR_SUCCESS)
         return result;
-    return SaveValues(dir, values, ownerOnly, lastError);
+    return SaveValues(folder, values, ownerOnly, lastError);
 }
 
 fs::path UserRoot()
@@ -515,6 +569,15 @@ struct Key::Handle {
                 break;
         }
         return {};
+    }
+
+    // The key's folder below the root.
+    fs::path Below() const
+    {
+        fs::path below;
+        for (const auto& component : components)
+            below /= component;
+        return below;
     }
 
     // The key's folder; empty when the root has no store.
@@ -633,25 +696,18 @@ std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const
         resultCode = create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
         return nullptr;
     }
-    if (create) {
-        // Every folder made gets the key's bits whatever the umask.
-        if (const int error = CreateFolders(dir.string(), FolderMode(handle->OwnerOnly()))) {
-            lastError = error;
-            resultCode = ResultFromErrno(lastError);
-            return nullptr;
-        }
-    }
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        lastError = errno ? errno : ENOTDIR;
-        resultCode = ERROR_FILE_NOT_FOUND;
-        return nullptr;
-    }
+    // Every folder made gets the key's bits whatever the umask, and only
+    // below one found sound: nothing is made through another user's folder
+    // or link.
+    OpenFolder folder;
     std::string unsafe;
-    if ((resultCode = CheckKeyFolders(handle->Root(), dir, lastError, unsafe)) == ERROR_SUCCESS) {
+    const std::optional<mode_t> createMode =
+        create ? std::optional<mode_t>(FolderMode(handle->OwnerOnly())) : std::nullopt;
+    if ((resultCode = OpenKeyFolder(handle->Root(), handle->Below(), createMode, folder, lastError, unsafe)) ==
+        ERROR_SUCCESS) {
         const fs::path file = dir / kValuesFile;
         struct stat values {};
-        if (::stat(file.c_str(), &values) == 0 && S_ISREG(values.st_mode) &&
+        if (::fstatat(folder.Fd(), kValuesFile, &values, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(values.st_mode) &&
             !(unsafe = UnsafeValuesFileText(values, file)).empty())
             resultCode = ERROR_UNTRUSTED_KEY;
     }
@@ -662,7 +718,9 @@ std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const
     }
     const bool wantsWrite = (handle->access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
     const bool wantsRead = (handle->access & (KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS)) != 0;
-    if ((wantsWrite && ::access(dir.c_str(), W_OK) != 0) || (wantsRead && ::access(dir.c_str(), R_OK | X_OK) != 0)) {
+    const fs::path opened = folder.Entry(".");
+    if ((wantsWrite && ::access(opened.c_str(), W_OK) != 0) ||
+        (wantsRead && ::access(opened.c_str(), R_OK | X_OK) != 0)) {
         lastError = errno;
         resultCode = ERROR_ACCESS_DENIED;
         return nullptr;
@@ -725,7 +783,8 @@ int32_t Key::QueryValue(std::wstring_view name, RawData& data, int32_t& lastErro
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
     std::vector<StoredValue> values;
-    if (const int32_t result = LoadValues(m_handle->Root(), dir, values, lastError, fault); result != ERROR_SUCCESS)
+    if (const int32_t result = LoadValues(m_handle->Root(), m_handle->Below(), values, lastError, fault);
+        result != ERROR_SUCCESS)
         return result;
     const auto it = FindValue(values, name);
     if (it == values.end())
@@ -749,7 +808,7 @@ int32_t Key::SetValue(std::wstring_view name, uint32_t type, const std::vector<u
     } catch (const std::range_error&) {
         return ERROR_INVALID_PARAMETER;
     }
-    return ChangeStoredValues(m_handle->Root(), dir, m_handle->OwnerOnly(), lastError, fault,
+    return ChangeStoredValues(m_handle->Root(), m_handle->Below(), m_handle->OwnerOnly(), lastError, fault,
                               [&](std::vector<StoredValue>& values) -> int32_t {
                                   const std::string data(bytes.begin(), bytes.end());
                                   if (auto it = FindValue(values, name); it != values.end()) {
@@ -770,7 +829,7 @@ int32_t Key::RemoveValue(std::wstring_view name, int32_t& lastError, std::string
     const fs::path dir = m_handle->Folder();
     if (dir.empty())
         return ERROR_FILE_NOT_FOUND;
-    return ChangeStoredValues(m_handle->Root(), dir, m_handle->OwnerOnly(), lastError, fault,
+    return ChangeStoredValues(m_handle->Root(), m_handle->Below(), m_handle->OwnerOnly(), lastError, fault,
                               [&](std::vector<StoredValue>& values) -> int32_t {
                                   const auto it = FindValue(values, name);
                                   if (it == values.end())
@@ -837,7 +896,7 @@ ValueSet Key::ReadValues(const std::atomic<bool>* cancelFlag) const
     std::vector<StoredValue> values;
     int32_t lastError = 0;
     std::string fault;
-    if (const int32_t result = LoadValues(m_handle->Root(), dir, values, lastError, &fault, cancelFlag);
+    if (const int32_t result = LoadValues(m_handle->Root(), m_handle->Below(), values, lastError, &fault, cancelFlag);
         result != ERROR_SUCCESS)
         throw Exception(WithFault("Unable to read the values of the key " + Utf16ToUtf8Lossy(m_path), fault), result,
                         lastError, m_path, {});
@@ -849,14 +908,19 @@ ValueSet Key::ReadValues(const std::atomic<bool>* cancelFlag) const
 
 std::vector<std::wstring> Key::SubKeyNames()
 {
-    const fs::path dir = m_handle->Folder();
     if ((m_handle->access & KEY_ENUMERATE_SUB_KEYS) == 0)
         throw Exception("Unable to list the sub-keys", ERROR_ACCESS_DENIED, 0, m_path, {});
     std::vector<std::wstring> names;
-    if (dir.empty())
+    if (m_handle->Root().empty())
         return names;
+    OpenFolder folder;
+    int32_t lastError = 0;
+    std::string unsafe;
+    if (const int32_t result =
+            OpenKeyFolder(m_handle->Root(), m_handle->Below(), std::nullopt, folder, lastError, unsafe))
+        throw Exception(WithFault("Unable to list the sub-keys", unsafe), result, lastError, m_path, {});
     std::error_code error;
-    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(folder.Entry("."), error), end; !error && it != end; it.increment(error)) {
         std::wstring name;
         if (it->is_directory(error) && DecodeKeyComponent(it->path().filename().string(), name))
             names.push_back(std::move(name));
@@ -877,12 +941,23 @@ bool Key::DeleteKey(std::wstring_view subKey)
     } catch (const std::range_error&) {
         throw Exception("Unable to delete the key", ERROR_INVALID_PARAMETER, 0, std::wstring(subKey), {});
     }
-    fs::path dir = m_handle->Folder();
     // An empty sub-key would name this key itself.
-    if (dir.empty() || components.empty())
+    if (m_handle->Root().empty() || components.empty())
         return false;
-    for (const auto& component : components)
-        dir /= component;
+    // The folder that holds the key is reached as every key's is, so that
+    // the removal happens in it, never through a link to elsewhere.
+    fs::path parent = m_handle->Below();
+    for (std::size_t i = 0; i + 1 < components.size(); ++i)
+        parent /= components[i];
+    OpenFolder folder;
+    int32_t lastError = 0;
+    std::string unsafe;
+    if (const int32_t result = OpenKeyFolder(m_handle->Root(), parent, std::nullopt, folder, lastError, unsafe)) {
+        if (result == ERROR_FILE_NOT_FOUND)
+            return false;
+        throw Exception(WithFault("Unable to delete the key", unsafe), result, lastError, std::wstring(subKey), {});
+    }
+    const fs::path dir = folder.Entry(components.back());
     std::error_code error;
     if (!fs::is_directory(fs::symlink_status(dir, error)))
         return false;

@@ -11,10 +11,13 @@
 // Key and value names match without regard to case. Writers take a lock on
 // the key and replace its values file through a temporary file and a rename,
 // so concurrent writers in any number of threads and processes lose nothing
-// and readers never see a half-written file. The folders and files made get
-// fixed bits whatever the umask (0700 and 0600 for per-user keys and for a
-// key that holds a password, 0755 and 0644 for other machine keys), and a
-// key in a folder or file another user controls is refused when it is
+// and readers never see a half-written file; a writer that waits for
+// another's lock is ended by the program's cancel, before it writes. The
+// folders and files made get fixed bits whatever the umask (0700 and 0600 for
+// per-user keys and for a key that holds a password, 0755 and 0644 for other
+// machine keys; a key's lock file is 0600 in every key, so that no other
+// user can hold its writers), each folder made only below one found sound,
+// and a key in a folder or file another user controls is refused when it is
 // opened, read or written (ERROR_UNTRUSTED_KEY), never taken as it is.
 #include <atomic>
 #include <cstdint>
@@ -60,6 +63,10 @@ enum ResultCode : int32_t {
     // folder or file. (An application-defined number.)
     ERROR_UNTRUSTED_KEY = 0x20000001,
 };
+
+// The kind of the listed wait (CommonLib/ListedWaits.h) of a writer for
+// the lock of a key another writer holds.
+inline constexpr std::string_view KeyLockWaitKind = "settings lock";
 
 enum class Access : int32_t { Read = 0, Write = 1, ReadWrite = 2, Execute = 3, View32 = 4, View64 = 5, AllAccess = 6 };
 enum class Option : int32_t { BackupRestore = 0, CreateLink = 1, NonVolatile = 2, Volatile = 3 };

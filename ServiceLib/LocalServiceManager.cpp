@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/PasswordScrambler.h"
@@ -66,6 +67,17 @@ uint32_t FromRegistry(const Registry::Exception& e)
         default:
             return e.LastError() != 0 ? ServiceErrorFromErrno(e.LastError()) : ERROR_GEN_FAILURE;
     }
+}
+
+// The error number of a failure other than the store's, for a catch
+// handler to return: a refusal that names what is wrong (a ServiceException,
+// such as FromRegistry throws) and a cancel go up as they are, never turned
+// into a bare number.
+uint32_t OtherFailure(const std::exception& e, uint32_t code)
+{
+    if (dynamic_cast<const ServiceException*>(&e) != nullptr || IsCancellation(e))
+        throw;
+    return code;
 }
 
 std::wstring ServiceKeyPath(std::wstring_view name)
@@ -237,6 +249,12 @@ uint32_t StateOf(const RunRecord& record)
     return probe.state == ProcessState::Stopped ? SERVICE_PAUSED : SERVICE_RUNNING;
 }
 
+// Whether the record names a program that has not ended.
+bool RecordsARunningProgram(const std::string& runPath, RunRecord& record)
+{
+    return ReadRunRecord(runPath, record) && StateOf(record) != SERVICE_STOPPED;
+}
+
 // The account a service runs as: nothing for this program's own. Only the
 // local machine's accounts exist here, written as "name" or ".\name".
 uint32_t AccountFor(const std::wstring& objectName, std::optional<ProcessAccount>& account)
@@ -328,8 +346,8 @@ uint32_t LocalServiceManager::ListServices(std::vector<ServiceInfo>& services)
         }
     } catch (const Registry::Exception& e) {
         return FromRegistry(e);
-    } catch (const std::exception&) {
-        return ERROR_BADDB;
+    } catch (const std::exception& e) {
+        return OtherFailure(e, ERROR_BADDB);
     }
     return ERROR_SUCCESS;
 }
@@ -364,8 +382,8 @@ uint32_t LocalServiceManager::CreateService(const ServiceDefinition& definition)
         WriteText(*key, kRunId, NewRunId());
     } catch (const Registry::Exception& e) {
         return FromRegistry(e);
-    } catch (const std::exception&) {
-        return ERROR_GEN_FAILURE;
+    } catch (const std::exception& e) {
+        return OtherFailure(e, ERROR_GEN_FAILURE);
     }
     return ERROR_SUCCESS;
 }
@@ -389,7 +407,7 @@ uint32_t LocalServiceManager::DeleteService(std::wstring_view name)
         // deletion ends with its next stop; nothing would track it later.
         const std::string runPath = Utf16ToUtf8(RunRecordPath(ReadText(*key, kRunId)));
         RunRecord record;
-        if (ReadRunRecord(runPath, record) && StateOf(record) != SERVICE_STOPPED)
+        if (RecordsARunningProgram(runPath, record))
             SignalStop(record.pid);
         RemoveRunRecord(runPath);
         if (!Registry::LocalMachineKey::Instance()->DeleteKey(ServiceKeyPath(name)))
@@ -517,6 +535,25 @@ uint32_t LocalServiceManager::ControlService(std::wstring_view name, uint32_t co
     return ERROR_SUCCESS;
 }
 
+uint32_t LocalServiceManager::EndService(std::wstring_view name)
+{
+    try {
+        auto key = OpenServiceKey(name);
+        if (!key)
+            return ERROR_SERVICE_DOES_NOT_EXIST;
+        const std::string runPath = Utf16ToUtf8(RunRecordPath(ReadText(*key, kRunId)));
+        RunRecord record;
+        if (!RecordsARunningProgram(runPath, record))
+            return ERROR_SERVICE_NOT_ACTIVE;
+        // The record stays until the program is seen gone, so that the
+        // state shows it running until then.
+        ::kill(-record.pid, SIGKILL);
+    } catch (const Registry::Exception& e) {
+        return FromRegistry(e);
+    }
+    return ERROR_SUCCESS;
+}
+
 uint32_t LocalServiceManager::QueryConfig(std::wstring_view name, ServiceConfig& config)
 {
     try {
@@ -579,8 +616,8 @@ uint32_t LocalServiceManager::ChangeConfig(std::wstring_view name, const Service
         }
     } catch (const Registry::Exception& e) {
         return FromRegistry(e);
-    } catch (const std::exception&) {
-        return ERROR_GEN_FAILURE;
+    } catch (const std::exception& e) {
+        return OtherFailure(e, ERROR_GEN_FAILURE);
     }
     return ERROR_SUCCESS;
 }

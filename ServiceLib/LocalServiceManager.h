@@ -22,10 +22,9 @@
 // gets an environment of its own (PATH, HOME, USER, LOGNAME, SHELL, and LANG,
 // LC_ALL and TZ when set), never this program's, which can carry login
 // options. Deleting a service whose program still runs asks that program to
-// end, as a stop does. Nothing starts services when the machine starts: the
-// automatic start type is only recorded. A service record in a folder or
-// file of the store another user controls (Registry.h, ERROR_UNTRUSTED_KEY)
-// is used for nothing: the request throws a ServiceException (Access is
+// end, as a stop does; ending one (EndService) sends SIGKILL to its group. Nothing starts services when the machine
+// starts: the automatic start type is only recorded. A service record in a folder or file of the store another user
+// controls (Registry.h, ERROR_UNTRUSTED_KEY) is used for nothing: the request throws a ServiceException (Access is
 // denied) whose text names the key and the folder or file, in place of the
 // error number the other failures come back as.
 #include <string>
@@ -45,6 +44,7 @@ public:
     uint32_t QueryStatus(std::wstring_view name, ServiceStatus& status) override;
     uint32_t StartService(std::wstring_view name, const std::vector<std::wstring>& arguments) override;
     uint32_t ControlService(std::wstring_view name, uint32_t control, ServiceStatus& status) override;
+    uint32_t EndService(std::wstring_view name) override;
     uint32_t QueryConfig(std::wstring_view name, ServiceConfig& config) override;
     uint32_t ChangeConfig(std::wstring_view name, const ServiceConfigChange& change) override;
 

@@ -1,7 +1,5 @@
 #include "ServiceLib/Scm.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
@@ -14,6 +12,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kPollInterval(50);
 constexpr std::chrono::seconds kUninstallStopTimeout(30);
+// How long a service already Stop Pending may take to end before an
+// uninstall ends its program, and how long that end may take.
+constexpr std::chrono::seconds kStopPendingGrace(2);
+constexpr std::chrono::seconds kEndTimeout(5);
 constexpr std::size_t kMaxServiceNameLength = 256;
 
 // A name the manager can hold as one name: nothing that separates names in
@@ -80,19 +82,8 @@ void Service::WaitForState(uint32_t wanted, std::chrono::seconds timeout)
 
 void Service::Wait(uint32_t wanted, std::chrono::seconds timeout, std::chrono::milliseconds settle)
 {
-    // The cancel wakes the sleep between two looks; it is declared before
-    // the listed wait, which leaves the list (and so can no longer be ended)
-    // before it goes.
-    std::mutex mutex;
-    std::condition_variable woken;
-    bool cancelled = false;
-    const ListedWait listed(WaitTerms{.kind = ServiceStateWaitKind}, [&] {
-        {
-            const std::lock_guard lock(mutex);
-            cancelled = true;
-        }
-        woken.notify_all();
-    });
+    // The cancel wakes the sleep between two looks.
+    PolledWait listed(ServiceStateWaitKind);
     const auto begun = std::chrono::steady_clock::now();
     for (;;) {
         if (Allowed(SERVICE_QUERY_STATUS) != ERROR_SUCCESS || m_manager->QueryStatus(m_name, m_status) != ERROR_SUCCESS)
@@ -104,12 +95,8 @@ void Service::Wait(uint32_t wanted, std::chrono::seconds timeout, std::chrono::m
         // program has ended.
         if (!reached && m_status.currentState == SERVICE_STOPPED)
             throw ServiceException("The service's program has ended", ERROR_PROCESS_ABORTED);
-        {
-            std::unique_lock lock(mutex);
-            woken.wait_for(lock, kPollInterval, [&] { return cancelled; });
-            if (cancelled)
-                throw std::runtime_error(OperationCancelledText);
-        }
+        if (!listed.Pause(kPollInterval))
+            throw std::runtime_error(OperationCancelledText);
         if (std::chrono::steady_clock::now() - begun >= timeout) {
             if (reached)
                 return;
@@ -268,8 +255,33 @@ Service InstallService(const ScmHandle& manager, const std::wstring& serviceName
 void UninstallService(const ScmHandle& manager, const std::wstring& serviceName)
 {
     Service service = OpenService(manager, serviceName, SERVICE_ALL_ACCESS);
-    if (service.IsRunning())
-        service.Stop(kUninstallStopTimeout);
+    const uint32_t state = service.QueryStatus();
+    if (state != SERVICE_STOPPED) {
+        // Nothing would track a program once its service is gone: it is
+        // stopped first, and one that ignores the stop (the service Stop
+        // Pending, from an earlier stop or after this one) is ended.
+        try {
+            if (state == SERVICE_STOP_PENDING)
+                service.WaitForState(SERVICE_STOPPED, kStopPendingGrace);
+            else
+                service.Stop(kUninstallStopTimeout);
+        } catch (const ServiceException& e) {
+            if (e.Code() != ERROR_SERVICE_REQUEST_TIMEOUT)
+                throw;
+        }
+        if (service.QueryStatus() != SERVICE_STOPPED) {
+            const std::string stillRuns =
+                "Unable to uninstall the service " + QuotedForMessage(serviceName) + ": its program still runs";
+            if (const uint32_t error = manager.Manager()->EndService(serviceName);
+                error != ERROR_SUCCESS && error != ERROR_SERVICE_NOT_ACTIVE)
+                throw ServiceException(stillRuns, error);
+            try {
+                service.WaitForState(SERVICE_STOPPED, kEndTimeout);
+            } catch (const ServiceException& e) {
+                throw ServiceException(stillRuns, e.Code());
+            }
+        }
+    }
     if (const uint32_t error = manager.Manager()->DeleteService(serviceName); error != ERROR_SUCCESS)
         throw ServiceException("Unable to uninstall the service " + QuotedForMessage(serviceName), error);
 }

@@ -141,9 +141,12 @@ Service InstallService(const ScmHandle& manager, const std::wstring& serviceName
                        const std::wstring& binaryPathName, const std::wstring& serviceStartName,
                        const std::wstring& password, uint32_t startType, const std::wstring& loadOrderGroup,
                        const std::vector<std::wstring>& dependencies);
-// Stops the service first when it runs (30 seconds at most), then removes
-// it. "Unable to open the service "name"", "Unable to uninstall the service
-// "name"".
+// Stops the service first when it runs (30 seconds at most; 2 more when it
+// was Stop Pending already), ends its program when it ignores the stop (and
+// waits 5 seconds at most for it to go), then removes it. "Unable to open
+// the service "name"", "Unable to uninstall the service "name"", and
+// "Unable to uninstall the service "name": its program still runs", the
+// service kept, when its program cannot be ended.
 void UninstallService(const ScmHandle& manager, const std::wstring& serviceName);
 // "Unable to open the service "name"".
 Service OpenService(const ScmHandle& manager, const std::wstring& serviceName, uint32_t access);

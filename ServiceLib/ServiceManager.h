@@ -143,6 +143,10 @@ public:
     virtual uint32_t StartService(std::wstring_view name, const std::vector<std::wstring>& arguments) = 0;
     // Sends a control; the status is the one right after it.
     virtual uint32_t ControlService(std::wstring_view name, uint32_t control, ServiceStatus& status) = 0;
+    // Ends the service's program at once, whatever it does with a stop
+    // (SIGKILL to all its processes); ERROR_SERVICE_NOT_ACTIVE when nothing
+    // of it runs. The state shows the end once the program has gone.
+    virtual uint32_t EndService(std::wstring_view name) = 0;
     virtual uint32_t QueryConfig(std::wstring_view name, ServiceConfig& config) = 0;
     virtual uint32_t ChangeConfig(std::wstring_view name, const ServiceConfigChange& change) = 0;
 };

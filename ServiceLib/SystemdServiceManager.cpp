@@ -10,14 +10,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextHelpers.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/ServiceErrors.h"
+#include "ServiceLib/ServiceException.h"
 
 namespace Orvalin::Scm {
 
@@ -69,15 +68,43 @@ struct BusReplyHolder {
     ~BusReplyHolder() { sd_bus_message_unref(reply); }
 };
 
-std::string ReadSmallFile(const std::filesystem::path& path)
+// What a unit file of the folder holds, read through the open folder and
+// never through a link (a unit of ours is never one; a link is another
+// package's, or an alias): empty for a link, a file that is no regular file
+// or one larger than any of ours. A file another user could have written is
+// refused by name (ServiceException), as a service record of the settings
+// store is: its program would run as this user.
+std::string ReadUnitFile(const OpenFolder& folder, const std::string& name)
 {
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) > kMaxUnitFileSize || error)
+    const int fd = ::openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    struct stat status {};
+    std::string text;
+    std::string unsafe;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uintmax_t>(status.st_size) <= kMaxUnitFileSize) {
+        const std::filesystem::path path = folder.Path() / name;
+        unsafe = UnsafeStatusReason(status, path, false);
+        if (unsafe.empty()) {
+            char block[4096];
+            for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxUnitFileSize) {
+                    text.clear();
+                    break;
+                }
+                text.append(block, static_cast<std::size_t>(n));
+            }
+        } else {
+            unsafe = "The file \"" + path.string() + "\" " + unsafe;
+        }
+    }
+    ::close(fd);
+    if (!unsafe.empty())
+        throw ServiceException("Unable to use the unit file of the service: " + unsafe, ERROR_ACCESS_DENIED);
+    return text;
 }
 
 }  // namespace
@@ -211,8 +238,14 @@ std::shared_ptr<SystemdServiceManager> SystemdServiceManager::Open(const std::st
 {
     bool systemUnits = false;
     std::string folder = SystemdUnitFolder(systemUnits);
-    if (!unitFolder.empty())
+    // The folders this program may make and checks as its own: the unit
+    // folder, and for the manager's own folder the "systemd" folder above it
+    // (~/.config or /etc is the root they are reached from).
+    int levels = 2;
+    if (!unitFolder.empty()) {
         folder = unitFolder;
+        levels = 1;
+    }
     if (folder.empty()) {
         error = ERROR_PATH_NOT_FOUND;
         return nullptr;
@@ -221,28 +254,59 @@ std::shared_ptr<SystemdServiceManager> SystemdServiceManager::Open(const std::st
     error = SystemdBus::Open(busAddress, bus);
     if (error != ERROR_SUCCESS)
         return nullptr;
-    return std::shared_ptr<SystemdServiceManager>(new SystemdServiceManager(std::move(bus), folder, systemUnits));
+    std::filesystem::path root = std::filesystem::path(folder).lexically_normal();
+    if (!root.has_filename())
+        root = root.parent_path();
+    std::filesystem::path below;
+    for (int level = 0; level < levels && root.has_relative_path(); ++level) {
+        below = root.filename() / below;
+        root = root.parent_path();
+    }
+    return std::shared_ptr<SystemdServiceManager>(new SystemdServiceManager(std::move(bus), root, below, systemUnits));
 }
 
-SystemdServiceManager::SystemdServiceManager(std::unique_ptr<SystemdBus> bus, std::string unitFolder, bool systemUnits)
-    : m_bus(std::move(bus)), m_unitFolder(std::move(unitFolder)), m_systemUnits(systemUnits)
+SystemdServiceManager::SystemdServiceManager(std::unique_ptr<SystemdBus> bus, std::filesystem::path unitRoot,
+                                             std::filesystem::path unitBelow, bool systemUnits)
+    : m_bus(std::move(bus)),
+      m_unitRoot(std::move(unitRoot)),
+      m_unitBelow(std::move(unitBelow)),
+      m_systemUnits(systemUnits)
 {}
+
+OpenFolder SystemdServiceManager::OpenUnitFolder(bool create) const
+{
+    try {
+        // A folder made for the units is 0755 whatever the umask, as its
+        // files are 0644: readable by the manager, written by this user alone.
+        return OpenSafeFolder(m_unitRoot, m_unitBelow, create ? std::optional<mode_t>(0755) : std::nullopt);
+    } catch (const UnsafeFolderError& e) {
+        throw ServiceException(std::string("Unable to use the unit folder: ") + e.what(), ERROR_ACCESS_DENIED);
+    } catch (const std::filesystem::filesystem_error& e) {
+        if (!create && (e.code().value() == ENOENT || e.code().value() == ENOTDIR))
+            return {};
+        throw ServiceException(std::string("Unable to use the unit folder: ") + e.what(),
+                               ServiceErrorFromErrno(e.code().value()));
+    }
+}
 
 SystemdServiceManager::~SystemdServiceManager() = default;
 
 std::vector<SystemdServiceManager::FoundUnit> SystemdServiceManager::AllUnits() const
 {
     std::vector<FoundUnit> units;
+    const OpenFolder folder = OpenUnitFolder(false);
+    if (folder.Fd() < 0)
+        return units;
     std::error_code error;
-    for (std::filesystem::directory_iterator entry(m_unitFolder, error), end; !error && entry != end;
+    for (std::filesystem::directory_iterator entry(folder.Entry("."), error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string fileName = entry->path().filename().string();
-        if (fileName.empty() || fileName[0] == '.' || !entry->is_regular_file())
+        if (fileName.empty() || fileName[0] == '.')
             continue;
         auto serviceName = ServiceNameOfUnit(fileName);
         if (!serviceName)
             continue;
-        auto unit = ParseUnitFile(ReadSmallFile(entry->path()));
+        auto unit = ParseUnitFile(ReadUnitFile(folder, fileName));
         if (unit)
             units.push_back(FoundUnit{fileName, std::move(*serviceName), std::move(*unit)});
     }
@@ -257,10 +321,11 @@ uint32_t SystemdServiceManager::Find(std::wstring_view name, FoundUnit& found) c
     } catch (const std::exception&) {
         return ERROR_INVALID_NAME;
     }
-    const std::filesystem::path exact = std::filesystem::path(m_unitFolder) / unitName;
-    std::error_code error;
-    if (std::filesystem::is_regular_file(exact, error)) {
-        if (auto unit = ParseUnitFile(ReadSmallFile(exact))) {
+    {
+        const OpenFolder folder = OpenUnitFolder(false);
+        if (folder.Fd() < 0)
+            return ERROR_SERVICE_DOES_NOT_EXIST;
+        if (auto unit = ParseUnitFile(ReadUnitFile(folder, unitName))) {
             found = FoundUnit{unitName, std::wstring(name), std::move(*unit)};
             return ERROR_SUCCESS;
         }
@@ -284,11 +349,8 @@ uint32_t SystemdServiceManager::WriteUnitFile(const std::string& unitName, const
 {
     if (const uint32_t refused = CheckUnitTexts(unit, m_systemUnits); refused != ERROR_SUCCESS)
         return refused;
-    // A folder made for the units is 0755 whatever the umask, as its files
-    // are 0644: readable by the manager, written by this user alone.
-    if (const int error = CreateFolders(m_unitFolder, 0755))
-        return ServiceErrorFromErrno(error);
-    const std::string path = (std::filesystem::path(m_unitFolder) / unitName).string();
+    const OpenFolder folder = OpenUnitFolder(true);
+    const std::filesystem::path path = folder.Entry(unitName);
     const std::string text = FormatUnitFile(unit, m_systemUnits);
     // Written whole, so that systemd never reads half a file; never through
     // a link someone left at that name.
@@ -373,7 +435,8 @@ uint32_t SystemdServiceManager::CreateService(const ServiceDefinition& definitio
     // unit the system ships in another folder) keeps its name: a file of ours
     // would replace or shadow it.
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(m_unitFolder) / unitName, error)))
+    if (const OpenFolder folder = OpenUnitFolder(false);
+        folder.Fd() >= 0 && std::filesystem::exists(std::filesystem::symlink_status(folder.Entry(unitName), error)))
         return ERROR_SERVICE_EXISTS;
     std::string path;
     if (const uint32_t loaded = m_bus->LoadUnit(unitName, path); loaded != ERROR_SUCCESS)
@@ -401,7 +464,8 @@ uint32_t SystemdServiceManager::CreateService(const ServiceDefinition& definitio
         // A service that failed to install leaves nothing behind.
         if (definition.startType == SERVICE_AUTO_START)
             m_bus->Enable(unitName, false);
-        ::unlink((std::filesystem::path(m_unitFolder) / unitName).c_str());
+        if (const OpenFolder folder = OpenUnitFolder(false); folder.Fd() >= 0)
+            ::unlinkat(folder.Fd(), unitName.c_str(), 0);
         m_bus->Reload();
     }
     return result;
@@ -426,7 +490,8 @@ uint32_t SystemdServiceManager::DeleteService(std::wstring_view name)
             return error;
     if (const uint32_t error = m_bus->Enable(found.unitName, false); error != ERROR_SUCCESS)
         return error;
-    if (::unlink((std::filesystem::path(m_unitFolder) / found.unitName).c_str()) != 0 && errno != ENOENT)
+    if (const OpenFolder folder = OpenUnitFolder(false);
+        folder.Fd() >= 0 && ::unlinkat(folder.Fd(), found.unitName.c_str(), 0) != 0 && errno != ENOENT)
         return ServiceErrorFromErrno(errno);
     m_pending.erase(found.unitName);
     return m_bus->Reload();
@@ -506,6 +571,18 @@ uint32_t SystemdServiceManager::ControlService(std::wstring_view name, uint32_t 
         return read;
     status = StatusInState(state);
     return ERROR_SUCCESS;
+}
+
+uint32_t SystemdServiceManager::EndService(std::wstring_view name)
+{
+    FoundUnit found;
+    uint32_t state = SERVICE_STOPPED;
+    if (const uint32_t error = FindWithState(name, found, state); error != ERROR_SUCCESS)
+        return error;
+    if (state == SERVICE_STOPPED)
+        return ERROR_SERVICE_NOT_ACTIVE;
+    m_pending.erase(found.unitName);
+    return m_bus->Kill(found.unitName, SIGKILL);
 }
 
 uint32_t SystemdServiceManager::QueryConfig(std::wstring_view name, ServiceConfig& config)

@@ -16,19 +16,28 @@
 //   start               StartUnit "replace" (a Disabled service is refused)
 //   stop                StopUnit "replace"
 //   pause, resume       KillUnit "all" with SIGSTOP, SIGCONT
+//   end                 KillUnit "all" with SIGKILL
 //   list                the unit files of the folder that carry the start-type
 //                       key, each with its status
 //
-// A service exists while its unit file with the start-type key lies in the
+// The unit folder and every unit file read are checked as the settings
+// store's keys are, on every request that reads them: a folder from the one
+// above "systemd" (or above a folder given) down, or a unit file, that
+// another user owns or can write, or a link in place of a folder below it,
+// is refused by name (a ServiceException, Access is denied), and nothing of
+// it is used: a unit another user could change would run their program as
+// this user. A service exists while its unit file with the start-type key lies in the
 // folder; names are compared without regard to case. systemd keeps no
 // password: one given for an account is not stored, and the account is taken
 // without one, as the local back end does. Start arguments cannot reach a
 // unit's program and are refused (ERROR_NOT_SUPPORTED) rather than dropped.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "CommonLib/FileAccess.h"
 #include "ServiceLib/ServiceManager.h"
 #include "ServiceLib/SystemdState.h"
 #include "ServiceLib/SystemdUnit.h"
@@ -54,6 +63,7 @@ public:
     uint32_t QueryStatus(std::wstring_view name, ServiceStatus& status) override;
     uint32_t StartService(std::wstring_view name, const std::vector<std::wstring>& arguments) override;
     uint32_t ControlService(std::wstring_view name, uint32_t control, ServiceStatus& status) override;
+    uint32_t EndService(std::wstring_view name) override;
     uint32_t QueryConfig(std::wstring_view name, ServiceConfig& config) override;
     uint32_t ChangeConfig(std::wstring_view name, const ServiceConfigChange& change) override;
 
@@ -65,7 +75,14 @@ private:
         SystemdUnit unit;
     };
 
-    SystemdServiceManager(std::unique_ptr<SystemdBus> bus, std::string unitFolder, bool systemUnits);
+    SystemdServiceManager(std::unique_ptr<SystemdBus> bus, std::filesystem::path unitRoot,
+                          std::filesystem::path unitBelow, bool systemUnits);
+
+    // The unit folder, opened (made, with `create`) as every folder of ours
+    // is (OpenSafeFolder, CommonLib/FileAccess.h); no folder when it is
+    // missing and not made. A folder another user could change is refused
+    // by name: ServiceException (Access is denied).
+    OpenFolder OpenUnitFolder(bool create) const;
 
     // The unit of a service, or ERROR_SERVICE_DOES_NOT_EXIST.
     uint32_t Find(std::wstring_view name, FoundUnit& found) const;
@@ -81,7 +98,11 @@ private:
     uint32_t CheckDisplayName(std::wstring_view serviceName, std::wstring_view displayName) const;
 
     std::unique_ptr<SystemdBus> m_bus;
-    std::string m_unitFolder;
+    // The folder the unit folder is reached from (through links, when it is
+    // reached so), and the folders from it down to the unit folder, which
+    // are made as needed and are never links.
+    std::filesystem::path m_unitRoot;
+    std::filesystem::path m_unitBelow;
     bool m_systemUnits;
     // The pause or resume each unit was sent last, until its main process
     // shows the effect.

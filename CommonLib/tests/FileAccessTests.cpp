@@ -22,7 +22,9 @@
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/NotCancelled.h"
+#include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/PipeRescue.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 
 namespace Orvalin {
@@ -627,16 +629,21 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
     ::chmod((base / "sticky").c_str(), 01777);
     fs::create_directory(base / "group");
     ::chmod((base / "group").c_str(), 0770);
+    // A group of others: root can give the folder one; another user's own
+    // group may be a group of the user alone, whose write bit is sound.
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown((base / "group").c_str(), static_cast<uid_t>(-1), 65534), 0);
+    const bool groupOfOthers = ::geteuid() == 0 || !IsPrivateGroupOf(::geteuid(), ::getegid());
     WriteBytes(base / "file", "x");
     struct Case {
         fs::path folder;
         std::string error;
     } cases[] = {
-        {base / "Orvalin" / "Modules" / "VqlPowershellCore", quoted(base / "Orvalin" / "Modules") + "is a link"},
-        {base / "shared" / "Work", quoted(base / "shared") + "can be written by other users and has no sticky bit"},
-        {base / "group", quoted(base / "group") + "can be written by other users and has no sticky bit"},
+        {base / "Orvalin" / "Modules" / "VqlPowershellCore", Testing::LinkText(base / "Orvalin" / "Modules")},
+        {base / "shared" / "Work", Testing::OthersCanWriteText(true, base / "shared")},
+        {base / "group", groupOfOthers ? Testing::OthersCanWriteText(true, base / "group") : "(no error)"},
         {base / "sticky" / "Work", "(no error)"},
-        {base / "file" / "Work", quoted(base / "file") + "is not a folder"},
+        {base / "file" / "Work", quoted(base / "file") + "is not a folder: move it away or name another folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.string());
@@ -648,6 +655,56 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
     EXPECT_THROW(PrepareSafeFolder(base, folder / "victim", 0700), std::invalid_argument);
     EXPECT_THROW(RequireSafeFolder(base / "Orvalin" / "Modules"), UnsafeFolderError);
     RequireSafeFolder(base / "Orvalin" / "Modules", true);
+}
+
+// A group's write bit lets others write, unless the group is the owner's
+// own: of the owner's name, the owner's primary group, with no other member
+// (a group for each user, under a umask of 002). Such a folder or file is
+// sound; one of any other group, or that every user can write, is not.
+// Needs root, whose group is such a group here, and who can give a folder
+// the group of others (65534).
+TEST(FileAccess, AGroupOfTheOwnerAloneMayWriteAndNoOtherMay)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the test gives folders and files the group of others (gid 65534)";
+    if (!Testing::RootsGroupIsRootsAlone())
+        GTEST_SKIP() << "root's group is no group of root's alone here";
+    EXPECT_TRUE(IsPrivateGroupOf(0, 0));
+    EXPECT_FALSE(IsPrivateGroupOf(0, 65534));
+    TempDir folder;
+    const struct {
+        const char* what;
+        bool file;
+        mode_t mode;
+        gid_t group;
+        bool sound;
+    } cases[] = {
+        {"a folder its owner's group alone may write", false, 0775, 0, true},
+        {"a folder another group may write", false, 0775, 65534, false},
+        {"a folder every user may write", false, 0777, 0, false},
+        {"a file its owner's group alone may write", true, 0664, 0, true},
+        {"a file another group may write", true, 0664, 65534, false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path made = folder / ("item" + std::to_string(++number));
+        const mode_t before = ::umask(002);
+        if (c.file)
+            WriteBytes(made, "x");
+        else
+            PrepareSafeFolder(folder.Path(), made, 0775);
+        ::umask(before);
+        ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(made.c_str(), 0, c.group), 0);
+        struct stat status {};
+        ASSERT_EQ(::stat(made.c_str(), &status), 0);
+        EXPECT_EQ(UnsafeStatusReason(status, made, !c.file).empty(), c.sound);
+        if (!c.file) {
+            EXPECT_EQ(ErrorOf([&] { PrepareSafeFolder(folder.Path(), made / "Work", 0700); }) == "(no error)", c.sound);
+            EXPECT_EQ(fs::exists(made / "Work"), c.sound);
+        }
+    }
 }
 
 }  // namespace

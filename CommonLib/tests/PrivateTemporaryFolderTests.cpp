@@ -34,7 +34,11 @@ struct Look {
     uid_t owner = 0;
     bool isFolder = false;
     bool same = false;
+    // What the notice of a temporary folder passed over was told.
+    std::string notice;
 };
+
+std::string g_notice;
 
 Look LookInChild(const fs::path& tmp)
 {
@@ -47,13 +51,14 @@ Look LookInChild(const fs::path& tmp)
         try {
             ::umask(0);
             ::setenv("TMPDIR", tmp.c_str(), 1);
+            SetTemporaryFolderNotice([](const std::string& told) { g_notice += told + "|"; });
             const fs::path folder = PrivateTemporaryFolder();
             const bool same = PrivateTemporaryFolder() == folder;
             struct stat status {};
             ::lstat(folder.c_str(), &status);
             text = folder.string() + "\n" + std::to_string(status.st_mode & 07777) + " " +
                    std::to_string(status.st_uid) + " " + std::to_string(S_ISDIR(status.st_mode) ? 1 : 0) + " " +
-                   std::to_string(same ? 1 : 0);
+                   std::to_string(same ? 1 : 0) + "\n" + g_notice;
         } catch (const std::exception& e) {
             text = std::string("error: ") + e.what();
         }
@@ -80,6 +85,8 @@ Look LookInChild(const fs::path& tmp)
         look.folder = folder;
         look.isFolder = isFolder != 0;
         look.same = same != 0;
+        in.ignore(1);
+        std::getline(in, look.notice);
     }
     return look;
 }
@@ -174,6 +181,58 @@ TEST(PrivateTemporaryFolder, ANameAnotherHoldsIsPassedOverForAFolderOfTheProcess
     if (!root)
         GTEST_SKIP() << "the rows of another user's folder need root (to give the folder to uid 65534); the other "
                         "kinds were tried";
+}
+
+// A temporary folder the environment names that another user owns, or that
+// others can write into without the sticky bit (as after "sudo -E" with a
+// user's TMPDIR), is no place for the private folder: the other user could
+// move it away and leave something else in its place. The system's own
+// folder serves instead, nothing is made in the one passed over, and the
+// notice says so, once. The row of another user's folder needs root.
+TEST(PrivateTemporaryFolder, ATemporaryFolderAnotherUserControlsIsPassedOverForTheSystemsOwn)
+{
+    const struct {
+        const char* what;
+        bool needsRoot;
+        mode_t mode;
+        uid_t owner;
+        std::string reason;
+    } cases[] = {
+        {"open to all without the sticky bit", false, 0777, ::geteuid(),
+         "can be written by other users and has no sticky bit: take away the write bits of its group and others"},
+        {"another user's", true, 0755, 65534, "belongs to another user: give it to "},
+        {"open to all with the sticky bit", false, 01777, ::geteuid(), ""},
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++tried;
+        TempDir tmp;
+        ASSERT_EQ(::chmod(tmp.Path().c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(tmp.Path().c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+        const Look look = LookInChild(tmp.Path());
+        ASSERT_FALSE(look.folder.empty()) << look.text;
+        EXPECT_EQ(look.mode, 0700u);
+        EXPECT_EQ(look.owner, ::geteuid());
+        if (c.reason.empty()) {
+            EXPECT_EQ(look.folder.parent_path(), tmp.Path());
+            EXPECT_EQ(look.notice, "");
+            continue;
+        }
+        EXPECT_EQ(look.folder.parent_path(), fs::path("/tmp"));
+        EXPECT_TRUE(fs::is_empty(tmp.Path()));
+        EXPECT_EQ(look.notice.rfind(
+                      "The temporary folder \"" + tmp.Path().string() + "\" the environment names " + c.reason, 0),
+                  0u)
+            << look.notice;
+        EXPECT_TRUE(look.notice.ends_with("; the private temporary folder is made in \"/tmp\" instead|"))
+            << look.notice;
+        ASSERT_EQ(::chown(tmp.Path().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+    }
+    if (tried < 3)
+        GTEST_SKIP() << "the row of another user's folder needs root (to give the folder to uid 65534)";
 }
 
 }  // namespace

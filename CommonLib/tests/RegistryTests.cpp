@@ -1,18 +1,26 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <thread>
 
+#include "CommonLib/FileAccess.h"
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/Registry.h"
+#include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/PipeRescue.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
+#include "tests/support/Patience.h"
 
 namespace Orvalin::Registry {
 namespace {
@@ -314,11 +322,12 @@ TEST_F(RegistryStore, FoldersAndFilesTakeTheirKeysBitsWhateverTheUmask)
          0600},
         {"per-user key with a password", "KEL_REGISTRY_USER_ROOT", [] { return CurrentUserKey::Instance(); },
          L"Password", 0700, 0700, 0600, 0600},
+        // The lock file holds nothing, but is its owner's alone in every key:
+        // whoever can open it can hold the key's writers.
         {"machine key", "KEL_REGISTRY_MACHINE_ROOT", [] { return LocalMachineKey::Instance(); }, L"ImagePath", 0755,
-         0755, 0644, 0644},
-        // The lock file holds nothing; the key's folder closes it to others.
+         0755, 0644, 0600},
         {"machine key with a password", "KEL_REGISTRY_MACHINE_ROOT", [] { return LocalMachineKey::Instance(); },
-         L"Password", 0755, 0700, 0600, 0644},
+         L"Password", 0755, 0700, 0600, 0600},
     };
     for (const mode_t mask : {0000, 0022, 0077}) {
         for (const auto& kind : kinds) {
@@ -381,36 +390,43 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
     const fs::path services = store / "system" / "services";
     const fs::path folder = services / "m0";
     const fs::path file = folder / "values.reg";
-    const std::string othersWrite = "can be written by other users and has no sticky bit";
+    const auto folderOpen = [](const fs::path& path) { return Testing::OthersCanWriteText(true, path); };
+    // A group's write bit is refused for a group of others (which root can
+    // give the folder or file), not for the owner's group alone.
+    const bool groupOfOthers = ::geteuid() == 0 || !IsPrivateGroupOf(::geteuid(), ::getegid());
     const struct {
         const char* what;
         fs::path changed;
         mode_t mode;
         std::string fault;
+        bool group;
     } cases[] = {
-        {"the store's root open to all", store, 0777, "The folder \"" + store.string() + "\" " + othersWrite},
-        {"the services folder open to all", services, 0777, "The folder \"" + services.string() + "\" " + othersWrite},
-        {"the services folder open to its group", services, 0775,
-         "The folder \"" + services.string() + "\" " + othersWrite},
-        {"the key's folder open to others", folder, 0757, "The folder \"" + folder.string() + "\" " + othersWrite},
-        {"the values file open to all", file, 0666, "The file \"" + file.string() + "\" can be written by other users"},
-        {"the values file open to its group", file, 0664,
-         "The file \"" + file.string() + "\" can be written by other users"},
+        {"the store's root open to all", store, 0777, folderOpen(store), false},
+        {"the services folder open to all", services, 0777, folderOpen(services), false},
+        {"the services folder open to its group", services, 0775, folderOpen(services), true},
+        {"the key's folder open to others", folder, 0757, folderOpen(folder), false},
+        {"the values file open to all", file, 0666, Testing::OthersCanWriteText(false, file), false},
+        {"the values file open to its group", file, 0664, Testing::OthersCanWriteText(false, file), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.group && !groupOfOthers)
+            continue;
         const mode_t was = ModeOf(c.changed);
         ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
+        if (c.group && ::geteuid() == 0)
+            ASSERT_EQ(::chown(c.changed.c_str(), static_cast<uid_t>(-1), 65534), 0);
         ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, c.fault);
         ::chmod(c.changed.c_str(), was);
+        if (c.group && ::geteuid() == 0)
+            ASSERT_EQ(::chown(c.changed.c_str(), static_cast<uid_t>(-1), 0), 0);
         EXPECT_EQ(opened->GetValue(L"ImagePath")->GetString(), L"/bin/true");
     }
 
     // A link in place of the key's folder is never followed.
     fs::rename(folder, services / "elsewhere");
     fs::create_directory_symlink(services / "elsewhere", folder);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
-                          "The folder \"" + folder.string() + "\" is a link");
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, Testing::LinkText(folder));
     fs::remove(folder);
     fs::rename(services / "elsewhere", folder);
 
@@ -436,16 +452,15 @@ TEST_F(RegistryStore, AKeyAnotherUserOwnsIsRefusedByName)
     const fs::path services = m_dir / "machine" / "system" / "services";
     const fs::path folder = services / "m0";
     const fs::path file = folder / "values.reg";
-    const std::string belongs = "belongs to another user";
     for (const fs::path& given : {services, folder}) {
         SCOPED_TRACE(given);
         ASSERT_EQ(::chown(given.c_str(), 65534, 65534), 0);
         ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
-                              "The folder \"" + given.string() + "\" " + belongs);
+                              Testing::AnotherUsersTextForRoot(true, given));
         ASSERT_EQ(::chown(given.c_str(), 0, 0), 0);
     }
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, "The file \"" + file.string() + "\" " + belongs);
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, Testing::AnotherUsersTextForRoot(false, file));
     ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
 
     // Another user's key folder put in place of root's, with a record that
@@ -455,8 +470,7 @@ TEST_F(RegistryStore, AKeyAnotherUserOwnsIsRefusedByName)
     Testing::WriteBytes(file, Testing::ReadBytes(services / "aside" / "values.reg"));
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file,
-                          "The folder \"" + folder.string() + "\" " + belongs);
+    ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, Testing::AnotherUsersTextForRoot(true, folder));
     fs::remove_all(folder);
     fs::rename(services / "aside", folder);
 
@@ -632,6 +646,132 @@ TEST_F(RegistryStore, ConcurrentWritersLoseNothing)
     // No temporary files are left behind.
     for (const auto& entry : fs::directory_iterator(m_dir / "user" / "software" / "kel" / "settings"))
         EXPECT_EQ(entry.path().extension(), entry.path().filename() == ".lock" ? "" : ".reg") << entry.path();
+}
+
+// A key's lock file is its owner's alone in every key, so that no other user
+// can take the lock and hold the key's writers (one an earlier version left
+// open to others is closed to them at the next write); a writer that waits
+// for a lock another writer holds is ended by the cancel within a look, and
+// writes nothing. The other user's row needs root.
+TEST_F(RegistryStore, NoOtherUserCanHoldAKeysWritersAndAWaitForItsLockEndsAtTheCancel)
+{
+    const auto key = LocalMachineKey::Instance()->CreateKey(L"SYSTEM\\CurrentControlSet\\Services\\LockT");
+    key->NewValue(L"ImagePath")->SetString(L"/bin/true");
+    const fs::path folder = m_dir / "machine" / "system" / "currentcontrolset" / "services" / "lockt";
+    const fs::path lock = folder / ".lock";
+    EXPECT_EQ(ModeOf(lock), 0600u);
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);
+    key->NewValue(L"Start")->SetDword(3);
+    EXPECT_EQ(ModeOf(lock), 0600u);
+    if (::geteuid() == 0) {
+        ::chmod(m_dir.Path().c_str(), 0755);
+        // The key's values are there for every user to read; its lock is not.
+        EXPECT_TRUE(Testing::AsOtherUser([&] {
+            const int values = ::open((folder / "values.reg").c_str(), O_RDONLY | O_CLOEXEC);
+            const int taken = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+            return values >= 0 && taken < 0 && errno == EACCES;
+        }));
+        // In a key folder with the sticky bit, a lock file another user put
+        // there first is refused by name, whatever its bits.
+        for (const mode_t bits : {0644, 0666}) {
+            SCOPED_TRACE(bits);
+            ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+            fs::remove(lock);
+            Testing::WriteBytes(lock, "");
+            ASSERT_EQ(::chmod(lock.c_str(), bits), 0);
+            ASSERT_EQ(::chown(lock.c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+            const Exception e = CaughtBy([&] { key->NewValue(L"ImagePath")->SetString(L"/bin/false"); });
+            EXPECT_EQ(e.ResultCode(), ERROR_UNTRUSTED_KEY);
+            EXPECT_THAT(std::string(e.what()), ::testing::EndsWith(Testing::AnotherUsersTextForRoot(false, lock)));
+            fs::remove(lock);
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        }
+        EXPECT_EQ(key->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+        key->NewValue(L"Start")->SetDword(3);
+    }
+
+    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::future<std::string> write = std::async(std::launch::async, [&] {
+        try {
+            key->NewValue(L"ImagePath")->SetString(L"/bin/false");
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    });
+    bool cancelled = false;
+    EXPECT_TRUE(KelTest::WaitUntil([&] {
+        return (cancelled = CancelListedWaits({}, KeyLockWaitKind) == 1) ||
+               write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }));
+    const auto cancel = std::chrono::steady_clock::now();
+    EXPECT_EQ(write.get(), "Operation has been cancelled");
+    EXPECT_LT(std::chrono::steady_clock::now() - cancel, std::chrono::seconds(1));
+    EXPECT_TRUE(cancelled);
+    ::close(held);
+    EXPECT_EQ(key->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+}
+
+// A key's folders are made one at a time, each only below one found sound:
+// a store root another user owns or others can write into, or a link in
+// place of a folder below the root, is refused before anything is made
+// (the link's target stays empty), as opening the key refuses it. The row
+// of another user's root needs root.
+TEST_F(RegistryStore, NoKeyIsMadeThroughAFolderAnotherUserControlsOrALink)
+{
+    const fs::path store = m_dir / "machine";
+    TempDir victim;
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        std::string fault;
+    } cases[] = {
+        {"a link below the root", false,
+         [&] {
+             fs::create_directories(store);
+             fs::create_directory_symlink(victim.Path(), store / "system");
+         },
+         Testing::LinkText(store / "system")},
+        {"a link below a root others can write into", false,
+         [&] {
+             fs::create_directories(store / "system");
+             fs::create_directory_symlink(victim.Path(), store / "system" / "currentcontrolset");
+             ASSERT_EQ(::chmod(store.c_str(), 0777), 0);
+         },
+         Testing::OthersCanWriteText(true, store)},
+        {"a link in a root another user owns", true,
+         [&] {
+             fs::create_directories(store);
+             fs::create_directory_symlink(victim.Path(), store / "system");
+             ASSERT_EQ(::lchown((store / "system").c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+             ASSERT_EQ(::chown(store.c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+         },
+         Testing::AnotherUsersTextForRoot(true, store)},
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++tried;
+        fs::remove_all(store);
+        c.plant();
+        for (const bool create : {true, false}) {
+            const Exception e = CaughtBy([&] {
+                const auto root = LocalMachineKey::Instance();
+                create ? root->CreateKey(L"SYSTEM\\CurrentControlSet\\Services\\Z")
+                       : root->OpenKey(L"SYSTEM\\CurrentControlSet\\Services\\Z");
+            });
+            EXPECT_EQ(e.ResultCode(), ERROR_UNTRUSTED_KEY) << create;
+            EXPECT_THAT(std::string(e.what()), ::testing::EndsWith(": " + c.fault)) << create;
+        }
+        EXPECT_TRUE(fs::is_empty(victim.Path()));
+    }
+    if (tried < 3)
+        GTEST_SKIP() << "the row of another user's root needs root (to give the folder to uid 65534)";
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
+#include "CommonLib/PrivateTemporaryFolder.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Framework/Options.h"
@@ -610,6 +611,7 @@ void SetupLogging(const LogFileSettings& settings)
     }
     g_sink = sink;
     SetProcessLogger(&WriteProcessRecord);
+    SetTemporaryFolderNotice([](const std::string& text) { KEL_LOG(warning) << text; });
     g_logFolder = folder.string();
 
     // A log file that cannot be written (disk full, folder removed) must not

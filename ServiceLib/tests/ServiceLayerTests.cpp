@@ -20,6 +20,7 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/LocalServiceManager.h"
@@ -218,6 +219,53 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
     service.WaitForState(SERVICE_STOPPED, KelTest::Patience);
     EXPECT_EQ(service.Status().currentState, SERVICE_STOPPED);
     fs::remove(pidFile);
+}
+
+// The removal of a service whose program ignores the stop (the service Stop
+// Pending) ends the program first, never leaving it to run on without a
+// record: a later service of the name starts one program, not a second.
+TEST_F(LocalServices, TheRemovalOfAServiceStopPendingEndsItsProgramFirst)
+{
+    const fs::path pidFile = m_runFolder.parent_path() / ("stop-pending-" + std::to_string(::getpid()));
+    Service service = Install(
+        L"Stubborn", L"/bin/sh \"" + Utf8ToUtf16(kFixtures) + L"/ignores-term.sh\" \"" + pidFile.wstring() + L"\"");
+    service.Start({}, KelTest::Patience);
+    const pid_t pid = OnlyPid();
+    ASSERT_TRUE(WaitFor([&] { return ReadBytes(pidFile).find('\n') != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadBytes("/proc/" + std::to_string(pid) + "/cmdline").rfind("/bin/sleep", 0) == 0; }));
+    ErrorOf([&] { service.Stop(1s); });
+    EXPECT_EQ(service.QueryStatus(), SERVICE_STOP_PENDING);
+
+    UninstallService(m_scm, L"Stubborn");
+    EXPECT_EQ(ProbeProcess(pid).state, ProcessState::Gone) << "the program runs on";
+    EXPECT_TRUE(ListServices(m_scm).empty());
+    EXPECT_TRUE(RecordedPids().empty());
+    fs::remove(pidFile);
+}
+
+// A refusal of the store names the folder or file and what to change on
+// every request, an install among them, which looks at every other service
+// for a name taken.
+TEST_F(LocalServices, AnInstallIntoAStoreOthersCanChangeSaysWhichFolderAndWhatToChange)
+{
+    Install(L"First", L"/bin/sleep 600");
+    const char* machine = std::getenv("KEL_REGISTRY_MACHINE_ROOT");
+    ASSERT_NE(machine, nullptr);
+    const fs::path store = machine;
+    const fs::path first = store / "system" / "currentcontrolset" / "services" / "first";
+    for (const fs::path& opened : {store, first}) {
+        SCOPED_TRACE(opened.string());
+        struct stat before {};
+        ASSERT_EQ(::stat(opened.c_str(), &before), 0);
+        ASSERT_EQ(::chmod(opened.c_str(), 0777), 0);
+        uint32_t code = 0;
+        const std::string error = ErrorOf([&] { Install(L"New", L"/bin/sleep 600"); }, &code);
+        ::chmod(opened.c_str(), before.st_mode & 07777);
+        EXPECT_NE(error.find(Testing::OthersCanWriteText(true, opened)), std::string::npos) << error;
+        EXPECT_EQ(code, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(ListServices(m_scm).size(), 1u);
+    }
 }
 
 // Every wait for a state ends at the program's cancel, long before its

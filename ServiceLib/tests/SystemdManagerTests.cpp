@@ -15,6 +15,7 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommonLib/tests/RefusalTexts.h"
 #include "ServiceLib/Scm.h"
 #include "ServiceLib/ServiceErrors.h"
 #include "ServiceLib/ServiceManager.h"
@@ -466,6 +468,105 @@ TEST_F(PrivateSystemd, TheCancelEndsEveryWaitForAStateAtOnce)
         EXPECT_LT(std::chrono::steady_clock::now() - begun, seconds(5));
         EXPECT_EQ(ends.QueryStatus(), SERVICE_STOPPED);
     }
+}
+
+// The removal of a service whose program ignores the stop (the service Stop
+// Pending) ends the program first, never leaving it to run on without a
+// unit: a later service of the name starts one program, not a second.
+TEST_F(PrivateSystemd, TheRemovalOfAServiceStopPendingEndsItsProgramFirst)
+{
+    const std::string fixtures = std::string(KEL_SOURCE_DIR) + "/ServiceLib/tests/fixtures";
+    const std::filesystem::path pidFile = m_root / "pid-stubborn";
+    const std::string line = "/bin/sh \"" + fixtures + "/ignores-term.sh\" \"" + pidFile.string() + "\"";
+    ScmHandle scm = Manager();
+    Service service = InstallService(scm, L"Stubborn", L"Stubborn", std::wstring(line.begin(), line.end()), L"", L"",
+                                     SERVICE_DEMAND_START, L"", {});
+    service.Start({}, kWait);
+    pid_t pid = 0;
+    ASSERT_TRUE(KelTest::WaitUntil([&] {
+        const std::string text = UnitFileText(pidFile);
+        if (text.find('\n') == std::string::npos)
+            return false;
+        pid = std::stoi(text);
+        return UnitFileText("/proc/" + std::to_string(pid) + "/cmdline").rfind("/bin/sleep", 0) == 0;
+    }));
+    EXPECT_EQ(ThrownCode([&] { service.Stop(seconds(1)); }), ERROR_SERVICE_REQUEST_TIMEOUT);
+    EXPECT_EQ(service.QueryStatus(), SERVICE_STOP_PENDING);
+    TakeCalls();
+
+    UninstallService(scm, L"Stubborn");
+    EXPECT_TRUE(KelTest::WaitUntil([&] { return ::kill(pid, 0) != 0; })) << "the program runs on";
+    EXPECT_FALSE(std::filesystem::exists(m_units / "Stubborn.service"));
+    const Calls calls = TakeCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "KillUnit Stubborn.service all " + std::to_string(SIGKILL)),
+              calls.end());
+    EXPECT_EQ(calls.back(), "Reload");
+}
+
+// A unit folder others can write into, or a unit file another user owns or
+// others can write, is refused by name, with what to change, by every
+// request that reads it, and nothing starts: the unit's program would run as
+// this user. The row of another user's file needs root.
+TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStarts)
+{
+    ScmHandle scm = Manager();
+    InstallService(scm, L"Vic", L"Vic", L"/bin/sleep 300", L"", L"", SERVICE_DEMAND_START, L"", {});
+    const std::filesystem::path file = m_units / "Vic.service";
+    using Orvalin::Testing::OthersCanWriteText;
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> change, undo;
+        std::string fault;
+    } cases[] = {
+        {"the unit folder open to all", false, [&] { ::chmod(m_units.c_str(), 0777); },
+         [&] { ::chmod(m_units.c_str(), 0755); }, OthersCanWriteText(true, m_units)},
+        {"the folder above it open to all", false, [&] { ::chmod(m_root.c_str(), 0777); },
+         [&] { ::chmod(m_root.c_str(), 0755); }, OthersCanWriteText(true, m_root)},
+        {"the unit file open to all", false, [&] { ::chmod(file.c_str(), 0666); }, [&] { ::chmod(file.c_str(), 0644); },
+         OthersCanWriteText(false, file)},
+        {"the unit file another user's", true, [&] { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); },
+         [&] { ASSERT_EQ(::chown(file.c_str(), 0, 0), 0); }, Orvalin::Testing::AnotherUsersTextForRoot(false, file)},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> call;
+    } requests[] = {
+        {"start", [&] { OpenService(scm, L"Vic", SERVICE_ALL_ACCESS).Start({}, kWait); }},
+        {"list", [&] { ListServices(scm); }},
+        {"add", [&] { InstallService(scm, L"New", L"New", L"/bin/true", L"", L"", SERVICE_DEMAND_START, L"", {}); }},
+        {"change", [&] { OpenService(scm, L"Vic", SERVICE_ALL_ACCESS).SetBinaryPathName(L"/bin/true"); }},
+        {"remove", [&] { UninstallService(scm, L"Vic"); }},
+    };
+    TakeCalls();
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        ++tried;
+        for (const auto& request : requests) {
+            SCOPED_TRACE(std::string(c.what) + ", " + request.what);
+            c.change();
+            std::string error = "no error";
+            try {
+                request.call();
+            } catch (const ServiceException& e) {
+                error = e.what();
+                EXPECT_EQ(e.Code(), ERROR_ACCESS_DENIED);
+            }
+            c.undo();
+            EXPECT_NE(error.find(c.fault), std::string::npos) << error;
+            for (const std::string& call : TakeCalls())
+                EXPECT_EQ(call.rfind("LoadUnit", 0), 0u) << call;
+            EXPECT_TRUE(std::filesystem::exists(file));
+            EXPECT_FALSE(std::filesystem::exists(m_units / "New.service"));
+        }
+    }
+    // Sound again, the same start runs the unit.
+    OpenService(scm, L"Vic", SERVICE_ALL_ACCESS).Start({}, kWait);
+    EXPECT_EQ(OpenService(scm, L"Vic", SERVICE_QUERY_STATUS).QueryStatus(), SERVICE_RUNNING);
+    if (tried < 4)
+        GTEST_SKIP() << "the row of another user's unit file needs root (to give it to uid 65534)";
 }
 
 // An account is taken as the local back end takes it: ".\\name" is the local

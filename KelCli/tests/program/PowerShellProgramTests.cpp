@@ -2,9 +2,13 @@
 // folders into the "Modules" folder of a private data folder, their zone marks
 // (extended attributes) removed, and the module path of a private machine
 // settings store extended.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,12 +20,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/TempDir.h"
+#include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
+#include "tests/support/Patience.h"
 
 using KelTest::ProgramResult;
 using KelTest::ProgramRun;
@@ -495,6 +502,34 @@ TEST_F(PowerShellProgram, AModuleThatCannotBeTakenStopsTheFolderBeforeTheFirstCo
         EXPECT_FALSE(fs::exists(Modules() / "VqlPowershellA")) << "nothing is copied";
         EXPECT_FALSE(fs::exists(Modules() / "VqlPowershellZ")) << "nothing is copied";
     }
+}
+
+// While another writer holds the lock of the module path's key, the
+// installation waits for it; an interrupt ends the wait within a second, as
+// cancelled, and the module path is as it was (the copy, made before the
+// wait, stays).
+TEST_F(PowerShellProgram, AnInterruptEndsAWaitForTheModulePathsLockWithTheModulePathAsItWas)
+{
+    SetModulePath(L"A;B");
+    const fs::path file = AddSourceFile("VqlPowershellCore.psm1");
+    const fs::path lock =
+        m_folder / "machine" / "system" / "currentcontrolset" / "control" / "session manager" / "environment" / ".lock";
+    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0) << lock;
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    KelCommandTest::TypedSession session({"powershell", "install-module", "--file-name", file.string()});
+    ASSERT_TRUE(KelTest::WaitUntil(
+        [&] { return session.HasEnded() || fs::exists(Modules() / "VqlPowershellCore" / "VqlPowershellCore.psm1"); }));
+    // Past the copy, at the lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Signal(SIGINT);
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << session.Seen();
+    EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+    EXPECT_THAT(session.Seen(), Not(HasSubstr("succeeded")));
+    ::close(held);
+    EXPECT_EQ(ModulePath(), std::make_pair(std::wstring(L"A;B"), std::uint32_t{Orvalin::Registry::REG_EXPAND_SZ}));
 }
 
 TEST_F(PowerShellProgram, HelpShowsTheOptionsAndInstallsNothing)

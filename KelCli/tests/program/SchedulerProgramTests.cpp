@@ -2,9 +2,11 @@
 // manager: services recorded in a private machine settings store, their
 // programs (/bin/sleep) run detached and probed, configuration files in a
 // private data folder. Whatever a test leaves running is killed when it ends.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,8 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/Registry.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/OtherUser.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
@@ -702,6 +706,125 @@ TEST_F(SchedulerProgram, AnInterruptEndsEveryWaitForAServiceAtOnce)
     }
 }
 
+// An add makes its record's folders one at a time, each only below one
+// found sound: through a store root another user owns, or one others can
+// write into, nothing is made, not even inside the folder a link planted
+// there leads to, and the add says which folder and what to change, as a
+// start of the same record does. The row of another user's root needs root.
+TEST_F(SchedulerProgram, AnAddMakesNothingThroughAStoreRootAnotherUserControls)
+{
+    const fs::path machine = m_folder / "machine";
+    const fs::path victim = m_folder / "victim";
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        std::string fault;
+    } cases[] = {
+        {"a root others can write into", false,
+         [&] {
+             fs::create_directories(machine);
+             ::chmod(machine.c_str(), 0777);
+             fs::create_directory_symlink(victim, machine / "system");
+         },
+         Orvalin::Testing::OthersCanWriteText(true, machine)},
+        {"a root another user owns", true,
+         [&] {
+             fs::create_directories(machine);
+             fs::create_directory_symlink(victim, machine / "system");
+             ASSERT_EQ(::lchown((machine / "system").c_str(), 65534, 65534), 0);
+             ASSERT_EQ(::chown(machine.c_str(), 65534, 65534), 0);
+         },
+         Orvalin::Testing::AnotherUsersTextForRoot(true, machine)},
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++tried;
+        fs::remove_all(machine);
+        fs::remove_all(victim);
+        fs::create_directory(victim);
+        ::chmod(victim.c_str(), 0700);
+        c.plant();
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"scheduler", "add", "--service-name", "Z", "--sched-name", "WIN0001",
+                                       "--exe-path-name", "/bin/sleep 600", "--startup-mode", "Disabled"},
+              std::vector<std::string>{"scheduler", "start", "--name", "Z"}}) {
+            const ProgramResult result = Run(command);
+            EXPECT_THAT(result.out, HasSubstr(c.fault)) << command[1];
+            EXPECT_THAT(result.out, Not(HasSubstr("Completed successfully"))) << command[1];
+        }
+        EXPECT_TRUE(fs::is_empty(victim)) << "made through the link";
+    }
+    fs::remove_all(machine);
+    if (tried < 2)
+        GTEST_SKIP() << "the row of another user's root needs root (to give the folder to uid 65534)";
+}
+
+// Under a umask of 002 with a group for each user, the folders "mkdir -p"
+// makes are 0775 of the user's own group, which has nobody else in it: the
+// scheduler works and logs there as usual. The same folder of a group of
+// others is refused by name, with what to change. Needs root, whose group is
+// root's alone here, and who can give the folder the group of others.
+TEST_F(SchedulerProgram, AFolderOfTheUsersOwnGroupServesAndOneOfAGroupOfOthersIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the test gives the data folder the group of others (gid 65534)";
+    if (!Orvalin::Testing::RootsGroupIsRootsAlone())
+        GTEST_SKIP() << "root's group is no group of root's alone here";
+    const fs::path data = m_folder / "data";
+    const mode_t before = ::umask(002);
+    fs::create_directories(data);
+    ::umask(before);
+    struct stat status {};
+    ASSERT_EQ(::stat(data.c_str(), &status), 0);
+    ASSERT_EQ(status.st_mode & 07777, 0775u);
+    std::string out;
+    const std::string log = LogOfRun({"scheduler", "add", "--service-name", "Grouped", "--sched-name", "WIN0001",
+                                      "--exe-path-name", "/bin/sleep 600", "--startup-mode", "Disabled"},
+                                     &out);
+    EXPECT_THAT(out, HasSubstr("Completed successfully.")) << out;
+    EXPECT_THAT(log, HasSubstr("Grouped"));
+
+    ASSERT_EQ(::chown(data.c_str(), 0, 65534), 0);
+    const ProgramResult refused = Run({"scheduler", "list-all"});
+    EXPECT_THAT(refused.out, HasSubstr(Orvalin::Testing::OthersCanWriteText(true, data)));
+    EXPECT_THAT(refused.out, Not(HasSubstr("Completed successfully")));
+}
+
+// While another writer holds the lock of a service's record, a modify waits
+// for it; an interrupt ends the wait within a second, as cancelled, and the
+// record is as it was. No other user can take that lock: its file is the
+// owner's alone.
+TEST_F(SchedulerProgram, AnInterruptEndsAWaitForARecordsLockWithTheRecordAsItWas)
+{
+    AddDisabled("LockT", "WIN0001");
+    const fs::path lock = m_folder / "machine" / "system" / "currentcontrolset" / "services" / "lockt" / ".lock";
+    struct stat status {};
+    ASSERT_EQ(::stat(lock.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0) << lock;
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    KelCommandTest::TypedSession session(
+        {"scheduler", "modify", "--service-name", "LockT", "--exe-path-name", "/bin/false"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto interrupted = std::chrono::steady_clock::now();
+    session.Signal(SIGINT);
+    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << session.Seen();
+    EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+    EXPECT_THAT(session.Seen(), Not(HasSubstr("Successfully modified")));
+    ::close(held);
+    EXPECT_EQ(Orvalin::Registry::LocalMachineKey::Instance()
+                  ->OpenKey(L"SYSTEM\\CurrentControlSet\\Services\\LockT")
+                  ->GetValue(L"ImagePath")
+                  ->GetString(),
+              L"/bin/sleep 600");
+}
+
 // The service records of the machine store get fixed bits whatever the
 // umask the program runs under; a record another user could have replaced
 // (a folder or file on its way that others can write, or that another user
@@ -744,7 +867,6 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
     }
     const fs::path record = services / "m0" / "values.reg";
     const fs::path aside = services / "aside";
-    const std::string othersWrite = "can be written by other users";
     const struct {
         const char* what;
         bool needsRoot;
@@ -752,13 +874,12 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
         std::string fault;
     } cases[] = {
         {"the services folder open to all", false, [&] { ::chmod(services.c_str(), 0777); },
-         [&] { ::chmod(services.c_str(), 0755); },
-         "The folder \"" + services.string() + "\" " + othersWrite + " and has no sticky bit"},
+         [&] { ::chmod(services.c_str(), 0755); }, Orvalin::Testing::OthersCanWriteText(true, services)},
         {"the record open to all", false, [&] { ::chmod(record.c_str(), 0666); },
-         [&] { ::chmod(record.c_str(), 0644); }, "The file \"" + record.string() + "\" " + othersWrite},
+         [&] { ::chmod(record.c_str(), 0644); }, Orvalin::Testing::OthersCanWriteText(false, record)},
         {"the record another user's", true, [&] { ASSERT_EQ(::chown(record.c_str(), 65534, 65534), 0); },
          [&] { ASSERT_EQ(::chown(record.c_str(), 0, 0), 0); },
-         "The file \"" + record.string() + "\" belongs to another user"},
+         Orvalin::Testing::AnotherUsersTextForRoot(false, record)},
         {"the key's folder another user's, put in place of root's", true,
          [&] {
              fs::rename(services / "m0", aside);
@@ -771,20 +892,34 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
              fs::remove_all(services / "m0");
              fs::rename(aside, services / "m0");
          },
-         "The folder \"" + (services / "m0").string() + "\" belongs to another user"},
+         Orvalin::Testing::AnotherUsersTextForRoot(true, services / "m0")},
+    };
+    // Every verb that reads the records says what is wrong, and where, and
+    // what to change: an add too, which looks at every record for a name
+    // taken.
+    const std::vector<std::vector<std::string>> verbs = {
+        {"scheduler", "start", "--name", "M0"},
+        {"scheduler", "stop", "--name", "M0"},
+        {"scheduler", "delete", "--name", "M0"},
+        {"scheduler", "add", "--service-name", "New", "--sched-name", "WIN0009", "--exe-path-name", "/bin/sleep 600",
+         "--startup-mode", "Disabled"},
     };
     const bool root = ::geteuid() == 0;
     for (const auto& c : cases) {
         if (c.needsRoot && !root)
             continue;
-        SCOPED_TRACE(c.what);
-        c.change();
-        const ProgramResult result = Run({"scheduler", "start", "--name", "M0"});
-        c.undo();
-        EXPECT_THAT(result.out + result.err, HasSubstr(c.fault));
-        EXPECT_THAT(result.out, Not(HasSubstr("Successfully started")));
-        EXPECT_TRUE(RecordedPids().empty()) << "a run recorded";
-        EXPECT_FALSE(fs::exists(marker)) << "their program ran";
+        for (const auto& verb : verbs) {
+            SCOPED_TRACE(std::string(c.what) + ", " + verb[1]);
+            c.change();
+            const ProgramResult result = Run(verb);
+            c.undo();
+            EXPECT_THAT(result.out + result.err, HasSubstr(c.fault));
+            EXPECT_THAT(result.out, Not(HasSubstr("Successfully")));
+            EXPECT_TRUE(RecordedPids().empty()) << "a run recorded";
+            EXPECT_FALSE(fs::exists(marker)) << "their program ran";
+            EXPECT_TRUE(Installed("M0"));
+            EXPECT_FALSE(Installed("New"));
+        }
     }
 
     // With the record sound again the same start runs it: the look above

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommonLib/tests/RefusalTexts.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 
@@ -162,7 +163,7 @@ TEST_F(SharedDataFolder, AnotherUsersProductFolderIsRefusedAndNothingIsWrittenTh
     // its own folder there.
     EXPECT_FALSE(Orvalin::KelCli::MayUseSharedDataFolder(Shared().string()));
 
-    const std::string refused = "The folder \"" + Product().string() + "\" belongs to another user";
+    const std::string refused = Orvalin::Testing::AnotherUsersTextForRoot(true, Product());
     const std::vector<std::vector<std::string>> commands = {
         {"scheduler", "add", "--service-name", "Nightly", "--sched-name", "WIN0001", "--exe-path-name",
          "/bin/sleep 600", "--startup-mode", "Disabled"},

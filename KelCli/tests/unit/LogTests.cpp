@@ -12,7 +12,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/tests/RefusalTexts.h"
 #include "KelCli/Log/Logging.h"
 
 using namespace Orvalin::KelCli;
@@ -231,9 +233,14 @@ TEST_F(LogFileTest, WorkFolderOthersCanWriteWithoutTheStickyBitGetsNoLogFile)
         mode_t mode;
         bool logged;
     };
-    for (const Case& c : {Case{0777, false}, Case{0730, false}, Case{01777, true}, Case{0700, true}}) {
+    // A group's write bit is refused for a group of others, which root can
+    // give the folder; another user's own group may be one of the user alone.
+    const bool groupOfOthers = ::geteuid() == 0 || !Orvalin::IsPrivateGroupOf(::geteuid(), ::getegid());
+    for (const Case& c : {Case{0777, false}, Case{0730, !groupOfOthers}, Case{01777, true}, Case{0700, true}}) {
         fs::create_directories(m_folder);
         ASSERT_EQ(::chmod(m_folder.c_str(), c.mode), 0);
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(m_folder.c_str(), 0, c.mode == 0730 ? 65534 : 0), 0);
         testing::internal::CaptureStderr();
         SetupLogging({m_folder.string(), DefaultLogRotationSize});
         KEL_LOG(info) << "a record";
@@ -244,8 +251,8 @@ TEST_F(LogFileTest, WorkFolderOthersCanWriteWithoutTheStickyBitGetsNoLogFile)
         if (c.logged) {
             EXPECT_EQ(error, "") << std::oct << c.mode;
         } else {
-            EXPECT_EQ(error, "The folder \"" + m_folder.string() +
-                                 "\" can be written by other users and has no sticky bit; no log file is written.\n");
+            EXPECT_EQ(error, Orvalin::Testing::OthersCanWriteText(true, std::filesystem::path(m_folder.string())) +
+                                 "; no log file is written.\n");
         }
         RemoveLogSinks();
         fs::remove_all(m_folder);
