@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "CommonLib/CaseCompare.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/DataTypeMapping/DataTypeMappingCommands.h"
@@ -88,49 +89,50 @@ constexpr CommandRow Words[] = {
 // clang-format on
 
 // The verbs, in each group's registration order; the same columns, with the
-// group's word first and the description its usage shows.
+// group's word first and the description its usage shows, and last the names
+// a verb creates, renames or removes (CommandRow::Names).
 // clang-format off
 constexpr CommandRow Verbs[] = {
     {L"batch", L"execute", L"Execute a batch of commands listed in a JSON file", "Batch: Execute Arguments", Everywhere, LoginNeed::None, L"BatchExecuteCommand", &MakeCommand<BatchExecuteCommand>},
     {L"batch", L"generate-file", L"Generate an empty batch command file", "Batch: Generate File Arguments", Everywhere, LoginNeed::None, L"BatchGenerateFileCommand", &MakeCommand<BatchGenerateFileCommand>},
 
-    {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, L"ConnectionAddCommand", &MakeCommand<ConnectionAddCommand>},
+    {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, L"ConnectionAddCommand", &MakeCommand<ConnectionAddCommand>, ObjectNamesTable},
     {L"connection", L"clear-default-template", L"Clear a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:clear-default-template", &MakeCommand<ConnectionClearDefaultTemplateCommand>},
     {L"connection", L"delete", L"Delete an existing connection", "Connection: Delete Arguments", Everywhere, LoginNeed::Required, L"ConnectionDeleteCommand", &MakeCommand<ConnectionDeleteCommand>},
     {L"connection", L"list-all", L"List all connections", "Connection: List All Arguments", Everywhere, LoginNeed::Required, L"ConnectionListAllCommand", &MakeCommand<ConnectionListAllCommand>},
     {L"connection", L"modify", L"Modify an existing connection", "Connection: Modify Arguments", Everywhere, LoginNeed::Required, L"ConnectionModifyCommand", &MakeCommand<ConnectionModifyCommand>},
-    {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, L"ConnectionRenameCommand", &MakeCommand<ConnectionRenameCommand>},
+    {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, L"ConnectionRenameCommand", &MakeCommand<ConnectionRenameCommand>, ObjectNamesTable},
     {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, L"connection:set-default-template", &MakeCommand<ConnectionSetDefaultTemplateCommand>},
     {L"connection", L"show", L"Show the contents of an existing connection", "Connection: Show Arguments", Everywhere, LoginNeed::Required, L"ConnectionShowCommand", &MakeCommand<ConnectionShowCommand>},
 
     {L"dfs", L"delete", L"Delete an existing database function set", "Database Function Set: Delete Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDeleteCommand", &MakeCommand<DatabaseFunctionSetDeleteCommand>},
-    {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDuplicateCommand", &MakeCommand<DatabaseFunctionSetDuplicateCommand>},
+    {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetDuplicateCommand", &MakeCommand<DatabaseFunctionSetDuplicateCommand>, FunctionSetNamesTable},
     {L"dfs", L"export", L"Export an existing database function set from a metadata repository to a file", "Database Function Set: Export Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetExportCommand", &MakeCommand<DatabaseFunctionSetExportCommand>},
-    {L"dfs", L"import", L"Import a database function set from a file", "Database Function Set: Import Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetImportCommand", &MakeCommand<DatabaseFunctionSetImportCommand>},
+    {L"dfs", L"import", L"Import a database function set from a file", "Database Function Set: Import Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetImportCommand", &MakeCommand<DatabaseFunctionSetImportCommand>, FunctionSetNamesTable},
     {L"dfs", L"list-all", L"List all database function sets", "Database Function Set: List All Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetListAllCommand", &MakeCommand<DatabaseFunctionSetListAllCommand>},
     {L"dfs", L"list-db-names", L"List all database names available for use in a database function set", "Database Function Set: ListDbNames Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetListDbNamesCommand", &MakeCommand<DatabaseFunctionSetListDbNamesCommand>},
-    {L"dfs", L"modify", L"Modify an existing database function set", "Database Function Set: Modify Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetModifyCommand", &MakeCommand<DatabaseFunctionSetModifyCommand>},
-    {L"dfs", L"rename", L"Rename an existing database function set", "Database Function Set: Rename Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetRenameCommand", &MakeCommand<DatabaseFunctionSetRenameCommand>},
+    {L"dfs", L"modify", L"Modify an existing database function set", "Database Function Set: Modify Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetModifyCommand", &MakeCommand<DatabaseFunctionSetModifyCommand>, FunctionSetNamesTable},
+    {L"dfs", L"rename", L"Rename an existing database function set", "Database Function Set: Rename Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetRenameCommand", &MakeCommand<DatabaseFunctionSetRenameCommand>, FunctionSetNamesTable},
     {L"dfs", L"show", L"Show the contents of an existing database function set", "Database Function Set: Show Arguments", Everywhere, LoginNeed::Required, L"DatabaseFunctionSetShowCommand", &MakeCommand<DatabaseFunctionSetShowCommand>},
 
     {L"dtm", L"delete", L"Delete an existing data type mapping set", "Data Type Mapping: Delete Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingDeleteCommand", &MakeCommand<DataTypeMappingDeleteCommand>},
     {L"dtm", L"export", L"Export an existing data type mapping set from a metadata repository to a file", "Data Type Mapping: Export Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingExportCommand", &MakeCommand<DataTypeMappingExportCommand>},
-    {L"dtm", L"import", L"Import a data type mapping set from a file", "Data Type Mapping: Import Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingImportCommand", &MakeCommand<DataTypeMappingImportCommand>},
+    {L"dtm", L"import", L"Import a data type mapping set from a file", "Data Type Mapping: Import Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingImportCommand", &MakeCommand<DataTypeMappingImportCommand>, MappingSetNamesTable},
     {L"dtm", L"list-all", L"List all data type mapping sets", "Data Type Mapping: List All Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingListAllCommand", &MakeCommand<DataTypeMappingListAllCommand>},
-    {L"dtm", L"modify", L"Modify an existing data type mapping set", "Data Type Mapping: Modify Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingModifyCommand", &MakeCommand<DataTypeMappingModifyCommand>},
+    {L"dtm", L"modify", L"Modify an existing data type mapping set", "Data Type Mapping: Modify Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingModifyCommand", &MakeCommand<DataTypeMappingModifyCommand>, MappingSetNamesTable},
     {L"dtm", L"show", L"Show the contents of an existing data type mapping set", "Data Type Mapping: Show Arguments", Everywhere, LoginNeed::Required, L"DataTypeMappingShowCommand", &MakeCommand<DataTypeMappingShowCommand>},
 
     {L"deployment", L"deploy", L"Deploy an application into a Data Warehouse", "Deployment: Deploy Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppDeployCommand", &MakeCommand<DeploymentAppDeployCommand>},
     {L"deployment", L"list-all", L"List all deployment applications in a file system path", "Deployment: List All Arguments", Everywhere, LoginNeed::None, L"DeploymentAppListAllCommand", &MakeCommand<DeploymentAppListAllCommand>},
     {L"deployment", L"show", L"Show what changes would occur if an existing deployment application was deployed to an RDBMS", "Deployment: Show Arguments", Everywhere, LoginNeed::Required, L"DeploymentAppShowCommand", &MakeCommand<DeploymentAppShowCommand>},
 
-    {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionAddCommand", &MakeCommand<ExtPropDefinitionAddCommand>},
+    {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionAddCommand", &MakeCommand<ExtPropDefinitionAddCommand>, ExtPropDefinitionNamesTable},
     {L"ext-prop-definition", L"delete", L"Delete an existing extended property definition", "Extended Property Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionDeleteCommand", &MakeCommand<ExtPropDefinitionDeleteCommand>},
     {L"ext-prop-definition", L"export", L"Export existing extended property definitions from a metadata repository to a file", "Extended Property Definition: Export Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionExportCommand", &MakeCommand<ExtPropDefinitionExportCommand>},
     {L"ext-prop-definition", L"generate-file", L"Generate an empty extended property definition JSON file", "Extended Property Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionGenerateFileCommand", &MakeCommand<ExtPropDefinitionGenerateFileCommand>},
-    {L"ext-prop-definition", L"import", L"Import extended property definitions from a file", "Extended Property Definition: Import Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionImportCommand", &MakeCommand<ExtPropDefinitionImportCommand>},
+    {L"ext-prop-definition", L"import", L"Import extended property definitions from a file", "Extended Property Definition: Import Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionImportCommand", &MakeCommand<ExtPropDefinitionImportCommand>, ExtPropDefinitionNamesTable},
     {L"ext-prop-definition", L"list-all", L"List all extended property definitions", "Extended Property Definition: List All Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionListAllCommand", &MakeCommand<ExtPropDefinitionListAllCommand>},
-    {L"ext-prop-definition", L"modify", L"Modify an existing extended property definition", "Extended Property Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionModifyCommand", &MakeCommand<ExtPropDefinitionModifyCommand>},
+    {L"ext-prop-definition", L"modify", L"Modify an existing extended property definition", "Extended Property Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionModifyCommand", &MakeCommand<ExtPropDefinitionModifyCommand>, ExtPropDefinitionNamesTable},
     {L"ext-prop-definition", L"show", L"Show the contents of an existing extended property definition", "Extended Property Definition: Show Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionShowCommand", &MakeCommand<ExtPropDefinitionShowCommand>},
     {L"ext-prop-definition", L"list-scopes", L"List the scopes that are available for use in a metadata repository", "Extended Property Definition: List Scopes Arguments", Everywhere, LoginNeed::Required, L"ExtPropDefinitionListScopesCommand", &MakeCommand<ExtPropDefinitionListScopesCommand>},
 
@@ -139,13 +141,13 @@ constexpr CommandRow Verbs[] = {
     {L"ext-prop-value", L"modify", L"Modify the data of an existing extended property value", "Extended Property Value: Modify Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueModifyCommand", &MakeCommand<ExtPropValueModifyCommand>},
     {L"ext-prop-value", L"show", L"Show the data of an existing extended property value", "Extended Property Value: Show Arguments", Everywhere, LoginNeed::Required, L"ExtPropValueShowCommand", &MakeCommand<ExtPropValueShowCommand>},
 
-    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionAddCommand", &MakeCommand<HostScriptLangDefinitionAddCommand>},
+    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionAddCommand", &MakeCommand<HostScriptLangDefinitionAddCommand>, ScriptLanguageNamesTable},
     {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionDeleteCommand", &MakeCommand<HostScriptLangDefinitionDeleteCommand>},
     {L"script-lang-definition", L"export", L"Export existing host script language definitions from a metadata repository to a file", "Host Script Language Definition: Export Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionExportCommand", &MakeCommand<HostScriptLangDefinitionExportCommand>},
     {L"script-lang-definition", L"generate-file", L"Generate an empty host script language definition JSON file", "Host Script Language Definition: Generate File Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionGenerateFileCommand", &MakeCommand<HostScriptLangDefinitionGenerateFileCommand>},
-    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionImportCommand", &MakeCommand<HostScriptLangDefinitionImportCommand>},
+    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionImportCommand", &MakeCommand<HostScriptLangDefinitionImportCommand>, ScriptLanguageNamesTable},
     {L"script-lang-definition", L"list-all", L"List all host script language definitions", "Host Script Language Definition: List All Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionListAllCommand", &MakeCommand<HostScriptLangDefinitionListAllCommand>},
-    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionModifyCommand", &MakeCommand<HostScriptLangDefinitionModifyCommand>},
+    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionModifyCommand", &MakeCommand<HostScriptLangDefinitionModifyCommand>, ScriptLanguageNamesTable},
     {L"script-lang-definition", L"show", L"Show the contents of an existing host script language definition", "Host Script Language Definition: Show Arguments", Everywhere, LoginNeed::Required, L"HostScriptLangDefinitionShowCommand", &MakeCommand<HostScriptLangDefinitionShowCommand>},
 
     {L"repository", L"create", L"Create a new metadata repository", "Repository: Create Arguments", Everywhere, LoginNeed::Required, L"MetadataRepositoryCreateCommand", &MakeCommand<MetadataRepositoryCreateCommand>},
@@ -177,16 +179,16 @@ constexpr CommandRow Verbs[] = {
     {L"powershell", L"install-modules", L"Install PowerShell modules developed and supplied by Orvalin", "PowerShell: Install Modules Arguments", Everywhere, LoginNeed::None, L"PowerShellInstallModulesCommand", &MakeCommand<PowerShellInstallModulesCommand>},
 
     {L"procedure", L"export", L"Export an existing procedure to a file", "Procedure: Export Arguments", Everywhere, LoginNeed::Required, L"ProcedureExportCommand", &MakeCommand<ProcedureExportCommand>},
-    {L"procedure", L"import-directory", L"Import a procedure from a directory", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportDirectoryCommand", &MakeCommand<ProcedureImportDirectoryCommand>},
-    {L"procedure", L"import-file", L"Import a procedure from a file", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportFileCommand", &MakeCommand<ProcedureImportFileCommand>},
+    {L"procedure", L"import-directory", L"Import a procedure from a directory", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportDirectoryCommand", &MakeCommand<ProcedureImportDirectoryCommand>, ProcedureNamesTable},
+    {L"procedure", L"import-file", L"Import a procedure from a file", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, L"ProcedureImportFileCommand", &MakeCommand<ProcedureImportFileCommand>, ProcedureNamesTable},
     {L"procedure", L"list-all", L"List all procedures", "Procedure: List All Arguments", Everywhere, LoginNeed::Required, L"ProcedureListAllCommand", &MakeCommand<ProcedureListAllCommand>},
     {L"procedure", L"show", L"Show the contents of an existing procedure", "Procedure: Show Arguments", Everywhere, LoginNeed::Required, L"ProcedureShowCommand", &MakeCommand<ProcedureShowCommand>},
 
-    {L"scheduler", L"add", L"Add a new scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerAddCommand", &MakeCommand<SchedulerAddCommand>},
-    {L"scheduler", L"delete", L"Delete an existing scheduler configuration", "Scheduler: Delete Arguments", Everywhere, LoginNeed::None, L"SchedulerDeleteCommand", &MakeCommand<SchedulerDeleteCommand>},
+    {L"scheduler", L"add", L"Add a new scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerAddCommand", &MakeCommand<SchedulerAddCommand>, SchedulerNames},
+    {L"scheduler", L"delete", L"Delete an existing scheduler configuration", "Scheduler: Delete Arguments", Everywhere, LoginNeed::None, L"SchedulerDeleteCommand", &MakeCommand<SchedulerDeleteCommand>, SchedulerNames},
     {L"scheduler", L"generate-id", L"Generates a scheduler ID that is unique on the local machine", "Scheduler: GenerateId Arguments", Everywhere, LoginNeed::None, L"SchedulerGenerateIdCommand", &MakeCommand<SchedulerGenerateIdCommand>},
     {L"scheduler", L"list-all", L"List all scheduler configurations", "Scheduler: List All Arguments", Everywhere, LoginNeed::None, L"SchedulerListAllCommand", &MakeCommand<SchedulerListAllCommand>},
-    {L"scheduler", L"modify", L"Modify an existing scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerModifyCommand", &MakeCommand<SchedulerModifyCommand>},
+    {L"scheduler", L"modify", L"Modify an existing scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, L"SchedulerModifyCommand", &MakeCommand<SchedulerModifyCommand>, SchedulerNames},
     {L"scheduler", L"pause", L"Pauses a started scheduler", "Scheduler: Pause Arguments", Everywhere, LoginNeed::None, L"SchedulerPauseCommand", &MakeCommand<SchedulerPauseCommand>},
     {L"scheduler", L"restart", L"Restarts a started scheduler", "Scheduler: Restart Arguments", Everywhere, LoginNeed::None, L"SchedulerRestartCommand", &MakeCommand<SchedulerRestartCommand>},
     {L"scheduler", L"resume", L"Resumes a paused scheduler", "Scheduler: Resume Arguments", Everywhere, LoginNeed::None, L"SchedulerResumeCommand", &MakeCommand<SchedulerResumeCommand>},
@@ -195,28 +197,28 @@ constexpr CommandRow Verbs[] = {
     {L"scheduler", L"stop", L"Stops a started scheduler", "Scheduler: Stop Arguments", Everywhere, LoginNeed::None, L"SchedulerStopCommand", &MakeCommand<SchedulerStopCommand>},
 
     {L"script", L"export", L"Export an existing script to a file", "Script: Export Arguments", Everywhere, LoginNeed::Required, L"ScriptExportCommand", &MakeCommand<ScriptExportCommand>},
-    {L"script", L"import-directory", L"Import a script from a directory", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportDirectoryCommand", &MakeCommand<ScriptImportDirectoryCommand>},
-    {L"script", L"import-file", L"Import a script from a file", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportFileCommand", &MakeCommand<ScriptImportFileCommand>},
+    {L"script", L"import-directory", L"Import a script from a directory", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportDirectoryCommand", &MakeCommand<ScriptImportDirectoryCommand>, ScriptNamesTable},
+    {L"script", L"import-file", L"Import a script from a file", "Script: Import Arguments", Everywhere, LoginNeed::Required, L"ScriptImportFileCommand", &MakeCommand<ScriptImportFileCommand>, ScriptNamesTable},
     {L"script", L"list-all", L"List all scripts", "Script: List All Arguments", Everywhere, LoginNeed::Required, L"ScriptListAllCommand", &MakeCommand<ScriptListAllCommand>},
     {L"script", L"list-types", L"List all script types", "Script: List Types Arguments", Everywhere, LoginNeed::Required, L"ScriptListTypesCommand", &MakeCommand<ScriptListTypesCommand>},
     {L"script", L"show", L"Show the contents of an existing script", "Script: Show Arguments", Everywhere, LoginNeed::Required, L"ScriptShowCommand", &MakeCommand<ScriptShowCommand>},
 
-    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, L"TargetAddCommand", &MakeCommand<TargetAddCommand>},
+    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, L"TargetAddCommand", &MakeCommand<TargetAddCommand>, TargetNamesTable},
     {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, L"TargetDeleteCommand", &MakeCommand<TargetDeleteCommand>},
     {L"target", L"list-all", L"List all targets on a connection", "Target: List All Arguments", Everywhere, LoginNeed::Required, L"TargetListAllCommand", &MakeCommand<TargetListAllCommand>},
     {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, L"TargetModifyCommand", &MakeCommand<TargetModifyCommand>},
-    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", &MakeCommand<TargetRenameCommand>},
+    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, L"TargetRenameCommand", &MakeCommand<TargetRenameCommand>, TargetNamesTable},
     {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, L"TargetShowCommand", &MakeCommand<TargetShowCommand>},
 
     {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, L"TemplateExportCommand", &MakeCommand<TemplateExportCommand>},
-    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", &MakeCommand<TemplateImportDirectoryCommand>},
-    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportFileCommand", &MakeCommand<TemplateImportFileCommand>},
+    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportDirectoryCommand", &MakeCommand<TemplateImportDirectoryCommand>, TemplateNamesTable},
+    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, L"TemplateImportFileCommand", &MakeCommand<TemplateImportFileCommand>, TemplateNamesTable},
     {L"template", L"list-all", L"List all templates", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListAllCommand", &MakeCommand<TemplateListAllCommand>},
     {L"template", L"list-types", L"List all template types", "Template: List All Arguments", Everywhere, LoginNeed::Required, L"TemplateListTypesCommand", &MakeCommand<TemplateListTypesCommand>},
     {L"template", L"show", L"Show the contents of an existing template", "Template: Show Arguments", Everywhere, LoginNeed::Required, L"TemplateShowCommand", &MakeCommand<TemplateShowCommand>},
 
     {L"ui-config", L"export", L"Export an existing UIConfig to a file", "UIConfig: Export Arguments", Everywhere, LoginNeed::Required, L"UIConfigExportCommand", &MakeCommand<UIConfigExportCommand>},
-    {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, L"UIConfigImportFileCommand", &MakeCommand<UIConfigImportFileCommand>},
+    {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, L"UIConfigImportFileCommand", &MakeCommand<UIConfigImportFileCommand>, UIConfigNamesTable},
     {L"ui-config", L"list-all", L"List all UI Configurations", "UI Configurations: List All Arguments", Everywhere, LoginNeed::Required, L"UIConfigListAllCommand", &MakeCommand<UIConfigListAllCommand>},
     {L"ui-config", L"show", L"Show the contents of an existing UI Config", "UIConfig: Show Arguments", Everywhere, LoginNeed::Required, L"UIConfigShowCommand", &MakeCommand<UIConfigShowCommand>},
     {L"ui-config", L"delete", L"Delete an existing UIConfig if it is not in use by any Connections", "UIConfig: Delete Arguments", Everywhere, LoginNeed::Required, L"UIConfigDeleteCommand", &MakeCommand<UIConfigDeleteCommand>},
