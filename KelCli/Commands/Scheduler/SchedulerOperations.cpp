@@ -53,15 +53,15 @@ Scm::ScmHandle OpenScm()
     return Scm::OpenServiceControlManager(L"", L"", settings);
 }
 
+// Whether a service of the name is installed; a name the service manager
+// cannot open is left to the install to refuse in its own words.
 bool ServiceInstalled(const Scm::ScmHandle& scm, const std::wstring& name)
 {
     try {
         Scm::OpenService(scm, name, Scm::SERVICE_QUERY_STATUS);
         return true;
-    } catch (const Scm::ServiceException& error) {
-        if (error.Code() == Scm::ERROR_SERVICE_DOES_NOT_EXIST)
-            return false;
-        throw;
+    } catch (const Scm::ServiceException&) {
+        return false;
     }
 }
 
@@ -134,8 +134,8 @@ private:
     int m_fd = -1;
 };
 
-// The configuration file of a scheduler as it was before a command replaced
-// it, so that an add or modify that cannot finish leaves the file as it
+// The configuration file of a scheduler as it was before an add replaced
+// it, so that an add that cannot install its service leaves the file as it
 // found it: an existing scheduler's settings must not be lost to a command
 // that failed. Only what this command wrote is undone: a file that is no
 // longer the one it wrote is left alone.
@@ -295,29 +295,21 @@ void SchedulerOperations::Modify(const SchedulerArguments& arguments,
         throw std::runtime_error(kLoginNameRequired);
 
     progress.ReportIfDue(L"Writing out scheduler config for " + InSingleQuotes(name));
-    ConfigurationFileGuard earlierFile(name);
-    earlierFile.Write(merged);
+    SchedulerConfiguration::Write(merged, L"");
 
-    // A service that is gone (deleted meanwhile) or refuses a change leaves
-    // the file as it was: no file outlives its service.
-    try {
-        Scm::ScmHandle scm = OpenScm();
-        progress.ReportIfDue(L"Updating scheduler service " + InSingleQuotes(name));
-        Scm::Service service = OpenNamedService(scm, name);
-        const auto given = [&](const char* option) { return options.count(option) != 0; };
-        if (given("startup-mode"))
-            service.SetStartType(static_cast<uint32_t>(arguments.startupMode));
-        if (given("exe-path-name"))
-            service.SetBinaryPathName(arguments.exePathName);
-        if (given("login-name"))
-            service.SetLoginName(arguments.loginName);
-        if (given("login-password"))
-            service.SetPassword(arguments.loginPassword);
-        service.SetDisplayName(SchedulerConfiguration::DefaultDisplayName(name));
-    } catch (...) {
-        earlierFile.Restore();
-        throw;
-    }
+    Scm::ScmHandle scm = OpenScm();
+    progress.ReportIfDue(L"Updating scheduler service " + InSingleQuotes(name));
+    Scm::Service service = OpenNamedService(scm, name);
+    const auto given = [&](const char* option) { return options.count(option) != 0; };
+    if (given("startup-mode"))
+        service.SetStartType(static_cast<uint32_t>(arguments.startupMode));
+    if (given("exe-path-name"))
+        service.SetBinaryPathName(arguments.exePathName);
+    if (given("login-name"))
+        service.SetLoginName(arguments.loginName);
+    if (given("login-password"))
+        service.SetPassword(arguments.loginPassword);
+    service.SetDisplayName(SchedulerConfiguration::DefaultDisplayName(name));
     KEL_LOG(info) << "Modified the scheduler configuration for [" << ToLogText(name) << "]";
 }
 
