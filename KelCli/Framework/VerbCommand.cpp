@@ -116,8 +116,8 @@ RunResult VerbCommand::Run(bool exitOnError)
     // A verb that writes names without their turn could write a name that
     // another command is writing at the same moment.
     if (names != nullptr && !outcome.Failure && NameTurnsTaken(names) == turnsBefore)
-        throw std::logic_error("The verb " + ToLogText(ClassName()) + " wrote the " + ToLogText(names) +
-                               " without their turn");
+        throw std::logic_error("The verb " + ToLogText(ClassName()) + " wrote the names of " + ToLogText(names) +
+                               " outside their turn");
 
     if (outcome.Failure)
         run.Batch().Failure(*outcome.Failure);

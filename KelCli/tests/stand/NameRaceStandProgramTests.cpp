@@ -158,17 +158,24 @@ public:
         ASSERT_GE(m_fd, 0);
         ASSERT_EQ(::flock(m_fd, LOCK_EX), 0);
     }
-    bool BothWait(pid_t first, pid_t second)
+    // Whether both sessions came to wait for it; a session that answered
+    // without waiting (its prompt, taken, is marked in `answered`) ends the
+    // wait.
+    bool BothWait(KelCommandTest::TypedSession (&sessions)[2], bool (&answered)[2])
     {
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
         const auto waiting = [&] {
-            return m_table.empty() ? HoldsFolderOpen(first, m_folder) && HoldsFolderOpen(second, m_folder)
+            return m_table.empty() ? HoldsFolderOpen(sessions[0].Pid(), m_folder) &&
+                                         HoldsFolderOpen(sessions[1].Pid(), m_folder)
                                    : WaitingSessions(m_check) == 2;
         };
-        while (!waiting() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!waiting() && !answered[0] && !answered[1] && std::chrono::steady_clock::now() < deadline) {
+            for (int session = 0; session < 2; ++session)
+                answered[session] = sessions[session].WaitFor(RacePrompt, 5);
+        }
         return waiting();
     }
+
     void LetGo()
     {
         if (!m_table.empty()) {
@@ -226,11 +233,12 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
         const std::size_t from[] = {sessions[0].Seen().size(), sessions[1].Seen().size()};
         sessions[0].Type(lines[0]);
         sessions[1].Type(lines[1]);
-        const bool bothWaited = barrier.BothWait(sessions[0].Pid(), sessions[1].Pid());
+        bool answered[] = {false, false};
+        const bool bothWaited = barrier.BothWait(sessions, answered);
         barrier.LetGo();
-        ASSERT_TRUE(bothWaited) << "the two sessions never stood at the look-up together";
-        ASSERT_TRUE(sessions[0].WaitFor(RacePrompt)) << sessions[0].Seen();
-        ASSERT_TRUE(sessions[1].WaitFor(RacePrompt)) << sessions[1].Seen();
+        EXPECT_TRUE(bothWaited) << "the two sessions never stood at the look-up together";
+        for (int session = 0; session < 2; ++session)
+            ASSERT_TRUE(answered[session] || sessions[session].WaitFor(RacePrompt)) << sessions[session].Seen();
         const std::string said[] = {sessions[0].Since(from[0]), sessions[1].Since(from[1])};
         int succeeded = 0;
         int refused = 0;
