@@ -17,6 +17,7 @@
 #include "DaoLib/ExtendedProperties/ExtPropValueTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Files/FileValues.h"
 #include "KelCli/Files/JsonFile.h"
 #include "KelCli/Log/Logging.h"
@@ -25,7 +26,6 @@
 #include "KelCli/Transfer/TransferFiles.h"
 #include "KelCli/Transfer/TransferSupport.h"
 #include "RdbmsLib/IConnection.h"
-#include "DaoLib/Repository/NameTurn.h"
 #include "RdbmsLib/Transaction.h"
 
 namespace Orvalin::KelCli {

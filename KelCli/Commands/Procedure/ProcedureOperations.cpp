@@ -100,11 +100,11 @@ std::int32_t ProcedureOperations::ImportDirectory(const std::wstring& folder, bo
     // The whole folder is imported in one turn of the names: all its files
     // or, when one is refused, none.
     NameTurn turn(m_repository, ProcedureNamesTable);
-    const std::int32_t count = ImportMatchingFiles(folder, pattern, DefaultProcedureFilePattern,
-                               L"Importing procedures from directory '" + folder + L"'", ProcedureLimits, m_cancelFlag,
-                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
-                                   ImportRead(RoutineNameFromPath(path), file, force, type);
-                               });
+    const std::int32_t count = ImportMatchingFiles(
+        folder, pattern, DefaultProcedureFilePattern, L"Importing procedures from directory '" + folder + L"'",
+        ProcedureLimits, m_cancelFlag, m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+            ImportRead(RoutineNameFromPath(path), file, force, type);
+        });
     turn.Commit();
     return count;
 }

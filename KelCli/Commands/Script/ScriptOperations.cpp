@@ -111,11 +111,11 @@ std::int32_t ScriptOperations::ImportDirectory(const std::wstring& folder, bool 
     // The whole folder is imported in one turn of the names: all its files
     // or, when one is refused, none.
     NameTurn turn(m_repository, ScriptNamesTable);
-    const std::int32_t count = ImportMatchingFiles(folder, pattern, DefaultScriptFilePattern,
-                               L"Importing scripts from directory '" + folder + L"'", ScriptLimits, m_cancelFlag,
-                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
-                                   ImportRead(RoutineNameFromPath(path), file, force, type);
-                               });
+    const std::int32_t count = ImportMatchingFiles(
+        folder, pattern, DefaultScriptFilePattern, L"Importing scripts from directory '" + folder + L"'", ScriptLimits,
+        m_cancelFlag, m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+            ImportRead(RoutineNameFromPath(path), file, force, type);
+        });
     turn.Commit();
     return count;
 }

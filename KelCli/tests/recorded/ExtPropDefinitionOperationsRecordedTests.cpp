@@ -126,26 +126,27 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
                 c, {ScopeSelect},
                 Dao::Testing::SqlIn(
                     c.form, std::vector<std::wstring>{
-                            L"INSERT INTO $vq_ext_prop_def (" + keyColumn +
-                                L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" +
-                                keyValue + L"'Region', 'Sales Region', 'It''s', 'Y', 3)",
-                            KeyQuery(c, L"Region"),
-                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)",
-                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 41)",
-                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 42)"})));
+                                L"INSERT INTO $vq_ext_prop_def (" + keyColumn +
+                                    L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" +
+                                    keyValue + L"'Region', 'Sales Region', 'It''s', 'Y', 3)",
+                                KeyQuery(c, L"Region"),
+                                L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)",
+                                L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 41)",
+                                L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 42)"})));
 
         r.sql.ClearLog();
         o.operations.Modify(Testing::Wide(folder / "modify.json"));
-        EXPECT_EQ(r.sql.Statements(),
-                  InTurn(c, {ScopeSelect},
-                  Dao::Testing::SqlIn(
-                      c.form,
-                      std::vector<std::wstring>{
-                          DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
-                          L"UPDATE $vq_ext_prop_def SET     epd_variable_name = 'Area',     epd_display_name = 'Sales "
-                          L"Region',     epd_desc = 'It''s',     epd_mask = 'Y',     epd_order = 3 WHERE epd_key = 7",
-                          L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
-                          L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (7, 40)"})));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            InTurn(c, {ScopeSelect},
+                   Dao::Testing::SqlIn(
+                       c.form,
+                       std::vector<std::wstring>{
+                           DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
+                           L"UPDATE $vq_ext_prop_def SET     epd_variable_name = 'Area',     epd_display_name = 'Sales "
+                           L"Region',     epd_desc = 'It''s',     epd_mask = 'Y',     epd_order = 3 WHERE epd_key = 7",
+                           L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
+                           L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (7, 40)"})));
 
         r.sql.ClearLog();
         o.operations.Delete(L"Region");

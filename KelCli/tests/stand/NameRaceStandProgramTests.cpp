@@ -21,8 +21,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -71,6 +71,9 @@ enum class InTurn {
     // The second replaces what the first wrote, as the verb replaces what
     // it finds.
     BothSucceed,
+    // Session 1 deletes what session 0 changes: the delete succeeds, before
+    // or after the change, and leaves nothing of the name.
+    DeleteLeavesNothing,
 };
 
 // The scratch folder of a race: the files its commands read, and the data
@@ -105,8 +108,9 @@ struct RaceFolder {
 // catalogue has them; the name is looked up in `table` (none: the
 // scheduler's configurations) and counted by `column`; `line` is the
 // command line of the name typed by session 0 or 1, writing what it reads
-// into the folder; what comes before the first trial; `rows` the rows of
-// the name that one of them alone leaves.
+// into the folder; what comes before the first trial, and before each
+// (typed by session 0); `rows` the rows of the name that one of them alone
+// leaves.
 struct NamedWrite {
     std::string verb;
     const wchar_t* table;
@@ -116,6 +120,7 @@ struct NamedWrite {
     InTurn inTurn = InTurn::SecondRefused;
     std::wstring rows = L"1";
     int trialsOnSqlServer = RaceTrials;
+    std::function<std::vector<std::string>(const std::string& name)> trialSetUp = {};
 };
 
 // The number of the test's own database's sessions that wait for a lock.
@@ -165,9 +170,9 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
         const auto waiting = [&] {
-            return m_table.empty() ? HoldsFolderOpen(sessions[0].Pid(), m_folder) &&
-                                         HoldsFolderOpen(sessions[1].Pid(), m_folder)
-                                   : WaitingSessions(m_check) == 2;
+            return m_table.empty()
+                       ? HoldsFolderOpen(sessions[0].Pid(), m_folder) && HoldsFolderOpen(sessions[1].Pid(), m_folder)
+                       : WaitingSessions(m_check) == 2;
         };
         while (!waiting() && !answered[0] && !answered[1] && std::chrono::steady_clock::now() < deadline) {
             for (int session = 0; session < 2; ++session)
@@ -226,6 +231,13 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
     for (int trial = 1; trial <= trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const std::string name = "Twin" + std::to_string(trial);
+        if (write.trialSetUp) {
+            for (const std::string& line : write.trialSetUp(name)) {
+                sessions[0].Type(line);
+                ASSERT_TRUE(sessions[0].WaitFor("Completed successfully.") && sessions[0].WaitFor(RacePrompt))
+                    << sessions[0].Seen();
+            }
+        }
         const std::string lines[] = {write.line(folder, name, 0), write.line(folder, name, 1)};
         // Both sessions come to the look-up while it is held, and are let
         // go together.
@@ -254,20 +266,30 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
             }
         }
         const std::string both = said[0] + "\n---\n" + said[1];
+        const fs::path file = folder.SchedulerFolder() / ("VqlSched_" + name + ".ini");
         if (write.inTurn == InTurn::SecondRefused) {
             EXPECT_EQ(succeeded, 1) << both;
             EXPECT_EQ(refused, 1) << both;
-        } else {
+        } else if (write.inTurn == InTurn::BothSucceed) {
             EXPECT_EQ(succeeded, 2) << both;
+        } else {
+            EXPECT_TRUE(Succeeded(said[1])) << both;
+            std::error_code error;
+            EXPECT_FALSE(fs::exists(file, error)) << both;
+            const std::size_t at = sessions[0].Seen().size();
+            sessions[0].Type("scheduler show --name " + name);
+            ASSERT_TRUE(sessions[0].WaitFor(RacePrompt)) << sessions[0].Seen();
+            EXPECT_THAT(sessions[0].Since(at), ::testing::HasSubstr("Configuration file missing for " + name));
         }
-        if (write.table) {
+        if (write.inTurn == InTurn::DeleteLeavesNothing) {
+            // Checked above.
+        } else if (write.table) {
             EXPECT_EQ(barrier.Check().Scalar(L"SELECT COUNT(*) FROM " + table + L" WHERE " + write.column + L" = '" +
                                              Orvalin::Utf8ToUtf16(name) + L"'"),
                       write.rows);
         } else if (succeeded == 1) {
             // The file the one that won wrote, byte for byte as it writes it
             // alone.
-            const fs::path file = folder.SchedulerFolder() / ("VqlSched_" + name + ".ini");
             std::error_code error;
             const bool present = fs::exists(file, error);
             EXPECT_TRUE(present) << both;
@@ -309,6 +331,18 @@ std::string ExtPropTransferFile(const std::string& name)
            "\", \"masked\": false, \"scopes\": [], \"variableName\": \"" + name + "\"}]}";
 }
 
+// A database function set file of one function.
+std::string FunctionSetFile(const std::string& name)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<database_function_set xmlns=\"urn:orvalin:kel:files\" "
+           "name=\"" +
+           name +
+           "\"><database>Oracle</database><meta_version>1</meta_version><functional_groups><functional_group "
+           "name=\"G\"><functions><function name=\"F\"><description/><syntax/><model>F()</model>"
+           "<default_column_start>0</default_column_start><default_column_end>0</default_column_end></function>"
+           "</functions></functional_group></functional_groups></database_function_set>";
+}
+
 // The rows of the function set that the duplicates copy.
 constexpr const char* DuplicatedSet = "Default Teradata Functions";
 
@@ -320,7 +354,9 @@ const std::vector<NamedWrite>& NamedWrites()
          [](const RaceFolder&, const std::string& name, int) {
              return "connection add --name " + name + " --con-type Windows --work-dir /tmp";
          }},
-        {"target add", L"vq_dbc_target", L"dt_name",
+        {"target add",
+         L"vq_dbc_target",
+         L"dt_name",
          [](const RaceFolder&, const std::string& name, int) { return "target add --con-name Host --name " + name; },
          {"connection add --name Host --con-type Windows --work-dir /tmp"}},
         {"procedure import-file", L"vq_pro_header", L"ph_name",
@@ -335,30 +371,135 @@ const std::vector<NamedWrite>& NamedWrites()
          [](const RaceFolder& folder, const std::string& name, int) {
              return "template import-file -f " + folder.Write("twin.peb", "{# a template #}\n") + " -n " + name;
          }},
-        {"dfs duplicate", L"vq_meta_db_functions", L"mdf_set_name",
+        {"dfs duplicate",
+         L"vq_meta_db_functions",
+         L"mdf_set_name",
          [](const RaceFolder&, const std::string& name, int) {
              return "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name " + name;
          },
-         {}, InTurn::BothSucceed, L"27", FewerTrials},
-        {"script-lang-definition import", L"vq_script_language", L"sl_name",
+         {},
+         InTurn::BothSucceed,
+         L"27",
+         FewerTrials},
+        {"script-lang-definition import",
+         L"vq_script_language",
+         L"sl_name",
          [](const RaceFolder& folder, const std::string& name, int) {
              return "script-lang-definition import -f " + folder.Write(name + ".json", HostLanguageTransferFile(name));
          },
-         {}, InTurn::BothSucceed, L"1", FewerTrials},
-        {"ext-prop-definition import", L"vq_ext_prop_def", L"epd_variable_name",
+         {},
+         InTurn::BothSucceed,
+         L"1",
+         FewerTrials},
+        {"ext-prop-definition import",
+         L"vq_ext_prop_def",
+         L"epd_variable_name",
          [](const RaceFolder& folder, const std::string& name, int) {
              return "ext-prop-definition import -f " + folder.Write(name + ".json", ExtPropTransferFile(name));
          },
-         {}, InTurn::BothSucceed, L"1", FewerTrials},
+         {},
+         InTurn::BothSucceed,
+         L"1",
+         FewerTrials},
+        {"dfs import",
+         L"vq_meta_db_functions",
+         L"mdf_set_name",
+         [](const RaceFolder& folder, const std::string& name, int) {
+             return "dfs import -f " + folder.Write(name + ".xml", FunctionSetFile(name)) + " -d \"" +
+                    std::string(KEL_DFS_INSTALLED_FOLDER) + "\"";
+         },
+         {},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials},
+        // A folder of one file, the procedure's name.
+        {"procedure import-directory",
+         L"vq_pro_header",
+         L"ph_name",
+         [](const RaceFolder& folder, const std::string& name, int) {
+             fs::create_directories(folder.path / name);
+             folder.Write(name + "/" + name + ".sql", "SELECT 1;\n");
+             return "procedure import-directory -d " + (folder.path / name).string();
+         },
+         {},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials},
+        // Two names renamed to one.
+        {"connection rename",
+         L"vq_obj_object",
+         L"oo_name",
+         [](const RaceFolder&, const std::string& name, int session) {
+             return "connection rename --old-name " + std::string(session ? "B" : "A") + name + " --new-name " + name;
+         },
+         {},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials,
+         [](const std::string& name) {
+             return std::vector<std::string>{"connection add --name A" + name + " --con-type Windows --work-dir /tmp",
+                                             "connection add --name B" + name + " --con-type Windows --work-dir /tmp"};
+         }},
+        {"target rename",
+         L"vq_dbc_target",
+         L"dt_name",
+         [](const RaceFolder&, const std::string& name, int session) {
+             return "target rename --con-name Host --old-name " + std::string(session ? "B" : "A") + name +
+                    " --new-name " + name;
+         },
+         {"connection add --name Host --con-type Windows --work-dir /tmp"},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials,
+         [](const std::string& name) {
+             return std::vector<std::string>{"target add --con-name Host --name A" + name,
+                                             "target add --con-name Host --name B" + name};
+         }},
+        {"dfs rename",
+         L"vq_meta_db_functions",
+         L"mdf_set_name",
+         [](const RaceFolder&, const std::string& name, int session) {
+             return "dfs rename --old-name " + std::string(session ? "B" : "A") + name + " --new-name " + name;
+         },
+         {},
+         InTurn::SecondRefused,
+         L"27",
+         FewerTrials,
+         [](const std::string& name) {
+             return std::vector<std::string>{
+                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name A" + name,
+                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name B" + name};
+         }},
         // Each session names its own scheduler, so that the file shows whose
         // it is.
-        {"scheduler add", nullptr, nullptr,
+        {"scheduler add",
+         nullptr,
+         nullptr,
          [](const RaceFolder&, const std::string& name, int session) {
              return "scheduler add --service-name " + name + " --sched-name WIN000" + std::to_string(session + 1) +
                     " --exe-path-name /bin/true --startup-mode Disabled";
          },
          {"scheduler add --service-name Ready --sched-name WIN0009 --exe-path-name /bin/true --startup-mode Disabled"},
-         InTurn::SecondRefused, L"1", FewerTrials},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials},
+        // A modify beside a delete of the scheduler: no file outlives the
+        // delete. The delete's row is this one.
+        {"scheduler modify",
+         nullptr,
+         nullptr,
+         [](const RaceFolder&, const std::string& name, int session) {
+             return session ? "scheduler delete --name " + name
+                            : "scheduler modify --service-name " + name + " --max-jobs 3";
+         },
+         {"scheduler add --service-name Ready --sched-name WIN0009 --exe-path-name /bin/true --startup-mode Disabled"},
+         InTurn::DeleteLeavesNothing,
+         L"0",
+         FewerTrials,
+         [](const std::string& name) {
+             return std::vector<std::string>{"scheduler add --service-name " + name +
+                                             " --sched-name WIN0001 --exe-path-name /bin/true --startup-mode Disabled"};
+         }},
     };
     return writes;
 }
@@ -380,11 +521,18 @@ void RaceEveryNamedWrite(const std::wstring& dsn)
 // a raced verb of the same names (the rename and modify of a name, a folder
 // of the files an import-file takes one at a time), not raced themselves.
 const std::vector<std::string> TurnOfARacedVerb{
-    "connection rename",         "dfs import",          "dfs modify",         "dfs rename",
-    "dtm import",                "dtm modify",          "ext-prop-definition add",
-    "ext-prop-definition modify", "script-lang-definition add",               "script-lang-definition modify",
-    "procedure import-directory", "script import-directory",                  "template import-directory",
-    "target rename",             "ui-config import-file", "scheduler modify",  "scheduler delete",
+    "dfs modify",
+    "dtm import",
+    "dtm modify",
+    "ext-prop-definition add",
+    "ext-prop-definition modify",
+    "script-lang-definition add",
+    "script-lang-definition modify",
+    "script import-directory",
+    "template import-directory",
+    "ui-config import-file",
+    // Raced beside the scheduler modify.
+    "scheduler delete",
 };
 
 // The catalogue's verbs that say they write names, and this table: a verb
