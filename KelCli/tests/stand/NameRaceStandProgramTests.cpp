@@ -331,6 +331,15 @@ std::string ExtPropTransferFile(const std::string& name)
            "\", \"masked\": false, \"scopes\": [], \"variableName\": \"" + name + "\"}]}";
 }
 
+// A folder of its own holding one routine file of the name.
+std::string RoutineFolder(const RaceFolder& folder, const std::string& name, const std::string& extension,
+                          const std::string& text)
+{
+    fs::create_directories(folder.path / name);
+    folder.Write(name + "/" + name + extension, text);
+    return (folder.path / name).string();
+}
+
 // A database function set file of one function.
 std::string FunctionSetFile(const std::string& name)
 {
@@ -412,14 +421,32 @@ const std::vector<NamedWrite>& NamedWrites()
          InTurn::SecondRefused,
          L"1",
          FewerTrials},
-        // A folder of one file, the procedure's name.
+        // A folder of one file, the routine's name.
         {"procedure import-directory",
          L"vq_pro_header",
          L"ph_name",
          [](const RaceFolder& folder, const std::string& name, int) {
-             fs::create_directories(folder.path / name);
-             folder.Write(name + "/" + name + ".sql", "SELECT 1;\n");
-             return "procedure import-directory -d " + (folder.path / name).string();
+             return "procedure import-directory -d " + RoutineFolder(folder, name, ".sql", "SELECT 1;\n");
+         },
+         {},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials},
+        {"script import-directory",
+         L"vq_scr_header",
+         L"sh_name",
+         [](const RaceFolder& folder, const std::string& name, int) {
+             return "script import-directory -d " + RoutineFolder(folder, name, ".ps1", "Write-Output 1\n");
+         },
+         {},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials},
+        {"template import-directory",
+         L"vq_tem_header",
+         L"th_name",
+         [](const RaceFolder& folder, const std::string& name, int) {
+             return "template import-directory -d " + RoutineFolder(folder, name, ".peb", "{# a template #}\n");
          },
          {},
          InTurn::SecondRefused,
@@ -517,9 +544,11 @@ void RaceEveryNamedWrite(const std::wstring& dsn)
     }
 }
 
-// The verbs that write names in a turn whose look-up and write are those of
-// a raced verb of the same names (the rename and modify of a name, a folder
-// of the files an import-file takes one at a time), not raced themselves.
+// The verbs that write names in their turn and are not raced here: the
+// modify of a set or definition and the imports of mapping sets and UI
+// configurations, whose turn their recorded statements show, and the adds
+// of definitions, which look no name up (two adds of one name, at once or in
+// turn, leave two rows).
 const std::vector<std::string> TurnOfARacedVerb{
     "dfs modify",
     "dtm import",
@@ -528,8 +557,6 @@ const std::vector<std::string> TurnOfARacedVerb{
     "ext-prop-definition modify",
     "script-lang-definition add",
     "script-lang-definition modify",
-    "script import-directory",
-    "template import-directory",
     "ui-config import-file",
     // Raced beside the scheduler modify.
     "scheduler delete",
