@@ -121,6 +121,9 @@ struct NamedWrite {
     std::wstring rows = L"1";
     int trialsOnSqlServer = RaceTrials;
     std::function<std::vector<std::string>(const std::string& name)> trialSetUp = {};
+    // The refusal of the second, in place of "already exists" and the name
+    // (a data type mapping set's does not name it).
+    const char* refusal = nullptr;
 };
 
 // The number of the test's own database's sessions that wait for a lock.
@@ -260,8 +263,9 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
                 ++succeeded;
                 winner = session;
             } else if (said[session].find("An error occurred.") != std::string::npos &&
-                       said[session].find("already exists") != std::string::npos &&
-                       said[session].find(name) != std::string::npos) {
+                       (write.refusal ? said[session].find(write.refusal) != std::string::npos
+                                      : said[session].find("already exists") != std::string::npos &&
+                                            said[session].find(name) != std::string::npos)) {
                 ++refused;
             }
         }
@@ -421,6 +425,36 @@ const std::vector<NamedWrite>& NamedWrites()
          InTurn::SecondRefused,
          L"1",
          FewerTrials},
+        {"dtm import",
+         L"vq_meta_wizard_set",
+         L"mws_name",
+         [](const RaceFolder&, const std::string& name, int) {
+             const std::string folder = std::string(KEL_DEFINITION_FILES_FOLDER) + "/Data Type Mappings";
+             return "dtm import -n " + name + " -f \"" + folder + "/Standard DB2 to DB2.xml\" -d \"" + folder + "\"";
+         },
+         {},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials,
+         {},
+         "A data type mapping set already exists with that name."},
+        // Two sets of the files modified to one new name.
+        {"dfs modify",
+         L"vq_meta_db_functions",
+         L"mdf_set_name",
+         [](const RaceFolder& folder, const std::string& name, int session) {
+             const std::string old = (session ? "B" : "A") + name;
+             return "dfs modify -n " + name + " -f " + folder.Write(old + ".xml", FunctionSetFile(old));
+         },
+         {},
+         InTurn::SecondRefused,
+         L"1",
+         FewerTrials,
+         [](const std::string& name) {
+             return std::vector<std::string>{
+                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name A" + name,
+                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name B" + name};
+         }},
         // A folder of one file, the routine's name.
         {"procedure import-directory",
          L"vq_pro_header",
@@ -545,13 +579,11 @@ void RaceEveryNamedWrite(const std::wstring& dsn)
 }
 
 // The verbs that write names in their turn and are not raced here: the
-// modify of a set or definition and the imports of mapping sets and UI
-// configurations, whose turn their recorded statements show, and the adds
-// of definitions, which look no name up (two adds of one name, at once or in
-// turn, leave two rows).
+// modify of a mapping set or a definition, the import of a UI configuration
+// (whose turn its recorded statements show), and the adds of definitions,
+// which look no name up (two adds of one name, at once or in turn, leave two
+// rows).
 const std::vector<std::string> TurnOfARacedVerb{
-    "dfs modify",
-    "dtm import",
     "dtm modify",
     "ext-prop-definition add",
     "ext-prop-definition modify",
