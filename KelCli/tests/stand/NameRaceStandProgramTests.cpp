@@ -359,6 +359,13 @@ std::string FunctionSetFile(const std::string& name)
 // The rows of the function set that the duplicates copy.
 constexpr const char* DuplicatedSet = "Default Teradata Functions";
 
+// Before a trial of `name`: two copies of the set, A<name> and B<name>.
+std::vector<std::string> TwoCopiesOfTheSet(const std::string& name)
+{
+    const std::string duplicate = "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name ";
+    return {duplicate + "A" + name, duplicate + "B" + name};
+}
+
 // Every verb that writes names, as its race runs.
 const std::vector<NamedWrite>& NamedWrites()
 {
@@ -450,11 +457,7 @@ const std::vector<NamedWrite>& NamedWrites()
          InTurn::SecondRefused,
          L"1",
          FewerTrials,
-         [](const std::string& name) {
-             return std::vector<std::string>{
-                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name A" + name,
-                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name B" + name};
-         }},
+         TwoCopiesOfTheSet},
         // A folder of one file, the routine's name.
         {"procedure import-directory",
          L"vq_pro_header",
@@ -526,11 +529,7 @@ const std::vector<NamedWrite>& NamedWrites()
          InTurn::SecondRefused,
          L"27",
          FewerTrials,
-         [](const std::string& name) {
-             return std::vector<std::string>{
-                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name A" + name,
-                 "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name B" + name};
-         }},
+         TwoCopiesOfTheSet},
         // Each session names its own scheduler, so that the file shows whose
         // it is.
         {"scheduler add",
