@@ -1,6 +1,7 @@
 #include "DaoLib/Repository/NameTurn.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -40,7 +41,20 @@ std::wstring TableLockStatement(std::int32_t rdbmsType, const std::wstring& tabl
     }
 }
 
+thread_local std::map<std::wstring, std::size_t> turnsTaken;
+
 }  // namespace
+
+void NoteNameTurnTaken(const std::wstring& names)
+{
+    ++turnsTaken[names];
+}
+
+std::size_t NameTurnsTaken(const std::wstring& names)
+{
+    const auto found = turnsTaken.find(names);
+    return found == turnsTaken.end() ? 0 : found->second;
+}
 
 std::string NameTurnBusyMessage(const std::wstring& table)
 {
@@ -76,6 +90,7 @@ NameTurn::NameTurn(std::shared_ptr<Rdbms::IConnection> connection, std::int32_t 
         ReleaseApplicationLock();
         throw;
     }
+    NoteNameTurnTaken(table);
 }
 
 NameTurn::NameTurn(IMetadataRepository& repository, std::wstring table)

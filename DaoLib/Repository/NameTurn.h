@@ -23,6 +23,7 @@
 // The table forms hold their lock in the transaction, which its commit or
 // rollback gives back; a session that ends gives back either lock, so no
 // crash leaves one behind.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,17 @@ inline constexpr const wchar_t* TemplateNamesTable = L"vq_tem_header";
 inline constexpr const wchar_t* FunctionSetNamesTable = L"vq_meta_db_functions";
 inline constexpr const wchar_t* MappingSetNamesTable = L"vq_meta_wizard_set";
 inline constexpr const wchar_t* UIConfigNamesTable = L"vq_ui_config";
+inline constexpr const wchar_t* ScriptLanguageNamesTable = L"vq_script_language";
+inline constexpr const wchar_t* ExtPropDefinitionNamesTable = L"vq_ext_prop_def";
+// Not a table: the scheduler configurations of the machine, whose turn the
+// scheduler commands take on their folder.
+inline constexpr const wchar_t* SchedulerNames = L"scheduler configurations";
+
+// Every turn taken is counted, by the names it was taken on, on the thread
+// that took it: the command framework holds a verb that says it writes names
+// to having taken their turn.
+void NoteNameTurnTaken(const std::wstring& names);
+std::size_t NameTurnsTaken(const std::wstring& names);
 
 // How long a writer waits for another writer of the same table's names.
 inline constexpr std::int32_t NameTurnWaitSeconds = 60;

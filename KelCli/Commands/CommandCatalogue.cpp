@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "CommonLib/CaseCompare.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Commands/Batch/BatchCommands.h"
 #include "KelCli/Commands/Connection/ConnectionCommands.h"
 #include "KelCli/Commands/DataTypeMapping/DataTypeMappingCommands.h"
@@ -90,49 +91,50 @@ constexpr CommandRow Words[] = {
 // clang-format on
 
 // The verbs, in each group's registration order; the same columns, with the
-// group's word first and the description its usage shows.
+// group's word first and the description its usage shows, and last the names
+// a verb creates, renames or removes (CommandRow::Names).
 // clang-format off
 constexpr CommandRow Verbs[] = {
     {L"batch", L"execute", L"Execute a batch of commands listed in a JSON file", "Batch: Execute Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(BatchExecuteCommand)},
     {L"batch", L"generate-file", L"Generate an empty batch command file", "Batch: Generate File Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(BatchGenerateFileCommand)},
 
-    {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionAddCommand)},
+    {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionAddCommand), ObjectNamesTable},
     {L"connection", L"clear-default-template", L"Clear a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionClearDefaultTemplateCommand)},
     {L"connection", L"delete", L"Delete an existing connection", "Connection: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionDeleteCommand)},
     {L"connection", L"list-all", L"List all connections", "Connection: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionListAllCommand)},
     {L"connection", L"modify", L"Modify an existing connection", "Connection: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionModifyCommand)},
-    {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionRenameCommand)},
+    {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionRenameCommand), ObjectNamesTable},
     {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionSetDefaultTemplateCommand)},
     {L"connection", L"show", L"Show the contents of an existing connection", "Connection: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionShowCommand)},
 
     {L"dfs", L"delete", L"Delete an existing database function set", "Database Function Set: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetDeleteCommand)},
-    {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetDuplicateCommand)},
+    {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetDuplicateCommand), FunctionSetNamesTable},
     {L"dfs", L"export", L"Export an existing database function set from a metadata repository to a file", "Database Function Set: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetExportCommand)},
-    {L"dfs", L"import", L"Import a database function set from a file", "Database Function Set: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetImportCommand)},
+    {L"dfs", L"import", L"Import a database function set from a file", "Database Function Set: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetImportCommand), FunctionSetNamesTable},
     {L"dfs", L"list-all", L"List all database function sets", "Database Function Set: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetListAllCommand)},
     {L"dfs", L"list-db-names", L"List all database names available for use in a database function set", "Database Function Set: ListDbNames Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetListDbNamesCommand)},
-    {L"dfs", L"modify", L"Modify an existing database function set", "Database Function Set: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetModifyCommand)},
-    {L"dfs", L"rename", L"Rename an existing database function set", "Database Function Set: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetRenameCommand)},
+    {L"dfs", L"modify", L"Modify an existing database function set", "Database Function Set: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetModifyCommand), FunctionSetNamesTable},
+    {L"dfs", L"rename", L"Rename an existing database function set", "Database Function Set: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetRenameCommand), FunctionSetNamesTable},
     {L"dfs", L"show", L"Show the contents of an existing database function set", "Database Function Set: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetShowCommand)},
 
     {L"dtm", L"delete", L"Delete an existing data type mapping set", "Data Type Mapping: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingDeleteCommand)},
     {L"dtm", L"export", L"Export an existing data type mapping set from a metadata repository to a file", "Data Type Mapping: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingExportCommand)},
-    {L"dtm", L"import", L"Import a data type mapping set from a file", "Data Type Mapping: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingImportCommand)},
+    {L"dtm", L"import", L"Import a data type mapping set from a file", "Data Type Mapping: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingImportCommand), MappingSetNamesTable},
     {L"dtm", L"list-all", L"List all data type mapping sets", "Data Type Mapping: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingListAllCommand)},
-    {L"dtm", L"modify", L"Modify an existing data type mapping set", "Data Type Mapping: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingModifyCommand)},
+    {L"dtm", L"modify", L"Modify an existing data type mapping set", "Data Type Mapping: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingModifyCommand), MappingSetNamesTable},
     {L"dtm", L"show", L"Show the contents of an existing data type mapping set", "Data Type Mapping: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingShowCommand)},
 
     {L"deployment", L"deploy", L"Deploy an application into a Data Warehouse", "Deployment: Deploy Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DeploymentAppDeployCommand)},
     {L"deployment", L"list-all", L"List all deployment applications in a file system path", "Deployment: List All Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(DeploymentAppListAllCommand)},
     {L"deployment", L"show", L"Show what changes would occur if an existing deployment application was deployed to an RDBMS", "Deployment: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DeploymentAppShowCommand)},
 
-    {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionAddCommand)},
+    {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionAddCommand), ExtPropDefinitionNamesTable},
     {L"ext-prop-definition", L"delete", L"Delete an existing extended property definition", "Extended Property Definition: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionDeleteCommand)},
     {L"ext-prop-definition", L"export", L"Export existing extended property definitions from a metadata repository to a file", "Extended Property Definition: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionExportCommand)},
     {L"ext-prop-definition", L"generate-file", L"Generate an empty extended property definition JSON file", "Extended Property Definition: Generate File Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionGenerateFileCommand)},
-    {L"ext-prop-definition", L"import", L"Import extended property definitions from a file", "Extended Property Definition: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionImportCommand)},
+    {L"ext-prop-definition", L"import", L"Import extended property definitions from a file", "Extended Property Definition: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionImportCommand), ExtPropDefinitionNamesTable},
     {L"ext-prop-definition", L"list-all", L"List all extended property definitions", "Extended Property Definition: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionListAllCommand)},
-    {L"ext-prop-definition", L"modify", L"Modify an existing extended property definition", "Extended Property Definition: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionModifyCommand)},
+    {L"ext-prop-definition", L"modify", L"Modify an existing extended property definition", "Extended Property Definition: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionModifyCommand), ExtPropDefinitionNamesTable},
     {L"ext-prop-definition", L"show", L"Show the contents of an existing extended property definition", "Extended Property Definition: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionShowCommand)},
     {L"ext-prop-definition", L"list-scopes", L"List the scopes that are available for use in a metadata repository", "Extended Property Definition: List Scopes Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionListScopesCommand)},
 
@@ -141,13 +143,13 @@ constexpr CommandRow Verbs[] = {
     {L"ext-prop-value", L"modify", L"Modify the data of an existing extended property value", "Extended Property Value: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueModifyCommand)},
     {L"ext-prop-value", L"show", L"Show the data of an existing extended property value", "Extended Property Value: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueShowCommand)},
 
-    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionAddCommand)},
+    {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionAddCommand), ScriptLanguageNamesTable},
     {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionDeleteCommand)},
     {L"script-lang-definition", L"export", L"Export existing host script language definitions from a metadata repository to a file", "Host Script Language Definition: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionExportCommand)},
     {L"script-lang-definition", L"generate-file", L"Generate an empty host script language definition JSON file", "Host Script Language Definition: Generate File Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionGenerateFileCommand)},
-    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionImportCommand)},
+    {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionImportCommand), ScriptLanguageNamesTable},
     {L"script-lang-definition", L"list-all", L"List all host script language definitions", "Host Script Language Definition: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionListAllCommand)},
-    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionModifyCommand)},
+    {L"script-lang-definition", L"modify", L"Modify an existing host script language definition", "Host Script Language Definition: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionModifyCommand), ScriptLanguageNamesTable},
     {L"script-lang-definition", L"show", L"Show the contents of an existing host script language definition", "Host Script Language Definition: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionShowCommand)},
 
     {L"repository", L"create", L"Create a new metadata repository", "Repository: Create Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(MetadataRepositoryCreateCommand)},
@@ -179,16 +181,16 @@ constexpr CommandRow Verbs[] = {
     {L"powershell", L"install-modules", L"Install PowerShell modules developed and supplied by Orvalin", "PowerShell: Install Modules Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(PowerShellInstallModulesCommand)},
 
     {L"procedure", L"export", L"Export an existing procedure to a file", "Procedure: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ProcedureExportCommand)},
-    {L"procedure", L"import-directory", L"Import a procedure from a directory", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ProcedureImportDirectoryCommand)},
-    {L"procedure", L"import-file", L"Import a procedure from a file", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ProcedureImportFileCommand)},
+    {L"procedure", L"import-directory", L"Import a procedure from a directory", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ProcedureImportDirectoryCommand), ProcedureNamesTable},
+    {L"procedure", L"import-file", L"Import a procedure from a file", "Procedure: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ProcedureImportFileCommand), ProcedureNamesTable},
     {L"procedure", L"list-all", L"List all procedures", "Procedure: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ProcedureListAllCommand)},
     {L"procedure", L"show", L"Show the contents of an existing procedure", "Procedure: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ProcedureShowCommand)},
 
-    {L"scheduler", L"add", L"Add a new scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerAddCommand)},
-    {L"scheduler", L"delete", L"Delete an existing scheduler configuration", "Scheduler: Delete Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerDeleteCommand)},
+    {L"scheduler", L"add", L"Add a new scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerAddCommand), SchedulerNames},
+    {L"scheduler", L"delete", L"Delete an existing scheduler configuration", "Scheduler: Delete Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerDeleteCommand), SchedulerNames},
     {L"scheduler", L"generate-id", L"Generates a scheduler ID that is unique on the local machine", "Scheduler: GenerateId Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerGenerateIdCommand)},
     {L"scheduler", L"list-all", L"List all scheduler configurations", "Scheduler: List All Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerListAllCommand)},
-    {L"scheduler", L"modify", L"Modify an existing scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerModifyCommand)},
+    {L"scheduler", L"modify", L"Modify an existing scheduler configuration", "Scheduler Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerModifyCommand), SchedulerNames},
     {L"scheduler", L"pause", L"Pauses a started scheduler", "Scheduler: Pause Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerPauseCommand)},
     {L"scheduler", L"restart", L"Restarts a started scheduler", "Scheduler: Restart Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerRestartCommand)},
     {L"scheduler", L"resume", L"Resumes a paused scheduler", "Scheduler: Resume Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerResumeCommand)},
@@ -197,28 +199,28 @@ constexpr CommandRow Verbs[] = {
     {L"scheduler", L"stop", L"Stops a started scheduler", "Scheduler: Stop Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(SchedulerStopCommand)},
 
     {L"script", L"export", L"Export an existing script to a file", "Script: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptExportCommand)},
-    {L"script", L"import-directory", L"Import a script from a directory", "Script: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptImportDirectoryCommand)},
-    {L"script", L"import-file", L"Import a script from a file", "Script: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptImportFileCommand)},
+    {L"script", L"import-directory", L"Import a script from a directory", "Script: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptImportDirectoryCommand), ScriptNamesTable},
+    {L"script", L"import-file", L"Import a script from a file", "Script: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptImportFileCommand), ScriptNamesTable},
     {L"script", L"list-all", L"List all scripts", "Script: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptListAllCommand)},
     {L"script", L"list-types", L"List all script types", "Script: List Types Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptListTypesCommand)},
     {L"script", L"show", L"Show the contents of an existing script", "Script: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptShowCommand)},
 
-    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetAddCommand)},
+    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetAddCommand), TargetNamesTable},
     {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetDeleteCommand)},
     {L"target", L"list-all", L"List all targets on a connection", "Target: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetListAllCommand)},
     {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetModifyCommand)},
-    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetRenameCommand)},
+    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetRenameCommand), TargetNamesTable},
     {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetShowCommand)},
 
     {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateExportCommand)},
-    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateImportDirectoryCommand)},
-    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateImportFileCommand)},
+    {L"template", L"import-directory", L"Import a template from a directory", "Template: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateImportDirectoryCommand), TemplateNamesTable},
+    {L"template", L"import-file", L"Import a template from a file", "Template: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateImportFileCommand), TemplateNamesTable},
     {L"template", L"list-all", L"List all templates", "Template: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateListAllCommand)},
     {L"template", L"list-types", L"List all template types", "Template: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateListTypesCommand)},
     {L"template", L"show", L"Show the contents of an existing template", "Template: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateShowCommand)},
 
     {L"ui-config", L"export", L"Export an existing UIConfig to a file", "UIConfig: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigExportCommand)},
-    {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigImportFileCommand)},
+    {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigImportFileCommand), UIConfigNamesTable},
     {L"ui-config", L"list-all", L"List all UI Configurations", "UI Configurations: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigListAllCommand)},
     {L"ui-config", L"show", L"Show the contents of an existing UI Config", "UIConfig: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigShowCommand)},
     {L"ui-config", L"delete", L"Delete an existing UIConfig if it is not in use by any Connections", "UIConfig: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigDeleteCommand)},

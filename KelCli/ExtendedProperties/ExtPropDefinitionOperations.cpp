@@ -17,6 +17,7 @@
 #include "DaoLib/ExtendedProperties/ExtPropValueTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Files/FileValues.h"
 #include "KelCli/Files/JsonFile.h"
 #include "KelCli/Log/Logging.h"
@@ -110,8 +111,8 @@ void ExtPropDefinitionOperations::Add(const std::wstring& fileName)
     auto links = layer.GetExtPropDefScopeTable();
     const std::vector<ExtPropDefinitionToWrite> file =
         ReadExtPropDefinitionFile(fileName, ScopeRows(), m_cancelFlag, cancellation);
-    // The file lands whole or not at all.
-    Rdbms::Transaction transaction(m_repository.GetConnection());
+    // The file lands whole or not at all, in the turn of the names.
+    NameTurn turn(m_repository, ExtPropDefinitionNamesTable);
     // No look for the variable name first: the repository decides.
     for (const ExtPropDefinitionToWrite& entry : file) {
         cancellation.Check();
@@ -125,7 +126,7 @@ void ExtPropDefinitionOperations::Add(const std::wstring& fileName)
             LinkScopes(key, scopeIds, *links);
         });
     }
-    transaction.Commit();
+    turn.Commit();
     KEL_LOG(info) << "Added [" << file.size() << "] extended property definitions";
 }
 
@@ -137,7 +138,8 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
     auto links = layer.GetExtPropDefScopeTable();
     const std::vector<ExtPropDefinitionToWrite> file =
         ReadExtPropDefinitionFile(fileName, ScopeRows(), m_cancelFlag, cancellation);
-    Rdbms::Transaction transaction(m_repository.GetConnection());
+    // A rename gives a name: looked up and written in the names' turn.
+    NameTurn turn(m_repository, ExtPropDefinitionNamesTable);
     for (const ExtPropDefinitionToWrite& entry : file) {
         cancellation.Check();
         const ExtPropDefinitionRecord& definition = entry.definition;
@@ -163,7 +165,7 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
             LinkScopes(key, scopeIds, *links);
         });
     }
-    transaction.Commit();
+    turn.Commit();
     KEL_LOG(info) << "Modified [" << file.size() << "] extended property definitions";
 }
 
@@ -219,9 +221,10 @@ TransferResultCode ExtPropDefinitionOperations::Import(const std::wstring& fileN
     TransferFileReader<ExtendedProperty::TransferredDefinition> reader(file, m_cancelFlag);
     const auto started = std::chrono::steady_clock::now();
     KEL_LOG(debug) << "Beginning the import...";
-    Rdbms::Transaction transaction(m_repository.GetConnection());
+    // Each name is looked up and inserted or updated in the names' turn.
+    NameTurn turn(m_repository, ExtPropDefinitionNamesTable);
     const TransferResultCode result = RunTransfer(reader, writer);
-    transaction.Commit();
+    turn.Commit();
     KEL_LOG(info) << "Importing extended property definitions from [" << ToLogText(fileName) << "] completed. "
                   << TransferElapsedText(started);
     return result;

@@ -54,6 +54,12 @@ struct CommandRow {
     const wchar_t* ClassName;
     // Never nullptr: every word and verb makes its command.
     RowFactory Factory;
+    // The names the verb creates, renames or removes (a table of
+    // DaoLib/Repository/NameTurn.h, or its SchedulerNames): a verb that
+    // writes a name looks it up and writes it in the names' turn, and the
+    // framework fails a run of the verb that took no such turn. nullptr:
+    // the verb writes no name.
+    const wchar_t* Names = nullptr;
 };
 
 // Words and verbs are looked up without regard to the case of ASCII letters.

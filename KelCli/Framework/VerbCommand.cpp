@@ -5,6 +5,7 @@
 
 #include "CommonLib/Cancellation.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Log/Logging.h"
 
 namespace Orvalin::KelCli {
@@ -109,7 +110,14 @@ RunResult VerbCommand::Run(bool exitOnError)
     }
     KEL_LOG(info) << ToLogText(AboutTo());
 
+    const wchar_t* names = Row().Names;
+    const std::size_t turnsBefore = names != nullptr ? NameTurnsTaken(names) : 0;
     const VerbOutcome outcome = Work(run);
+    // A verb that writes names without their turn could write a name that
+    // another command is writing at the same moment.
+    if (names != nullptr && !outcome.Failure && NameTurnsTaken(names) == turnsBefore)
+        throw std::logic_error("The verb " + ToLogText(ClassName()) + " wrote the names of " + ToLogText(names) +
+                               " outside their turn");
 
     if (outcome.Failure)
         run.Batch().Failure(*outcome.Failure);

@@ -136,9 +136,13 @@ void DatabaseFunctionSetOperations::Duplicate(const std::wstring& existingName, 
 {
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
     m_progress.ReportIfDue(L"Duplicating database function sets");
+    // The copy replaces a set of the new name: read and written in one turn,
+    // so that two duplicates at once end as two in turn do.
+    NameTurn turn(m_repository, FunctionSetNamesTable);
     DatabaseFunctionSet set = DatabaseFunctionSet::LoadFromRepository(existingName, *table, m_cancelFlag);
     set.name = newName;
     set.InsertIntoRepository(*table);
+    turn.Commit();
 }
 
 void DatabaseFunctionSetOperations::Delete(const std::wstring& name)

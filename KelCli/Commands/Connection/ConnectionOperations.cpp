@@ -288,6 +288,9 @@ void ConnectionOperations::Delete(const std::wstring& name, bool disableVersioni
 bool ConnectionOperations::Rename(const std::wstring& oldName, const std::wstring& newName)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    // The connection and the new name are looked up and the name written in
+    // one turn.
+    NameTurn turn(m_repository, ObjectNamesTable);
     const Dao::DbcConnectTableRow connection = RequireConnection(m_repository.GetDataAccessLayer(), oldName);
     const std::wstring current = Rdbms::ToOptionalWString(connection.dc_name).value_or(L"");
     if (current == newName) {
@@ -295,7 +298,6 @@ bool ConnectionOperations::Rename(const std::wstring& oldName, const std::wstrin
     }
     // Object names are unique whatever the object's type; a change of letter
     // case alone meets only the connection itself.
-    NameTurn turn(m_repository, ObjectNamesTable);
     if (!EqualsIgnoreAsciiCase(std::wstring_view(current), std::wstring_view(newName)) &&
         Dao::ZeroOrOneRow(layer.GetObjObjectTable()->GetByName(newName))) {
         FailNaming("An object already exists named ", newName);

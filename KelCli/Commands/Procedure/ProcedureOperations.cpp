@@ -97,11 +97,16 @@ std::int32_t ProcedureOperations::ImportFile(const std::wstring& path, bool forc
 std::int32_t ProcedureOperations::ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
                                                   std::optional<ProcedureType> type)
 {
-    return ImportMatchingFiles(folder, pattern, DefaultProcedureFilePattern,
-                               L"Importing procedures from directory '" + folder + L"'", ProcedureLimits, m_cancelFlag,
-                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
-                                   ImportRead(RoutineNameFromPath(path), file, force, type);
-                               });
+    // The whole folder is imported in one turn of the names: all its files
+    // or, when one is refused, none.
+    NameTurn turn(m_repository, ProcedureNamesTable);
+    const std::int32_t count = ImportMatchingFiles(
+        folder, pattern, DefaultProcedureFilePattern, L"Importing procedures from directory '" + folder + L"'",
+        ProcedureLimits, m_cancelFlag, m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+            ImportRead(RoutineNameFromPath(path), file, force, type);
+        });
+    turn.Commit();
+    return count;
 }
 
 std::int32_t ProcedureOperations::Import(const std::wstring& path, bool force, std::optional<ProcedureType> givenType,

@@ -1,21 +1,29 @@
 #include "KelCli/Commands/Scheduler/SchedulerOperations.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cwctype>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/TextConversion.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "ServiceLib/Scm.h"
+#include "ServiceLib/ServiceErrors.h"
+#include "ServiceLib/ServiceException.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -45,6 +53,18 @@ Scm::ScmHandle OpenScm()
     return Scm::OpenServiceControlManager(L"", L"", settings);
 }
 
+// Whether a service of the name is installed; a name the service manager
+// cannot open is left to the install to refuse in its own words.
+bool ServiceInstalled(const Scm::ScmHandle& scm, const std::wstring& name)
+{
+    try {
+        Scm::OpenService(scm, name, Scm::SERVICE_QUERY_STATUS);
+        return true;
+    } catch (const Scm::ServiceException&) {
+        return false;
+    }
+}
+
 Scm::Service OpenNamedService(const Scm::ScmHandle& scm, const std::wstring& name)
 {
     KEL_LOG(debug) << "Attempting to open a service named [" << ToLogText(name) << "]";
@@ -65,9 +85,60 @@ FileWriteOptions ConfigurationFileOptions()
     return options;
 }
 
-// The configuration file of a scheduler as it was before an add replaced it,
-// so that an add that cannot install its service leaves the file as it found
-// it: an existing scheduler's settings must not be lost to an add that failed.
+// The turn of the scheduler configurations: one add, modify or delete at a
+// time on the machine, from the look at the service and its file through
+// the last change of either. Two commands on one name at one moment would
+// otherwise each find what the other is about to change: an add refused
+// because the other had installed the service would take away the file the
+// other wrote, a modify beside a delete would write a file for a service
+// that is gone. An exclusive lock on the configurations' folder, given back
+// when the command's descriptor closes, so that no end of a command leaves
+// it behind.
+class SchedulerTurn {
+public:
+    SchedulerTurn()
+    {
+        const std::string folder = Utf16ToUtf8(GetInstallPaths().schedulerFolder);
+        PrepareProductFolder(PathFromText(GetInstallPaths().schedulerFolder));
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            throw std::runtime_error("Unable to open the folder \"" + folder + "\": " + std::strerror(errno));
+        const ListedWait listed(WaitTerms{.kind = "turn"});
+        const auto deadline = std::chrono::steady_clock::now() + kTurnWait;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error != EWOULDBLOCK && error != EINTR) {
+                ::close(m_fd);
+                throw std::runtime_error("Unable to lock the folder \"" + folder + "\": " + std::strerror(error));
+            }
+            if (listed.Cancelled()) {
+                ::close(m_fd);
+                throw std::runtime_error(OperationCancelledText);
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(m_fd);
+                throw std::runtime_error("Another command has been changing the scheduler configurations for " +
+                                         std::to_string(kTurnWait.count()) +
+                                         " seconds: nothing was changed. Try again when it has ended.");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        NoteNameTurnTaken(SchedulerNames);
+    }
+    ~SchedulerTurn() { ::close(m_fd); }
+    SchedulerTurn(const SchedulerTurn&) = delete;
+    SchedulerTurn& operator=(const SchedulerTurn&) = delete;
+
+private:
+    static constexpr std::chrono::seconds kTurnWait{60};
+    int m_fd = -1;
+};
+
+// The configuration file of a scheduler as it was before an add replaced
+// it, so that an add that cannot install its service leaves the file as it
+// found it: an existing scheduler's settings must not be lost to a command
+// that failed. Only what this command wrote is undone: a file that is no
+// longer the one it wrote is left alone.
 class ConfigurationFileGuard {
 public:
     explicit ConfigurationFileGuard(const std::wstring& serviceName)
@@ -80,8 +151,19 @@ public:
         }
     }
 
+    // Writes the file; from then on Restore undoes it.
+    void Write(const SchedulerConfiguration& record)
+    {
+        SchedulerConfiguration::Write(record, L"");
+        m_written = ReadWholeFile(m_path);
+    }
+
     void Restore() const noexcept
     {
+        if (!m_written || ReadWholeFile(m_path) != m_written) {
+            KEL_LOG(debug) << "The configuration file [" << m_path << "] is not the one this command wrote";
+            return;
+        }
         const bool restored =
             m_earlier ? static_cast<bool>(WriteFileAtomically(m_path, *m_earlier, ConfigurationFileOptions()))
                       : ::unlink(m_path.c_str()) == 0;
@@ -92,6 +174,7 @@ public:
 private:
     std::string m_path;
     std::optional<std::string> m_earlier;
+    std::optional<std::string> m_written;
 };
 
 // Start, stop, pause and resume: what each reports and logs, the state in
@@ -161,10 +244,16 @@ void SchedulerOperations::Add(const SchedulerArguments& arguments, const boost::
     const std::wstring account = specificUser ? arguments.loginName : std::wstring();
     const std::wstring password = specificUser ? arguments.loginPassword : std::wstring();
 
+    const SchedulerTurn turn;
+    // A service of the name is refused as the service manager refuses it,
+    // before its file is touched: the file is the other scheduler's.
+    if (ServiceInstalled(scm, name))
+        throw Scm::ServiceException("Unable to install the service " + QuotedForMessage(name),
+                                    Scm::ERROR_SERVICE_EXISTS);
     progress.ReportIfDue(L"Writing out scheduler config for " + InSingleQuotes(name));
     KEL_LOG(debug) << "Writing out a configuration file for [" << ToLogText(name) << "]";
-    const ConfigurationFileGuard earlierFile(name);
-    SchedulerConfiguration::Write(SchedulerConfiguration::FromOptions(arguments, options), L"");
+    ConfigurationFileGuard earlierFile(name);
+    earlierFile.Write(SchedulerConfiguration::FromOptions(arguments, options));
 
     progress.ReportIfDue(L"Installing a new scheduler service named " + InSingleQuotes(name));
     KEL_LOG(info) << "Installing a new service named [" << ToLogText(name) << "]";
@@ -198,6 +287,7 @@ void SchedulerOperations::Modify(const SchedulerArguments& arguments,
 {
     CheckLengthLimits(arguments);
     const std::wstring& name = arguments.serviceName;
+    const SchedulerTurn turn;
     KEL_LOG(debug) << "Updating the configuration file for [" << ToLogText(name) << "]";
     SchedulerConfiguration merged = SchedulerConfiguration::FromOptions(arguments, options);
     merged.FillMissingFrom(SchedulerConfiguration::Read(name, L""));
@@ -230,6 +320,7 @@ void SchedulerOperations::Delete(const std::wstring& serviceName, ProgressSequen
     if (serviceName.empty())
         throw std::runtime_error("A service name is required");
     Scm::ScmHandle scm = OpenScm();
+    const SchedulerTurn turn;
     progress.ReportIfDue(L"Uninstalling scheduler service " + InSingleQuotes(serviceName));
     KEL_LOG(debug) << "Attempting to delete a scheduler configuration named [" << ToLogText(serviceName) << "]";
     Scm::UninstallService(scm, serviceName);

@@ -108,11 +108,16 @@ std::int32_t ScriptOperations::ImportFile(const std::wstring& path, bool force, 
 std::int32_t ScriptOperations::ImportDirectory(const std::wstring& folder, bool force, const std::wstring& pattern,
                                                const std::optional<std::wstring>& type)
 {
-    return ImportMatchingFiles(folder, pattern, DefaultScriptFilePattern,
-                               L"Importing scripts from directory '" + folder + L"'", ScriptLimits, m_cancelFlag,
-                               m_progress, [&](const std::wstring& path, const RoutineFile& file) {
-                                   ImportRead(RoutineNameFromPath(path), file, force, type);
-                               });
+    // The whole folder is imported in one turn of the names: all its files
+    // or, when one is refused, none.
+    NameTurn turn(m_repository, ScriptNamesTable);
+    const std::int32_t count = ImportMatchingFiles(
+        folder, pattern, DefaultScriptFilePattern, L"Importing scripts from directory '" + folder + L"'", ScriptLimits,
+        m_cancelFlag, m_progress, [&](const std::wstring& path, const RoutineFile& file) {
+            ImportRead(RoutineNameFromPath(path), file, force, type);
+        });
+    turn.Commit();
+    return count;
 }
 
 std::int32_t ScriptOperations::Import(const std::wstring& path, bool force,

@@ -10,6 +10,7 @@
 #include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 #include "KelCli/Files/FileValues.h"
 #include "KelCli/Files/JsonFile.h"
@@ -145,8 +146,8 @@ void HostScriptLangDefinitionOperations::Add(const std::wstring& fileName)
     auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
     const std::vector<HostScriptLangDefinition> definitions = ReadHostLanguageFile(fileName, m_cancelFlag);
     CancellationCheck cancellation(m_cancelFlag);
-    // The file lands whole or not at all.
-    Rdbms::Transaction transaction(m_repository.GetConnection());
+    // The file lands whole or not at all, in the turn of the names.
+    NameTurn turn(m_repository, ScriptLanguageNamesTable);
     // No look-up first: the repository decides about a name that exists.
     for (const HostScriptLangDefinition& definition : definitions) {
         cancellation.Check();
@@ -154,7 +155,7 @@ void HostScriptLangDefinitionOperations::Add(const std::wstring& fileName)
             table->Insert(definition.name, definition.description, definition.fileExtension, definition.command);
         });
     }
-    transaction.Commit();
+    turn.Commit();
     KEL_LOG(info) << "Added [" << definitions.size() << "] host script language definitions";
 }
 
@@ -163,7 +164,8 @@ void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
     auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
     const std::vector<HostScriptLangDefinition> definitions = ReadHostLanguageFile(fileName, m_cancelFlag);
     CancellationCheck cancellation(m_cancelFlag);
-    Rdbms::Transaction transaction(m_repository.GetConnection());
+    // A rename gives a name: looked up and written in the names' turn.
+    NameTurn turn(m_repository, ScriptLanguageNamesTable);
     for (const HostScriptLangDefinition& definition : definitions) {
         cancellation.Check();
         // Looked up as each comes: an earlier definition of the file may
@@ -184,7 +186,7 @@ void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
             table->Update(key, newName, definition.description, definition.fileExtension, definition.command);
         });
     }
-    transaction.Commit();
+    turn.Commit();
     KEL_LOG(info) << "Modified [" << definitions.size() << "] host script language definitions";
 }
 
@@ -230,9 +232,10 @@ TransferResultCode HostScriptLangDefinitionOperations::Import(const std::wstring
     ReportIfDue(m_progress, L"Importing host script language definition");
     KEL_LOG(debug) << "Beginning the import...";
     const auto started = std::chrono::steady_clock::now();
-    Rdbms::Transaction transaction(m_repository.GetConnection());
+    // Each name is looked up and inserted or updated in the names' turn.
+    NameTurn turn(m_repository, ScriptLanguageNamesTable);
     const TransferResultCode result = RunTransfer(reader, writer);
-    transaction.Commit();
+    turn.Commit();
     KEL_LOG(info) << "Importing host script language definitions from [" << ToLogText(fileName) << "] completed. "
                   << TransferElapsedText(started);
     return result;

@@ -168,11 +168,16 @@ std::int32_t TemplateOperations::ImportDirectory(const std::wstring& folder, boo
 {
     // The database type is looked at before any file is.
     const std::int32_t databaseCode = ParseTemplateDatabaseType(databaseType.value_or(CommonDatabaseType));
-    return ImportMatchingFiles(
+    // The whole folder is imported in one turn of the names: all its files
+    // or, when one is refused, none.
+    NameTurn turn(m_repository, TemplateNamesTable);
+    const std::int32_t count = ImportMatchingFiles(
         folder, pattern, DefaultTemplateFilePattern, L"Importing templates from directory '" + folder + L"'",
         TemplateLimits, m_cancelFlag, m_progress, [&](const std::wstring& path, const RoutineFile& file) {
             ImportRead(RoutineNameFromPath(path), file, overwriteExisting, overwriteReadOnly, type, databaseCode);
         });
+    turn.Commit();
+    return count;
 }
 
 std::int32_t TemplateOperations::Import(const std::wstring& path, bool overwriteExisting, bool overwriteReadOnly,

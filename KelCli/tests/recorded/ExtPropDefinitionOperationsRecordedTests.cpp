@@ -1,7 +1,8 @@
 // The statements of adding, modifying and deleting extended property
 // definitions on a repository connected to a recorded data source in each
 // RDBMS form a repository may be: definition row, key read back and one link
-// per scope, in that order; a modify replaces the links; a delete takes the
+// per scope, in that order, in the turn of the definitions' names (after the
+// scopes are read); a modify replaces the links; a delete takes the
 // links, the definition and its values. A definition whose key cannot be
 // read back gets no links.
 #include <gtest/gtest.h>
@@ -56,6 +57,17 @@ const std::wstring DefinitionSelect =
     L"SELECT epd_key, epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order\nFROM $vq_ext_prop_def\n";
 const std::wstring ScopeSelect = L"SELECT eps_id, eps_con_type, eps_obj_type, eps_db_type\nFROM $vq_ext_prop_scope\n";
 
+// The statements of an add or modify: what comes before the turn, then the
+// writes in the turn on the definitions' names.
+std::vector<std::wstring> InTurn(const RepositoryLogin& login, const std::vector<std::wstring>& before,
+                                 const std::vector<std::wstring>& inTurn)
+{
+    std::vector<std::wstring> statements = Dao::Testing::SqlIn(login.form, before);
+    for (const std::wstring& statement : Dao::Testing::InNameTurn(login.form, L"vq_ext_prop_def", inTurn))
+        statements.push_back(statement);
+    return statements;
+}
+
 class DefinitionOperations {
 public:
     DefinitionOperations(RecordedFactory& r, const RepositoryLogin& login)
@@ -102,34 +114,39 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
             L"UPPER(epd_variable_name) = UPPER('Region')",
             {{{L"epd_key", L"7"}, {L"epd_variable_name", L"REGION"}, {L"epd_order", L"9"}}});
         r.ChangesTouchARow();
+        r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
         DefinitionOperations o(r, c);
 
+        // The scopes are read first; the names are written in their turn.
         o.operations.Add(Testing::Wide(folder / "add.json"));
         const auto [keyColumn, keyValue] = KeyColumn(c);
         EXPECT_EQ(
             r.sql.Statements(),
-            Dao::Testing::SqlIn(
-                c.form, std::vector<std::wstring>{
-                            ScopeSelect,
-                            L"INSERT INTO $vq_ext_prop_def (" + keyColumn +
-                                L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" +
-                                keyValue + L"'Region', 'Sales Region', 'It''s', 'Y', 3)",
-                            KeyQuery(c, L"Region"),
-                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)",
-                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 41)",
-                            L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 42)"}));
+            InTurn(
+                c, {ScopeSelect},
+                Dao::Testing::SqlIn(
+                    c.form, std::vector<std::wstring>{
+                                L"INSERT INTO $vq_ext_prop_def (" + keyColumn +
+                                    L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" +
+                                    keyValue + L"'Region', 'Sales Region', 'It''s', 'Y', 3)",
+                                KeyQuery(c, L"Region"),
+                                L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)",
+                                L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 41)",
+                                L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 42)"})));
 
         r.sql.ClearLog();
         o.operations.Modify(Testing::Wide(folder / "modify.json"));
-        EXPECT_EQ(r.sql.Statements(),
-                  Dao::Testing::SqlIn(
-                      c.form,
-                      std::vector<std::wstring>{
-                          ScopeSelect, DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
-                          L"UPDATE $vq_ext_prop_def SET     epd_variable_name = 'Area',     epd_display_name = 'Sales "
-                          L"Region',     epd_desc = 'It''s',     epd_mask = 'Y',     epd_order = 3 WHERE epd_key = 7",
-                          L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
-                          L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (7, 40)"}));
+        EXPECT_EQ(
+            r.sql.Statements(),
+            InTurn(c, {ScopeSelect},
+                   Dao::Testing::SqlIn(
+                       c.form,
+                       std::vector<std::wstring>{
+                           DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
+                           L"UPDATE $vq_ext_prop_def SET     epd_variable_name = 'Area',     epd_display_name = 'Sales "
+                           L"Region',     epd_desc = 'It''s',     epd_mask = 'Y',     epd_order = 3 WHERE epd_key = 7",
+                           L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
+                           L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (7, 40)"})));
 
         r.sql.ClearLog();
         o.operations.Delete(L"Region");
@@ -170,12 +187,16 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
             AnswerScopeRows(r);
             r.AnswerInteger(KeyPattern(c), {});
             r.ChangesTouchARow();
+            r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
             DefinitionOperations o(r, c);
             EXPECT_EQ(ErrorOf([&] { o.operations.Add(Testing::Wide(folder / "windows.json")); }),
                       "The extended property definition \"Region\" could not be written, so none of the file's "
                       "definitions were: The key of the new Extended Property Definition \"Region\" could not be "
                       "read back");
-            EXPECT_EQ(r.sql.Statements().size(), 3u) << "no scope link without the definition's key";
+            // The scopes, the turn's lock, the insert and the read back; the
+            // release of SQL Server's lock.
+            EXPECT_EQ(r.sql.Statements().size(), c.form.rdbmsType == 2 ? 5u : 4u)
+                << "no scope link without the definition's key";
         }
     }
 }
