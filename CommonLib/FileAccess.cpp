@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <utility>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/ListedWaits.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/TextHelpers.h"
@@ -407,6 +409,75 @@ fs::path OpenFolder::Entry(const std::string& name) const
 OpenFolder OpenSafeFolder(const fs::path& root, const fs::path& below, std::optional<mode_t> createMode)
 {
     return OpenSafeFolderMaking(root, below, createMode, createMode);
+}
+
+namespace {
+constexpr mode_t OwnerLockMode = 0600;
+constexpr std::chrono::milliseconds OwnerLockLookInterval{20};
+}  // namespace
+
+OwnerLock::OwnerLock(const OpenFolder& folder, const char* name, std::string_view waitKind, const std::wstring& shownAs,
+                     std::optional<std::chrono::steady_clock::duration> limit)
+    : m_fd(::openat(folder.Fd(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, OwnerLockMode))
+{
+    const fs::path file = folder.Path() / name;
+    struct stat st {};
+    if (m_fd < 0) {
+        m_error = errno;
+        // One another user put there, closed to this user, is named.
+        if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid() && st.st_uid != 0)
+            m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
+        return;
+    }
+    if (::fstat(m_fd, &st) != 0) {
+        m_error = errno;
+        return;
+    }
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
+        return;
+    }
+    // An earlier version's lock file open to others is closed to them.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != OwnerLockMode)
+        ::fchmod(m_fd, OwnerLockMode);
+    if (Take())
+        return;
+    PolledWait wait(waitKind);
+    const auto began = std::chrono::steady_clock::now();
+    auto shown = began;
+    // Looked at soon again, as most writers hold the lock for a moment, then
+    // less often.
+    std::chrono::microseconds pause{500};
+    while (!Take()) {
+        if (limit && std::chrono::steady_clock::now() - began >= *limit) {
+            m_timedOut = true;
+            return;
+        }
+        ShowLongWait(shownAs, began, shown);
+        if (!wait.Pause(pause))
+            throw std::runtime_error(OperationCancelledText);
+        pause = std::min<std::chrono::microseconds>(pause * 2, OwnerLockLookInterval);
+    }
+}
+
+OwnerLock::~OwnerLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool OwnerLock::Take()
+{
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            return false;
+        m_error = errno;
+        return true;
+    }
 }
 
 void RequireSafeFolder(const fs::path& folder, bool followLink)

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -127,6 +128,42 @@ void RequireSafeFolder(const std::filesystem::path& folder, bool followLink = fa
 // and `mode` for the folders made below it. std::invalid_argument for a
 // `folder` outside `base`.
 void PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem::path& folder, mode_t mode);
+
+// An exclusive lock on the file `name` of `folder`, for a read-modify-write
+// of what the folder holds. flock locks belong to the open file, so threads
+// of one process exclude each other as well as other processes do. The lock
+// file holds nothing, but whoever can open it can take the lock and hold
+// every writer: it is its owner's alone (0600, an earlier one's looser bits
+// taken away), a link planted at its name is refused, never followed, and
+// one another user put there (in a folder with the sticky bit) is refused by
+// name (Fault()). While another holds the lock, the wait is one of the
+// program's listed waits of `waitKind` (ListedWaits.h), shown after a while
+// as the wait for `shownAs`: the cancel ends it within a look, throwing
+// "Operation has been cancelled" before anything is written; past `limit`,
+// when one is given, TimedOut() says so and the lock is not had.
+class OwnerLock {
+public:
+    OwnerLock(const OpenFolder& folder, const char* name, std::string_view waitKind, const std::wstring& shownAs,
+              std::optional<std::chrono::steady_clock::duration> limit = std::nullopt);
+    ~OwnerLock();
+    OwnerLock(const OwnerLock&) = delete;
+    OwnerLock& operator=(const OwnerLock&) = delete;
+    // The file-system error that kept the lock from being had, or 0.
+    int Error() const noexcept { return m_error; }
+    // What is wrong with a lock file another user put there, or "".
+    const std::string& Fault() const noexcept { return m_fault; }
+    bool TimedOut() const noexcept { return m_timedOut; }
+    // Whether the lock is held.
+    bool Held() const noexcept { return m_error == 0 && m_fault.empty() && !m_timedOut; }
+
+private:
+    bool Take();
+
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_timedOut = false;
+    std::string m_fault;
+};
 
 // ---------------------------------------------------------------- folders' entries
 

@@ -351,10 +351,6 @@ mode_t FileMode(bool ownerOnly)
     return ownerOnly ? 0600 : 0644;
 }
 
-// The lock file holds nothing, but whoever can open it can take the lock
-// and hold every writer of the key: it is its owner's alone in every key.
-constexpr mode_t LockFileMode = 0600;
-
 mode_t FolderMode(bool ownerOnly)
 {
     return ownerOnly ? 0700 : 0755;
@@ -399,90 +395,14 @@ int32_t SaveValues(const OpenFolder& folder, const std::vector<StoredValue>& val
     return ERROR_SUCCESS;
 }
 
-// Exclusive lock of one key's folder for a read-modify-write of its values.
-// flock locks belong to the open file, so threads of one process exclude
-// each other as well as other processes do. The lock file is its owner's
-// alone (LockFileMode), so that no other user can hold the key's writers; a
-// link planted at its name is refused, never followed, and one another user
-// put there (in a folder with the sticky bit) is refused by name. While
-// another writer holds the lock, the wait is one of the program's listed
-// waits (ListedWaits.h): the cancel ends it within a look, with "Operation
-// has been cancelled" thrown and nothing written.
-class KeyLock {
-public:
-    explicit KeyLock(const OpenFolder& folder)
-        : m_fd(::openat(folder.Fd(), kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LockFileMode))
-    {
-        const fs::path file = folder.Path() / kLockFile;
-        struct stat st {};
-        if (m_fd < 0) {
-            m_error = errno;
-            // One another user put there, closed to this user, is named.
-            if (::fstatat(folder.Fd(), kLockFile, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid() &&
-                st.st_uid != 0)
-                m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
-            return;
-        }
-        if (::fstat(m_fd, &st) != 0) {
-            m_error = errno;
-            return;
-        }
-        if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-            m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
-            return;
-        }
-        // An earlier version's lock file open to others is closed to them.
-        if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != LockFileMode)
-            ::fchmod(m_fd, LockFileMode);
-        if (Take())
-            return;
-        PolledWait wait(KeyLockWaitKind);
-        const auto began = std::chrono::steady_clock::now();
-        auto shown = began;
-        // Looked at soon again, as most writers hold the lock for a moment,
-        // then less often.
-        std::chrono::microseconds pause{500};
-        while (!Take()) {
-            ShowLongWait(L"the lock of the settings in " + WideFromExceptionText(folder.Path().c_str()), began, shown);
-            if (!wait.Pause(pause))
-                throw std::runtime_error(OperationCancelledText);
-            pause = std::min<std::chrono::microseconds>(pause * 2, kLockLookInterval);
-        }
-    }
-    ~KeyLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    KeyLock(const KeyLock&) = delete;
-    KeyLock& operator=(const KeyLock&) = delete;
-    int Error() const { return m_error; }
-    // What is wrong with a lock file another user put there.
-    const std::string& Fault() const { return m_fault; }
-
-private:
-    static constexpr std::chrono::milliseconds kLockLookInterval{20};
-
-    // Whether the lock is had now; false while another holds it (or when
-    // the lock failed, m_error then saying why).
-    bool Take()
-    {
-        for (;;) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
-                return true;
-            if (errno == EINTR)
-                continue;
-            if (errno == EWOULDBLOCK)
-                return false;
-            m_error = errno;
-            return true;
-        }
-    }
-
-    int m_fd;
-    int m_error = 0;
-    std::string m_fault;
-};
+// The lock of one key's folder for a read-modify-write of its values: its
+// owner's alone, so that no other user can hold the key's writers, and a
+// listed wait the cancel ends (OwnerLock).
+OwnerLock KeyLock(const OpenFolder& folder)
+{
+    return OwnerLock(folder, kLockFile, KeyLockWaitKind,
+                     L"the lock of the settings in " + WideFromExceptionText(folder.Path().c_str()));
+}
 
 std::vector<StoredValue>::iterator FindValue(std::vector<StoredValue>& values, std::wstring_view name)
 {
@@ -510,7 +430,7 @@ int32_t ChangeStoredValues(const fs::path& root, const fs::path& below, bool own
     };
     if (const int32_t result = OpenKeyFolder(root, below, std::nullopt, folder, lastError, unsafe))
         return refused(result, unsafe);
-    KeyLock lock(folder);
+    const OwnerLock lock = KeyLock(folder);
     if (!lock.Fault().empty())
         return refused(ERROR_UNTRUSTED_KEY, lock.Fault());
     if (lock.Error()) {

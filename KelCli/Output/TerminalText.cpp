@@ -12,7 +12,8 @@ std::size_t ControlCharacterAt(std::string_view text, std::size_t at, char32_t& 
 {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x20 || byte == 0x7F) {
-        const bool layout = byte == '\t' || byte == '\n' || (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
+        const bool layout =
+            byte == '\t' || byte == '\n' || (byte == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
         character = byte;
         return layout ? 0 : 1;
     }

@@ -1,7 +1,5 @@
 #include "KelCli/Commands/Scheduler/SchedulerOperations.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,11 +9,8 @@
 #include <cwctype>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
-#include "CommonLib/Cancellation.h"
 #include "CommonLib/FileAccess.h"
-#include "CommonLib/ListedWaits.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Install/InstallPaths.h"
@@ -91,47 +86,43 @@ FileWriteOptions ConfigurationFileOptions()
 // otherwise each find what the other is about to change: an add refused
 // because the other had installed the service would take away the file the
 // other wrote, a modify beside a delete would write a file for a service
-// that is gone. An exclusive lock on the configurations' folder, given back
-// when the command's descriptor closes, so that no end of a command leaves
-// it behind.
+// that is gone. An exclusive lock on a lock file of the configurations'
+// folder that only its owner can open (OwnerLock), given back when the
+// command's descriptor closes, so that no end of a command leaves it behind
+// and no other user can hold the scheduler's writers.
 class SchedulerTurn {
 public:
     SchedulerTurn()
+        : m_folder(Prepared(PathFromText(GetInstallPaths().schedulerFolder))),
+          m_lock(m_folder, ".lock", "turn",
+                 L"the turn of the scheduler configurations in " + WideFromExceptionText(m_folder.Path().c_str()),
+                 kTurnWait)
     {
-        const std::string folder = Utf16ToUtf8(GetInstallPaths().schedulerFolder);
-        PrepareProductFolder(PathFromText(GetInstallPaths().schedulerFolder));
-        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
-            throw std::runtime_error("Unable to open the folder \"" + folder + "\": " + std::strerror(errno));
-        const ListedWait listed(WaitTerms{.kind = "turn"});
-        const auto deadline = std::chrono::steady_clock::now() + kTurnWait;
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error != EWOULDBLOCK && error != EINTR) {
-                ::close(m_fd);
-                throw std::runtime_error("Unable to lock the folder \"" + folder + "\": " + std::strerror(error));
-            }
-            if (listed.Cancelled()) {
-                ::close(m_fd);
-                throw std::runtime_error(OperationCancelledText);
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                ::close(m_fd);
-                throw std::runtime_error("Another command has been changing the scheduler configurations for " +
-                                         std::to_string(kTurnWait.count()) +
-                                         " seconds: nothing was changed. Try again when it has ended.");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        if (!m_lock.Fault().empty())
+            throw std::runtime_error(m_lock.Fault());
+        if (m_lock.Error())
+            throw std::runtime_error("Unable to lock the folder \"" + m_folder.Path().string() +
+                                     "\": " + std::strerror(m_lock.Error()));
+        if (m_lock.TimedOut())
+            throw std::runtime_error("Another command has been changing the scheduler configurations for " +
+                                     std::to_string(kTurnWait.count()) +
+                                     " seconds: nothing was changed. Try again when it has ended.");
         NoteNameTurnTaken(SchedulerNames);
     }
-    ~SchedulerTurn() { ::close(m_fd); }
     SchedulerTurn(const SchedulerTurn&) = delete;
     SchedulerTurn& operator=(const SchedulerTurn&) = delete;
 
 private:
     static constexpr std::chrono::seconds kTurnWait{60};
-    int m_fd = -1;
+
+    static OpenFolder Prepared(const std::filesystem::path& folder)
+    {
+        PrepareProductFolder(folder);
+        return OpenSafeFolder(folder, {});
+    }
+
+    OpenFolder m_folder;
+    OwnerLock m_lock;
 };
 
 // The configuration file of a scheduler as it was before an add replaced

@@ -794,35 +794,49 @@ TEST_F(SchedulerProgram, AFolderOfTheUsersOwnGroupServesAndOneOfAGroupOfOthersIs
     EXPECT_THAT(refused.out, Not(HasSubstr("Completed successfully")));
 }
 
-// While another writer holds the lock of a service's record, a modify waits
-// for it; an interrupt ends the wait within a second, as cancelled, and the
-// record is as it was. No other user can take that lock: its file is the
-// owner's alone.
+// While another writer holds the lock of a service's record, or the turn of
+// the scheduler configurations, a modify waits for it; an interrupt ends the
+// wait within a second, as cancelled, and the record is as it was. No other
+// user can take either lock: each file is the owner's alone.
 TEST_F(SchedulerProgram, AnInterruptEndsAWaitForARecordsLockWithTheRecordAsItWas)
 {
     AddDisabled("LockT", "WIN0001");
-    const fs::path lock = m_folder / "machine" / "system" / "currentcontrolset" / "services" / "lockt" / ".lock";
-    struct stat status {};
-    ASSERT_EQ(::stat(lock.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
-    const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0) << lock;
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    KelCommandTest::TypedSession session(
-        {"scheduler", "modify", "--service-name", "LockT", "--exe-path-name", "/bin/false"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const auto interrupted = std::chrono::steady_clock::now();
-    session.Signal(SIGINT);
-    EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
-    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << session.Seen();
-    EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
-    EXPECT_THAT(session.Seen(), Not(HasSubstr("Successfully modified")));
-    ::close(held);
-    EXPECT_EQ(Orvalin::Registry::LocalMachineKey::Instance()
-                  ->OpenKey(L"SYSTEM\\CurrentControlSet\\Services\\LockT")
-                  ->GetValue(L"ImagePath")
-                  ->GetString(),
-              L"/bin/sleep 600");
+    const struct {
+        const char* what;
+        fs::path lock;
+    } locks[] = {
+        {"the record's lock", m_folder / "machine" / "system" / "currentcontrolset" / "services" / "lockt" / ".lock"},
+        {"the scheduler configurations' turn", Product() / "Scheduler" / ".lock"},
+    };
+    for (const auto& row : locks) {
+        SCOPED_TRACE(row.what);
+        const fs::path& lock = row.lock;
+        struct stat status {};
+        ASSERT_EQ(::stat(lock.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        if (::geteuid() == 0) {
+            EXPECT_FALSE(Orvalin::Testing::AsOtherUser([&] { return ::open(lock.c_str(), O_RDONLY | O_CLOEXEC) >= 0; }))
+                << "another user opened " << lock;
+        }
+        const int held = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0) << lock;
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        KelCommandTest::TypedSession session(
+            {"scheduler", "modify", "--service-name", "LockT", "--exe-path-name", "/bin/false"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const auto interrupted = std::chrono::steady_clock::now();
+        session.Signal(SIGINT);
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1)) << session.Seen();
+        EXPECT_THAT(session.Seen(), HasSubstr("Operation has been cancelled"));
+        EXPECT_THAT(session.Seen(), Not(HasSubstr("Successfully modified")));
+        ::close(held);
+        EXPECT_EQ(Orvalin::Registry::LocalMachineKey::Instance()
+                      ->OpenKey(L"SYSTEM\\CurrentControlSet\\Services\\LockT")
+                      ->GetValue(L"ImagePath")
+                      ->GetString(),
+                  L"/bin/sleep 600");
+    }
 }
 
 // The service records of the machine store get fixed bits whatever the

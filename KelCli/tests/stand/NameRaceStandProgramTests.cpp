@@ -1,7 +1,7 @@
 // Two users who write the same name at the same instant, through the real
 // program on the repository test stand: two interactive sessions type the
 // same command while the test holds what the name is looked up in (the
-// table, or for the scheduler the folder of its configurations), so that
+// table, or for the scheduler the lock of its configurations' folder), so that
 // both stand at the look-up together, and are let go at once. Each trial
 // must end as two of the commands in turn end: for an add, one row of the
 // name, one session told it was added and the other refused by name; for
@@ -134,24 +134,25 @@ int WaitingSessions(OdbcConnection& db)
         L"WHERE datname = current_database())")));
 }
 
-// Whether the process has the folder open: a scheduler command at its turn.
-bool HoldsFolderOpen(pid_t pid, const fs::path& folder)
+// Whether the process has the file open: a scheduler command at its turn
+// has the lock file of the configurations' folder open.
+bool HoldsFileOpen(pid_t pid, const fs::path& file)
 {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
         std::error_code ignored;
-        if (fs::read_symlink(entry.path(), ignored) == folder)
+        if (fs::read_symlink(entry.path(), ignored) == file)
             return true;
     }
     return false;
 }
 
 // What the test holds while both sessions come to the look-up: the table
-// in a transaction of its own, or the scheduler folder's lock.
+// in a transaction of its own, or the lock of the scheduler's folder.
 class RaceBarrier {
 public:
     RaceBarrier(const NamedWrite& write, const std::wstring& table, const RaceFolder& folder)
-        : m_table(write.table ? table : L""), m_folder(folder.SchedulerFolder())
+        : m_table(write.table ? table : L""), m_lock(folder.SchedulerFolder() / ".lock")
     {
         ::SQLSetConnectAttrW(m_barrier.Handle(), SQL_ATTR_AUTOCOMMIT,
                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
@@ -162,8 +163,8 @@ public:
             m_barrier.Execute(L"LOCK TABLE " + m_table + L" IN ACCESS EXCLUSIVE MODE");
             return;
         }
-        m_fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_GE(m_fd, 0);
+        m_fd = ::open(m_lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(m_fd, 0) << m_lock;
         ASSERT_EQ(::flock(m_fd, LOCK_EX), 0);
     }
     // Whether both sessions came to wait for it; a session that answered
@@ -174,7 +175,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
         const auto waiting = [&] {
             return m_table.empty()
-                       ? HoldsFolderOpen(sessions[0].Pid(), m_folder) && HoldsFolderOpen(sessions[1].Pid(), m_folder)
+                       ? HoldsFileOpen(sessions[0].Pid(), m_lock) && HoldsFileOpen(sessions[1].Pid(), m_lock)
                        : WaitingSessions(m_check) == 2;
         };
         while (!waiting() && !answered[0] && !answered[1] && std::chrono::steady_clock::now() < deadline) {
@@ -202,7 +203,7 @@ public:
 
 private:
     std::wstring m_table;
-    fs::path m_folder;
+    fs::path m_lock;
     OdbcConnection m_barrier = RacePostgres();
     OdbcConnection m_check = RacePostgres();
     int m_fd = -1;
