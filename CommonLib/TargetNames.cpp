@@ -75,11 +75,12 @@ bool Has(std::wstring_view set, wchar_t c)
 
 // What no name may hold however it is delimited: the program splits and
 // strips statements without regard to quotes, and a driver may end a
-// statement at any of these.
-bool HoldsStatementBreak(std::wstring_view text)
+// statement at any of these. A tab, white space inside a line, is taken
+// where the caller says so.
+bool HoldsStatementBreak(std::wstring_view text, bool tabTaken = false)
 {
     for (const wchar_t c : text)
-        if (c < L' ' || c == 0x7F || c == L';')
+        if ((c < L' ' && !(tabTaken && c == L'\t')) || c == 0x7F || c == L';')
             return true;
     for (const std::wstring_view marker : {L"--", L"/*", L"*/"})
         if (text.find(marker) != std::wstring_view::npos)
@@ -147,15 +148,19 @@ private:
 
     void SkipBlanks()
     {
-        while (!AtEnd() && Next() == L' ')
+        while (!AtEnd() && (Next() == L' ' || Next() == L'\t'))
             ++m_at;
     }
 
-    // A word, a list, a number (after the type's first word), an array's
-    // brackets or Hive's element types.
+    // A word, a list, a number (after the type's first word; negative in a
+    // list, as Oracle's scales), an array's brackets or Hive's element types.
     bool ReadPart()
     {
         const wchar_t c = Next();
+        if (c == L'-' && m_depth > 0 && m_at + 1 < m_text.size() && IsAsciiDigit(m_text[m_at + 1])) {
+            ++m_at;
+            return ReadNumber();
+        }
         if (c == L'(')
             return ReadList(L')');
         if (c == L'<' && Has(m_rule.delimiters, L'`'))
@@ -167,8 +172,9 @@ private:
         return ReadWord();
     }
 
-    // Letters, digits and the RDBMS's name characters, a letter or "_"
-    // first; or one delimited name; each part of a dotted name alike.
+    // Letters (beyond ASCII where the RDBMS's names take them), digits and
+    // the RDBMS's name characters, a letter or "_" first; or one delimited
+    // name; each part of a dotted name alike.
     bool ReadWord()
     {
         for (;;) {
@@ -194,9 +200,9 @@ private:
                 if (!IsDelimitedIdentifier(m_rule, m_text.substr(from, m_at - from)))
                     return false;
             } else {
-                if (!IsAsciiLetter(first) && first != L'_')
+                if (!IsLetter(m_rule, first) && first != L'_')
                     return false;
-                while (!AtEnd() && (IsAsciiLetter(Next()) || IsAsciiDigit(Next()) || Has(L"_$#", Next())))
+                while (!AtEnd() && (IsLetter(m_rule, Next()) || IsAsciiDigit(Next()) || Has(L"_$#", Next())))
                     ++m_at;
             }
             if (AtEnd() || Next() != L'.')
@@ -205,11 +211,14 @@ private:
         }
     }
 
+    // Digits, then at most one unit of length: K, M or G ("CLOB(1M)").
     bool ReadNumber()
     {
         while (!AtEnd() && IsAsciiDigit(Next()))
             ++m_at;
-        return AtEnd() || !IsAsciiLetter(Next());
+        if (!AtEnd() && Has(L"KkMmGg", Next()))
+            ++m_at;
+        return AtEnd() || !IsLetter(m_rule, Next());
     }
 
     bool ReadArray()
@@ -269,13 +278,18 @@ private:
 
 }  // namespace
 
+bool HoldsTargetStatementBreak(std::wstring_view text)
+{
+    return HoldsStatementBreak(text, true);
+}
+
 bool IsOneTargetDataType(RdbmsType rdbms, std::wstring_view text)
 {
-    while (!text.empty() && text.back() == L' ')
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t'))
         text.remove_suffix(1);
     if (text.empty())
         return true;
-    if (HoldsStatementBreak(text))
+    if (HoldsStatementBreak(text, true))
         return false;
     return DataTypeReader(RuleFor(rdbms), text).ReadType();
 }

@@ -47,17 +47,24 @@ struct TargetNamePart {
 std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
                                               std::initializer_list<TargetNamePart> parts);
 
+// True when the text holds what could end a statement or open a comment
+// wherever it stands: a line break or another control character but a tab,
+// a ";", "--", "/*" or "*/".
+bool HoldsTargetStatementBreak(std::wstring_view text);
+
 // True when the text (trailing spaces aside) is one data type of a column
 // definition on the target: a type name of one or more words (a word may be
 // one name of the RDBMS, or a dotted name of a user-defined type), then
-// parenthesised lists of numbers, MAX, "*" or words ("10 CHAR",
+// parenthesised lists of numbers (negative ones, and ones with a unit of
+// length K, M or G), MAX, "*" or words ("10 CHAR",
 // "PERIOD(DATE)") and the words the products' types carry ("CHARACTER SET
 // UNICODE", "WITH TIME ZONE", "FOR BIT DATA", "UNSIGNED"); Hive's "<...>"
 // element types and an array's "[]" where the RDBMS has them. Never a comma
 // or a closing parenthesis outside the type's own lists, an unbalanced one, a
 // quote, an operator, a statement separator, a comment or a control
-// character: nothing that could close the column list, add a column or a
-// statement. An empty text is no type, and true.
+// character but a tab: nothing that could close the column list, add a
+// column or a statement. Spaces and tabs separate the parts. An empty text
+// is no type, and true.
 bool IsOneTargetDataType(RdbmsType rdbms, std::wstring_view text);
 
 // The refusal of a data type the RDBMS would not take as one type, in the
