@@ -301,7 +301,7 @@ bool CVqlMetaCom::TakeStorageFields(structVqlTableStorage& storage)
          database == kTargetGreenplum},
         {TargetField::IndexBuildLog, L"its index build logging (IndexBuildLog= of ft_attributes)",
          &storage.indexBuildLog, database == kTargetDb2},
-        {TargetField::IndexSpace, L"its index space (ft_index_space)", &storage.indexSpace, database == kTargetDb2},
+        {TargetField::IndexSpace, L"its index space (ft_indexspace)", &storage.indexSpace, database == kTargetDb2},
         {TargetField::PostFix, L"its post fix (ft_post_fix)", &storage.postFix, true},
         {TargetField::PartitionFunction, L"its partition function", &storage.partitionFunction, true},
         {TargetField::PartitionScheme, L"its partition scheme", &storage.partitionScheme, true},

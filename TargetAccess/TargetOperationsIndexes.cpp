@@ -412,10 +412,10 @@ private:
             index.minPctUsed = percentage(m_at.minPctUsed);
             index.where = columns.Text(m_at.where);
             if (!Take(TargetField::IndexTablespace, L"its tablespace (ih_tablespace)", index.tablespace) ||
-                !Take(TargetField::IndexHashColumns, L"its hash columns (ih_hash_by)", index.hashBy) ||
-                !Take(TargetField::IndexHashOrder, L"its hash order (ih_hash_order_by)", index.hashOrderBy) ||
+                !Take(TargetField::IndexHashColumns, L"its hash columns (ih_index_partition)", index.hashBy) ||
+                !Take(TargetField::IndexHashOrder, L"its hash order (ih_index_order_by)", index.hashOrderBy) ||
                 !Take(TargetField::IndexWhere, L"its condition (ih_where)", index.where) ||
-                !Take(TargetField::IndexOptions, L"its options (ih_options)", index.options))
+                !Take(TargetField::IndexOptions, L"its options (ih_index_options)", index.options))
                 return false;
         }
         index.artificialKey = !index.keyType.empty() && std::towupper(index.keyType.front()) == L'A';
