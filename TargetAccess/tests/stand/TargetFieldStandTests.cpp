@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,6 +363,77 @@ TEST_F(TargetFields, EachFieldInEachTokenFormIsRefusedOnEveryTargetAndNothingOfI
                             L"n ON n.oid = c.relnamespace WHERE n.nspname = 'sales'"),
               L"orders,orders_ix,returns,v_sales");
     EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE tablename = 'v'"), L"1");
+}
+
+// The types the products take that a stricter rule refused (a negative
+// scale, a length with its unit, a tab between a type's parts, a letter
+// beyond ASCII in a PostgreSQL name) beside ordinary ones: each is sent in
+// the CREATE TABLE of its RDBMS, to a recorded data source and, for the
+// PostgreSQL family, to the PostgreSQL database, which makes the column.
+TEST_F(TargetFields, TheTypesEachRdbmsTakesAreSentInCreateTable)
+{
+    AddObjects();
+    struct LegalType {
+        int databaseType;
+        const wchar_t* type;
+    };
+    std::vector<LegalType> types = {
+        {5, L"NUMBER(10,-2)"},  {5, L"VARCHAR2(20 CHAR)"}, {3, L"CLOB(1M)"},
+        {3, L"CLOB(100K)"},     {3, L"DBCLOB(1K)"},        {3, L"BLOB(2G)"},
+        {3, L"VARCHAR(8) FOR BIT DATA"}, {4, L"CLOB(1M)"}, {4, L"VARCHAR(10) CHARACTER SET UNICODE"},
+        {2, L"nvarchar(max)"},  {7, L"public.straße"},     {10, L"public.straße"},
+        {10, L"numeric(10,2)"},
+    };
+    for (const int type : {2, 3, 4, 5, 6, 7, 10, 11})
+        types.push_back({type, L"DECIMAL(18,\t2)"});
+    const std::pair<int, RecordedRdbms> recordedTargets[] = {
+        {2, RecordedRdbms::SqlServer}, {3, RecordedRdbms::Db2},     {4, RecordedRdbms::Teradata},
+        {5, RecordedRdbms::Oracle},    {6, RecordedRdbms::Unknown}, {7, RecordedRdbms::Unknown},
+        {10, RecordedRdbms::Unknown},  {11, RecordedRdbms::SqlServer},
+    };
+    std::map<int, std::unique_ptr<RecordedSql>> recorded;
+    for (const auto& [type, rdbms] : recordedTargets) {
+        recorded[type] = std::make_unique<RecordedSql>(rdbms);
+        recorded[type]->When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
+        AddConnections({Connection(600 + type, type, recorded[type]->Dsn())});
+    }
+    Stand::PostgresTarget postgres;
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection direct(postgres.Dsn(), stand.user, stand.password);
+    direct.Execute(L"CREATE SCHEMA sales");
+    direct.Execute(L"CREATE DOMAIN public.straße AS integer");
+    AddConnections({Connection(710, 10, postgres.Dsn())});
+
+    for (const LegalType& legal : types) {
+        SCOPED_TRACE(std::to_string(legal.databaseType) + " " + Utf16ToUtf8(legal.type));
+        Put(L"UPDATE $vq_fact_col SET fc_data_type = " + QuoteSqlString(legal.type) + L" WHERE fc_col_key = 5012");
+        std::vector<int> connections = {600 + legal.databaseType};
+        if (legal.databaseType == 10)
+            connections.push_back(710);
+        for (const int connection : connections) {
+            Put(L"UPDATE $vq_dbc_target SET dt_connect_key = " + std::to_wstring(connection));
+            Renew();
+            ASSERT_TRUE(Run(FieldOperation::Table, true)) << Utf16ToUtf8(operations->GetLastError());
+            EXPECT_NE(operations->messageBuffer.find(L"name " + std::wstring(legal.type)), CString::npos)
+                << Utf16ToUtf8(operations->messageBuffer);
+        }
+        if (legal.databaseType == 10) {
+            EXPECT_EQ(direct.Scalar(L"SELECT COALESCE(domain_name, data_type) || ':' || COALESCE(numeric_scale, 0) "
+                                    L"FROM information_schema.columns WHERE table_name = 'returns' AND column_name = "
+                                    L"'name'"),
+                      std::wstring(legal.type).starts_with(L"public") ? L"straße:0" : L"numeric:2");
+            direct.Execute(L"DROP TABLE sales.returns");
+        }
+    }
+    const auto sentWith = [&](int type, const std::wstring& text) {
+        const std::vector<std::wstring> statements = recorded[type]->Statements();
+        return std::any_of(statements.begin(), statements.end(), [&](const std::wstring& statement) {
+            return statement.starts_with(L"CREATE") && statement.find(text) != std::wstring::npos;
+        });
+    };
+    for (const LegalType& legal : types)
+        EXPECT_TRUE(sentWith(legal.databaseType, L"name " + std::wstring(legal.type)))
+            << legal.databaseType << " " << Utf16ToUtf8(legal.type);
 }
 
 }  // namespace
