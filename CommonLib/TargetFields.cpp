@@ -18,8 +18,8 @@ constexpr std::array kRows{
     TargetFieldRow{Field::ConnectionDatabase, L"dc_database_id", Kind::Name, {}, TargetNameKind::Database},
     TargetFieldRow{Field::Schema, L"dt_schema (target modify --schema)", Kind::Name},
     TargetFieldRow{Field::Owner, L"TGTOWNER of dt_tgt_attributes", Kind::Name},
-    TargetFieldRow{Field::TemporaryDatabase, L"TGTTEMPDB of dt_tgt_attributes", Kind::Name, {},
-                   TargetNameKind::Database},
+    TargetFieldRow{
+        Field::TemporaryDatabase, L"TGTTEMPDB of dt_tgt_attributes", Kind::Name, {}, TargetNameKind::Database},
     TargetFieldRow{Field::Sequence, L"the sequence of an artificial key", Kind::Name},
     TargetFieldRow{Field::Tablespace, L"ft_tablespace (and the other tables' tablespaces)", Kind::Name},
     TargetFieldRow{Field::ColumnName, L"fc_col_name (and the other columns' names)", Kind::Name},

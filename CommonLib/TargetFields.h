@@ -91,11 +91,11 @@ bool IsTargetFieldText(RdbmsType rdbms, TargetField field, std::wstring_view tex
 std::wstring_view HeldSubstitutionToken(std::wstring_view text);
 
 // The refusal of the field's value as the target would receive it
-// (`value`, the row's text `raw` with its tokens replaced), in the words of
-// TargetNameRefusal: `<subject> is not sent to its target: <label>,
-// "<raw>", [is "<value>" with its tokens replaced,] is not one <RDBMS>
-// <kind>.`; a value still holding a token is refused as such. None when
-// taken.
+// (`value`, the row's text `raw` with its tokens replaced), in the words
+// every refusal uses: `<subject> is not sent to its target: <label>,
+// "<raw>", [is "<value>" with its tokens replaced, and] is not one <RDBMS>
+// name.` (or "data type", "of <words>", ...); a value still holding a token
+// is refused as such. None when taken.
 std::optional<std::wstring> TargetFieldRefusal(RdbmsType rdbms, TargetField field, std::wstring_view subject,
                                                std::wstring_view label, std::wstring_view raw, std::wstring_view value,
                                                TargetNameQuoting quoting = TargetNameQuoting::AsItStands);

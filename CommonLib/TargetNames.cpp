@@ -294,15 +294,6 @@ bool IsOneTargetDataType(RdbmsType rdbms, std::wstring_view text)
     return DataTypeReader(RuleFor(rdbms), text).ReadType();
 }
 
-std::optional<std::wstring> TargetDataTypeRefusal(RdbmsType rdbms, std::wstring_view subject, std::wstring_view field,
-                                                  const std::wstring& value)
-{
-    if (IsOneTargetDataType(rdbms, value))
-        return std::nullopt;
-    return std::wstring(subject) + L" is not sent to its target: " + std::wstring(field) + L", \"" + value +
-           L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" data type.";
-}
-
 bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind, TargetNameQuoting quoting)
 {
     while (!text.empty() && text.back() == L' ')
@@ -323,18 +314,6 @@ bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kin
             return true;
         from = dot + 1;
     }
-}
-
-std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
-                                              std::initializer_list<TargetNamePart> parts)
-{
-    for (const TargetNamePart& part : parts) {
-        if (IsOneTargetName(rdbms, part.value, part.kind, part.quoting))
-            continue;
-        return std::wstring(subject) + L" is not sent to its target: " + part.field + L", \"" + part.value +
-               L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" name.";
-    }
-    return std::nullopt;
 }
 
 }  // namespace Orvalin

@@ -4,7 +4,6 @@
 // repository can set, and the program writes them into the DDL it sends to
 // a target as they stand; a text that is not one name there could end the
 // statement and start another. Each RDBMS's rule is a row of data.
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,21 +31,6 @@ enum class TargetNameKind { Identifier, Database };
 bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind = TargetNameKind::Identifier,
                      TargetNameQuoting quoting = TargetNameQuoting::AsItStands);
 
-// One name as a target's SQL will hold it, and how a refusal names where it
-// came from ("the schema (dt_schema) of the target ...").
-struct TargetNamePart {
-    std::wstring field;
-    const std::wstring& value;
-    TargetNameKind kind = TargetNameKind::Identifier;
-    TargetNameQuoting quoting = TargetNameQuoting::AsItStands;
-};
-
-// The refusal of the first part the RDBMS would not take as one name, in
-// the words every refusal uses: `<subject> is not sent to its target:
-// <field>, "<value>", is not one <RDBMS> name.`; none when each is one.
-std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
-                                              std::initializer_list<TargetNamePart> parts);
-
 // True when the text holds what could end a statement or open a comment
 // wherever it stands: a line break or another control character but a tab,
 // a ";", "--", "/*" or "*/".
@@ -66,10 +50,5 @@ bool HoldsTargetStatementBreak(std::wstring_view text);
 // column or a statement. Spaces and tabs separate the parts. An empty text
 // is no type, and true.
 bool IsOneTargetDataType(RdbmsType rdbms, std::wstring_view text);
-
-// The refusal of a data type the RDBMS would not take as one type, in the
-// words of TargetNameRefusal (`... is not one <RDBMS> data type.`).
-std::optional<std::wstring> TargetDataTypeRefusal(RdbmsType rdbms, std::wstring_view subject, std::wstring_view field,
-                                                  const std::wstring& value);
 
 }  // namespace Orvalin

@@ -10,7 +10,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/HeldMetaStamps.h"
 #include "MetaAccess/ITargetOperations.h"

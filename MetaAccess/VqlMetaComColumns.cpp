@@ -10,7 +10,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/ObjectTypes.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -260,11 +260,11 @@ bool CVqlMetaCom::GetColumnInfo(const structVqlObject& object, structVqlColumns&
         const CString sourceAsRead = column.sourceTable + L"." + column.sourceColumn;
         std::optional<CString> refusal = take(TargetField::ColumnName, L"the name", column.colName);
         if (!refusal && view)
-            refusal = take(TargetField::SourceTable, L"the source table (" + prefix + L"_src_table)",
-                           column.sourceTable);
+            refusal =
+                take(TargetField::SourceTable, L"the source table (" + prefix + L"_src_table)", column.sourceTable);
         if (!refusal && view)
-            refusal = take(TargetField::SourceColumn, L"the source column (" + prefix + L"_src_column)",
-                           column.sourceColumn);
+            refusal =
+                take(TargetField::SourceColumn, L"the source column (" + prefix + L"_src_column)", column.sourceColumn);
         if (!refusal)
             refusal = take(TargetField::DataType, L"the data type (" + prefix + L"_data_type)", column.dataType);
         if (!refusal && rdbms == RdbmsType::Teradata)

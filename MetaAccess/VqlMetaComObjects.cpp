@@ -20,7 +20,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/SqlText.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/HeldObjectRecords.h"
 #include "MetaAccess/ITargetOperations.h"
@@ -489,11 +489,11 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
                               TargetNameQuoting as = TargetNameQuoting::AsItStands) {
             return TakeTargetField(field, static_cast<RdbmsType>(object.dbType), rowName, subject, label, value, as);
         };
-        std::optional<CString> refusal = take(TargetField::ObjectName,
-                                              L"its name (oo_name), deployed through " + connection, object.name);
+        std::optional<CString> refusal =
+            take(TargetField::ObjectName, L"its name (oo_name), deployed through " + connection, object.name);
         if (!refusal)
             refusal = take(databaseField.find(L"(dt_database)") == CString::npos ? TargetField::ConnectionDatabase
-                                                                                  : TargetField::TargetDatabase,
+                                                                                 : TargetField::TargetDatabase,
                            databaseField, object.database, quoting);
         if (!refusal)
             refusal = take(TargetField::Schema, schemaField, object.schema, quoting);
@@ -505,8 +505,8 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
             refusal = take(TargetField::Sequence, L"the sequence of its artificial key, deployed through " + connection,
                            object.sequenceName);
         if (!refusal)
-            refusal = take(TargetField::Tablespace, L"its tablespace, deployed through " + connection,
-                           object.tablespace);
+            refusal =
+                take(TargetField::Tablespace, L"its tablespace, deployed through " + connection, object.tablespace);
         if (!refusal)
             refusal = take(TargetField::Tablespace, L"its second tablespace, deployed through " + connection,
                            object.tablespace2);

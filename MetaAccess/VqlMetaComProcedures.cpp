@@ -8,7 +8,7 @@
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"

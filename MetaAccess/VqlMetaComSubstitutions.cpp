@@ -149,8 +149,7 @@ std::optional<CString> CVqlMetaCom::TakeTargetField(TargetField field, RdbmsType
     CString received = value;
     if (received.find(L'$') != CString::npos)
         received = ReplaceParameterTokens(ExpandExtendedProperties(std::move(received), objectName));
-    if (std::optional<CString> refusal =
-            TargetFieldRefusal(rdbms, field, subject, label, value, received, quoting))
+    if (std::optional<CString> refusal = TargetFieldRefusal(rdbms, field, subject, label, value, received, quoting))
         return refusal;
     value = std::move(received);
     return std::nullopt;

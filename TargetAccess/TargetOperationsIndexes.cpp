@@ -15,7 +15,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/SqlText.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/TargetObjectReads.h"
@@ -482,12 +482,12 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
     // Each column's name as the target will receive it.
     const auto take = [&](CString column) {
         ++number;
-        if (const std::optional<CString> refusal = meta.TakeTargetField(
-                TargetField::IndexColumn, static_cast<RdbmsType>(table.dbType), table.name,
-                IndexSubject(indexKey, table),
-                L"its column " + std::to_wstring(number) + L" (ic_column), on the target of the table " +
-                    table.qualifiedName,
-                column)) {
+        if (const std::optional<CString> refusal =
+                meta.TakeTargetField(TargetField::IndexColumn, static_cast<RdbmsType>(table.dbType), table.name,
+                                     IndexSubject(indexKey, table),
+                                     L"its column " + std::to_wstring(number) +
+                                         L" (ic_column), on the target of the table " + table.qualifiedName,
+                                     column)) {
             operations.lastError = *refusal;
             return false;
         }

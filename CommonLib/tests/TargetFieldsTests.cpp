@@ -69,14 +69,14 @@ TEST(TargetFieldKinds, ARefusalNamesTheFieldAndTheTokenAndATokenLeftIsRefused)
                                  L"sales$PP43C$", L"sales.x (i int); DROP TABLE v"),
               L"The object t is not sent to its target: the schema (dt_schema), \"sales$PP43C$\", is \"sales.x (i "
               L"int); DROP TABLE v\" with its tokens replaced, and is not one ParAccel name.");
-    EXPECT_EQ(TargetFieldRefusal(RdbmsType::Teradata, TargetField::CharacterSet, L"The object t", L"its set", L"x",
-                                 L"x"),
-              L"The object t is not sent to its target: its set, \"x\", is not one of LATIN, UNICODE, GRAPHIC, "
-              L"KANJISJIS, KANJI1.");
-    EXPECT_EQ(TargetFieldRefusal(RdbmsType::Oracle, TargetField::ColumnName, L"The object t", L"its name", L"a$PB",
-                                 L"a$PB"),
-              L"The object t is not sent to its target: its name, \"a$PB\", holds the token $PB, which would be "
-              L"replaced after the check.");
+    EXPECT_EQ(
+        TargetFieldRefusal(RdbmsType::Teradata, TargetField::CharacterSet, L"The object t", L"its set", L"x", L"x"),
+        L"The object t is not sent to its target: its set, \"x\", is not one of LATIN, UNICODE, GRAPHIC, "
+        L"KANJISJIS, KANJI1.");
+    EXPECT_EQ(
+        TargetFieldRefusal(RdbmsType::Oracle, TargetField::ColumnName, L"The object t", L"its name", L"a$PB", L"a$PB"),
+        L"The object t is not sent to its target: its name, \"a$PB\", holds the token $PB, which would be "
+        L"replaced after the check.");
     EXPECT_EQ(TargetFieldRefusal(RdbmsType::Oracle, TargetField::ColumnName, L"The object t", L"its name", L"a$PA$",
                                  L"a$PB$x"),
               L"The object t is not sent to its target: its name, \"a$PA$\", is \"a$PB$x\" with its tokens replaced, "

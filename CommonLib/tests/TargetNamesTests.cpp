@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TargetNames.h"
 #include "CommonLib/TextConversion.h"
 
@@ -168,11 +169,12 @@ TEST(TargetNames, ADataTypeIsOneTypeOfItsTargetAndNothingMore)
     for (const auto& c : cases)
         EXPECT_EQ(IsOneTargetDataType(c.rdbms, c.text), c.taken)
             << TargetTypeToStringUtf8(c.rdbms).value_or("?") << " \"" << Utf16ToUtf8(c.text) << "\"";
-    EXPECT_EQ(TargetDataTypeRefusal(RdbmsType::ParAccel, L"The object t",
-                                    L"the data type (fc_data_type) of its column 2", L"x;y"),
+    EXPECT_EQ(TargetFieldRefusal(RdbmsType::ParAccel, TargetField::DataType, L"The object t",
+                                 L"the data type (fc_data_type) of its column 2", L"x;y", L"x;y"),
               L"The object t is not sent to its target: the data type (fc_data_type) of its column 2, \"x;y\", is not "
               L"one ParAccel data type.");
-    EXPECT_EQ(TargetDataTypeRefusal(RdbmsType::ParAccel, L"The object t", L"its type", L"int"), std::nullopt);
+    EXPECT_EQ(TargetFieldRefusal(RdbmsType::ParAccel, TargetField::DataType, L"t", L"its type", L"int", L"int"),
+              std::nullopt);
 }
 
 }  // namespace

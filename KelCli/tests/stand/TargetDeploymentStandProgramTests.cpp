@@ -420,16 +420,20 @@ TEST(TargetDeploymentStandProgram, ATokenInANameOrTypeIsReplacedBeforeItIsChecke
         if (!folder.empty())
             run.applicationFolder = (folder / "").string();
         const std::wstring token = L"'" + c.token + L"'";
-        run.check.Execute(L"INSERT INTO " + run.p + L"dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
-                                                    L"('P43C', " + token + L")");
-        run.check.Execute(L"INSERT INTO " + run.p + L"vq_ext_prop_def (epd_key, epd_variable_name) VALUES (77, 'P43C')");
-        run.check.Execute(L"INSERT INTO " + run.p + L"vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) SELECT 77, "
-                                                    L"dc_obj_key, " + token + L" FROM " + run.p +
-                          L"vq_dbc_connect WHERE dc_name = 'Warehouse'");
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+                          L"('P43C', " +
+                          token + L")");
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_ext_prop_def (epd_key, epd_variable_name) VALUES (77, 'P43C')");
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) SELECT 77, "
+                          L"dc_obj_key, " +
+                          token + L" FROM " + run.p + L"vq_dbc_connect WHERE dc_name = 'Warehouse'");
         if (c.row.empty()) {
-            const auto modified = KelCommandTest::RunOnStand(form, {"target", "modify", "--con-name", "Warehouse",
-                                                                    "--name", "whse_target", "--schema",
-                                                                    Utf16ToUtf8(c.value)});
+            const auto modified =
+                KelCommandTest::RunOnStand(form, {"target", "modify", "--con-name", "Warehouse", "--name",
+                                                  "whse_target", "--schema", Utf16ToUtf8(c.value)});
             ASSERT_THAT(modified.out, HasSubstr("Completed successfully")) << modified.out << modified.err;
         }
         const auto refused = run.Deploy("");
