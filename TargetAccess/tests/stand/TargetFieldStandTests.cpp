@@ -324,7 +324,8 @@ protected:
     }
 
     // A metadata access and target operations of their own: a refusal is
-    // kept for the life of the access, and each case starts without one.
+    // kept for the life of the access, and what is built from the rows as
+    // they were starts without one.
     void Renew()
     {
         operations.reset();
@@ -426,7 +427,12 @@ TEST_F(TargetFields, EachFieldInEachTokenFormIsRefusedOnEveryTargetAndNothingOfI
                 Put(L"UPDATE $dss_parameter SET dss_parameter_value = " + QuoteSqlString(c.payload));
                 Put(L"UPDATE $vq_ext_prop_value SET epv_value = " + QuoteSqlString(c.payload));
                 Execute(L"UPDATE " + MetaSchemaPrefix() + FieldUpdate(c.set, value));
-                Renew();
+                // One access for every case: a refusal marks the object
+                // refused, and each case's object is refused by its own
+                // field, never for a source refused before.
+                operations->messageBuffer.clear();
+                operations->lastError.clear();
+                meta->lastError.clear();
                 const bool done = Run(c.operation, true);
                 Put(L"UPDATE $" + std::wstring(c.restore));
                 const std::wstring error = operations->GetLastError();
