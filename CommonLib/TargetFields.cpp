@@ -30,6 +30,8 @@ constexpr std::array kRows{
     TargetFieldRow{Field::CompressValue, L"fc_compress_value", Kind::Constant},
     TargetFieldRow{Field::CharacterSet, L"CSET= of fc_attributes", Kind::Word,
                    L"LATIN UNICODE GRAPHIC KANJISJIS KANJI1"},
+    TargetFieldRow{Field::ColumnFormat, L"fc_format", Kind::Literal},
+    TargetFieldRow{Field::ColumnTitle, L"fc_display_name", Kind::Literal},
     TargetFieldRow{Field::IndexSpace, L"ft_indexspace", Kind::Name},
     TargetFieldRow{Field::DataBlockSize, L"ft_data_block_size", Kind::Number,
                    L"BYTES KBYTES KILOBYTES K MAXIMUM MINIMUM"},
@@ -270,6 +272,8 @@ std::wstring KindText(RdbmsType rdbms, const TargetFieldRow& row)
                    (row.words.empty() ? std::wstring() : L", one followed by or one of " + WordsListed(row.words));
         case Kind::Constant:
             return L"one " + product + L" constant or list of constants";
+        case Kind::Literal:
+            return L"one line of text without a control character";
         case Kind::Code:
             break;
     }
@@ -297,6 +301,10 @@ bool IsTargetFieldText(RdbmsType rdbms, TargetField field, std::wstring_view tex
         return IsOneTargetDataType(rdbms, text);
     if (row.kind == Kind::Name)
         return IsOneTargetName(rdbms, text, row.nameKind, quoting);
+    // A literal stays one while the splitter of statements keeps to its
+    // quotes, which it does up to the end of a line.
+    if (row.kind == Kind::Literal)
+        return std::none_of(text.begin(), text.end(), [](wchar_t c) { return c < L' ' || c == 0x7F; });
     const std::wstring_view trimmed = Trimmed(text);
     if (trimmed.empty())
         return true;

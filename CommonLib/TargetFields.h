@@ -23,6 +23,7 @@ enum class TargetFieldKind {
     DataType,  // one data type of a column definition
     Number,    // a whole number, then at most one word of the row's list, or one alone
     Constant,  // one constant, or a parenthesised list of constants
+    Literal,   // the text of a literal the program quotes: no control character, no line break
     Code,      // SQL by nature: goes out as written, its tokens replaced
 };
 
@@ -42,6 +43,8 @@ enum class TargetField {
     DefaultValue,
     CompressValue,
     CharacterSet,
+    ColumnFormat,
+    ColumnTitle,
     IndexSpace,
     DataBlockSize,
     PrimaryIndexName,

@@ -270,6 +270,10 @@ bool CVqlMetaCom::GetColumnInfo(const structVqlObject& object, structVqlColumns&
         if (!refusal && rdbms == RdbmsType::Teradata)
             refusal = take(TargetField::CompressValue, L"the compressed value (" + prefix + L"_compress_value)",
                            column.compressValue);
+        if (!refusal && rdbms == RdbmsType::Teradata)
+            refusal = take(TargetField::ColumnFormat, L"the format (" + prefix + L"_format)", column.format);
+        if (!refusal && rdbms == RdbmsType::Teradata)
+            refusal = take(TargetField::ColumnTitle, L"the title (" + prefix + L"_display_name)", column.displayName);
         if (!refusal)
             refusal = take(TargetField::CharacterSet, L"the character set (CSET= of " + prefix + L"_attributes)",
                            column.characterSet);

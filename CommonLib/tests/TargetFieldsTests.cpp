@@ -51,6 +51,9 @@ TEST(TargetFieldKinds, EachKindTakesItsOwnTextsAndNothingMore)
         {RdbmsType::Greenplum, TargetField::Tablespace, L"pg_default; DROP TABLE v", false},
         {RdbmsType::Greenplum, TargetField::Tablespace, L"pg_default", true},
         {RdbmsType::Oracle, TargetField::DataType, L"NUMBER(10,-2)", true},
+        {RdbmsType::Teradata, TargetField::ColumnTitle, L"Sales; net 'North' -- 2024", true},
+        {RdbmsType::Teradata, TargetField::ColumnTitle, L"Sales\n<EOS>DROP TABLE v<EOS>", false},
+        {RdbmsType::Teradata, TargetField::ColumnFormat, L"X(10)\t", false},
         {RdbmsType::Greenplum, TargetField::PostFix, L"; DROP TABLE v", true},
         {RdbmsType::SqlServer, TargetField::IndexWhere, L"a > 0); DROP TABLE v; --", true},
     };

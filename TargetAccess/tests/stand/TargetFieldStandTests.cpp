@@ -48,6 +48,9 @@ struct FieldCase {
 };
 
 const wchar_t kAddedStatement[] = L"x; DROP TABLE v; CREATE TABLE sales.y (c int)";
+// A line break ends a quoted literal for the splitter of statements, which
+// then splits at the block's terminator.
+const wchar_t kLineBreak[] = L"\n<EOS>DROP TABLE v<EOS>\n'";
 
 const std::vector<FieldCase>& FieldCases()
 {
@@ -159,6 +162,24 @@ const std::vector<FieldCase>& FieldCases()
          kAddedStatement,
          nullptr,
          L"(CSET= of fc_attributes)",
+         {4}},
+        {TargetField::ColumnFormat,
+         FieldOperation::Table,
+         L"vq_fact_col SET fc_format = %V WHERE fc_col_key = 5012",
+         L"vq_fact_col SET fc_format = NULL WHERE fc_col_key = 5012",
+         L"X(10)%X",
+         kLineBreak,
+         nullptr,
+         L"(fc_format)",
+         {4}},
+        {TargetField::ColumnTitle,
+         FieldOperation::Table,
+         L"vq_fact_col SET fc_display_name = %V WHERE fc_col_key = 5012",
+         L"vq_fact_col SET fc_display_name = NULL WHERE fc_col_key = 5012",
+         L"Name%X",
+         kLineBreak,
+         nullptr,
+         L"(fc_display_name)",
          {4}},
         {TargetField::IndexSpace,
          FieldOperation::Table,
