@@ -30,11 +30,10 @@ using Stand::RecordedSql;
 
 enum class FieldOperation { Table, Index, View };
 
-// Where a field's value goes: the update that sets it (%V the value; see
-// Update), the one that puts it back, the row's text around the token (%X), what the token stands for
-// (adding a statement on PostgreSQL), the text of the row without a token
-// where the column is too narrow for the first, what the refusal names, and
-// the RDBMSs whose statements take it (none: every one).
+// Where a field's value goes: the update that sets it (%V the value, %K the
+// target's connection; see FieldUpdate), the one that puts it back, the row's text around the token (%X), what the
+// token stands for (adding a statement on PostgreSQL), the text of the row without a token where the column is too
+// narrow for the first, what the refusal names, and the RDBMSs whose statements take it (none: every one).
 struct FieldCase {
     TargetField field;
     FieldOperation operation;
@@ -64,6 +63,15 @@ const std::vector<FieldCase>& FieldCases()
          nullptr,
          L"its name (oo_name)",
          {}},
+        {TargetField::ConnectionDatabase,
+         FieldOperation::Table,
+         L"vq_dbc_connect SET dc_database_id = %V WHERE dc_obj_key = %K",
+         L"vq_dbc_connect SET dc_database_id = NULL WHERE dc_obj_key = %K",
+         L"dw%X",
+         kAddedStatement,
+         nullptr,
+         L"the database (dc_database_id)",
+         {2, 3, 5, 6, 7, 10, 11}},
         {TargetField::TargetDatabase,
          FieldOperation::Table,
          L"vq_dbc_target SET dt_database = %V",
@@ -293,13 +301,14 @@ const std::vector<FieldCase>& FieldCases()
     return cases;
 }
 
-// The fields whose values come from rows this test does not make: each is
-// taken through the same call as the ones above, and its rows' own tests
-// refuse them.
+// The fields whose values come from rows this test does not make (the
+// sequence of an artificial key, the distribution and organizing columns of
+// a Netezza, Greenplum or PDW table, which name its columns, and a
+// procedure's names, which the procedure reads' tests refuse): each is
+// taken through the same call as the ones above.
 constexpr TargetField kTakenElsewhere[] = {
-    TargetField::ConnectionDatabase, TargetField::Sequence,      TargetField::DistributionColumns,
-    TargetField::OrganizeColumns,    TargetField::ProcedureName, TargetField::ProcedureDatabase,
-    TargetField::ProcedureSchema,
+    TargetField::Sequence,      TargetField::DistributionColumns, TargetField::OrganizeColumns,
+    TargetField::ProcedureName, TargetField::ProcedureDatabase,   TargetField::ProcedureSchema,
 };
 
 enum class TokenForm { Plain, Parameter, ExtendedProperty };
@@ -392,10 +401,12 @@ std::wstring FieldValue(const FieldCase& c, TokenForm form)
     return value.substr(0, at) + token + value.substr(at + 2);
 }
 
-// The update of the case with the value; "%V{...}" sets the text in the
-// braces with %V the value and %N its length in four digits.
-std::wstring FieldUpdate(std::wstring sql, const std::wstring& value)
+// The update of the case with the value and the target's connection (%K);
+// "%V{...}" sets the text in the braces with %V the value and %N its length
+// in four digits.
+std::wstring FieldUpdate(std::wstring sql, const std::wstring& value, int connection)
 {
+    sql = ReplaceAll(std::move(sql), L"%K", std::to_wstring(connection));
     std::wstring text = value;
     const std::size_t open = sql.find(L"%V{");
     if (open != std::wstring::npos) {
@@ -447,7 +458,7 @@ TEST_F(TargetFields, EachFieldInEachTokenFormIsRefusedOnEveryTargetAndNothingOfI
                              Utf16ToUtf8(value));
                 Put(L"UPDATE $dss_parameter SET dss_parameter_value = " + QuoteSqlString(c.payload));
                 Put(L"UPDATE $vq_ext_prop_value SET epv_value = " + QuoteSqlString(c.payload));
-                Execute(L"UPDATE " + MetaSchemaPrefix() + FieldUpdate(c.set, value));
+                Execute(L"UPDATE " + MetaSchemaPrefix() + FieldUpdate(c.set, value, connection));
                 // One access for every case: a refusal marks the object
                 // refused, and each case's object is refused by its own
                 // field, never for a source refused before.
@@ -455,7 +466,7 @@ TEST_F(TargetFields, EachFieldInEachTokenFormIsRefusedOnEveryTargetAndNothingOfI
                 operations->lastError.clear();
                 meta->lastError.clear();
                 const bool done = Run(c.operation, true);
-                Put(L"UPDATE $" + std::wstring(c.restore));
+                Put(L"UPDATE $" + FieldUpdate(c.restore, L"", connection));
                 const std::wstring error = operations->GetLastError();
                 EXPECT_FALSE(done);
                 EXPECT_NE(error.find(L" is not sent to its target: "), std::wstring::npos) << Utf16ToUtf8(error);
