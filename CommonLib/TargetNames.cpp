@@ -75,11 +75,12 @@ bool Has(std::wstring_view set, wchar_t c)
 
 // What no name may hold however it is delimited: the program splits and
 // strips statements without regard to quotes, and a driver may end a
-// statement at any of these.
-bool HoldsStatementBreak(std::wstring_view text)
+// statement at any of these. A tab, white space inside a line, is taken
+// where the caller says so.
+bool HoldsStatementBreak(std::wstring_view text, bool tabTaken = false)
 {
     for (const wchar_t c : text)
-        if (c < L' ' || c == 0x7F || c == L';')
+        if ((c < L' ' && !(tabTaken && c == L'\t')) || c == 0x7F || c == L';')
             return true;
     for (const std::wstring_view marker : {L"--", L"/*", L"*/"})
         if (text.find(marker) != std::wstring_view::npos)
@@ -147,15 +148,19 @@ private:
 
     void SkipBlanks()
     {
-        while (!AtEnd() && Next() == L' ')
+        while (!AtEnd() && (Next() == L' ' || Next() == L'\t'))
             ++m_at;
     }
 
-    // A word, a list, a number (after the type's first word), an array's
-    // brackets or Hive's element types.
+    // A word, a list, a number (after the type's first word; negative in a
+    // list, as Oracle's scales), an array's brackets or Hive's element types.
     bool ReadPart()
     {
         const wchar_t c = Next();
+        if (c == L'-' && m_depth > 0 && m_at + 1 < m_text.size() && IsAsciiDigit(m_text[m_at + 1])) {
+            ++m_at;
+            return ReadNumber();
+        }
         if (c == L'(')
             return ReadList(L')');
         if (c == L'<' && Has(m_rule.delimiters, L'`'))
@@ -167,8 +172,9 @@ private:
         return ReadWord();
     }
 
-    // Letters, digits and the RDBMS's name characters, a letter or "_"
-    // first; or one delimited name; each part of a dotted name alike.
+    // Letters (beyond ASCII where the RDBMS's names take them), digits and
+    // the RDBMS's name characters, a letter or "_" first; or one delimited
+    // name; each part of a dotted name alike.
     bool ReadWord()
     {
         for (;;) {
@@ -194,9 +200,9 @@ private:
                 if (!IsDelimitedIdentifier(m_rule, m_text.substr(from, m_at - from)))
                     return false;
             } else {
-                if (!IsAsciiLetter(first) && first != L'_')
+                if (!IsLetter(m_rule, first) && first != L'_')
                     return false;
-                while (!AtEnd() && (IsAsciiLetter(Next()) || IsAsciiDigit(Next()) || Has(L"_$#", Next())))
+                while (!AtEnd() && (IsLetter(m_rule, Next()) || IsAsciiDigit(Next()) || Has(L"_$#", Next())))
                     ++m_at;
             }
             if (AtEnd() || Next() != L'.')
@@ -205,11 +211,14 @@ private:
         }
     }
 
+    // Digits, then at most one unit of length: K, M or G ("CLOB(1M)").
     bool ReadNumber()
     {
         while (!AtEnd() && IsAsciiDigit(Next()))
             ++m_at;
-        return AtEnd() || !IsAsciiLetter(Next());
+        if (!AtEnd() && Has(L"KkMmGg", Next()))
+            ++m_at;
+        return AtEnd() || !IsLetter(m_rule, Next());
     }
 
     bool ReadArray()
@@ -269,24 +278,20 @@ private:
 
 }  // namespace
 
+bool HoldsTargetStatementBreak(std::wstring_view text)
+{
+    return HoldsStatementBreak(text, true);
+}
+
 bool IsOneTargetDataType(RdbmsType rdbms, std::wstring_view text)
 {
-    while (!text.empty() && text.back() == L' ')
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t'))
         text.remove_suffix(1);
     if (text.empty())
         return true;
-    if (HoldsStatementBreak(text))
+    if (HoldsStatementBreak(text, true))
         return false;
     return DataTypeReader(RuleFor(rdbms), text).ReadType();
-}
-
-std::optional<std::wstring> TargetDataTypeRefusal(RdbmsType rdbms, std::wstring_view subject, std::wstring_view field,
-                                                  const std::wstring& value)
-{
-    if (IsOneTargetDataType(rdbms, value))
-        return std::nullopt;
-    return std::wstring(subject) + L" is not sent to its target: " + std::wstring(field) + L", \"" + value +
-           L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" data type.";
 }
 
 bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind, TargetNameQuoting quoting)
@@ -309,18 +314,6 @@ bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kin
             return true;
         from = dot + 1;
     }
-}
-
-std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
-                                              std::initializer_list<TargetNamePart> parts)
-{
-    for (const TargetNamePart& part : parts) {
-        if (IsOneTargetName(rdbms, part.value, part.kind, part.quoting))
-            continue;
-        return std::wstring(subject) + L" is not sent to its target: " + part.field + L", \"" + part.value +
-               L"\", is not one " + TargetTypeToString(rdbms).value_or(L"target") + L" name.";
-    }
-    return std::nullopt;
 }
 
 }  // namespace Orvalin

@@ -4,7 +4,6 @@
 // repository can set, and the program writes them into the DDL it sends to
 // a target as they stand; a text that is not one name there could end the
 // statement and start another. Each RDBMS's rule is a row of data.
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,37 +31,24 @@ enum class TargetNameKind { Identifier, Database };
 bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind = TargetNameKind::Identifier,
                      TargetNameQuoting quoting = TargetNameQuoting::AsItStands);
 
-// One name as a target's SQL will hold it, and how a refusal names where it
-// came from ("the schema (dt_schema) of the target ...").
-struct TargetNamePart {
-    std::wstring field;
-    const std::wstring& value;
-    TargetNameKind kind = TargetNameKind::Identifier;
-    TargetNameQuoting quoting = TargetNameQuoting::AsItStands;
-};
-
-// The refusal of the first part the RDBMS would not take as one name, in
-// the words every refusal uses: `<subject> is not sent to its target:
-// <field>, "<value>", is not one <RDBMS> name.`; none when each is one.
-std::optional<std::wstring> TargetNameRefusal(RdbmsType rdbms, std::wstring_view subject,
-                                              std::initializer_list<TargetNamePart> parts);
+// True when the text holds what could end a statement or open a comment
+// wherever it stands: a line break or another control character but a tab,
+// a ";", "--", "/*" or "*/".
+bool HoldsTargetStatementBreak(std::wstring_view text);
 
 // True when the text (trailing spaces aside) is one data type of a column
 // definition on the target: a type name of one or more words (a word may be
 // one name of the RDBMS, or a dotted name of a user-defined type), then
-// parenthesised lists of numbers, MAX, "*" or words ("10 CHAR",
+// parenthesised lists of numbers (negative ones, and ones with a unit of
+// length K, M or G), MAX, "*" or words ("10 CHAR",
 // "PERIOD(DATE)") and the words the products' types carry ("CHARACTER SET
 // UNICODE", "WITH TIME ZONE", "FOR BIT DATA", "UNSIGNED"); Hive's "<...>"
 // element types and an array's "[]" where the RDBMS has them. Never a comma
 // or a closing parenthesis outside the type's own lists, an unbalanced one, a
 // quote, an operator, a statement separator, a comment or a control
-// character: nothing that could close the column list, add a column or a
-// statement. An empty text is no type, and true.
+// character but a tab: nothing that could close the column list, add a
+// column or a statement. Spaces and tabs separate the parts. An empty text
+// is no type, and true.
 bool IsOneTargetDataType(RdbmsType rdbms, std::wstring_view text);
-
-// The refusal of a data type the RDBMS would not take as one type, in the
-// words of TargetNameRefusal (`... is not one <RDBMS> data type.`).
-std::optional<std::wstring> TargetDataTypeRefusal(RdbmsType rdbms, std::wstring_view subject, std::wstring_view field,
-                                                  const std::wstring& value);
 
 }  // namespace Orvalin

@@ -113,6 +113,7 @@ void MetadataReferenceTokenReplacer::ReplaceTokens(const structVqlObject& object
         storage.objectKey = object.parentObjKey > 0 ? object.parentObjKey : object.objKey;
         storage.objectType = object.parentObjType > 0 ? object.parentObjType : object.objType;
         storage.databaseType = databaseType;
+        storage.objectName = object.parentObjKey > 0 ? CString() : object.name;
         if (m_access.GetTableStorage(storage, true))
             ReplaceEvery(text, L"$INDEXSPACE$", storage.indexSpace);
     }

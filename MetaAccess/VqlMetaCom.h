@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/TargetFields.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/SpineDiagramDataAccess.h"
 #include "MetaAccess/VqlConnectionRecords.h"
@@ -478,6 +479,10 @@ public:
     // `heldProperties`: the properties row read ahead, not read again.
     bool GetTableStorage(structVqlTableStorage& storage, bool primaryIndexDefault,
                          const HeldAttributeText* heldProperties = nullptr);
+    // The storage's values that reach the target's DDL on its RDBMS, each
+    // taken through TakeTargetField; false, with the refusal, for the first
+    // refused.
+    bool TakeStorageFields(structVqlTableStorage& storage);
     bool GetPdwClusteredIndex(int objectType, int objectKey, int& indexKey, int& hasIndex, CString& indexName,
                               CString& indexKind, CString& indexColumns);
     bool GetTeradataPrimaryIndex(int objectType, int objectKey, int& indexKey, CString& indexName, int& hasIndex,
@@ -523,6 +528,16 @@ public:
     void StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly);
     CString ExpandExtendedProperties(CString text, CString objectName);
     CString ReplaceParameterTokens(CString text);
+    // The one way a value of a row (or of an option kept in one) is taken
+    // for the SQL sent to a target: its tokens replaced as StringSubstitutions
+    // replaces them for the object of that name, then checked as its field's
+    // kind (TargetFields.h). Taken: `value` becomes the text the target will
+    // receive, which the later passes leave as it is. Refused: the refusal,
+    // naming the subject, the label (where the value stands) and the token;
+    // `value` is left as it was. Code goes out as written.
+    std::optional<CString> TakeTargetField(TargetField field, RdbmsType rdbms, const CString& objectName,
+                                           const CString& subject, const CString& label, CString& value,
+                                           TargetNameQuoting quoting = TargetNameQuoting::AsItStands);
     // The value of the extended property (its definition's variable name, in
     // any case) for the object of that name: the object's own, else that of
     // the source connection of its load table, of its target's connection,

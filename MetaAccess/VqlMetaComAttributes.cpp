@@ -10,7 +10,7 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/HeldMetaStamps.h"
 #include "MetaAccess/ITargetOperations.h"
@@ -457,12 +457,12 @@ bool CVqlMetaCom::GetConnectionDatabase(int connectionKey, CString& databaseName
         return false;
     // The database goes into the SQL of references to the connection's
     // objects as it stands.
-    const std::optional<CString> refusal = TargetNameRefusal(
-        static_cast<RdbmsType>(connection.databaseType),
+    const std::optional<CString> refusal = TakeTargetField(
+        TargetField::ConnectionDatabase, static_cast<RdbmsType>(connection.databaseType), CString(),
         L"A reference to the database of the connection " + connection.name,
-        {{connection.databaseId.empty() ? L"the database its data source names"
-                                        : L"the database (dc_database_id) of the connection " + connection.name,
-          databaseName, TargetNameKind::Database}});
+        connection.databaseId.empty() ? L"the database its data source names"
+                                      : L"the database (dc_database_id) of the connection " + connection.name,
+        databaseName);
     if (!refusal)
         return true;
     lastError = *refusal;

@@ -10,7 +10,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/ObjectTypes.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -250,25 +250,41 @@ bool CVqlMetaCom::GetColumnInfo(const structVqlObject& object, structVqlColumns&
         // A type without a column table: its read fails before this.
     }
     const bool view = !sourceMapping && (objectType == 12 || objectType == 18);
+    const CString subject = L"The object " + objectName;
     for (int i = 1; i <= filled; ++i) {
-        const structVqlColumn& column = list.columns[static_cast<std::size_t>(i)];
+        structVqlColumn& column = list.columns[static_cast<std::size_t>(i)];
         const CString ofColumn = L" of its column " + std::to_wstring(i);
-        std::optional<CString> refusal =
-            TargetNameRefusal(rdbms, L"The object " + objectName, {{L"the name" + ofColumn, column.colName}});
+        const auto take = [&](TargetField field, const CString& label, CString& value) {
+            return TakeTargetField(field, rdbms, objectName, subject, label + ofColumn, value);
+        };
+        const CString sourceAsRead = column.sourceTable + L"." + column.sourceColumn;
+        std::optional<CString> refusal = take(TargetField::ColumnName, L"the name", column.colName);
         if (!refusal && view)
-            refusal = TargetNameRefusal(
-                rdbms, L"The object " + objectName,
-                {{L"the source table (" + prefix + L"_src_table)" + ofColumn, column.sourceTable},
-                 {L"the source column (" + prefix + L"_src_column)" + ofColumn, column.sourceColumn}});
+            refusal =
+                take(TargetField::SourceTable, L"the source table (" + prefix + L"_src_table)", column.sourceTable);
+        if (!refusal && view)
+            refusal =
+                take(TargetField::SourceColumn, L"the source column (" + prefix + L"_src_column)", column.sourceColumn);
         if (!refusal)
-            refusal = TargetDataTypeRefusal(rdbms, L"The object " + objectName,
-                                            L"the data type (" + prefix + L"_data_type)" + ofColumn, column.dataType);
+            refusal = take(TargetField::DataType, L"the data type (" + prefix + L"_data_type)", column.dataType);
+        if (!refusal && rdbms == RdbmsType::Teradata)
+            refusal = take(TargetField::CompressValue, L"the compressed value (" + prefix + L"_compress_value)",
+                           column.compressValue);
+        if (!refusal && rdbms == RdbmsType::Teradata)
+            refusal = take(TargetField::ColumnFormat, L"the format (" + prefix + L"_format)", column.format);
+        if (!refusal && rdbms == RdbmsType::Teradata)
+            refusal = take(TargetField::ColumnTitle, L"the title (" + prefix + L"_display_name)", column.displayName);
+        if (!refusal)
+            refusal = take(TargetField::CharacterSet, L"the character set (CSET= of " + prefix + L"_attributes)",
+                           column.characterSet);
         if (refusal) {
             lastError = *refusal;
             MetaAccessLogError(lastError);
             NoteRefusedForTargetName(list.objKey);
             return false;
         }
+        if (column.sourceTable + L"." + column.sourceColumn != sourceAsRead)
+            column.sourceExpression = ColumnSourceExpression(column);
     }
     list.count = filled;
     list.filled = true;

@@ -20,7 +20,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
 #include "CommonLib/SqlText.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/HeldObjectRecords.h"
 #include "MetaAccess/ITargetOperations.h"
@@ -482,20 +482,39 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
     CString schemaField = L"the schema (dt_schema) of " + target;
     const TargetNameQuoting quoting =
         targetAttributes.encap == L"\"\"" ? TargetNameQuoting::QuotedByProgram : TargetNameQuoting::AsItStands;
+    const CString rowName = object.name;
     const auto refused = [&]() {
-        const std::optional<CString> refusal = TargetNameRefusal(
-            static_cast<RdbmsType>(object.dbType), L"The object " + object.name,
-            {{L"its name (oo_name), deployed through " + connection, object.name},
-             {databaseField, object.database, TargetNameKind::Database, quoting},
-             {schemaField, object.schema, TargetNameKind::Identifier, quoting},
-             {L"the owner (TGTOWNER of dt_tgt_attributes) of " + target, object.owner},
-             {tempDatabaseField, object.tempDatabase, TargetNameKind::Database, quoting},
-             {L"the sequence of its artificial key, deployed through " + connection, object.sequenceName}});
+        const CString subject = L"The object " + rowName;
+        const auto take = [&](TargetField field, const CString& label, CString& value,
+                              TargetNameQuoting as = TargetNameQuoting::AsItStands) {
+            return TakeTargetField(field, static_cast<RdbmsType>(object.dbType), rowName, subject, label, value, as);
+        };
+        std::optional<CString> refusal =
+            take(TargetField::ObjectName, L"its name (oo_name), deployed through " + connection, object.name);
+        if (!refusal)
+            refusal = take(databaseField.find(L"(dt_database)") == CString::npos ? TargetField::ConnectionDatabase
+                                                                                 : TargetField::TargetDatabase,
+                           databaseField, object.database, quoting);
+        if (!refusal)
+            refusal = take(TargetField::Schema, schemaField, object.schema, quoting);
+        if (!refusal)
+            refusal = take(TargetField::Owner, L"the owner (TGTOWNER of dt_tgt_attributes) of " + target, object.owner);
+        if (!refusal)
+            refusal = take(TargetField::TemporaryDatabase, tempDatabaseField, object.tempDatabase, quoting);
+        if (!refusal)
+            refusal = take(TargetField::Sequence, L"the sequence of its artificial key, deployed through " + connection,
+                           object.sequenceName);
+        if (!refusal)
+            refusal =
+                take(TargetField::Tablespace, L"its tablespace, deployed through " + connection, object.tablespace);
+        if (!refusal)
+            refusal = take(TargetField::Tablespace, L"its second tablespace, deployed through " + connection,
+                           object.tablespace2);
         if (!refusal)
             return false;
         lastError = *refusal;
         MetaAccessLogError(lastError);
-        m_refusedTargetNames[object.objKey] = RefusedTargetName{object.objKey, object.name, lastError};
+        m_refusedTargetNames[object.objKey] = RefusedTargetName{object.objKey, rowName, lastError};
         NoteRefusedForTargetName(object.objKey);
         return true;
     };
@@ -592,6 +611,7 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
         schemaField = L"the default schema of " + connection;
     }
 
+    bool sequenceRead = false;
     if (HasArtificialKey(object.objType)) {
         std::optional<ArtificialKeyRow> keyRow;
         if (held && held->keyRead) {
@@ -612,20 +632,23 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
                 object.artificialKeyUsesSequence =
                     ToUpperCase(object.artificialKeyDataType).find(L"SERIAL") == CString::npos;
             object.sequenceName = sequenceColumn.empty() ? object.shortName + L"_seq" : sequenceColumn;
-            object.qualifiedSequenceName.clear();
-            if (!object.database.empty() && object.dbType != 5) {
-                object.qualifiedSequenceName = object.database + L".";
-                if (object.dbType != 4 && object.dbType != 8 && object.schema.empty())
-                    object.qualifiedSequenceName += L".";
-            }
-            if (!object.schema.empty())
-                object.qualifiedSequenceName += object.schema + L".";
-            object.qualifiedSequenceName += object.sequenceName;
+            sequenceRead = true;
         }
     }
 
     if (refused())
         return ObjectNameRefused;
+    if (sequenceRead) {
+        object.qualifiedSequenceName.clear();
+        if (!object.database.empty() && object.dbType != 5) {
+            object.qualifiedSequenceName = object.database + L".";
+            if (object.dbType != 4 && object.dbType != 8 && object.schema.empty())
+                object.qualifiedSequenceName += L".";
+        }
+        if (!object.schema.empty())
+            object.qualifiedSequenceName += object.schema + L".";
+        object.qualifiedSequenceName += object.sequenceName;
+    }
     object.BuildQualifiedNames(targetAttributes);
     object.found = true;
     return ObjectRead;

@@ -8,7 +8,7 @@
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetaAccessLog.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -223,11 +223,18 @@ bool CVqlMetaCom::GetProcedureInfo(structVqlProcedure& procedure)
     // its compilation may switch to, checked as an object's are.
     const TargetNameQuoting quoting =
         attributes.encap == L"\"\"" ? TargetNameQuoting::QuotedByProgram : TargetNameQuoting::AsItStands;
-    if (const std::optional<CString> refusal =
-            TargetNameRefusal(static_cast<RdbmsType>(procedure.dbType), L"The procedure " + procedure.name,
-                              {{L"its name (ph_name)", procedure.name},
-                               {databaseField, procedure.database, TargetNameKind::Database, quoting},
-                               {schemaField, procedure.schema, TargetNameKind::Identifier, quoting}})) {
+    const CString rowName = procedure.name;
+    const auto take = [&](TargetField field, const CString& label, CString& value, TargetNameQuoting as) {
+        return TakeTargetField(field, static_cast<RdbmsType>(procedure.dbType), rowName, L"The procedure " + rowName,
+                               label, value, as);
+    };
+    std::optional<CString> refusal =
+        take(TargetField::ProcedureName, L"its name (ph_name)", procedure.name, TargetNameQuoting::AsItStands);
+    if (!refusal)
+        refusal = take(TargetField::ProcedureDatabase, databaseField, procedure.database, quoting);
+    if (!refusal)
+        refusal = take(TargetField::ProcedureSchema, schemaField, procedure.schema, quoting);
+    if (refusal) {
         lastError = *refusal;
         MetaAccessLogError(lastError);
         return false;

@@ -263,7 +263,60 @@ bool CVqlMetaCom::GetTableStorage(structVqlTableStorage& storage, bool primaryIn
                         {L"Attempt to read partitioning has failed!\n"}, readRow) != ReadOutcome::Done)
             return false;
     }
+    if (!TakeStorageFields(storage))
+        return false;
     storage.loaded = true;
+    return true;
+}
+
+bool CVqlMetaCom::TakeStorageFields(structVqlTableStorage& storage)
+{
+    const int database = storage.databaseType;
+    const RdbmsType rdbms = static_cast<RdbmsType>(database);
+    const CString subject = storage.objectName.empty()
+                                ? L"The object (key - " + std::to_wstring(storage.objectKey) + L")"
+                                : L"The object " + storage.objectName;
+    struct Taken {
+        TargetField field;
+        const wchar_t* label;
+        CString* value;
+        bool used;
+    };
+    const bool distributed = database == kTargetNetezza || database == kTargetGreenplum || database == kTargetPdw;
+    const Taken taken[] = {
+        {TargetField::DataBlockSize, L"its data block size (ft_data_block_size)", &storage.dataBlockSize,
+         database == kTargetTeradata},
+        {TargetField::PrimaryIndexName, L"the name of its primary index (ih_index_name)", &storage.indexName,
+         database == kTargetTeradata || database == kTargetPdw},
+        {TargetField::PrimaryIndexColumns, L"the columns of its primary index (ic_column)", &storage.indexColumns,
+         database == kTargetTeradata || database == kTargetPdw},
+        {TargetField::DistributionColumns, L"its distribution columns", &storage.distributionColumns, distributed},
+        {TargetField::OrganizeColumns, L"its organizing columns", &storage.organizeColumns, database == kTargetNetezza},
+        {TargetField::SqlServerDataCompression, L"its compression (datacompression= of ft_attributes)",
+         &storage.dataCompression, database == kTargetSqlServer},
+        {TargetField::GreenplumDataCompression, L"its compression (datacompression= of ft_attributes)",
+         &storage.dataCompression, database == kTargetGreenplum},
+        {TargetField::GreenplumOrientation, L"its orientation (orientation= of ft_attributes)", &storage.orientation,
+         database == kTargetGreenplum},
+        {TargetField::IndexBuildLog, L"its index build logging (IndexBuildLog= of ft_attributes)",
+         &storage.indexBuildLog, database == kTargetDb2},
+        {TargetField::IndexSpace, L"its index space (ft_indexspace)", &storage.indexSpace, database == kTargetDb2},
+        {TargetField::PostFix, L"its post fix (ft_post_fix)", &storage.postFix, true},
+        {TargetField::PartitionFunction, L"its partition function", &storage.partitionFunction, true},
+        {TargetField::PartitionScheme, L"its partition scheme", &storage.partitionScheme, true},
+    };
+    for (const Taken& field : taken) {
+        if (!field.used)
+            continue;
+        std::optional<CString> refusal =
+            TakeTargetField(field.field, rdbms, storage.objectName, subject, field.label, *field.value);
+        if (!refusal)
+            continue;
+        lastError = *refusal;
+        MetaAccessLogError(lastError);
+        NoteRefusedForTargetName(storage.objectKey);
+        return false;
+    }
     return true;
 }
 

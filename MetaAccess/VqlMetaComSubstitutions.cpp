@@ -140,6 +140,21 @@ CString CVqlMetaCom::ReplaceParameterTokens(CString text)
         std::move(text), L"$P", [&](const CString& name, int& found) { return LookupParameterValue(name, found); });
 }
 
+std::optional<CString> CVqlMetaCom::TakeTargetField(TargetField field, RdbmsType rdbms, const CString& objectName,
+                                                    const CString& subject, const CString& label, CString& value,
+                                                    TargetNameQuoting quoting)
+{
+    if (TargetFieldRowOf(field).kind == TargetFieldKind::Code)
+        return std::nullopt;
+    CString received = value;
+    if (received.find(L'$') != CString::npos)
+        received = ReplaceParameterTokens(ExpandExtendedProperties(std::move(received), objectName));
+    if (std::optional<CString> refusal = TargetFieldRefusal(rdbms, field, subject, label, value, received, quoting))
+        return refusal;
+    value = std::move(received);
+    return std::nullopt;
+}
+
 CString CVqlMetaCom::LookupParameterValue(const CString& name, int& found)
 {
     found = 0;

@@ -56,6 +56,7 @@ struct structVqlTableStorage {
     int databaseType = 0;  // 0: the repository's RDBMS type
     int objectKey = 0;
     int objectType = 0;
+    CString objectName;  // how a refusal of its values names the object; may be empty
 
     // The table's attribute text and what ParseTableAttributes decodes from it.
     CString attributes;

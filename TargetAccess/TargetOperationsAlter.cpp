@@ -641,6 +641,7 @@ bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList&
     repositoryStorage.objectKey = object.objKey;
     repositoryStorage.objectType = object.objType;
     repositoryStorage.databaseType = object.dbType;
+    repositoryStorage.objectName = object.name;
     if (!metaCom->GetTableStorage(repositoryStorage, true)) {
         TakeMetaComError();
         return false;

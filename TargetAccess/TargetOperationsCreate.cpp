@@ -194,6 +194,7 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         storage.objectKey = object.objKey;
         storage.objectType = object.objType;
         storage.databaseType = object.dbType;
+        storage.objectName = object.name;
         if (!metaCom->GetTableStorage(storage, primaryIndexDefault, propertiesHeld ? &properties : nullptr)) {
             TakeMetaComError();
             return false;

@@ -15,7 +15,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/SqlText.h"
-#include "CommonLib/TargetNames.h"
+#include "CommonLib/TargetFields.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/TargetObjectReads.h"
@@ -377,12 +377,8 @@ private:
                                      L" is not sent to its target: its table was refused for a name or data type.";
             return false;
         }
-        if (const std::optional<CString> refusal = TargetNameRefusal(
-                static_cast<RdbmsType>(m_table.dbType), IndexSubject(m_indexKey, m_table),
-                {{L"its name (ih_index_name), on the target of the table " + m_table.qualifiedName, index.name}})) {
-            m_operations.lastError = *refusal;
+        if (!Take(TargetField::IndexName, L"its name (ih_index_name)", index.name))
             return false;
-        }
         if (columns.Text(m_at.active) == L"N")
             return Refuse(creating ? L"Index is flagged as Inactive so will not be created!\n"
                                    : L"Index is flagged as Inactive so will not be dropped!\n");
@@ -415,6 +411,12 @@ private:
             index.pctFree2 = percentage(m_at.pctFree2);
             index.minPctUsed = percentage(m_at.minPctUsed);
             index.where = columns.Text(m_at.where);
+            if (!Take(TargetField::IndexTablespace, L"its tablespace (ih_tablespace)", index.tablespace) ||
+                !Take(TargetField::IndexHashColumns, L"its hash columns (ih_index_partition)", index.hashBy) ||
+                !Take(TargetField::IndexHashOrder, L"its hash order (ih_index_order_by)", index.hashOrderBy) ||
+                !Take(TargetField::IndexWhere, L"its condition (ih_where)", index.where) ||
+                !Take(TargetField::IndexOptions, L"its options (ih_index_options)", index.options))
+                return false;
         }
         index.artificialKey = !index.keyType.empty() && std::towupper(index.keyType.front()) == L'A';
         index.isUnique = IsYes(index.unique);
@@ -425,6 +427,19 @@ private:
             m_operations.ListOraclePartitions(m_table, count, index.partitions);
         }
         return true;
+    }
+
+    // The header's value as its target will receive it (TakeTargetField);
+    // false, with the refusal, when refused.
+    bool Take(TargetField field, const CString& label, CString& value)
+    {
+        const std::optional<CString> refusal = m_meta.TakeTargetField(
+            field, static_cast<RdbmsType>(m_table.dbType), m_table.name, IndexSubject(m_indexKey, m_table),
+            label + L", on the target of the table " + m_table.qualifiedName, value);
+        if (!refusal)
+            return true;
+        m_operations.lastError = *refusal;
+        return false;
     }
 
     bool Refuse(const CString& text)
@@ -464,14 +479,15 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
     columns.AddText(IndexColumnWidth);
     list.clear();
     int number = 0;
-    // Each column's name goes into the statement as it stands.
-    const auto take = [&](const CString& column) {
+    // Each column's name as the target will receive it.
+    const auto take = [&](CString column) {
         ++number;
         if (const std::optional<CString> refusal =
-                TargetNameRefusal(static_cast<RdbmsType>(table.dbType), IndexSubject(indexKey, table),
-                                  {{L"its column " + std::to_wstring(number) +
-                                        L" (ic_column), on the target of the table " + table.qualifiedName,
-                                    column}})) {
+                meta.TakeTargetField(TargetField::IndexColumn, static_cast<RdbmsType>(table.dbType), table.name,
+                                     IndexSubject(indexKey, table),
+                                     L"its column " + std::to_wstring(number) +
+                                         L" (ic_column), on the target of the table " + table.qualifiedName,
+                                     column)) {
             operations.lastError = *refusal;
             return false;
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TargetNames.h"
 #include "CommonLib/TextConversion.h"
 
@@ -126,6 +127,25 @@ TEST(TargetNames, ADataTypeIsOneTypeOfItsTargetAndNothingMore)
         {RdbmsType::Other, L"int unsigned", true},
         {RdbmsType::Tabular, L"Int64", true},
         {RdbmsType::ParAccel, L"", true},
+        // Negative scales, lengths with their units, tabs between the parts,
+        // letters beyond ASCII where the names take them.
+        {RdbmsType::Oracle, L"NUMBER(10,-2)", true},
+        {RdbmsType::Db2, L"CLOB(1M)", true},
+        {RdbmsType::Db2, L"CLOB(100K)", true},
+        {RdbmsType::Db2, L"DBCLOB(1K)", true},
+        {RdbmsType::Db2, L"BLOB(2G)", true},
+        {RdbmsType::Teradata, L"CLOB(1M) CHARACTER SET LATIN", true},
+        {RdbmsType::SqlServer, L"DECIMAL(18,\t2)", true},
+        {RdbmsType::Teradata, L"DECIMAL\t(18, 2)\t", true},
+        {RdbmsType::Greenplum, L"public.straße", true},
+        {RdbmsType::Netezza, L"NUMERIC(18,\t2)", true},
+        {RdbmsType::Hive, L"straße", false},
+        {RdbmsType::Db2, L"CLOB(1MB)", false},
+        {RdbmsType::Oracle, L"NUMBER(10,--2)", false},
+        {RdbmsType::Oracle, L"NUMBER(-)", false},
+        {RdbmsType::Oracle, L"NUMBER - 2", false},
+        {RdbmsType::SqlServer, L"DECIMAL(18,\n2)", false},
+        {RdbmsType::SqlServer, L"int\rGO", false},
         // Nothing that ends the type's place in the column list.
         {RdbmsType::ParAccel, L"x;DROP TABLE v", false},
         {RdbmsType::ParAccel, L"x) DROP TABLE v CREATE TABLE y (c int", false},
@@ -149,11 +169,12 @@ TEST(TargetNames, ADataTypeIsOneTypeOfItsTargetAndNothingMore)
     for (const auto& c : cases)
         EXPECT_EQ(IsOneTargetDataType(c.rdbms, c.text), c.taken)
             << TargetTypeToStringUtf8(c.rdbms).value_or("?") << " \"" << Utf16ToUtf8(c.text) << "\"";
-    EXPECT_EQ(TargetDataTypeRefusal(RdbmsType::ParAccel, L"The object t",
-                                    L"the data type (fc_data_type) of its column 2", L"x;y"),
+    EXPECT_EQ(TargetFieldRefusal(RdbmsType::ParAccel, TargetField::DataType, L"The object t",
+                                 L"the data type (fc_data_type) of its column 2", L"x;y", L"x;y"),
               L"The object t is not sent to its target: the data type (fc_data_type) of its column 2, \"x;y\", is not "
               L"one ParAccel data type.");
-    EXPECT_EQ(TargetDataTypeRefusal(RdbmsType::ParAccel, L"The object t", L"its type", L"int"), std::nullopt);
+    EXPECT_EQ(TargetFieldRefusal(RdbmsType::ParAccel, TargetField::DataType, L"t", L"its type", L"int", L"int"),
+              std::nullopt);
 }
 
 }  // namespace

@@ -271,6 +271,36 @@ TEST(TargetDeploymentStandProgram, ANameThatIsNotOneNameOnTheTargetIsRefusedAndN
     }
 }
 
+// A copy of the application WHSE 1 whose data file holds the value in
+// place of what the first row holding `row` gives as `given` (a quoted text,
+// its closing parenthesis kept); empty when no row holds it.
+fs::path ApplicationWithRowChanged(const StandForm& form, const std::wstring& row, const std::wstring& given,
+                                   const std::wstring& value)
+{
+    const fs::path generated = Testing::GeneratedApplicationFolder("WHSE_1", Testing::ApplicationFormFolder(form));
+    const fs::path folder = fs::path(KelTest::ScratchFolder()) / "whse_hostile";
+    fs::remove_all(folder);
+    fs::copy(generated, folder);
+    const fs::path data = folder / "app_data_WHSE_1.vqt";
+    std::vector<std::wstring> lines;
+    std::wistringstream text(Utf8ToUtf16(DdlFileText(data)));
+    bool changed = false;
+    for (std::wstring line; std::getline(text, line);) {
+        const std::size_t found = line.find(row);
+        const std::size_t at = found == std::wstring::npos ? found : line.find(given, found);
+        if (!changed && at != std::wstring::npos) {
+            const bool closing = given.back() == L')';
+            line.replace(at, given.size(), L"'" + value + L"'" + (closing ? L")" : L""));
+            changed = true;
+        }
+        lines.push_back(line);
+    }
+    if (!changed)
+        return {};
+    Testing::WriteApplicationFile(data, lines);
+    return folder;
+}
+
 // A name or data type that the application's data file gives its index, its
 // views' columns or its table's columns, and that would have closed the
 // statement and dropped the table v of the target under the target login:
@@ -303,29 +333,10 @@ TEST(TargetDeploymentStandProgram, ANameOrDataTypeOfTheApplicationsRowsThatAddsA
          "The object fact_orders is not sent to its target: the data type (fc_data_type) of its column 2, "},
     };
     const StandForm form = Dao::Testing::StandForms().front();
-    const fs::path generated = Testing::GeneratedApplicationFolder("WHSE_1", Testing::ApplicationFormFolder(form));
     for (const HostileRow& c : cases) {
         SCOPED_TRACE(c.field);
-        // The application with the one row changed.
-        const fs::path folder = fs::path(KelTest::ScratchFolder()) / "whse_hostile";
-        fs::remove_all(folder);
-        fs::copy(generated, folder);
-        const fs::path data = folder / "app_data_WHSE_1.vqt";
-        std::vector<std::wstring> lines;
-        std::wistringstream text(Utf8ToUtf16(DdlFileText(data)));
-        bool changed = false;
-        for (std::wstring line; std::getline(text, line);) {
-            const std::size_t row = line.find(c.row);
-            const std::size_t at = row == std::wstring::npos ? row : line.find(c.given, row);
-            if (!changed && at != std::wstring::npos) {
-                const bool closing = c.given.back() == L')';
-                line.replace(at, c.given.size(), L"'" + c.value + L"'" + (closing ? L")" : L""));
-                changed = true;
-            }
-            lines.push_back(line);
-        }
-        ASSERT_TRUE(changed);
-        Testing::WriteApplicationFile(data, lines);
+        const fs::path folder = ApplicationWithRowChanged(form, c.row, c.given, c.value);
+        ASSERT_FALSE(folder.empty());
 
         WarehouseRun run(form);
         run.Prepare();
@@ -361,6 +372,84 @@ TEST(TargetDeploymentStandProgram, ANameOrDataTypeOfTheApplicationsRowsThatAddsA
                       L"0");
         }
         fs::remove_all(folder);
+    }
+}
+
+// A token in a name or data type is replaced before the name or type is
+// checked: a parameter (of dss_parameter) or an extended property whose
+// value would have closed the statement and dropped the table v is refused
+// with the field and the token, in the schema "target modify" gives, an
+// index name, a data type and a column name; the deployment fails and the
+// target keeps v and gains nothing of the text.
+TEST(TargetDeploymentStandProgram, ATokenInANameOrTypeIsReplacedBeforeItIsChecked)
+{
+    struct TokenCase {
+        const char* field;
+        std::wstring row;    // the data file's row changed (empty: none)
+        std::wstring given;  // what it holds there
+        std::wstring value;  // the text with the token in its place
+        std::wstring token;  // the token's value
+        std::string told;    // the refusal's words up to the row's text
+    };
+    const std::vector<TokenCase> cases = {
+        {"dt_schema", L"", L"", L"sales$PP43C$", L".pwn2 (i int); DROP TABLE public.v; CREATE TABLE sales",
+         "The object fact_orders is not sent to its target: the schema (dt_schema) of the target whse_target of the "
+         "connection Warehouse, "},
+        {"ih_index_name", L"vq_index_header", L"'fact_orders_ix'", L"ix$PP43C$",
+         L" ON sales.fact_orders (region); DROP TABLE public.v; CREATE INDEX z",
+         "of the table fact_orders is not sent to its target: its name (ih_index_name), on the target of the table "
+         "sales.fact_orders, "},
+        {"fc_data_type", L"62002, 'region'", L"'varchar(20)'", L"numeric$PP43C$",
+         L"(10,2)); DROP TABLE public.v; CREATE TABLE sales.t2 (c int",
+         "The object fact_orders is not sent to its target: the data type (fc_data_type) of its column 2, "},
+        {"fc_col_name", L"62002, 'region'", L"'region'", L"region$VQL_EXP_P43C$",
+         L" int); DROP TABLE public.v; CREATE TABLE sales.t2 (region",
+         "The object fact_orders is not sent to its target: the name of its column 2, "},
+    };
+    const StandForm form = Dao::Testing::StandForms().front();
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        fs::path folder;
+        if (!c.row.empty()) {
+            folder = ApplicationWithRowChanged(form, c.row, c.given, c.value);
+            ASSERT_FALSE(folder.empty());
+        }
+        WarehouseRun run(form);
+        run.Prepare();
+        run.direct.Execute(L"CREATE TABLE public.v (i integer)");
+        if (!folder.empty())
+            run.applicationFolder = (folder / "").string();
+        const std::wstring token = L"'" + c.token + L"'";
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"dss_parameter (dss_parameter_name, dss_parameter_value) VALUES "
+                          L"('P43C', " +
+                          token + L")");
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_ext_prop_def (epd_key, epd_variable_name) VALUES (77, 'P43C')");
+        run.check.Execute(L"INSERT INTO " + run.p +
+                          L"vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) SELECT 77, "
+                          L"dc_obj_key, " +
+                          token + L" FROM " + run.p + L"vq_dbc_connect WHERE dc_name = 'Warehouse'");
+        if (c.row.empty()) {
+            const auto modified =
+                KelCommandTest::RunOnStand(form, {"target", "modify", "--con-name", "Warehouse", "--name",
+                                                  "whse_target", "--schema", Utf16ToUtf8(c.value)});
+            ASSERT_THAT(modified.out, HasSubstr("Completed successfully")) << modified.out << modified.err;
+        }
+        const auto refused = run.Deploy("");
+        EXPECT_THAT(refused.out, HasSubstr(c.told + "\"" + Utf16ToUtf8(c.value) + "\", is \"")) << refused.out;
+        EXPECT_THAT(refused.out, HasSubstr("An error occurred. Deploying the application failed")) << refused.out;
+        EXPECT_THAT(refused.out, Not(HasSubstr("Deploying the application succeeded")));
+        EXPECT_EQ(
+            run.OnTarget(L"SELECT string_agg(n.nspname || '.' || c.relname, ',' ORDER BY c.relname) FROM pg_class "
+                         L"c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.relname IN ('v', 't2', 'z', "
+                         L"'pwn2')"),
+            L"public.v");
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = 'sales' AND indexname <> "
+                               L"'fact_orders_pkey'"),
+                  L"0");
+        if (!folder.empty())
+            fs::remove_all(folder);
     }
 }
 

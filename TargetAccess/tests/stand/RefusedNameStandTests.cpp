@@ -160,34 +160,16 @@ std::wstring Refusal(const HostileField& field, int databaseType, const std::wst
 TEST_F(RefusedNames, EachFieldThatWouldAddAStatementIsRefusedOnEveryTarget)
 {
     AddObjects();
-    struct Target {
-        int databaseType;
-        RecordedRdbms recorded;
-    };
-    const Target recordedTargets[] = {
-        {2, RecordedRdbms::SqlServer}, {3, RecordedRdbms::Db2},        {4, RecordedRdbms::Teradata},
-        {5, RecordedRdbms::Oracle},    {6, RecordedRdbms::Unknown},    {7, RecordedRdbms::Unknown},
-        {10, RecordedRdbms::Unknown},  {11, RecordedRdbms::SqlServer},
-    };
-    std::vector<std::unique_ptr<RecordedSql>> recorded;
-    std::vector<std::pair<int, int>> targets;  // connection key, database type
-    for (const Target& target : recordedTargets) {
-        recorded.push_back(std::make_unique<RecordedSql>(target.recorded));
-        recorded.back()->When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
-        const int key = 600 + target.databaseType;
-        AddConnections({Connection(key, target.databaseType, recorded.back()->Dsn())});
-        targets.emplace_back(key, target.databaseType);
-    }
-    Stand::PostgresTarget postgres;
-    const Stand::StandInfo& stand = Stand::Stand();
-    Stand::OdbcConnection direct(postgres.Dsn(), stand.user, stand.password);
-    direct.Execute(L"CREATE SCHEMA sales");
-    direct.Execute(L"CREATE TABLE sales.orders (id integer, name varchar(10))");
-    direct.Execute(L"CREATE TABLE public.v (i integer)");
-    for (const int type : {10, 7}) {
-        AddConnections({Connection(700 + type, type, postgres.Dsn())});
-        targets.emplace_back(700 + type, type);
-    }
+    HostileTargets hostile({{2, RecordedRdbms::SqlServer},
+                            {3, RecordedRdbms::Db2},
+                            {4, RecordedRdbms::Teradata},
+                            {5, RecordedRdbms::Oracle},
+                            {6, RecordedRdbms::Unknown},
+                            {7, RecordedRdbms::Unknown},
+                            {10, RecordedRdbms::Unknown},
+                            {11, RecordedRdbms::SqlServer}});
+    const auto& targets = hostile.targets;
+    Stand::OdbcConnection& direct = hostile.direct;
     // The view's source is the table as the repository knows it, on the
     // PostgreSQL target as ParAccel.
     Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) VALUES (914, 710, 'Sales', "
@@ -223,7 +205,7 @@ TEST_F(RefusedNames, EachFieldThatWouldAddAStatementIsRefusedOnEveryTarget)
             }
         }
     }
-    for (const auto& sql : recorded)
+    for (const auto& sql : hostile.recorded)
         for (const std::wstring& statement : sql->Statements())
             EXPECT_EQ(statement.find(L"DROP TABLE v"), std::wstring::npos) << Utf16ToUtf8(statement);
     EXPECT_EQ(

@@ -5,8 +5,10 @@
 // written into the repository as the test needs them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CommonLib/MetaSession.h"
@@ -95,6 +97,35 @@ protected:
                 calls.push_back(*entry.fields[0]);
         return calls;
     }
+
+    // The targets of the tests that send hostile values: a recorded data
+    // source of each RDBMS given (answering a table's count with 0) on the
+    // connection 600 + its type, and a PostgreSQL database of its own, with
+    // the schema sales, the table sales.orders (id, name) and the table
+    // public.v, on the connections 710 (ParAccel) and 707 (Greenplum).
+    struct HostileTargets {
+        explicit HostileTargets(std::initializer_list<std::pair<int, Stand::RecordedRdbms>> recordedTargets)
+        {
+            for (const auto& [type, rdbms] : recordedTargets) {
+                recorded.push_back(std::make_unique<Stand::RecordedSql>(rdbms));
+                recorded.back()->When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
+                AddConnections({Connection(600 + type, type, recorded.back()->Dsn())});
+                targets.emplace_back(600 + type, type);
+            }
+            direct.Execute(L"CREATE SCHEMA sales");
+            direct.Execute(L"CREATE TABLE sales.orders (id integer, name varchar(10))");
+            direct.Execute(L"CREATE TABLE public.v (i integer)");
+            for (const int type : {10, 7}) {
+                AddConnections({Connection(700 + type, type, postgres.Dsn())});
+                targets.emplace_back(700 + type, type);
+            }
+        }
+
+        std::vector<std::unique_ptr<Stand::RecordedSql>> recorded;
+        std::vector<std::pair<int, int>> targets;  // connection key, database type
+        Stand::PostgresTarget postgres;
+        Stand::OdbcConnection direct{postgres.Dsn(), Stand::Stand().user, Stand::Stand().password};
+    };
 
     std::uint32_t tick = 1000;
     std::unique_ptr<CVqlMetaCom> meta;
