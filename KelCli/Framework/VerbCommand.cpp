@@ -4,8 +4,12 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Admin/MetaTable.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Log/Logging.h"
+#include "RdbmsLib/ExceptionBase.h"
 
 namespace Orvalin::KelCli {
 
@@ -96,6 +100,63 @@ VerbCommand::VerbCommand(const CommandRow& row, ExecutionContext& context, Faile
     : Command(row, context), m_failedBatch(failedBatch)
 {}
 
+namespace {
+
+// The name the verb writes, as given: its new name when it renames, else its
+// name, else the property value it sets; else the file it reads the names
+// from. Empty when it was given none of them.
+std::wstring WrittenName(const Command& command)
+{
+    const auto given = [&](OptionId id) -> std::optional<std::wstring> {
+        const auto found = command.Variables().find(std::string(LongName(id)));
+        if (found == command.Variables().end())
+            return std::nullopt;
+        const auto* text = boost::any_cast<std::wstring>(&found->second.value());
+        return text != nullptr ? std::optional<std::wstring>(*text) : std::nullopt;
+    };
+    for (const OptionId id : {OptionId::NewName, OptionId::Name, OptionId::NameOnly, OptionId::ValueName}) {
+        if (const auto name = given(id))
+            return L"\"" + *name + L"\"";
+    }
+    if (const auto file = given(OptionId::FileName))
+        return L"A name of the file \"" + *file + L"\"";
+    return L"";
+}
+
+// Whether the repository lacks its own tables: its first table cannot be
+// read because it does not exist.
+bool RepositoryTablesMissing(IMetadataRepository& repository)
+{
+    try {
+        const auto rows = repository.GetDataAccessLayer().GetMetaTable()->SelectAll();
+        return false;
+    } catch (const std::exception& error) {
+        return Rdbms::IsMissingTableFailure(error);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> VerbCommand::InWords(const std::exception& failure, const VerbRun& run) const
+{
+    const std::wstring verb =
+        L"\"" + std::wstring(Row().Group ? Row().Group : L"") + (Row().Group ? L" " : L"") + Row().Word + L"\"";
+    if (Rdbms::IsUniqueKeyViolation(failure)) {
+        std::wstring name = WrittenName(*this);
+        if (name.empty())
+            name = L"What this command writes";
+        return Utf16ToUtf8(name + L" already exists: another user wrote it at the same time, and this " + verb +
+                           L" was refused. Run it again to see what stands now.");
+    }
+    if (Rdbms::IsMissingTableFailure(failure) && run.m_repository != nullptr &&
+        RepositoryTablesMissing(*run.m_repository)) {
+        return Utf16ToUtf8(L"There is no metadata repository at the DSN " + Context().LoginInfo().Describe() +
+                           L": its tables do not exist. Create one with \"repository create\", or log on to the "
+                           L"database that holds it.");
+    }
+    return std::nullopt;
+}
+
 RunResult VerbCommand::Run(bool exitOnError)
 {
     if (Command::Run(exitOnError) == RunResult::Handled) {
@@ -103,6 +164,20 @@ RunResult VerbCommand::Run(bool exitOnError)
     }
     CheckOptions();
     VerbRun run(*this);
+    try {
+        RunVerb(run);
+    } catch (const std::exception& failure) {
+        const std::optional<std::string> words = InWords(failure, run);
+        if (!words)
+            throw;
+        KEL_LOG(error) << "The repository refused the command: " << failure.what();
+        throw std::runtime_error(*words);
+    }
+    return RunResult::Handled;
+}
+
+void VerbCommand::RunVerb(VerbRun& run)
+{
     const std::int64_t started = std::time(nullptr);
     if (GetLoginNeed() != LoginNeed::None) {
         run.m_repository = &Repository();
@@ -137,7 +212,6 @@ RunResult VerbCommand::Run(bool exitOnError)
     run.m_progress.reset();
     run.m_finished = true;
     run.m_batch->Flush();
-    return RunResult::Handled;
 }
 
 }  // namespace Orvalin::KelCli

@@ -7,7 +7,10 @@
 // constructor), its "About to" text, its work and its outcome.
 //
 // A failure leaves at once: no success message, no "succeeded" line and no
-// audit row. Whether the batch is then flushed with what it holds is the
+// audit row. Two failures of the repository are said in the program's
+// words, whichever verb meets them: a write that another writer's row of the
+// same key refused (the name another user wrote at the same time), and a
+// repository that is not there (its tables missing). Whether the batch is then flushed with what it holds is the
 // verb's choice (FailedBatch). Work that ends in a failure it handled itself
 // (VerbOutcome::Failure) is reported whole even when its audit row cannot be
 // written.
@@ -134,6 +137,11 @@ protected:
 
 private:
     friend class VerbRun;
+    // The run itself, whose failures Run says in words.
+    void RunVerb(VerbRun& run);
+    // The failure as the program says it, when it is one of the repository's
+    // that it words; none otherwise.
+    std::optional<std::string> InWords(const std::exception& failure, const VerbRun& run) const;
     FailedBatch m_failedBatch;
 };
 

@@ -531,7 +531,11 @@ void DefaultUpdateProcedureOptionsGroup::SaveToRepository(IDataAccessLayer& data
         // NULLs in history) are kept as they are.
         KelObjectType::GenSpec spec = LoadStoredDefaultGenSpec(key, m_rdbmsType, *attributes);
         section.ApplyTo(spec);
-        attributes->UpdateText1ByObjKeyAndType(-key, SettingsType, spec.Format());
+        // A missing row reads as the type's default specification.
+        Dao::TableAttributesOptionalColumnValues values;
+        values.ta_text_1 = spec.Format();
+        SaveAttributesRow(*attributes, -key, SettingsType, values,
+                          *values.ta_text_1 != KelObjectType::GenSpec(key, m_rdbmsType).Format());
     }
 }
 
@@ -625,7 +629,7 @@ void GeneratedCodeStatisticsGroup::SaveToRepository(IDataAccessLayer& dataAccess
 {
     Dao::TableAttributesOptionalColumnValues columns;
     m_section.ApplyTo(columns);
-    dataAccess.GetTableAttributesTable()->UpdateByObjKeyAndType(CodeStatisticsKey, CodeStatisticsType, columns);
+    SaveAttributesRow(*dataAccess.GetTableAttributesTable(), CodeStatisticsKey, CodeStatisticsType, columns);
 }
 
 void GeneratedCodeStatisticsGroup::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

@@ -62,8 +62,9 @@ void UpdateDataVaultType(Dao::IDatabaseTypeAttributesTable& table, const DataVau
 {
     if (!option.IsAccessible())
         return;
-    table.Update(texts.storedKey, CustomDatabaseTargets::CustomTargetPartNumber,
-                 CustomDatabaseTargets::CustomTargetDatabaseType, *option.GetCurrentValue());
+    // A repository may lack the row; it is made, as the value saved must be
+    // the one read back.
+    CustomDatabaseTargets::StoreValue(table, texts.storedKey, *option.GetCurrentValue());
 }
 
 }  // namespace
