@@ -131,8 +131,9 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
             const std::string definitions = (folder.path / "defs.json").string();
             KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form));
             ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
-            for (const std::string& line : {"ext-prop-definition generate-file -f " + definitions,
-                                            "ext-prop-definition add -f " + definitions, std::string("parameter add -n Old")}) {
+            for (const std::string& line :
+                 {"ext-prop-definition generate-file -f " + definitions, "ext-prop-definition add -f " + definitions,
+                  std::string("parameter add -n Old")}) {
                 session.Type(line);
                 ASSERT_TRUE(session.WaitFor("Completed successfully.") && session.WaitFor(Prompt)) << session.Seen();
             }
@@ -161,7 +162,8 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
             session.Type("exit");
             EXPECT_EQ(session.WaitForEnd(), 0);
             // The winners' rows alone.
-            EXPECT_EQ(stand.Scalar(L"SELECT COUNT(*) FROM " + p + L"dss_parameter WHERE dss_parameter_name IN "
+            EXPECT_EQ(stand.Scalar(L"SELECT COUNT(*) FROM " + p +
+                                   L"dss_parameter WHERE dss_parameter_name IN "
                                    L"('Twin', 'Taken', 'Old')"),
                       L"3");
             EXPECT_EQ(stand.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_ext_prop_def"), L"5");
@@ -170,8 +172,8 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
         }
         {
             Stand::EmptyDatabase empty;
-            const std::string output =
-                KelCommandTest::RunBatchOnStand(form, {"parameter list-all", "parameter add -n X", "connection list-all"});
+            const std::string output = KelCommandTest::RunBatchOnStand(
+                form, {"parameter list-all", "parameter add -n X", "connection list-all"});
             SCOPED_TRACE(output);
             const std::string missing = "There is no metadata repository at the DSN " + repo +
                                         ": its tables do not exist. Create one with \"repository create\", or log "
@@ -190,8 +192,9 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
             const std::string output = KelCommandTest::RunBatchOnStand(
                 form, {"deployment deploy --xml-file-name \"" + application + "\" --dest-con-name StandDW"});
             SCOPED_TRACE(output);
-            inWords(output, "metadata repository holds no version: its table vq_meta_tables has no row for vq_meta, so "
-                            "the repository cannot be read.");
+            inWords(output,
+                    "metadata repository holds no version: its table vq_meta_tables has no row for vq_meta, so "
+                    "the repository cannot be read.");
         }
     }
 }
