@@ -157,15 +157,10 @@ std::optional<std::string> VerbCommand::InWords(const std::exception& failure, c
     return std::nullopt;
 }
 
-RunResult VerbCommand::Run(bool exitOnError)
+VerbOutcome VerbCommand::WorkSaidInWords(VerbRun& run)
 {
-    if (Command::Run(exitOnError) == RunResult::Handled) {
-        return RunResult::Handled;
-    }
-    CheckOptions();
-    VerbRun run(*this);
     try {
-        RunVerb(run);
+        return Work(run);
     } catch (const std::exception& failure) {
         const std::optional<std::string> words = InWords(failure, run);
         if (!words)
@@ -173,18 +168,22 @@ RunResult VerbCommand::Run(bool exitOnError)
         KEL_LOG(error) << "The repository refused the command: " << failure.what();
         throw std::runtime_error(*words);
     }
-    return RunResult::Handled;
 }
 
-void VerbCommand::RunVerb(VerbRun& run)
+RunResult VerbCommand::Run(bool exitOnError)
 {
+    if (Command::Run(exitOnError) == RunResult::Handled) {
+        return RunResult::Handled;
+    }
+    CheckOptions();
+    VerbRun run(*this);
     const std::int64_t started = std::time(nullptr);
     if (GetLoginNeed() != LoginNeed::None) {
         run.m_repository = &Repository();
     }
     KEL_LOG(info) << ToLogText(AboutTo());
 
-    const VerbOutcome outcome = Work(run);
+    const VerbOutcome outcome = WorkSaidInWords(run);
 
     if (outcome.Failure)
         run.Batch().Failure(*outcome.Failure);
@@ -212,6 +211,7 @@ void VerbCommand::RunVerb(VerbRun& run)
     run.m_progress.reset();
     run.m_finished = true;
     run.m_batch->Flush();
+    return RunResult::Handled;
 }
 
 }  // namespace Orvalin::KelCli

@@ -7,13 +7,15 @@
 // constructor), its "About to" text, its work and its outcome.
 //
 // A failure leaves at once: no success message, no "succeeded" line and no
-// audit row. Two failures of the repository are said in the program's
-// words, whichever verb meets them: a write that another writer's row of the
-// same key refused (the name another user wrote at the same time), and a
-// repository that is not there (its tables missing). Whether the batch is then flushed with what it holds is the
+// audit row. Whether the batch is then flushed with what it holds is the
 // verb's choice (FailedBatch). Work that ends in a failure it handled itself
 // (VerbOutcome::Failure) is reported whole even when its audit row cannot be
 // written.
+//
+// Two failures of the repository in a verb's work are said in the program's
+// words, whichever verb meets them: a write that another writer's row of the
+// same key refused (the name another user wrote at the same time), and a
+// repository that is not there (its tables missing).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -137,8 +139,8 @@ protected:
 
 private:
     friend class VerbRun;
-    // The run itself, whose failures Run says in words.
-    void RunVerb(VerbRun& run);
+    // The verb's work, with the failures InWords words said so.
+    VerbOutcome WorkSaidInWords(VerbRun& run);
     // The failure as the program says it, when it is one of the repository's
     // that it words; none otherwise.
     std::optional<std::string> InWords(const std::exception& failure, const VerbRun& run) const;
