@@ -352,6 +352,11 @@ void DeployerController::LoginAndCheckRepository(bool xml)
 
     Progress(L"Validating the metadata repository version");
     const MetaVersionCheck version = m_dataAccess->CheckMetaVersion();
+    if (!version.VersionFound)
+        throw DeploymentError(DeploymentError::InvalidMetadata,
+                              std::string("The specified RDBMS's metadata repository holds no version: its table "
+                                          "vq_meta_tables has no row for vq_meta, so the repository cannot be read. "
+                                          "Check it with \"repository validate\", or create it again."));
     if (!version.Supported)
         throw DeploymentError(DeploymentError::InvalidMetadata,
                               "The specified RDBMS has an unsupported metadata repository version. Expected meta >= v" +

@@ -121,6 +121,9 @@ struct MetaVersionCheck {
     bool Supported = false;
     std::int32_t MinimumVersion = 0;
     std::int32_t ActualVersion = 0;
+    // False when the repository holds no version row at all (vq_meta_tables
+    // has none for vq_meta): a repository that cannot be read, not an old one.
+    bool VersionFound = true;
 
     bool operator==(const MetaVersionCheck&) const = default;
 };

@@ -77,6 +77,13 @@ StorageAttributes ReadStorageAttributes(IDataAccessLayer& dataAccess)
     return attributes;
 }
 
+void SaveAttributesRow(Dao::ITableAttributesTable& table, std::int32_t objKey, const std::wstring& attributeType,
+                       const Dao::TableAttributesOptionalColumnValues& values, bool rowNeeded)
+{
+    if (!table.UpdateByObjKeyAndType(objKey, attributeType, values) && rowNeeded)
+        table.Insert(objKey, attributeType, values);
+}
+
 std::optional<Dao::TableAttributesTableRow> ReadGeneratedCodeStatisticsRow(IDataAccessLayer& dataAccess)
 {
     return Dao::ZeroOrOneRow(dataAccess.GetTableAttributesTable()->GetByObjKeyAndType(-1, L"G"));

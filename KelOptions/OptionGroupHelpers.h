@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "DaoLib/Common/RepositoryColumnLists.h"
 #include "DaoLib/Rows/ObjectRows.h"
 #include "KelOptions/Option.h"
 #include "KelOptions/OptionsContext.h"
+
+namespace Orvalin::Dao {
+class ITableAttributesTable;
+}
 
 namespace Orvalin::KelOptions {
 
@@ -69,6 +74,15 @@ struct StorageAttributes {
 // The clauses of the keys 1 to 32 that take one, then the statistics row; a
 // second row of one key and type fails with the more-rows text.
 StorageAttributes ReadStorageAttributes(IDataAccessLayer& dataAccess);
+
+// Saves option values into the vq_table_attributes row of the key and type.
+// A repository may lack the row (one made before the row was, or one whose
+// row was removed): it is then made, so that the values saved are the ones
+// read back, unless `rowNeeded` is false because the values are what a
+// missing row reads as. The general-purpose row (0, "M") is no such row: the
+// options are not read without it.
+void SaveAttributesRow(Dao::ITableAttributesTable& table, std::int32_t objKey, const std::wstring& attributeType,
+                       const Dao::TableAttributesOptionalColumnValues& values, bool rowNeeded = true);
 
 // The repository row behind the generated code statistics settings: the
 // vq_table_attributes row of object key -1 and type "G". None when there is

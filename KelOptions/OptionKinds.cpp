@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/TextConversion.h"
 
 namespace Orvalin::KelOptions {
 namespace {
@@ -100,10 +101,13 @@ std::optional<std::wstring> FormatCurrent(const std::optional<T>& current, const
     return toText(*current);
 }
 
+// The length in UTF-16 units, as the repository's columns count it: a
+// character beyond the Basic Multilingual Plane takes two.
 void CheckLength(const OptionBase<std::wstring>& option, const std::wstring& value,
                  const std::optional<std::uint32_t>& minimum, const std::optional<std::uint32_t>& maximum)
 {
-    if ((minimum && value.size() < *minimum) || (maximum && value.size() > *maximum))
+    const std::size_t length = Utf16Length(value);
+    if ((minimum && length < *minimum) || (maximum && length > *maximum))
         throw OptionException(option.GetType(), option.GetName(),
                               LimitsMessage(L"String length is outside of the acceptable range.", minimum, maximum));
 }

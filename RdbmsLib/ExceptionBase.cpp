@@ -69,6 +69,23 @@ std::vector<DiagnosticRecord> CollectDiagnosticRecords(SQLSMALLINT handleType, S
     return records;
 }
 
+namespace {
+
+template <typename Says>
+bool AnyRecordSays(const std::exception& failure, Says says)
+{
+    const auto* odbc = dynamic_cast<const ExceptionBase*>(&failure);
+    if (odbc == nullptr)
+        return false;
+    for (const DiagnosticRecord& record : odbc->Records()) {
+        if (says(record))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IsConnectionLostState(const std::wstring& sqlState)
 {
     return sqlState.size() == 5 && sqlState.compare(0, 2, L"08") == 0 && sqlState != L"08001" && sqlState != L"08002" &&
@@ -77,14 +94,38 @@ bool IsConnectionLostState(const std::wstring& sqlState)
 
 bool IsConnectionLostFailure(const std::exception& failure)
 {
-    const auto* odbc = dynamic_cast<const ExceptionBase*>(&failure);
-    if (odbc == nullptr)
-        return false;
-    for (const DiagnosticRecord& record : odbc->Records()) {
-        if (IsConnectionLostState(record.SqlState))
+    return AnyRecordSays(failure,
+                         [](const DiagnosticRecord& record) { return IsConnectionLostState(record.SqlState); });
+}
+
+bool IsUniqueKeyViolation(const std::exception& failure)
+{
+    return AnyRecordSays(failure, [](const DiagnosticRecord& record) {
+        if (record.SqlState == L"23505")
             return true;
-    }
-    return false;
+        if (record.SqlState != L"23000")
+            return false;
+        switch (record.NativeError) {
+            case 2627:  // SQL Server: a primary key or unique constraint
+            case 2601:  // SQL Server: a unique index
+            case 1:     // Oracle: ORA-00001
+            case 2801:  // Teradata: a unique primary index
+            case 2802:  // Teradata: a duplicate row
+            case 2803:  // Teradata: a unique secondary index
+                return true;
+            default:
+                return false;
+        }
+    });
+}
+
+bool IsMissingTableFailure(const std::exception& failure)
+{
+    return AnyRecordSays(failure, [](const DiagnosticRecord& record) {
+        return record.SqlState == L"42S02" || record.SqlState == L"42P01" ||
+               (record.SqlState.compare(0, 2, L"42") == 0 &&
+                (record.NativeError == 208 || record.NativeError == 942 || record.NativeError == 3807));
+    });
 }
 
 std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record)

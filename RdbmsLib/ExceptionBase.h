@@ -38,6 +38,17 @@ bool IsConnectionLostState(const std::wstring& sqlState);
 // Whether the failure is an ODBC failure with such a state.
 bool IsConnectionLostFailure(const std::exception& failure);
 
+// Whether the failure is an ODBC failure that says the statement would
+// break a unique key, as when another writer made the same name first:
+// SQLSTATE 23505, or 23000 with a native code of a duplicate key (SQL Server
+// 2627 and 2601, Oracle 1, Teradata 2801, 2802 and 2803); any other breach of
+// integrity (a NULL, a foreign key) is not one.
+bool IsUniqueKeyViolation(const std::exception& failure);
+// Whether the failure is an ODBC failure that says a table or view the
+// statement names does not exist: SQLSTATE 42S02 or 42P01, or a native code
+// of it (SQL Server 208, Oracle 942, Teradata 3807).
+bool IsMissingTableFailure(const std::exception& failure);
+
 // "[State=<sqlstate>, NativeError=<n>, Message=<text>]"
 std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record);
 // The records' texts joined by single line feeds; empty for no records.

@@ -117,14 +117,14 @@ ITableAttributesTable::Rows TableAttributesTable::GetByObjKeyAndType(std::int32_
                                                                      KeyAndType(objKey, attributeType) + m_terminator);
 }
 
-void TableAttributesTable::UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
+bool TableAttributesTable::UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                                  const OptionalColumns& values)
 {
     const std::wstring assignments = BuildOptionalColumnAssignments(ItemLead, TableAttributesOptionalColumns(), values);
     if (assignments.empty())
-        return;
-    m_statement->ExecDirect(L"UPDATE " + m_prefix + L"vq_table_attributes SET" + assignments + L"\n" +
-                            KeyAndType(objKey, attributeType) + m_terminator);
+        return true;
+    return ExecChanging(*m_statement, L"UPDATE " + m_prefix + L"vq_table_attributes SET" + assignments + L"\n" +
+                                          KeyAndType(objKey, attributeType) + m_terminator);
 }
 
 bool TableAttributesTable::UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,

@@ -35,8 +35,9 @@ public:
     // Copies every attribute row of the object into the versioned table.
     virtual void CopyToVersion(std::int32_t versionNo, std::int32_t objKey) = 0;
     virtual Rows GetByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType) = 0;
-    // Sends nothing when no column has a value.
-    virtual void UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
+    // False when the object had no row of that type (nothing changed);
+    // sends nothing, and gives true, when no column has a value.
+    virtual bool UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                        const OptionalColumns& values) = 0;
     // False when the object had no row of that type (nothing changed).
     virtual bool UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
@@ -65,7 +66,7 @@ public:
                                const std::optional<std::wstring>& indicator6, const std::wstring& indicator7) override;
     void CopyToVersion(std::int32_t versionNo, std::int32_t objKey) override;
     Rows GetByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType) override;
-    void UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
+    bool UpdateByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                const OptionalColumns& values) override;
     bool UpdateText1ByObjKeyAndType(std::int32_t objKey, const std::wstring& attributeType,
                                     const std::wstring& text) override;

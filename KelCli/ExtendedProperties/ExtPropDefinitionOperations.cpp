@@ -113,12 +113,18 @@ void ExtPropDefinitionOperations::Add(const std::wstring& fileName)
         ReadExtPropDefinitionFile(fileName, ScopeRows(), m_cancelFlag, cancellation);
     // The file lands whole or not at all, in the turn of the names.
     NameTurn turn(m_repository, ExtPropDefinitionNamesTable);
-    // No look for the variable name first: the repository decides.
     for (const ExtPropDefinitionToWrite& entry : file) {
         cancellation.Check();
         const ExtPropDefinitionRecord& definition = entry.definition;
         const std::vector<std::int32_t>& scopeIds = entry.scopeIds;
         WritingDefinition(ExtPropDefinitionKind, definition.variableName, [&] {
+            // The table holds no key of the name: a second definition of it
+            // is refused here, as its scopes could not be told from the
+            // first one's.
+            if (definitions->GetByVariableName(definition.variableName)) {
+                throw std::runtime_error("An Extended Property Definition already exists named " +
+                                         QuotedForMessage(definition.variableName));
+            }
             const std::int32_t key = RequireInsertedDefinitionKey(
                 definitions->InsertWithOrder(definition.variableName, definition.displayName, definition.description,
                                              definition.masked, definition.order),

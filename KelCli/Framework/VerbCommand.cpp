@@ -4,9 +4,13 @@
 #include <stdexcept>
 
 #include "CommonLib/Cancellation.h"
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/Admin/MetaTable.h"
+#include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Log/Logging.h"
+#include "RdbmsLib/ExceptionBase.h"
 
 namespace Orvalin::KelCli {
 
@@ -97,6 +101,76 @@ VerbCommand::VerbCommand(const CommandRow& row, ExecutionContext& context, Faile
     : Command(row, context), m_failedBatch(failedBatch)
 {}
 
+namespace {
+
+// The name the verb writes, as given: its new name when it renames, else its
+// name, else the property value it sets; else the file it reads the names
+// from. Empty when it was given none of them.
+std::wstring WrittenName(const Command& command)
+{
+    const auto given = [&](OptionId id) -> std::optional<std::wstring> {
+        const auto found = command.Variables().find(std::string(LongName(id)));
+        if (found == command.Variables().end())
+            return std::nullopt;
+        const auto* text = boost::any_cast<std::wstring>(&found->second.value());
+        return text != nullptr ? std::optional<std::wstring>(*text) : std::nullopt;
+    };
+    for (const OptionId id : {OptionId::NewName, OptionId::Name, OptionId::NameOnly, OptionId::ValueName}) {
+        if (const auto name = given(id))
+            return L"\"" + *name + L"\"";
+    }
+    if (const auto file = given(OptionId::FileName))
+        return L"A name of the file \"" + *file + L"\"";
+    return L"";
+}
+
+// Whether the repository lacks its own tables: its first table cannot be
+// read because it does not exist.
+bool RepositoryTablesMissing(IMetadataRepository& repository)
+{
+    try {
+        const auto rows = repository.GetDataAccessLayer().GetMetaTable()->SelectAll();
+        return false;
+    } catch (const std::exception& error) {
+        return Rdbms::IsMissingTableFailure(error);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> VerbCommand::InWords(const std::exception& failure, const VerbRun& run) const
+{
+    const std::wstring verb =
+        L"\"" + std::wstring(Row().Group ? Row().Group : L"") + (Row().Group ? L" " : L"") + Row().Word + L"\"";
+    if (Rdbms::IsUniqueKeyViolation(failure)) {
+        std::wstring name = WrittenName(*this);
+        if (name.empty())
+            name = L"What this command writes";
+        return Utf16ToUtf8(name + L" already exists: another user wrote it at the same time, and this " + verb +
+                           L" was refused. Run it again to see what stands now.");
+    }
+    if (Rdbms::IsMissingTableFailure(failure) && run.m_repository != nullptr &&
+        RepositoryTablesMissing(*run.m_repository)) {
+        return Utf16ToUtf8(L"There is no metadata repository at the DSN " + Context().LoginInfo().Describe() +
+                           L": its tables do not exist. Create one with \"repository create\", or log on to the "
+                           L"database that holds it.");
+    }
+    return std::nullopt;
+}
+
+VerbOutcome VerbCommand::WorkSaidInWords(VerbRun& run)
+{
+    try {
+        return Work(run);
+    } catch (const std::exception& failure) {
+        const std::optional<std::string> words = InWords(failure, run);
+        if (!words)
+            throw;
+        KEL_LOG(error) << "The repository refused the command: " << failure.what();
+        throw std::runtime_error(*words);
+    }
+}
+
 RunResult VerbCommand::Run(bool exitOnError)
 {
     if (Command::Run(exitOnError) == RunResult::Handled) {
@@ -112,7 +186,7 @@ RunResult VerbCommand::Run(bool exitOnError)
 
     const wchar_t* names = Row().Names;
     const std::size_t turnsBefore = names != nullptr ? NameTurnsTaken(names) : 0;
-    const VerbOutcome outcome = Work(run);
+    const VerbOutcome outcome = WorkSaidInWords(run);
     // A verb that writes names without their turn could write a name that
     // another command is writing at the same moment.
     if (names != nullptr && !outcome.Failure && NameTurnsTaken(names) == turnsBefore)

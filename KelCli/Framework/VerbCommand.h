@@ -11,6 +11,11 @@
 // verb's choice (FailedBatch). Work that ends in a failure it handled itself
 // (VerbOutcome::Failure) is reported whole even when its audit row cannot be
 // written.
+//
+// Two failures of the repository in a verb's work are said in the program's
+// words, whichever verb meets them: a write that another writer's row of the
+// same key refused (the name another user wrote at the same time), and a
+// repository that is not there (its tables missing).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -134,6 +139,11 @@ protected:
 
 private:
     friend class VerbRun;
+    // The verb's work, with the failures InWords words said so.
+    VerbOutcome WorkSaidInWords(VerbRun& run);
+    // The failure as the program says it, when it is one of the repository's
+    // that it words; none otherwise.
+    std::optional<std::string> InWords(const std::exception& failure, const VerbRun& run) const;
     FailedBatch m_failedBatch;
 };
 

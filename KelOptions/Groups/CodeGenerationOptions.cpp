@@ -531,7 +531,11 @@ void DefaultUpdateProcedureOptionsGroup::SaveToRepository(IDataAccessLayer& data
         // NULLs in history) are kept as they are.
         KelObjectType::GenSpec spec = LoadStoredDefaultGenSpec(key, m_rdbmsType, *attributes);
         section.ApplyTo(spec);
-        attributes->UpdateText1ByObjKeyAndType(-key, SettingsType, spec.Format());
+        // A missing row reads as the type's default specification.
+        Dao::TableAttributesOptionalColumnValues values;
+        values.ta_text_1 = spec.Format();
+        SaveAttributesRow(*attributes, -key, SettingsType, values,
+                          *values.ta_text_1 != KelObjectType::GenSpec(key, m_rdbmsType).Format());
     }
 }
 
@@ -606,6 +610,16 @@ void GeneratedCodeStatisticsSection::ApplyTo(Dao::TableAttributesOptionalColumnV
     threshold(m_factPartitionThreshold, columns.ta_val_4);
 }
 
+bool GeneratedCodeStatisticsSection::DiffersFromDefaults() const
+{
+    const auto differs = [](const auto& option) {
+        return option.IsAccessible() && *option.GetCurrentValue() != option.GetDefaultValue();
+    };
+    return differs(m_stageCommand) || differs(m_stageThreshold) || differs(m_dimensionCommand) ||
+           differs(m_dimensionThreshold) || differs(m_factCommand) || differs(m_factThreshold) ||
+           differs(m_partitionExchangeCommand) || differs(m_factPartitionCommand) || differs(m_factPartitionThreshold);
+}
+
 std::vector<IOption*> GeneratedCodeStatisticsSection::Options()
 {
     return {&m_stageCommand,          &m_stageThreshold, &m_dimensionCommand,         &m_dimensionThreshold,
@@ -625,7 +639,8 @@ void GeneratedCodeStatisticsGroup::SaveToRepository(IDataAccessLayer& dataAccess
 {
     Dao::TableAttributesOptionalColumnValues columns;
     m_section.ApplyTo(columns);
-    dataAccess.GetTableAttributesTable()->UpdateByObjKeyAndType(CodeStatisticsKey, CodeStatisticsType, columns);
+    SaveAttributesRow(*dataAccess.GetTableAttributesTable(), CodeStatisticsKey, CodeStatisticsType, columns,
+                      m_section.DiffersFromDefaults());
 }
 
 void GeneratedCodeStatisticsGroup::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

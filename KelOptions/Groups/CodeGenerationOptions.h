@@ -181,6 +181,9 @@ public:
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
     // Sets the accessible options' columns.
     void ApplyTo(Dao::TableAttributesOptionalColumnValues& columns) const;
+    // Whether an accessible option holds other than its default: what a
+    // repository without the statistics row reads as.
+    bool DiffersFromDefaults() const;
     std::vector<IOption*> Options();
 
 private:

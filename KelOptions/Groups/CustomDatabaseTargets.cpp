@@ -27,14 +27,6 @@ std::wstring FirstStoredValue(Dao::IDatabaseTypeAttributesTable& table, const st
     return Rdbms::ToWString(rows->Current().dta_value);
 }
 
-void StoreValue(Dao::IDatabaseTypeAttributesTable& table, const std::wstring& key, const std::wstring& value)
-{
-    if (table.GetOne(key, CustomTargetPartNumber, CustomTargetDatabaseType)->WasEmpty())
-        table.Insert(key, CustomTargetPartNumber, CustomTargetDatabaseType, value);
-    else
-        table.Update(key, CustomTargetPartNumber, CustomTargetDatabaseType, value);
-}
-
 // There is no one to show a message to: the failure goes to the log, and
 // the options load or save goes on.
 void LogFailure(const char* heading, const std::exception& error)
@@ -43,6 +35,14 @@ void LogFailure(const char* heading, const std::exception& error)
 }
 
 }  // namespace
+
+void StoreValue(Dao::IDatabaseTypeAttributesTable& table, const std::wstring& key, const std::wstring& value)
+{
+    if (table.GetOne(key, CustomTargetPartNumber, CustomTargetDatabaseType)->WasEmpty())
+        table.Insert(key, CustomTargetPartNumber, CustomTargetDatabaseType, value);
+    else
+        table.Update(key, CustomTargetPartNumber, CustomTargetDatabaseType, value);
+}
 
 CustomDefaultTypes::CustomDefaultTypes(std::shared_ptr<Dao::IDatabaseTypeAttributesTable> table)
     : m_table(std::move(table))

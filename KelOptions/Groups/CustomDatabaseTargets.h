@@ -37,6 +37,10 @@ inline constexpr std::array<DataTypeColumn, DataTypeColumnCount> DataTypeColumns
     {L"dss_record_source", L"VARCHAR(64)"},
 }};
 
+// Writes the value of the key's row (part number 1, database type 13),
+// making the row when the repository lacks it.
+void StoreValue(Dao::IDatabaseTypeAttributesTable& table, const std::wstring& key, const std::wstring& value);
+
 // The data types over one data-access object.
 class CustomDefaultTypes {
 public:

@@ -62,8 +62,16 @@ void UpdateDataVaultType(Dao::IDatabaseTypeAttributesTable& table, const DataVau
 {
     if (!option.IsAccessible())
         return;
-    table.Update(texts.storedKey, CustomDatabaseTargets::CustomTargetPartNumber,
-                 CustomDatabaseTargets::CustomTargetDatabaseType, *option.GetCurrentValue());
+    // A repository may lack the row; it is made, as the value saved must be
+    // the one read back. A missing row reads as the default, so the default
+    // needs none.
+    const std::wstring& value = *option.GetCurrentValue();
+    if (value == option.GetDefaultValue() && table
+                                                 .GetOne(texts.storedKey, CustomDatabaseTargets::CustomTargetPartNumber,
+                                                         CustomDatabaseTargets::CustomTargetDatabaseType)
+                                                 ->WasEmpty())
+        return;
+    CustomDatabaseTargets::StoreValue(table, texts.storedKey, value);
 }
 
 }  // namespace

@@ -231,16 +231,11 @@ void DefaultOptionalCreateClauseGroup::SaveToRepository(IDataAccessLayer& dataAc
     for (const auto& [key, clause] : m_clauses) {
         if (!clause.IsAccessible() || (!m_given.contains(key) && *clause.GetCurrentValue() == clause.GetDefaultValue()))
             continue;
-        // A repository may lack the key's row: it is made, so that the
-        // clause saved is the one read back. A missing row reads as the
-        // default, so the default needs none.
-        const std::int32_t objKey = -static_cast<std::int32_t>(key);
-        if (!table->UpdateText1ByObjKeyAndType(objKey, L"O", *clause.GetCurrentValue()) &&
-            *clause.GetCurrentValue() != clause.GetDefaultValue()) {
-            Dao::TableAttributesOptionalColumnValues values;
-            values.ta_text_1 = *clause.GetCurrentValue();
-            table->Insert(objKey, L"O", values);
-        }
+        // A missing row reads as the default, so the default needs none.
+        Dao::TableAttributesOptionalColumnValues values;
+        values.ta_text_1 = *clause.GetCurrentValue();
+        SaveAttributesRow(*table, -static_cast<std::int32_t>(key), L"O", values,
+                          *clause.GetCurrentValue() != clause.GetDefaultValue());
     }
 }
 
@@ -319,11 +314,14 @@ void StorageStatisticsGroup::SaveToRepository(IDataAccessLayer& dataAccess) cons
 {
     Dao::TableAttributesOptionalColumnValues values;
     const auto columns = StorageParts::CommandColumns(values);
+    bool rowNeeded = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const WideStringOption& command = m_section.Commands().at(i);
         *columns[i] = command.GetCurrentValue().value_or(command.GetDefaultValue());
+        rowNeeded = rowNeeded || !columns[i]->value().empty();
     }
-    dataAccess.GetTableAttributesTable()->UpdateByObjKeyAndType(0, L"S", values);
+    // A missing row reads as no command at all.
+    SaveAttributesRow(*dataAccess.GetTableAttributesTable(), 0, L"S", values, rowNeeded);
 }
 
 void StorageStatisticsGroup::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

@@ -534,6 +534,49 @@ TEST(ExceptionTextTest, ComposedFromCodeMessageAndRecords)
     EXPECT_STREQ(copy.what(), error.what());
 }
 
+// What the failures a command says in words are told by: any record of the
+// failure, by its state and, where the state is shared with other faults,
+// the RDBMS's own code.
+TEST(ExceptionKindTest, UniqueKeysAndMissingTablesByStateAndNativeCode)
+{
+    struct Case {
+        DiagnosticRecord record;
+        bool unique;
+        bool missingTable;
+    };
+    const Case cases[] = {
+        {{L"23505", 7, L"duplicate key value violates unique constraint"}, true, false},
+        {{L"23000", 2627, L"Violation of PRIMARY KEY constraint"}, true, false},
+        {{L"23000", 2601, L"Cannot insert duplicate key row"}, true, false},
+        {{L"23000", 1, L"ORA-00001: unique constraint violated"}, true, false},
+        {{L"23000", 2801, L"Duplicate unique prime key error"}, true, false},
+        {{L"23000", 2802, L"Duplicate row error"}, true, false},
+        {{L"23000", 2803, L"Secondary index uniqueness violation"}, true, false},
+        {{L"23000", 515, L"Cannot insert the value NULL"}, false, false},
+        {{L"23000", 547, L"The INSERT statement conflicted with the FOREIGN KEY constraint"}, false, false},
+        {{L"23502", 0, L"null value violates not-null constraint"}, false, false},
+        {{L"42S02", 0, L"Invalid object name"}, false, true},
+        {{L"42P01", 7, L"relation does not exist"}, false, true},
+        {{L"42000", 942, L"ORA-00942: table or view does not exist"}, false, true},
+        {{L"42000", 3807, L"Object does not exist"}, false, true},
+        {{L"42000", 208, L"Invalid object name"}, false, true},
+        {{L"42000", 102, L"Incorrect syntax"}, false, false},
+        {{L"HY000", 208, L"general error"}, false, false},
+        {{L"08S01", 0, L"Communication link failure"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.record.Message));
+        // Behind a warning, as drivers put them.
+        const ExceptionBase failure(SQL_ERROR, L"Failed", {{L"01000", 0, L"warn"}, c.record});
+        EXPECT_EQ(IsUniqueKeyViolation(failure), c.unique);
+        EXPECT_EQ(IsMissingTableFailure(failure), c.missingTable);
+    }
+    // Only an ODBC failure is one.
+    const std::runtime_error plain("State=23505 duplicate key; relation does not exist");
+    EXPECT_FALSE(IsUniqueKeyViolation(plain));
+    EXPECT_FALSE(IsMissingTableFailure(plain));
+}
+
 TEST(ScalarBufferTest, IndicatorDecidesBetweenValueNullAndInvalid)
 {
     SLongDataType value;

@@ -201,7 +201,7 @@ Deployment::MetaVersionCheck DeployerDataAccess::CheckMetaVersion()
 {
     const auto read = ReadMetaVersion(*Repository);
     if (!read)
-        return {};
+        return {false, MinimumMetaVersion, 0, false};
     return {*read >= MinimumMetaVersion, MinimumMetaVersion, *read};
 }
 

@@ -184,7 +184,9 @@ TEST(CustomTargetsSql, AFailedDefaultValueReadIsLoggedAndKeepsTheDefaults)
 }
 
 // Rows are read as zero or one; saving updates and never inserts.
-TEST(DataVaultSql, ReadsOneRowAndOnlyUpdatesInEachForm)
+// A row the repository has is updated; one it lacks is made, as the value
+// saved must be the one read back.
+TEST(DataVaultSql, ReadsOneRowThenUpdatesItOrMakesItInEachForm)
 {
     for (const auto& form : Dao::Testing::AllForms) {
         SCOPED_TRACE(form.name);
@@ -201,8 +203,10 @@ TEST(DataVaultSql, ReadsOneRowAndOnlyUpdatesInEachForm)
         const std::vector<std::wstring> expected{
             r.Sql(SelectAttribute(L"dss_change_hash Data Type")),
             r.Sql(SelectAttribute(L"dss_multi_active_sequence Data Type")),
+            r.Sql(SelectAttribute(L"dss_change_hash Data Type")),
             r.Sql(UpdateAttribute(L"dss_change_hash Data Type", L"BINARY(16)")),
-            r.Sql(UpdateAttribute(L"dss_multi_active_sequence Data Type", L"SMALLINT")),
+            r.Sql(SelectAttribute(L"dss_multi_active_sequence Data Type")),
+            r.Sql(InsertAttribute(L"dss_multi_active_sequence Data Type", L"SMALLINT")),
         };
         EXPECT_EQ(r.sql.Statements(), expected);
     }

@@ -110,6 +110,9 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
         r.sql.AnswerEngineEdition();
         AnswerScopeRows(r);
         r.AnswerInteger(KeyPattern(c), {L"17"});
+        // The name is looked for first; the repository has none of it yet.
+        r.AnswerNamed<Dao::ExtPropDefTableRow>(L"UPPER(epd_variable_name) = UPPER('Region')", {});
+        r.sql.Times(1);
         r.AnswerNamed<Dao::ExtPropDefTableRow>(
             L"UPPER(epd_variable_name) = UPPER('Region')",
             {{{L"epd_key", L"7"}, {L"epd_variable_name", L"REGION"}, {L"epd_order", L"9"}}});
@@ -126,6 +129,7 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
                 c, {ScopeSelect},
                 Dao::Testing::SqlIn(
                     c.form, std::vector<std::wstring>{
+                                DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
                                 L"INSERT INTO $vq_ext_prop_def (" + keyColumn +
                                     L"epd_variable_name, epd_display_name, epd_desc, epd_mask, epd_order) VALUES (" +
                                     keyValue + L"'Region', 'Sales Region', 'It''s', 'Y', 3)",
@@ -133,6 +137,17 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
                                 L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 40)",
                                 L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 41)",
                                 L"INSERT INTO $vq_ext_prop_def_scope (epds_def_key, epds_scope_id) VALUES (17, 42)"})));
+
+        // A second add of the name is refused before anything is written.
+        r.sql.ClearLog();
+        EXPECT_EQ(ErrorOf([&] { o.operations.Add(Testing::Wide(folder / "add.json")); }),
+                  "The extended property definition \"Region\" could not be written, so none of the file's "
+                  "definitions were: An Extended Property Definition already exists named \"Region\"");
+        EXPECT_EQ(r.sql.Statements(),
+                  InTurn(c, {ScopeSelect},
+                         Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{
+                                                         DefinitionSelect + L"WHERE UPPER(epd_variable_name) = "
+                                                                            L"UPPER('Region')\n"})));
 
         r.sql.ClearLog();
         o.operations.Modify(Testing::Wide(folder / "modify.json"));
@@ -186,6 +201,7 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
             r.sql.AnswerEngineEdition();
             AnswerScopeRows(r);
             r.AnswerInteger(KeyPattern(c), {});
+            r.AnswerNamed<Dao::ExtPropDefTableRow>(L"UPPER(epd_variable_name) = UPPER('Region')", {});
             r.ChangesTouchARow();
             r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
             DefinitionOperations o(r, c);
@@ -193,9 +209,9 @@ TEST(ExtPropDefinitionOperationsRecorded, WhatAFailingDefinitionLeavesWritten)
                       "The extended property definition \"Region\" could not be written, so none of the file's "
                       "definitions were: The key of the new Extended Property Definition \"Region\" could not be "
                       "read back");
-            // The scopes, the turn's lock, the insert and the read back; the
-            // release of SQL Server's lock.
-            EXPECT_EQ(r.sql.Statements().size(), c.form.rdbmsType == 2 ? 5u : 4u)
+            // The scopes, the turn's lock, the look for the name, the insert
+            // and the read back; the release of SQL Server's lock.
+            EXPECT_EQ(r.sql.Statements().size(), c.form.rdbmsType == 2 ? 6u : 5u)
                 << "no scope link without the definition's key";
         }
     }

@@ -356,13 +356,25 @@ TEST(CodeGenerationSql, SavesEachSettingsRowInEachForm)
                     ? L"Version:07000~;sbtype:Merge~;sansijoin~;Select_Hint:~;Update~;Update_Hint:x~;Insert_Hint:" +
                           KelObjectType::GenSpec(6, form.rdbmsType).InsertHint.Get() + L"~;Merge_Hint:~;"
                     : KelObjectType::GenSpec(key, form.rdbmsType).Format();
-            expected.push_back(L"UPDATE $vq_table_attributes SET     ta_text_1 = '" + spec + L"' WHERE ta_obj_key = -" +
-                               std::to_wstring(key) + L" AND ta_type = 'M'");
+            expected.push_back(L"UPDATE $vq_table_attributes SET\n    ta_text_1 = '" + spec +
+                               L"'\nWHERE ta_obj_key = -" + std::to_wstring(key) + L" AND ta_type = 'M'");
+            // The recorded repository has none of the rows: the one whose
+            // specification is not what a missing row reads as is made.
+            if (key == 6)
+                expected.push_back(
+                    L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, \n    ta_text_1) VALUES (-6, "
+                    L"'M', \n    '" +
+                    spec + L"')");
         }
         expected.push_back(
             L"UPDATE $vq_table_attributes SET\n    ta_text_1 = '', \n    ta_text_2 = 'stats ''stage''', \n    "
             L"ta_text_3 = '', \n    ta_text_4 = '', \n    ta_text_5 = '', \n    ta_val_1 = 1000, \n    ta_val_2 = 5, "
             L"\n    ta_val_3 = 1000, \n    ta_val_4 = 1000\nWHERE ta_obj_key = -1 AND ta_type = 'G'");
+        expected.push_back(
+            L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, \n    ta_text_1, \n    ta_text_2, "
+            L"\n    ta_text_3, \n    ta_text_4, \n    ta_text_5, \n    ta_val_1, \n    ta_val_2, \n    "
+            L"ta_val_3, \n    ta_val_4) VALUES (-1, 'G', \n    '', \n    'stats ''stage''', \n    '', "
+            L"\n    '', \n    '', \n    1000, \n    5, \n    1000, \n    1000)");
         expected.push_back(L"DELETE FROM $vq_table_attributes\nWHERE ta_type = 'Y' AND ta_obj_key < 0");
         std::vector<std::wstring> inForm = Dao::Testing::SqlIn(form, expected);
         const std::vector<std::wstring> changes = Changes(r.sql.Statements());

@@ -66,18 +66,28 @@ TEST(StorageOptionsSql, SavingWritesTheTypesThenUsageClausesAndStatisticsInEachF
                   L"\n    ot_sub_type = 0, \n    ot_position = 1, \n    ot_index_options = '', "
                   L"\n    ot_options = 'OBJTGTKEY=42;AUTOADDKEY=N;'\nWHERE ot_type_key = 5"),
             r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_ind_7 = 'N'\nWHERE ta_obj_key = 0 AND ta_type = 'M'"),
-            r.Sql(L"UPDATE $vq_table_attributes SET     ta_text_1 = 'O''Clause' WHERE ta_obj_key = -5 AND ta_type = "
+            r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_text_1 = 'O''Clause'\nWHERE ta_obj_key = -5 AND ta_type = "
                   L"'O'"),
             // The recorded repository has no row of the key (the update
             // changed none), so the clause's row is made.
             r.Sql(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, \n    ta_text_1) VALUES (-5, 'O', \n    "
                   L"'O''Clause')"),
         };
-        if (oracle)
+        if (oracle) {
+            const std::wstring others =
+                L"\n    ta_text_6 = '', \n    ta_text_7 = '', \n    ta_text_8 = '', \n    "
+                L"ta_text_9 = '', \n    ta_text_10 = '', \n    ta_text_11 = '', \n    "
+                L"ta_text_12 = ''";
+            expected.push_back(r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_text_5 = 'analyze table $$TABLE$$', " +
+                                     others + L"\nWHERE ta_obj_key = 0 AND ta_type = 'S'"));
+            // Nor has it the statistics row, which is made too.
             expected.push_back(
-                r.Sql(L"UPDATE $vq_table_attributes SET\n    ta_text_5 = 'analyze table $$TABLE$$', \n    ta_text_6 = "
-                      L"'', \n    ta_text_7 = '', \n    ta_text_8 = '', \n    ta_text_9 = '', \n    ta_text_10 = '', "
-                      L"\n    ta_text_11 = '', \n    ta_text_12 = ''\nWHERE ta_obj_key = 0 AND ta_type = 'S'"));
+                r.Sql(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, \n    ta_text_5, \n    "
+                      L"ta_text_6, \n    ta_text_7, \n    ta_text_8, \n    ta_text_9, \n    "
+                      L"ta_text_10, \n    ta_text_11, \n    ta_text_12) VALUES (0, 'S', \n    "
+                      L"'analyze table $$TABLE$$', \n    '', \n    '', \n    '', \n    '', \n    '', "
+                      L"\n    '', \n    '')"));
+        }
         EXPECT_EQ(r.sql.Statements(), expected);
     }
 }

@@ -91,6 +91,9 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
             std::string listed;
             // The column's values.
             std::wstring stored;
+            // Set: the refusal comes before the column's check, from the
+            // option's own limit, which counts UTF-16 units too.
+            std::string refusal = {};
         };
         const std::vector<Case> cases{
             {"a parameter's value", "dss_parameter.dss_parameter_value", 4000,
@@ -113,7 +116,10 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
              [](const std::string& value, const std::string& folder) {
                  return "options import --file-name " + folder + "/" + std::to_string(value.size()) + ".xml";
              },
-             "options list-all", "Listing all options succeeded", L"SELECT meta_name FROM vq_meta"},
+             "options list-all", "Listing all options succeeded", L"SELECT meta_name FROM vq_meta",
+             "The option \"Repository Name\" in the file \"" + folder.path.string() + "/" +
+                 std::to_string(EndingAstral(65, 'b').size()) +
+                 ".xml\": String length is outside of the acceptable range. Minimum is 0. Maximum is 64."},
             // The connection's row is renamed before its object's.
             {"a connection's new name", "vq_dbc_connect.dc_name", 64,
              [](const std::string& value, const std::string&) {
@@ -139,7 +145,8 @@ TEST(ColumnWidthStandProgram, ATextOneUnitOverItsColumnIsRefusedByNameAndTheTabl
             SCOPED_TRACE(c.what);
             const std::string at = EndingAstral(c.width, 'a');
             const std::string over = EndingAstral(c.width + 1, 'b');
-            EXPECT_THAT(output, HasSubstr(Refusal(c.field, c.width))) << output.substr(0, 20000);
+            EXPECT_THAT(output, HasSubstr(c.refusal.empty() ? Refusal(c.field, c.width) : c.refusal))
+                << output.substr(0, 20000);
             EXPECT_THAT(output, HasSubstr(c.listed));
             std::vector<std::wstring> values;
             for (const auto& row : check.Query(c.stored))

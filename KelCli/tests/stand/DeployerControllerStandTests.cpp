@@ -155,6 +155,10 @@ TEST(DeployerControllerStand, FailuresEndWithTheirCodesText)
         {"an old repository", [](DeploymentStand& stand) { stand.SetMetaVersion(8005); }, fileSet,
          "Deployment error: Invalid metadata: The specified RDBMS has an unsupported metadata repository version. "
          "Expected meta >= v8006. Actual version is v8005"},
+        {"no version at all",
+         [](DeploymentStand& stand) { stand.Execute(L"DELETE FROM " + stand.prefix + L"vq_meta_tables"); }, fileSet,
+         "Deployment error: Invalid metadata: The specified RDBMS's metadata repository holds no version: its table "
+         "vq_meta_tables has no row for vq_meta"},
         {"no application", [](DeploymentStand&) {},
          [](DeploymentStand& stand) { stand.controller.LoadFileSetApplication(L"NONE", L"1"); },
          "Deployment error: File IO error: Unable to open the file \""},

@@ -67,7 +67,7 @@ TEST(DeployerDataAccessStand, TheMetaVersionIsReadFromItsRow)
         {8006, L"8.6", {true, 8006, 8006}},
         {8005, L"8.5", {false, 8006, 8005}},
         {12345, L"0.12", {true, 8006, 12345}},
-        {std::nullopt, L"Unable to ascertain meta version", {false, 0, 0}},
+        {std::nullopt, L"Unable to ascertain meta version", {false, 8006, 0, false}},
     };
     for (const StandForm& form : StandForms()) {
         for (const Case& c : cases) {

@@ -143,9 +143,9 @@ TEST(GlobalNamingOptionsStand, ExportAndImportKeepMissingNamingRowsMissingInEach
 }
 
 // An empty repository: saving the options writes the custom target data
-// types (not dss_count on Teradata) and default values, never the two Data
-// Vault rows, whose values therefore stay unsaved; the DSS names get their
-// rows.
+// types (not dss_count on Teradata) and default values, and the row of the
+// Data Vault value that was set, which the repository lacked, so that the
+// value saved is the one read back; the DSS names get their rows.
 TEST(DssOptionsStand, CustomTargetRowsAndDataVaultValuesInEachForm)
 {
     for (const StandForm& form : Dao::Testing::StandForms()) {
@@ -181,15 +181,23 @@ TEST(DssOptionsStand, CustomTargetRowsAndDataVaultValuesInEachForm)
             EXPECT_EQ(row[1], L"1");
             EXPECT_EQ(row[2], L"13");
         }
-        std::vector<std::wstring> expected{L"EndDateForCurrentMember",     L"EndDateForExpiringMemberEntry",
-                                           L"LoadDateTransformation",      L"StartDateForInitialMember",
-                                           L"StartDateForNewMemberEntry",  L"dss_count Data Type",
-                                           L"dss_create_time Data Type",   L"dss_current_flag Data Type",
-                                           L"dss_end_date Data Type",      L"dss_load_date",
-                                           L"dss_record_source Data Type", L"dss_start_date Data Type",
-                                           L"dss_update_time Data Type",   L"dss_version Data Type"};
+        std::vector<std::wstring> expected{L"EndDateForCurrentMember",
+                                           L"EndDateForExpiringMemberEntry",
+                                           L"LoadDateTransformation",
+                                           L"StartDateForInitialMember",
+                                           L"StartDateForNewMemberEntry",
+                                           L"dss_change_hash Data Type",
+                                           L"dss_count Data Type",
+                                           L"dss_create_time Data Type",
+                                           L"dss_current_flag Data Type",
+                                           L"dss_end_date Data Type",
+                                           L"dss_load_date",
+                                           L"dss_record_source Data Type",
+                                           L"dss_start_date Data Type",
+                                           L"dss_update_time Data Type",
+                                           L"dss_version Data Type"};
         if (form.teradata)
-            expected.erase(expected.begin() + 5);
+            expected.erase(expected.begin() + 6);
         EXPECT_EQ(keys, expected);
 
         // Every DSS name has its row now, as a default one.
@@ -199,7 +207,7 @@ TEST(DssOptionsStand, CustomTargetRowsAndDataVaultValuesInEachForm)
 
         KelOptions::InternalOptionsContext again;
         KelOptions::LoadOptionsFromRepository(again, settings, layer, querier, cancel, [](const std::wstring&) {});
-        EXPECT_EQ(ValueAt(again, L"Data Vault/Hash Keys/Hash Key Data Type"), L"CHAR(32)");
+        EXPECT_EQ(ValueAt(again, L"Data Vault/Hash Keys/Hash Key Data Type"), L"BINARY(16)");
     }
 }
 

@@ -178,11 +178,15 @@ TEST(OptionsRoundTripStandProgram, AnUnchangedExportImportedLeavesTheRowsAndExpo
     }
 }
 
-// In one import: the optional CREATE clause of a type whose repository has
-// no clause row; the dimension's label of field 2, and the label of field 1
-// of the dimension's columns, which their shared row keeps in one column, so
-// that the columns' unedited copy of field 2 and the object's of field 1 must
-// not undo either edit; field 6, which on Teradata the object alone holds.
+// In one import: the optional CREATE clauses of types whose repository has
+// no clause row, one of them 256 UTF-16 units long with a character beyond
+// the Basic Multilingual Plane; the dimension's label of field 2, and the
+// label of field 1 of the dimension's columns, which their shared row keeps
+// in one column, so that the columns' unedited copy of field 2 and the
+// object's of field 1 must not undo either edit; field 6, which on Teradata
+// the object alone holds; on Oracle, a statistics command, whose row a
+// created repository lacks. Then, each in an import of its own, values one
+// UTF-16 unit too long: refused by name, the value before them kept.
 TEST(OptionsRoundTripStandProgram, EditsOfAnExportComeBackInTheNextExportAndTheirRows)
 {
     struct Case {
@@ -190,34 +194,58 @@ TEST(OptionsRoundTripStandProgram, EditsOfAnExportComeBackInTheNextExportAndThei
         std::string value;
         std::wstring column;
         std::wstring where;
+        // The one form the option is offered in; empty: every form.
+        std::string onlyIn = {};
+        // Set: the import is refused naming the option so (its name with
+        // the spaces and quotes its element leaves out), with this fault,
+        // and the value stays.
+        std::string refusedOption = {};
+        std::string refusal = {};
     };
+    const std::string smiley = "\xF0\x9F\x98\x80";
+    const std::string tooLong = "String length is outside of the acceptable range. Minimum is 0. Maximum is ";
     const std::vector<Case> cases{
         {"Default_Optional_CREATE_Clause_for_Fact_Table", "WITH (DATA_COMPRESSION = PAGE)", L"ta_text_1",
          L"vq_table_attributes WHERE ta_obj_key = -5 AND ta_type = 'O'"},
+        {"Default_Optional_CREATE_Clause_for_Dimension", std::string(254, 'c') + smiley, L"ta_text_1",
+         L"vq_table_attributes WHERE ta_obj_key = -6 AND ta_type = 'O'"},
         {"Dimension_Documentation_2_Label", "Konzept", L"md_label_2", L"vq_meta_doc WHERE md_obj_type_key = 6"},
         {"Dimension_Column_Documentation_1_Label", "Zweck", L"md_label_1", L"vq_meta_doc WHERE md_obj_type_key = 6"},
         {"Dimension_Documentation_6_Label", "Sechs", L"md_label_6", L"vq_meta_doc WHERE md_obj_type_key = 6"},
         {"Dimension_Documentation_6_Order", "60", L"md_order_6", L"vq_meta_doc WHERE md_obj_type_key = 6"},
+        {"Statistics_Command_for_Table_Analyze_Full", "ANALYZE TABLE $TABLE$ COMPUTE STATISTICS", L"ta_text_5",
+         L"vq_table_attributes WHERE ta_obj_key = 0 AND ta_type = 'S'", "Oracle"},
+        {"Default_Optional_CREATE_Clause_for_Fact_Table", std::string(255, 'c') + smiley, L"ta_text_1",
+         L"vq_table_attributes WHERE ta_obj_key = -5 AND ta_type = 'O'", "",
+         "Default 'Optional CREATE Clause' for Fact Table", tooLong + "256."},
+        {"Dimension_Documentation_2_Name", std::string(23, 'n') + smiley, L"md_short_2",
+         L"vq_meta_doc WHERE md_obj_type_key = 6", "", "Dimension Documentation 2 Name", tooLong + "24."},
     };
     for (const StandForm& form : Dao::Testing::StandForms()) {
         SCOPED_TRACE(form.name);
+        const auto offered = [&](const Case& c) { return c.onlyIn.empty() || c.onlyIn == form.name; };
         KelCommandTest::BatchFolder folder;
         const std::string first = (folder.path / "first.xml").string();
         const std::string edited = (folder.path / "edited.xml").string();
         const std::string second = (folder.path / "second.xml").string();
+        const std::string refused = (folder.path / "refused.xml").string();
+        const std::string third = (folder.path / "third.xml").string();
         Stand::CreatedRepository repository(form.dsn);
         KelCommandTest::StandSession session(form);
         session.Step("options export --file-name \"" + first + "\"", KelCommandTest::ExportedAnswer(form, first));
         std::string text = KelCommandTest::ReadFileText(first);
         const std::string otherObjectLabel = CurrentValueOf(text, "Dimension_Documentation_3_Label");
-        for (const Case& c : cases)
-            text = WithCurrentValue(text, c.element, c.value);
+        for (const Case& c : cases) {
+            if (offered(c) && c.refusal.empty())
+                text = WithCurrentValue(text, c.element, c.value);
+        }
         KelCommandTest::WriteFileText(edited, text);
         session.Step("options import --file-name \"" + edited + "\"", KelCommandTest::ImportedAnswer(form, edited));
         session.Step("options export --file-name \"" + second + "\"", KelCommandTest::ExportedAnswer(form, second));
-        EXPECT_EQ(session.Exit(), 0);
         const std::string exported = KelCommandTest::ReadFileText(second);
         for (const Case& c : cases) {
+            if (!offered(c) || !c.refusal.empty())
+                continue;
             SCOPED_TRACE(c.element);
             EXPECT_EQ(CurrentValueOf(exported, c.element), c.value);
             EXPECT_EQ(StoredValue(form, L"SELECT " + c.column + L" FROM " + TablePrefix(form) + c.where), c.value);
@@ -226,6 +254,22 @@ TEST(OptionsRoundTripStandProgram, EditsOfAnExportComeBackInTheNextExportAndThei
         // other fields stay as they were.
         EXPECT_EQ(CurrentValueOf(exported, "Dimension_Documentation_1_Label"), "Zweck");
         EXPECT_EQ(CurrentValueOf(exported, "Dimension_Documentation_3_Label"), otherObjectLabel);
+
+        for (const Case& c : cases) {
+            if (!offered(c) || c.refusal.empty())
+                continue;
+            SCOPED_TRACE(c.element);
+            const std::wstring query = L"SELECT " + c.column + L" FROM " + TablePrefix(form) + c.where;
+            const std::string before = StoredValue(form, query);
+            KelCommandTest::WriteFileText(refused, WithCurrentValue(exported, c.element, c.value));
+            session.Step("options import --file-name \"" + refused + "\"",
+                         "The option \"" + c.refusedOption + "\" in the file \"" + refused + "\": " + c.refusal);
+            EXPECT_EQ(StoredValue(form, query), before);
+        }
+        session.Step("options export --file-name \"" + third + "\"", KelCommandTest::ExportedAnswer(form, third));
+        EXPECT_EQ(session.Exit(), 0);
+        const std::string afterRefusals = KelCommandTest::ReadFileText(third);
+        EXPECT_TRUE(afterRefusals == exported) << Difference(exported, afterRefusals);
     }
 }
 

@@ -147,8 +147,18 @@ TEST(WideStringOption, LengthLimits)
     EXPECT_EQ(ErrorOf([] { WideStringOption(L"T", L"d", L"a", std::nullopt, 2, 4); }),
               "String length is outside of the acceptable range. Minimum is 2. Maximum is 4.");
     EXPECT_EQ(ErrorOf([] { WideStringOption(L"T", L"d", L"abc", std::nullopt, 4, 2); }), "Invalid range");
-    // Characters, not bytes: three non-ASCII characters fit a limit of 3.
+    // UTF-16 units, as the repository counts them, not bytes: three
+    // characters of the Basic Multilingual Plane fit a limit of 3, one beyond
+    // it takes two.
     EXPECT_EQ(SetText(limited, L"\u00e4\u4e2d\u00df"), "\u00e4\u4e2d\u00df");
+    EXPECT_EQ(SetText(limited, L"a\U0001F600"), "a\U0001F600");
+    EXPECT_EQ(SetText(limited, L"ab\U0001F600"),
+              "error: String length is outside of the acceptable range. Maximum is 3.");
+    WideStringListOption listed(L"C", L"d", L"ab", std::nullopt, {L"ab", L"a\U0001F600\U0001F600"}, std::nullopt, 4);
+    EXPECT_EQ(SetText(listed, L"a\U0001F600\U0001F600"),
+              "error: String length is outside of the acceptable range. Maximum is 4.");
+    EXPECT_EQ(ErrorOf([] { WideStringOption(L"T", L"d", L"\U0001F600", std::nullopt, 3, 4); }),
+              "String length is outside of the acceptable range. Minimum is 3. Maximum is 4.");
 }
 
 TEST(WideStringListOption, AllowedTextsInAnyCaseKeepTheirOwnCase)

@@ -1,0 +1,203 @@
+// What the repository refuses, said in the program's words by the real
+// program on the test stand, in each RDBMS form: a write that another
+// writer's row of the same key stopped (the test holds the table so that
+// reads pass and writes wait, writes the same key itself while the command
+// waits at its write, and lets it go), a definition added twice, a database
+// that holds no repository, and a repository that holds no version. None of
+// them shows the driver's text.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommonLib/TextConversion.h"
+#include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
+#include "tests/support/Patience.h"
+
+namespace Orvalin::KelCli {
+namespace {
+
+using Dao::Testing::StandForm;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* Prompt = "\nKelCli>";
+
+// The schema the form's repository tables are in, as PostgreSQL names it.
+std::wstring FormSchema(const StandForm& form)
+{
+    const auto& stand = Stand::Stand();
+    if (form.dsn == Stand::kOracleDsn)
+        return stand.user;
+    return form.teradata ? stand.teradataDatabase : L"dbo";
+}
+
+Stand::OdbcConnection Postgres()
+{
+    const auto& stand = Stand::Stand();
+    return Stand::OdbcConnection(Stand::kPostgresDsn, stand.user, stand.password);
+}
+
+// The number of the test's own database's sessions that wait for a lock.
+int WaitingSessions(const Stand::OdbcConnection& db)
+{
+    return std::stoi(Utf16ToUtf8(*db.Scalar(
+        L"SELECT COUNT(DISTINCT pid) FROM pg_locks WHERE NOT granted AND database = (SELECT oid FROM pg_database "
+        L"WHERE datname = current_database())")));
+}
+
+// One refusal: the line typed, the table held and the row another writer
+// writes while the line waits at its write (none: the line runs alone), and
+// what the program says.
+struct Refusal {
+    const char* what;
+    std::string line;
+    const wchar_t* heldTable;
+    // The other writer's statement; "$" stands for the form's schema.
+    std::wstring otherWriter;
+    std::string answer;
+};
+
+std::wstring InSchema(const std::wstring& sql, const std::wstring& schema)
+{
+    std::wstring out;
+    for (const wchar_t c : sql) {
+        if (c == L'$')
+            out += schema + L".";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Types the line; with a held table, holds it until the line waits at its
+// write, writes the other row and lets the line go. What the line answered.
+std::string Refused(KelCommandTest::TypedSession& session, const Refusal& refusal, const StandForm& form)
+{
+    const std::size_t from = session.Seen().size();
+    if (refusal.heldTable == nullptr) {
+        session.Type(refusal.line);
+        EXPECT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+        return session.Since(from);
+    }
+    const std::wstring schema = FormSchema(form);
+    Stand::OdbcConnection barrier = Postgres();
+    Stand::OdbcConnection check = Postgres();
+    EXPECT_EQ(SQLSetConnectAttrW(barrier.Handle(), SQL_ATTR_AUTOCOMMIT,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0),
+              SQL_SUCCESS);
+    // Reads pass a table held in share mode; writes wait.
+    barrier.Execute(L"LOCK TABLE " + schema + L"." + refusal.heldTable + L" IN SHARE MODE");
+    session.Type(refusal.line);
+    const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
+    while (WaitingSessions(check) < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(WaitingSessions(check), 1) << "the line never waited at its write";
+    barrier.Execute(InSchema(refusal.otherWriter, schema));
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, barrier.Handle(), SQL_COMMIT), SQL_SUCCESS);
+    EXPECT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    return session.Since(from);
+}
+
+TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
+{
+    const auto& info = Stand::Stand();
+    const std::string raw[] = {"State=", "duplicate key", "does not exist", "Expected meta"};
+    const auto inWords = [&](const std::string& answer, const std::string& expected) {
+        EXPECT_THAT(answer, HasSubstr(expected));
+        for (const std::string& text : raw)
+            EXPECT_THAT(answer, Not(HasSubstr(text)));
+    };
+    const std::string race = " already exists: another user wrote it at the same time, and this ";
+    for (const StandForm& form : Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        const std::string repo = KelCommandTest::StandDescription(form);
+        {
+            Stand::CreatedRepository created(form.dsn);
+            const std::wstring p = form.teradata ? form.database + L"." : L"";
+            Stand::OdbcConnection stand(form.dsn, info.user, info.password);
+            stand.Execute(L"INSERT INTO " + p +
+                          L"vq_obj_object (oo_obj_key, oo_name, oo_type_key) VALUES (900000, 'Customer', 6)");
+            KelCommandTest::BatchFolder folder;
+            const std::string definitions = (folder.path / "defs.json").string();
+            KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form));
+            ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+            for (const std::string& line :
+                 {"ext-prop-definition generate-file -f " + definitions, "ext-prop-definition add -f " + definitions,
+                  std::string("parameter add -n Old")}) {
+                session.Type(line);
+                ASSERT_TRUE(session.WaitFor("Completed successfully.") && session.WaitFor(Prompt)) << session.Seen();
+            }
+            const Refusal refusals[] = {
+                {"two adds of one name", "parameter add -n Twin", L"dss_parameter",
+                 L"INSERT INTO $dss_parameter (dss_parameter_name) VALUES ('Twin')",
+                 "\"Twin\"" + race + "\"parameter add\" was refused."},
+                {"a rename beside an add", "parameter rename --old-name Old --new-name Taken", L"dss_parameter",
+                 L"INSERT INTO $dss_parameter (dss_parameter_name) VALUES ('Taken')",
+                 "\"Taken\"" + race + "\"parameter rename\" was refused."},
+                {"two first values of one property",
+                 "ext-prop-value modify --obj-name Customer --value-name Ilog_Diagram_Threshold --value-data 1",
+                 L"vq_ext_prop_value",
+                 L"INSERT INTO $vq_ext_prop_value (epv_def_key, epv_obj_key, epv_value) SELECT epd_key, 900000, "
+                 L"'2' FROM $vq_ext_prop_def WHERE epd_variable_name = 'Ilog_Diagram_Threshold'",
+                 "\"Ilog_Diagram_Threshold\"" + race + "\"ext-prop-value modify\" was refused."},
+                {"a definition added again", "ext-prop-definition add -f " + definitions, nullptr, L"",
+                 "The extended property definition \"NAS_Computer_Name\" could not be written, so none of the "
+                 "file's definitions were: An Extended Property Definition already exists named "
+                 "\"NAS_Computer_Name\""},
+            };
+            for (const Refusal& refusal : refusals) {
+                SCOPED_TRACE(refusal.what);
+                inWords(Refused(session, refusal, form), refusal.answer);
+            }
+            session.Type("exit");
+            EXPECT_EQ(session.WaitForEnd(), 0);
+            // The winners' rows alone.
+            EXPECT_EQ(stand.Scalar(L"SELECT COUNT(*) FROM " + p +
+                                   L"dss_parameter WHERE dss_parameter_name IN "
+                                   L"('Twin', 'Taken', 'Old')"),
+                      L"3");
+            EXPECT_EQ(stand.Scalar(L"SELECT COUNT(*) FROM " + p + L"vq_ext_prop_def"), L"5");
+            EXPECT_EQ(stand.Query(L"SELECT epv_value FROM " + p + L"vq_ext_prop_value WHERE epv_obj_key = 900000"),
+                      (std::vector<Stand::Row>{{L"2"}}));
+        }
+        {
+            Stand::EmptyDatabase empty;
+            const std::string output = KelCommandTest::RunBatchOnStand(
+                form, {"parameter list-all", "parameter add -n X", "connection list-all"});
+            SCOPED_TRACE(output);
+            const std::string missing = "There is no metadata repository at the DSN " + repo +
+                                        ": its tables do not exist. Create one with \"repository create\", or log "
+                                        "on to the database that holds it.";
+            EXPECT_EQ(KelCommandTest::Occurrences(output, missing), 3u);
+            for (const std::string& text : raw)
+                EXPECT_THAT(output, Not(HasSubstr(text)));
+        }
+        {
+            Stand::CreatedRepository created(form.dsn);
+            const std::wstring p = form.teradata ? form.database + L"." : L"";
+            Stand::OdbcConnection stand(form.dsn, info.user, info.password);
+            stand.Execute(L"DELETE FROM " + p + L"vq_meta_tables");
+            KelCommandTest::BatchFolder folder;
+            const std::string application = folder.Write("app.xml", "<?xml version=\"1.0\"?><Application/>");
+            const std::string output = KelCommandTest::RunBatchOnStand(
+                form, {"deployment deploy --xml-file-name \"" + application + "\" --dest-con-name StandDW"});
+            SCOPED_TRACE(output);
+            inWords(output,
+                    "metadata repository holds no version: its table vq_meta_tables has no row for vq_meta, so "
+                    "the repository cannot be read.");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Orvalin::KelCli
