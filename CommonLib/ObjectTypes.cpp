@@ -130,6 +130,18 @@ const ObjectTypeRow& TableRow(int key)
 }
 
 std::atomic<const INamingDefaultsLookup*> g_namingDefaults{nullptr};
+std::atomic<NamingDefaultsSource> g_namingDefaultsSource{nullptr};
+
+// The look-up every display name goes through: the registered one, else the
+// one the program's source reads, else none.
+const INamingDefaultsLookup* NamingDefaultsLookup()
+{
+    if (const auto* lookup = g_namingDefaults.load())
+        return lookup;
+    if (const NamingDefaultsSource source = g_namingDefaultsSource.load())
+        return &source();
+    return nullptr;
+}
 
 }  // namespace
 
@@ -174,11 +186,16 @@ const INamingDefaultsLookup* RegisterNamingDefaultsLookup(const INamingDefaultsL
     return g_namingDefaults.exchange(lookup);
 }
 
+NamingDefaultsSource RegisterNamingDefaultsSource(NamingDefaultsSource source)
+{
+    return g_namingDefaultsSource.exchange(source);
+}
+
 std::wstring ObjectTypeDisplayName(int key)
 {
     if (key == -1 || key == 0)
         return {};
-    if (const auto* lookup = g_namingDefaults.load())
+    if (const auto* lookup = NamingDefaultsLookup())
         return lookup->DisplayName(key);
     if (auto name = DefaultObjectTypeDisplayName(key))
         return std::wstring(*name);
@@ -187,7 +204,7 @@ std::wstring ObjectTypeDisplayName(int key)
 
 std::optional<int> ObjectTypeFromDisplayName(std::wstring_view name)
 {
-    if (const auto* lookup = g_namingDefaults.load())
+    if (const auto* lookup = NamingDefaultsLookup())
         return lookup->KeyFromDisplayName(name);
     for (int key = 1; key <= 33; ++key)
         if (EqualsIgnoreAsciiCase(*DefaultObjectTypeDisplayName(key), name))

@@ -27,8 +27,11 @@ std::wstring ObjectTypeDisplayName(int key);
 std::optional<int> ObjectTypeFromDisplayName(std::wstring_view name);
 
 // The naming defaults (display names, possibly overridden by the user) are
-// kept by the object naming code; it registers its look-ups here. Until it
-// does, the default display names answer.
+// kept by the object naming code; it registers its look-ups here when it
+// reads them. A program names once, at start, where they come from: a name
+// asked for before anything has read them reads them then, so that every
+// name is theirs whatever ran before in the process. Without either (a
+// library's own tests), the default display names answer.
 class INamingDefaultsLookup {
 public:
     virtual ~INamingDefaultsLookup() = default;
@@ -39,6 +42,10 @@ public:
 // Pass nullptr to go back to the default display names. Not owned. Gives
 // the look-up registered before.
 const INamingDefaultsLookup* RegisterNamingDefaultsLookup(const INamingDefaultsLookup* lookup);
+// Reads the naming defaults (registering their look-up) and gives their
+// look-up. Pass nullptr to have none. Gives the source registered before.
+using NamingDefaultsSource = const INamingDefaultsLookup& (*)();
+NamingDefaultsSource RegisterNamingDefaultsSource(NamingDefaultsSource source);
 // The default display name of keys 1..33 (empty for 33), else nothing.
 std::optional<std::wstring_view> DefaultObjectTypeDisplayName(int key);
 

@@ -273,17 +273,35 @@ const NamingDefault* NamingDefaults::FindByDisplayName(std::wstring_view display
     return nullptr;
 }
 
-NamingDefaults& GetNamingDefaults()
+namespace {
+
+struct ProcessNamingDefaults {
+    NamingDefaults table;
+    DisplayNameLookup lookup{table};
+};
+
+ProcessNamingDefaults& TheNamingDefaults()
 {
-    static NamingDefaults* const defaults = [] {
+    static ProcessNamingDefaults* const defaults = [] {
         // Lives until the process ends: the common utilities keep asking it
         // for display names.
-        auto* table = new NamingDefaults;
-        static const DisplayNameLookup lookup(*table);
-        RegisterNamingDefaultsLookup(&lookup);
-        return table;
+        auto* built = new ProcessNamingDefaults;
+        RegisterNamingDefaultsLookup(&built->lookup);
+        return built;
     }();
     return *defaults;
+}
+
+}  // namespace
+
+NamingDefaults& GetNamingDefaults()
+{
+    return TheNamingDefaults().table;
+}
+
+const INamingDefaultsLookup& GetNamingDefaultsLookup()
+{
+    return TheNamingDefaults().lookup;
 }
 
 const NamingDefault& GetNamingDefaultByKey(std::int32_t key)

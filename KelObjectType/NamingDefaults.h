@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CommonLib/ObjectTypes.h"
 #include "KelObjectType/Enumerations.h"
 
 namespace Orvalin::KelObjectType {
@@ -87,6 +88,10 @@ bool IsHashKeyObjectType(std::int32_t key);
 
 // The process's table, built on the first call.
 NamingDefaults& GetNamingDefaults();
+// The display names of the process's table (building it), as the common
+// utilities ask them: what a program registers at start with
+// RegisterNamingDefaultsSource.
+const INamingDefaultsLookup& GetNamingDefaultsLookup();
 
 // The entry of key 1..33; std::out_of_range "Invalid object type" otherwise.
 const NamingDefault& GetNamingDefaultByKey(std::int32_t key);

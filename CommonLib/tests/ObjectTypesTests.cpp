@@ -19,6 +19,7 @@ protected:
     {
         ResetMetaSessionGlobals();
         RegisterNamingDefaultsLookup(nullptr);
+        RegisterNamingDefaultsSource(nullptr);
     }
 };
 
@@ -136,6 +137,14 @@ TEST_F(ObjectTypes, RegisteredNamingDefaultsAnswerDisplayNames)
     EXPECT_EQ(ObjectTypeDisplayName(0), L"");
     EXPECT_EQ(ObjectTypeFromDisplayName(L"Fact"), 5);
     EXPECT_FALSE(ObjectTypeFromDisplayName(L"Fact Table"));
+
+    // Without a registered look-up, the program's source gives it.
+    static const Renamed* source = &renamed;
+    RegisterNamingDefaultsLookup(nullptr);
+    EXPECT_EQ(ObjectTypeDisplayName(5), L"Fact Table");
+    RegisterNamingDefaultsSource([]() -> const INamingDefaultsLookup& { return *source; });
+    EXPECT_EQ(ObjectTypeDisplayName(5), L"Fact");
+    EXPECT_EQ(ObjectTypeFromDisplayName(L"Fact"), 5);
 }
 
 TEST_F(ObjectTypes, MetadataTableNames)

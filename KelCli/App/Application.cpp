@@ -19,6 +19,7 @@
 #include <boost/exception/exception.hpp>
 
 #include "CommonLib/ListedWaits.h"
+#include "CommonLib/ObjectTypes.h"
 #include "CommonLib/ProcessorPlacement.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/RepositoryLog.h"
@@ -30,6 +31,7 @@
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/TerminalText.h"
 #include "KelCli/Version/VersionInformation.h"
+#include "KelObjectType/NamingDefaults.h"
 #include "OdbcClientLib/ShmBackEnd.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "ServiceLib/ServiceProcess.h"
@@ -580,6 +582,9 @@ int RunProgram(int argc, char** argv)
             // (App/LazyLibraries.cpp); most runs never load it.
             // Routine generation renders through the template engine.
             RegisterTemplateEngineRoutineText();
+            // Object type names come from the naming defaults, read when the
+            // first name is asked for if nothing has read them before.
+            RegisterNamingDefaultsSource(&KelObjectType::GetNamingDefaultsLookup);
 
             Application application(std::cout, std::cin);
             std::vector<std::wstring> commandLine;

@@ -68,7 +68,7 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
         // Every scope the creation wrote is listed: the connection types, the
         // database types and the object types, the last one ending the list.
         type("ext-prop-definition list-scopes",
-             "\t\t" + field("Scope Name", "CUSTOM 2") + done + "Listing the available scopes succeeded");
+             "\t\t" + field("Scope Name", "Custom2") + done + "Listing the available scopes succeeded");
         EXPECT_THAT(session.Seen(), ::testing::HasSubstr("\tRecord: \"Scope\"\n\t\t" + field("Object Type", "4") +
                                                          "\t\t" + field("Scope Name", "Windows")));
         EXPECT_EQ(KelCommandTest::Occurrences(session.Seen(), "\tRecord: \"Scope\"\n"), 29u);
@@ -178,6 +178,45 @@ TEST(ExtPropStandProgram, DefinitionsAndValuesLifeInOneSession)
         EXPECT_EQ(audit.front(), (Stand::Row{L"ExtPropDefinitionListScopesCommand"}));
         EXPECT_EQ(audit.back(), (Stand::Row{L"ExtPropDefinitionImportCommand"}));
     }
+}
+
+// The object types' scopes are named by the naming defaults however the
+// program runs and whatever ran before it: first in a session, after a
+// command that read the options (which reads the naming defaults), and
+// alone in a run of its own.
+TEST(ExtPropStandProgram, ObjectTypeScopesNamedByTheNamingDefaultsWhateverRanBefore)
+{
+    const Stand::StandInfo& info = Stand::Stand();
+    const StandForm form = Dao::Testing::StandForms().front();
+    Stand::CreatedRepository created(form.dsn);
+    Stand::OdbcConnection check(form.dsn, info.user, info.password);
+    const std::wstring p = form.teradata ? form.database + L"." : L"";
+    check.Execute(L"INSERT INTO " + p + L"vq_ext_prop_scope (eps_id, eps_con_type, eps_obj_type, eps_db_type) " +
+                  L"VALUES (900000, NULL, 33, NULL)");
+    const auto field = KelCommandTest::HumanField;
+    const std::string listed = "Completed successfully.\nListing the available scopes succeeded\n";
+    const auto expectNamed = [&](const std::string& out, const std::string& when) {
+        EXPECT_THAT(out, ::testing::HasSubstr(field("Scope Name", "Custom2") + "\tRecord: \"Scope\"\n\t\t" +
+                                              field("Object Type", "33") + "\t\t" + field("Scope Name", "UIConfig")))
+            << when;
+        EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr(field("Scope Name", "CUSTOM 2")))) << when;
+    };
+
+    KelCommandTest::StandSession session(form);
+    std::size_t from = session.Seen().size();
+    session.Step("ext-prop-definition list-scopes", listed);
+    const std::string first = session.Seen().substr(from);
+    expectNamed(first, "first in the session");
+    session.Step("options find --find-text \"repository \" --search-names", "Finding the option succeeded\n");
+    from = session.Seen().size();
+    session.Step("ext-prop-definition list-scopes", listed);
+    const std::string again = session.Seen().substr(from);
+    EXPECT_EQ(again, first) << "after reading the options";
+    EXPECT_EQ(session.Exit(), 0);
+
+    const KelTest::ProgramResult alone = KelCommandTest::RunOnStand(form, {"ext-prop-definition", "list-scopes"});
+    EXPECT_TRUE(alone.exited && alone.exitCode == 0) << alone.err;
+    expectNamed(alone.out, "in a run of its own");
 }
 
 }  // namespace

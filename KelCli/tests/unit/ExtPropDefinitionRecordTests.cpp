@@ -206,9 +206,10 @@ TEST(ExtPropDefinitionRecord, ScopeIdsOfTheScopeRows)
     }
 }
 
-// The display names before the naming defaults are read, as a command that
-// reads no options has them: the look-up that reading them registers for
-// the rest of the process (another test of this one may have) names key 33.
+// The common utilities' own display names, which answer where neither the
+// naming defaults' look-up (another test of this one may have registered it
+// for the rest of the process) nor a source of them is registered: the
+// program registers one at start, so that its names are always theirs.
 class NamingDefaultsUnread {
 public:
     NamingDefaultsUnread() : m_registered(RegisterNamingDefaultsLookup(nullptr)) {}
