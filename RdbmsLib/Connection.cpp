@@ -133,6 +133,17 @@ void Connection::SetAutoCommit(bool on)
 void Connection::EndTransaction(bool commit)
 {
     const SQLRETURN code = VqOdbc::SQLEndTran(SQL_HANDLE_DBC, m_handle, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    // A commit the cancel reached says what became of the change: a driver
+    // that fails the commit it was asked to cancel has not made it (a plain
+    // cancel), one that ends it well has, and one whose server was ended
+    // while it waited may have or not.
+    if (commit && VqOdbc::CancelReachedLatestCall()) {
+        if (Succeeded(code))
+            throw std::runtime_error(CancelledAfterCommitText);
+        if (VqOdbc::LatestCallAbandoned())
+            throw std::runtime_error(CancelledWhileCommittingText);
+        throw std::runtime_error(OperationCancelledText);
+    }
     if (!Succeeded(code))
         throw ExceptionBase(code, commit ? L"Unable to commit the transaction" : L"Unable to roll back the transaction",
                             std::static_pointer_cast<const Connection>(shared_from_this()));
