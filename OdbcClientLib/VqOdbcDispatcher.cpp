@@ -380,6 +380,8 @@ public:
     ListedCall(const ListedCall&) = delete;
     ListedCall& operator=(const ListedCall&) = delete;
 
+    bool Cancelled() const { return m_listed.Cancelled(); }
+
     // The call's result, once it has returned (a call that throws tells
     // through the worker).
     SQLRETURN Ended(SQLRETURN code) const
@@ -434,6 +436,101 @@ SQLRETURN VqOdbcDispatcher::ConnectionCall(SQLHDBC connection, bool told, const 
     });
 }
 
+template <typename Call>
+SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call)
+{
+    return Worker([&] {
+        const std::uint64_t number = Number(connection);
+        const CallableConnection found = FindCallableConnection(number);
+        if (found.backEnd == nullptr)
+            throw std::logic_error(disconnected);
+        const ListedCall listed(found.backEnd, found.cancelStatement, told);
+        if (found.backEnd->Architecture() != VqOdbcArchitecture64)
+            return listed.Ended(call(*found.backEnd, found.handle));
+        const auto run = std::make_shared<ConnectRun>();
+        std::thread calling([run, found, call]() mutable {
+            const ScopeExit finished([&run] { run->finished.store(true); });
+            SQLRETURN code = SQL_ERROR;
+            std::exception_ptr error;
+            try {
+                code = call(*found.backEnd, found.handle);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(run->mutex);
+                run->done = true;
+                run->code = code;
+                run->error = error;
+                if (!run->letGo) {
+                    run->changed.notify_all();
+                    return;
+                }
+            }
+            LetGoConnects& letGo = ConnectsLetGo();
+            const std::lock_guard lock(letGo.mutex);
+            if (letGo.backEndsGone)
+                return;
+            try {
+                found.backEnd->Disconnect(found.handle);
+                found.backEnd->FreeConnect(found.handle);
+                if (found.realEnvironment != 0)
+                    found.backEnd->FreeEnv(found.realEnvironment);
+            } catch (...) {
+            }
+        });
+        std::optional<std::chrono::steady_clock::time_point> reached;
+        bool letGo = false;
+        {
+            std::unique_lock lock(run->mutex);
+            while (!run->changed.wait_for(lock, ConnectLookInterval / 4, [&] { return run->done; })) {
+                if (!reached && listed.Cancelled())
+                    reached = std::chrono::steady_clock::now();
+                if (reached && std::chrono::steady_clock::now() - *reached >= LetGoAfter) {
+                    run->letGo = letGo = true;
+                    break;
+                }
+            }
+        }
+        if (!letGo) {
+            calling.join();
+            if (run->error)
+                std::rethrow_exception(run->error);
+            return listed.Ended(run->code);
+        }
+        {
+            LetGoConnects& letGoConnects = ConnectsLetGo();
+            const std::lock_guard lock(letGoConnects.mutex);
+            letGoConnects.JoinFinishedLocked();
+            letGoConnects.threads.emplace_back(std::move(calling), run);
+        }
+        {
+            // The real connection is the thread's now; what was made on it
+            // goes with it.
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry != m_connections.end()) {
+                auto environmentEntry = m_environments.find(entry->second.environment);
+                if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == found.backEnd &&
+                    environmentEntry->second.handle == found.realEnvironment)
+                    environmentEntry->second = EnvironmentEntry{};
+                entry->second.backEnd = nullptr;
+                entry->second.handle = 0;
+                entry->second.realEnvironment = 0;
+                entry->second.cancelStatement = 0;
+                entry->second.letGo = true;
+            }
+            for (StatementEntry& statement : m_statements)
+                if (statement.connection == number) {
+                    statement.backEnd = nullptr;
+                    statement.handle = 0;
+                    statement.letGo = true;
+                }
+        }
+        throw BackEndCallCancelled();
+    });
+}
+
 VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(std::uint64_t number)
 {
     CallableConnection found;
@@ -442,7 +539,10 @@ VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(st
         auto entry = m_connections.find(number);
         if (entry == m_connections.end())
             throw InvalidHandleException(SQL_HANDLE_DBC, number);
-        found = {entry->second.backEnd, entry->second.handle, entry->second.cancelStatement};
+        if (entry->second.letGo)
+            throw BackEndCallCancelled();
+        found = {entry->second.backEnd, entry->second.handle, entry->second.cancelStatement,
+                 entry->second.realEnvironment};
     }
     if (found.backEnd == nullptr || found.cancelStatement != 0)
         return found;
@@ -563,6 +663,8 @@ std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindStatement(std::ui
                            [number](const StatementEntry& entry) { return entry.statement == number; });
     if (it == m_statements.end())
         throw InvalidHandleException(SQL_HANDLE_STMT, number);
+    if (it->letGo)
+        throw BackEndCallCancelled();
     return {it->backEnd, it->handle};
 }
 
@@ -648,6 +750,7 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             entry->second.handle = realConnection;
             entry->second.realEnvironment = realEnvironment;
             entry->second.cancelStatement = 0;
+            entry->second.letGo = false;
             entry->second.dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
             entry->second.user = userName != nullptr ? UnitsUpToZero(userName, SIZE_MAX) : std::wstring();
             connectionCloser.Release();
@@ -792,18 +895,26 @@ SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT op
     });
     if (pending != SQL_NO_DATA)
         return pending;
-    return ConnectionCall(
-        connection, false, "Cannot set an option of a disconnected connection handle",
-        [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.SetConnectOptionW(handle, option, value); });
+    return DetachableConnectionCall(connection, false, "Cannot set an option of a disconnected connection handle",
+                                    [option, value](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                                        return backEnd.SetConnectOptionW(handle, option, value);
+                                    });
 }
 
 SQLRETURN VqOdbcDispatcher::SetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                            SQLINTEGER stringLength)
 {
-    return ConnectionCall(connection, false, "Cannot set an attribute of a disconnected connection handle",
-                          [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
-                              return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
-                          });
+    constexpr const char* disconnected = "Cannot set an attribute of a disconnected connection handle";
+    // A value that points to the caller's data is set in place; an integer
+    // one (the commit mode, which commits) may be let go.
+    if (stringLength > 0 || stringLength == SQL_NTS || stringLength <= SQL_LEN_BINARY_ATTR_OFFSET)
+        return ConnectionCall(connection, false, disconnected, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+            return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
+        });
+    return DetachableConnectionCall(connection, false, disconnected,
+                                    [attribute, value, stringLength](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                                        return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
+                                    });
 }
 
 SQLRETURN VqOdbcDispatcher::GetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
@@ -819,10 +930,10 @@ SQLRETURN VqOdbcDispatcher::EndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQ
 {
     if (handleType != SQL_HANDLE_DBC)
         return Worker([&]() -> SQLRETURN { throw InvalidHandleException(handleType, Number(handle)); });
-    return ConnectionCall(handle, false, "Cannot end a transaction on a disconnected connection handle",
-                          [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle realHandle) {
-                              return backEnd.EndTran(SQL_HANDLE_DBC, realHandle, completionType);
-                          });
+    return DetachableConnectionCall(handle, false, "Cannot end a transaction on a disconnected connection handle",
+                                    [completionType](IVqOdbcBackEnd& backEnd, VqOdbcHandle realHandle) {
+                                        return backEnd.EndTran(SQL_HANDLE_DBC, realHandle, completionType);
+                                    });
 }
 
 SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
@@ -830,7 +941,7 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
     return Worker([&] {
         VQ_PRECONDITION(statement != nullptr, DispatcherAllocStmtCheckLine);
         const std::uint64_t connectionNumber = Number(connection);
-        const auto [backEnd, handle, cancelStatement] = FindCallableConnection(connectionNumber);
+        const auto [backEnd, handle, cancelStatement, realEnvironment] = FindCallableConnection(connectionNumber);
         if (backEnd == nullptr)
             throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
         VqOdbcHandle realStatement = 0;
@@ -932,6 +1043,17 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 {
     return Worker([&] {
         const std::uint64_t number = Number(statement);
+        if (option == SQL_DROP) {
+            // A statement of a connection a call let go went with it.
+            std::lock_guard lock(m_mutex);
+            const auto entry = std::find_if(m_statements.begin(), m_statements.end(),
+                                            [number](const StatementEntry& e) { return e.statement == number; });
+            if (entry != m_statements.end() && entry->letGo) {
+                m_statements.erase(entry);
+                m_unrun.erase(number);
+                return SQLRETURN{SQL_SUCCESS};
+            }
+        }
         auto [backEnd, handle] = FindStatement(number);
         VQ_PRECONDITION(backEnd != nullptr, DispatcherFreeStmtCheckLine);
         // A statement that goes is not the one to cancel it through.
@@ -968,24 +1090,53 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 SQLRETURN VqOdbcDispatcher::GetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
                                     SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    return ConnectionCall(connection, false, "Cannot call GetInfo on a disconnected connection handle",
-                          [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
-                              return backEnd.GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
-                          });
+    // Into buffers of the call's own, copied out once it has returned.
+    const auto value = std::make_shared<std::vector<unsigned char>>(
+        static_cast<std::size_t>(std::max<SQLSMALLINT>(bufferLength, 0)) + sizeof(SQLUINTEGER) + 2);
+    const auto length = std::make_shared<SQLSMALLINT>(0);
+    const bool wantsValue = infoValue != nullptr;
+    const SQLRETURN code = DetachableConnectionCall(
+        connection, false, "Cannot call GetInfo on a disconnected connection handle",
+        [infoType, value, length, bufferLength, wantsValue](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+            return backEnd.GetInfoW(handle, infoType, wantsValue ? value->data() : nullptr, bufferLength, length.get());
+        });
+    if (Succeeded(code)) {
+        // A number answers in its own size, whatever the buffer's length.
+        if (wantsValue)
+            std::memcpy(infoValue, value->data(),
+                        std::max<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(bufferLength, 0)),
+                                              sizeof(SQLUINTEGER)));
+        if (stringLength != nullptr)
+            *stringLength = *length;
+    }
+    return code;
 }
 
 SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
 {
     return Worker([&] {
         const std::uint64_t number = Number(connection);
-        if (FindConnection(number).first == nullptr)
-            return SQLRETURN{SQL_SUCCESS};
-        const auto [backEnd, handle, cancelStatement] = FindCallableConnection(number);
-        SQLRETURN code = SQL_ERROR;
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
         {
-            const ListedCall listed(backEnd, cancelStatement, false);
-            code = listed.Ended(backEnd->Disconnect(handle));
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry == m_connections.end())
+                throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            if (entry->second.backEnd == nullptr) {
+                // A connection a call let go is its thread's to end.
+                if (entry->second.letGo) {
+                    entry->second.letGo = false;
+                    m_statements.remove_if([number](const StatementEntry& e) { return e.connection == number; });
+                }
+                return SQLRETURN{SQL_SUCCESS};
+            }
+            backEnd = entry->second.backEnd;
+            handle = entry->second.handle;
         }
+        const SQLRETURN code = DetachableConnectionCall(
+            connection, false, "Cannot disconnect a disconnected connection handle",
+            [](IVqOdbcBackEnd& real, VqOdbcHandle realHandle) { return real.Disconnect(realHandle); });
         if (!Succeeded(code))
             return code;
         VqOdbcHandle realEnvironment = 0;

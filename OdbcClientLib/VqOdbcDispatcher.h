@@ -74,6 +74,9 @@ public:
         // A statement of the connection's own, through which the cancel
         // reaches the calls on the connection (0 until one needs it).
         VqOdbcHandle cancelStatement = 0;
+        // A call the cancel let go holds the real connection, which its
+        // thread frees: every call fails as cancelled until a disconnect.
+        bool letGo = false;
     };
 
     struct StatementEntry {
@@ -81,6 +84,8 @@ public:
         std::uint64_t statement = 0;
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
+        // Of a connection a call let go (ConnectionEntry::letGo).
+        bool letGo = false;
     };
 
     // The single instance, built on first use. Building it loads the direct
@@ -234,7 +239,18 @@ private:
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
         VqOdbcHandle cancelStatement = 0;
+        VqOdbcHandle realEnvironment = 0;
     };
+    // A connection's call that may wait on its server where the driver
+    // cannot end it in place (a commit, a disconnect): on the direct back
+    // end it runs on a thread of its own, and a call the cancel reached that
+    // has not ended LetGoAfter later is let go, as a connect is, its
+    // connection with it (ConnectionEntry::letGo); it then fails as a call
+    // ended without its answer. `call` owns all it reads and writes. (The
+    // shared-memory back end ends such a call by ending its server.)
+    static constexpr std::chrono::milliseconds LetGoAfter{300};
+    template <typename Call>
+    SQLRETURN DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call);
     // The connection's back end and real handle (none when not connected)
     // and its cancel statement, made now if it has none.
     CallableConnection FindCallableConnection(std::uint64_t number);
