@@ -106,8 +106,7 @@ TEST(CallCancelStandTest, EachCallWaitingOnALockEndsByOneCancelInWordsThatSayWha
     const auto nothing = [](IConnection&, IStatement&) {};
     const Case cases[] = {
         {"EndTran commit", nullptr, inTransaction, [](IConnection& c, IStatement&) { c.EndTransaction(true); }, true},
-        {"EndTran rollback", "SQLEndTran", inTransaction,
-         [](IConnection& c, IStatement&) { c.EndTransaction(false); }},
+        {"EndTran rollback", "SQLEndTran", inTransaction, [](IConnection& c, IStatement&) { c.EndTransaction(false); }},
         {"SetConnectAttr (which commits)", "SQLSetConnectAttr", inTransaction,
          [](IConnection& c, IStatement&) { c.SetAutoCommit(true); }, true},
         {"FreeStmt", "SQLFreeStmt", nothing, [](IConnection&, IStatement& s) { s.ExecDirect(L"SELECT 1"); }},

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -135,6 +137,49 @@ private:
     std::string m_once;
     std::string m_after;
     std::atomic<bool> m_armed{false};
+};
+
+// A connect kept busy inside the driver, for a test that cancels it at
+// moments spread over it: while KEL_STAND_CONNECT_BUSY_MS gives a time, each
+// connect first makes the file KEL_STAND_CONNECT_MARK names (when given), so
+// that the test knows it has begun, and works that long inside the driver
+// before the real driver's connect, as long again after it, on the
+// driver's own state, as a driver that negotiates its session does.
+class BusyConnect {
+public:
+    BusyConnect() : m_half(HalfTime())
+    {
+        if (m_half.count() == 0)
+            return;
+        if (const char* mark = std::getenv("KEL_STAND_CONNECT_MARK"); mark != nullptr && *mark != '\0') {
+            const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        Work();
+    }
+    ~BusyConnect() { Work(); }
+    BusyConnect(const BusyConnect&) = delete;
+    BusyConnect& operator=(const BusyConnect&) = delete;
+
+private:
+    static std::chrono::milliseconds HalfTime()
+    {
+        const char* busy = std::getenv("KEL_STAND_CONNECT_BUSY_MS");
+        return std::chrono::milliseconds(busy == nullptr ? 0 : std::atoi(busy) / 2);
+    }
+    void Work() const
+    {
+        const auto end = std::chrono::steady_clock::now() + m_half;
+        std::map<int, std::string> state;
+        for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+            state[round % 64] = std::to_string(round);
+            if (round % 64 == 0)
+                std::this_thread::yield();
+        }
+    }
+
+    std::chrono::milliseconds m_half;
 };
 
 // While KEL_STAND_STATEMENT_COUNTS names a file, the kind of every statement
@@ -991,6 +1036,7 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC dbc, SQLWCHAR* dsn, SQLSMALLINT dsnLength,
     if (real == nullptr)
         return SQL_ERROR;
     const DataSourceConfig config = ConfigOf(dsn, dsnLength, false);
+    const BusyConnect busy;
     return AfterConnect(dbc, real(dbc, dsn, dsnLength, user, userLength, password, passwordLength), config);
 }
 
