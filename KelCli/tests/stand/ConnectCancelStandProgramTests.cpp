@@ -33,7 +33,7 @@ using ::testing::Not;
 
 // How long the stand's driver keeps each connect busy, and the cancel's
 // moments after it began: spread over the connect and a little past it.
-constexpr int BusyMs = 60;
+constexpr int BusyMs = 100;
 std::chrono::microseconds CancelDelay(int run)
 {
     return std::chrono::microseconds((run * 7919) % ((BusyMs + 30) * 1000));
@@ -49,6 +49,9 @@ struct ConnectRuns {
                 {"KEL_STAND_CONNECT_MARK", Mark().string()}};
     }
     std::filesystem::path Mark() const { return folder.path / "connect-began"; }
+    // The mark of a later connect of the run before (a command may connect
+    // more than once) is not this run's.
+    void Forget() const { std::filesystem::remove(Mark()); }
 
     // Waits until the session's connect has begun, then as long as the run
     // says: false when the program ended first.
@@ -58,7 +61,6 @@ struct ConnectRuns {
         if (!began || session.HasEnded())
             return false;
         std::this_thread::sleep_for(CancelDelay(run));
-        std::filesystem::remove(Mark());
         return true;
     }
 
@@ -86,7 +88,11 @@ TEST(ConnectCancelStandProgram, ACommandCancelledAtAnyMomentOfItsConnectEndsWith
     std::map<std::string, int> outcomes;
     int cancelled = 0;
     for (int run = 0; run < 200; ++run) {
+        runs.Forget();
         KelCommandTest::TypedSession session(arguments, runs.Environment());
+        // As from a script: its input ends at once, so that the program ends
+        // through its exit handlers, not past a read that never ends.
+        session.CloseInput();
         if (runs.AtTheMoment(session, run))
             session.Signal(SIGINT);
         const int code = session.WaitForEnd(60'000);
@@ -112,19 +118,19 @@ TEST(ConnectCancelStandProgram, AConnectCancelledAtThePromptThenExitEndsTheSessi
         connect += " " + option;
     std::map<std::string, int> outcomes;
     for (int run = 0; run < 100; ++run) {
+        runs.Forget();
         KelCommandTest::TypedSession session({"interactive"}, runs.Environment());
         ASSERT_TRUE(session.WaitFor("\nKelCli>", 60'000)) << session.Seen();
         session.Type(connect);
         if (runs.AtTheMoment(session, run * 3))
             session.Type("cancel");
-        // At the prompt the cancelled connect leaves (a line typed while it
-        // still ends is refused: it is typed again).
-        int code = -1;
-        for (int tries = 0; tries < 5 && code == -1; ++tries) {
-            ASSERT_TRUE(session.WaitFor("\nKelCli>", 60'000)) << session.Seen();
-            session.TryType("exit");
-            code = session.WaitForEnd(tries == 4 ? 60'000 : 500);
-        }
+        // At the prompt the cancelled connect leaves; the input's end then
+        // ends the session as well, should the exit come while the connect
+        // still ends (which refuses it).
+        ASSERT_TRUE(session.WaitFor("\nKelCli>", 60'000)) << session.Seen();
+        session.TryType("exit");
+        session.CloseInput();
+        const int code = session.WaitForEnd(60'000);
         ++outcomes[Outcome(session, code)];
         if (outcomes.size() > 1 || outcomes.begin()->first != "exit 0")
             ADD_FAILURE() << "run " << run << ":\n" << session.Seen();

@@ -139,18 +139,36 @@ private:
     std::atomic<bool> m_armed{false};
 };
 
+// Whether the driver's statics live: the exit handlers of the process that
+// loaded it end them (their destructors run), after which a call still in
+// the driver works on what has been freed.
+struct DriverLife {
+    std::atomic<bool> alive{true};
+    ~DriverLife() { alive.store(false); }
+};
+
+DriverLife& Life()
+{
+    static DriverLife life;
+    return life;
+}
+
 // A connect kept busy inside the driver, for a test that cancels it at
 // moments spread over it: while KEL_STAND_CONNECT_BUSY_MS gives a time, each
 // connect first makes the file KEL_STAND_CONNECT_MARK names (when given), so
 // that the test knows it has begun, and works that long inside the driver
 // before the real driver's connect, as long again after it, on the
-// driver's own state, as a driver that negotiates its session does.
+// driver's own state, as a driver that negotiates its session does. A
+// process that runs its exit handlers meanwhile frees that state under the
+// connect: where a real driver would crash some of the time, this one ends
+// the process by SIGABRT every time.
 class BusyConnect {
 public:
     BusyConnect() : m_half(HalfTime())
     {
         if (m_half.count() == 0)
             return;
+        Life();
         if (const char* mark = std::getenv("KEL_STAND_CONNECT_MARK"); mark != nullptr && *mark != '\0') {
             const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
             if (fd >= 0)
@@ -173,6 +191,10 @@ private:
         const auto end = std::chrono::steady_clock::now() + m_half;
         std::map<int, std::string> state;
         for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+            if (!Life().alive.load()) {
+                std::fprintf(stderr, "KelStand driver: its state was freed under a connect\n");
+                std::abort();
+            }
             state[round % 64] = std::to_string(round);
             if (round % 64 == 0)
                 std::this_thread::yield();
