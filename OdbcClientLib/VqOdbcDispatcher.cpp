@@ -199,6 +199,56 @@ LetGoConnects& ConnectsLetGo()
     return *state;
 }
 
+// The body of the thread of a connect or of a connection's call: runs
+// `call` and hands its result to the thread that waits for it, or, when that
+// thread let it go meanwhile, frees what it holds: the real connection
+// (closed first when it is connected: `connected`, or the connect
+// succeeded) and its environment.
+template <typename Call>
+void RunOnItsOwn(ConnectRun& run, IVqOdbcBackEnd* backEnd, VqOdbcHandle connection, VqOdbcHandle environment,
+                 bool connected, Call&& call)
+{
+    SQLRETURN code = SQL_ERROR;
+    std::exception_ptr error;
+    try {
+        code = call();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(run.mutex);
+        run.done = true;
+        run.code = code;
+        run.error = error;
+        if (!run.letGo) {
+            run.changed.notify_all();
+            return;
+        }
+    }
+    LetGoConnects& letGo = ConnectsLetGo();
+    const std::lock_guard lock(letGo.mutex);
+    if (letGo.backEndsGone)
+        return;
+    try {
+        if (connected || (!error && Succeeded(code)))
+            backEnd->Disconnect(connection);
+        backEnd->FreeConnect(connection);
+        if (environment != 0)
+            backEnd->FreeEnv(environment);
+    } catch (...) {
+        // The server of what it made has gone with it.
+    }
+}
+
+// Keeps the thread of a connect or call let go until it has ended.
+void KeepUntilItEnds(std::thread thread, std::shared_ptr<ConnectRun> run)
+{
+    LetGoConnects& letGo = ConnectsLetGo();
+    const std::lock_guard lock(letGo.mutex);
+    letGo.JoinFinishedLocked();
+    letGo.threads.emplace_back(std::move(thread), std::move(run));
+}
+
 // A text up to its zero character, with the zero, for the connect's thread.
 std::vector<SQLWCHAR> ConnectText(const SQLWCHAR* text)
 {
@@ -450,34 +500,8 @@ SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool to
         const auto run = std::make_shared<ConnectRun>();
         std::thread calling([run, found, call]() mutable {
             const ScopeExit finished([&run] { run->finished.store(true); });
-            SQLRETURN code = SQL_ERROR;
-            std::exception_ptr error;
-            try {
-                code = call(*found.backEnd, found.handle);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(run->mutex);
-                run->done = true;
-                run->code = code;
-                run->error = error;
-                if (!run->letGo) {
-                    run->changed.notify_all();
-                    return;
-                }
-            }
-            LetGoConnects& letGo = ConnectsLetGo();
-            const std::lock_guard lock(letGo.mutex);
-            if (letGo.backEndsGone)
-                return;
-            try {
-                found.backEnd->Disconnect(found.handle);
-                found.backEnd->FreeConnect(found.handle);
-                if (found.realEnvironment != 0)
-                    found.backEnd->FreeEnv(found.realEnvironment);
-            } catch (...) {
-            }
+            RunOnItsOwn(*run, found.backEnd, found.handle, found.realEnvironment, true,
+                        [&] { return call(*found.backEnd, found.handle); });
         });
         std::optional<std::chrono::steady_clock::time_point> reached;
         bool letGo = false;
@@ -498,26 +522,14 @@ SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool to
                 std::rethrow_exception(run->error);
             return listed.Ended(run->code);
         }
-        {
-            LetGoConnects& letGoConnects = ConnectsLetGo();
-            const std::lock_guard lock(letGoConnects.mutex);
-            letGoConnects.JoinFinishedLocked();
-            letGoConnects.threads.emplace_back(std::move(calling), run);
-        }
+        KeepUntilItEnds(std::move(calling), run);
         {
             // The real connection is the thread's now; what was made on it
             // goes with it.
             std::lock_guard lock(m_mutex);
             auto entry = m_connections.find(number);
             if (entry != m_connections.end()) {
-                auto environmentEntry = m_environments.find(entry->second.environment);
-                if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == found.backEnd &&
-                    environmentEntry->second.handle == found.realEnvironment)
-                    environmentEntry->second = EnvironmentEntry{};
-                entry->second.backEnd = nullptr;
-                entry->second.handle = 0;
-                entry->second.realEnvironment = 0;
-                entry->second.cancelStatement = 0;
+                ForgetRealConnectionLocked(entry->second, found.backEnd, found.realEnvironment);
                 entry->second.letGo = true;
             }
             for (StatementEntry& statement : m_statements)
@@ -529,6 +541,19 @@ SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool to
         }
         throw BackEndCallCancelled();
     });
+}
+
+void VqOdbcDispatcher::ForgetRealConnectionLocked(ConnectionEntry& entry, IVqOdbcBackEnd* backEnd,
+                                                  VqOdbcHandle realEnvironment)
+{
+    auto environmentEntry = m_environments.find(entry.environment);
+    if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
+        environmentEntry->second.handle == realEnvironment)
+        environmentEntry->second = EnvironmentEntry{};
+    entry.backEnd = nullptr;
+    entry.handle = 0;
+    entry.realEnvironment = 0;
+    entry.cancelStatement = 0;
 }
 
 VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(std::uint64_t number)
@@ -786,36 +811,10 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
     std::thread connecting([run, backEnd, realConnection, realEnvironment, server = ConnectText(serverName),
                             user = ConnectText(userName), password = ConnectText(authentication)]() mutable {
         const ScopeExit finished([&run] { run->finished.store(true); });
-        SQLRETURN code = SQL_ERROR;
-        std::exception_ptr error;
-        try {
-            code = backEnd->ConnectW(realConnection, server.data(), user.data(), password.data());
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::fill(password.begin(), password.end(), SQLWCHAR{0});
-        {
-            const std::lock_guard lock(run->mutex);
-            run->done = true;
-            run->code = code;
-            run->error = error;
-            if (!run->letGo) {
-                run->changed.notify_all();
-                return;
-            }
-        }
-        LetGoConnects& letGo = ConnectsLetGo();
-        const std::lock_guard lock(letGo.mutex);
-        if (letGo.backEndsGone)
-            return;
-        try {
-            if (!error && Succeeded(code))
-                backEnd->Disconnect(realConnection);
-            backEnd->FreeConnect(realConnection);
-            backEnd->FreeEnv(realEnvironment);
-        } catch (...) {
-            // The server of what it made has gone with it.
-        }
+        RunOnItsOwn(*run, backEnd, realConnection, realEnvironment, false, [&] {
+            const ScopeExit wiped([&password] { std::fill(password.begin(), password.end(), SQLWCHAR{0}); });
+            return backEnd->ConnectW(realConnection, server.data(), user.data(), password.data());
+        });
     });
 
     const std::wstring dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
@@ -852,26 +851,14 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
             std::rethrow_exception(run->error);
         return run->code;
     }
-    {
-        LetGoConnects& letGo = ConnectsLetGo();
-        const std::lock_guard lock(letGo.mutex);
-        letGo.JoinFinishedLocked();
-        letGo.threads.emplace_back(std::move(connecting), run);
-    }
+    KeepUntilItEnds(std::move(connecting), run);
     // The connection no longer holds what the connect let go made: its
     // thread frees it. The failure is the connection's one record.
     {
         std::lock_guard lock(m_mutex);
         auto entry = m_connections.find(number);
-        if (entry != m_connections.end()) {
-            auto environmentEntry = m_environments.find(entry->second.environment);
-            if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
-                environmentEntry->second.handle == realEnvironment)
-                environmentEntry->second = EnvironmentEntry{};
-            entry->second.backEnd = nullptr;
-            entry->second.handle = 0;
-            entry->second.realEnvironment = 0;
-        }
+        if (entry != m_connections.end())
+            ForgetRealConnectionLocked(entry->second, backEnd, realEnvironment);
         m_unrun[number] = *endedBy;
     }
     t_lastCallCancelled = listed.Cancelled();

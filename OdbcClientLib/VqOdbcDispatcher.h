@@ -251,6 +251,9 @@ private:
     static constexpr std::chrono::milliseconds LetGoAfter{300};
     template <typename Call>
     SQLRETURN DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call);
+    // The entry no longer holds its real connection and environment (which a
+    // thread let go frees); the caller holds the mutex.
+    void ForgetRealConnectionLocked(ConnectionEntry& entry, IVqOdbcBackEnd* backEnd, VqOdbcHandle realEnvironment);
     // The connection's back end and real handle (none when not connected)
     // and its cancel statement, made now if it has none.
     CallableConnection FindCallableConnection(std::uint64_t number);
