@@ -1077,22 +1077,26 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 SQLRETURN VqOdbcDispatcher::GetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
                                     SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    // Into buffers of the call's own, copied out once it has returned.
+    constexpr const char* disconnected = "Cannot call GetInfo on a disconnected connection handle";
+    // A number is written in its own size, which only the information type
+    // tells: it is asked in place.
+    if (infoValue != nullptr && bufferLength <= 0)
+        return ConnectionCall(connection, false, disconnected, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+            return backEnd.GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
+        });
+    // A text into buffers of the call's own, copied out once it has returned.
     const auto value = std::make_shared<std::vector<unsigned char>>(
-        static_cast<std::size_t>(std::max<SQLSMALLINT>(bufferLength, 0)) + sizeof(SQLUINTEGER) + 2);
+        static_cast<std::size_t>(std::max<SQLSMALLINT>(bufferLength, 0)) + sizeof(SQLWCHAR));
     const auto length = std::make_shared<SQLSMALLINT>(0);
     const bool wantsValue = infoValue != nullptr;
     const SQLRETURN code = DetachableConnectionCall(
-        connection, false, "Cannot call GetInfo on a disconnected connection handle",
+        connection, false, disconnected,
         [infoType, value, length, bufferLength, wantsValue](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
             return backEnd.GetInfoW(handle, infoType, wantsValue ? value->data() : nullptr, bufferLength, length.get());
         });
     if (Succeeded(code)) {
-        // A number answers in its own size, whatever the buffer's length.
         if (wantsValue)
-            std::memcpy(infoValue, value->data(),
-                        std::max<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(bufferLength, 0)),
-                                              sizeof(SQLUINTEGER)));
+            std::memcpy(infoValue, value->data(), static_cast<std::size_t>(bufferLength));
         if (stringLength != nullptr)
             *stringLength = *length;
     }
