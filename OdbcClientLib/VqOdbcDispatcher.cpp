@@ -487,11 +487,12 @@ SQLRETURN VqOdbcDispatcher::ConnectionCall(SQLHDBC connection, bool told, const 
 }
 
 template <typename Call>
-SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call)
+SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call,
+                                                     bool cancelStatement)
 {
     return Worker([&] {
         const std::uint64_t number = Number(connection);
-        const CallableConnection found = FindCallableConnection(number);
+        const CallableConnection found = FindCallableConnection(number, cancelStatement);
         if (found.backEnd == nullptr)
             throw std::logic_error(disconnected);
         const ListedCall listed(found.backEnd, found.cancelStatement, told);
@@ -556,7 +557,8 @@ void VqOdbcDispatcher::ForgetRealConnectionLocked(ConnectionEntry& entry, IVqOdb
     entry.cancelStatement = 0;
 }
 
-VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(std::uint64_t number)
+VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(std::uint64_t number,
+                                                                              bool makeCancelStatement)
 {
     CallableConnection found;
     {
@@ -569,7 +571,7 @@ VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(st
         found = {entry->second.backEnd, entry->second.handle, entry->second.cancelStatement,
                  entry->second.realEnvironment};
     }
-    if (found.backEnd == nullptr || found.cancelStatement != 0)
+    if (found.backEnd == nullptr || found.cancelStatement != 0 || !makeCancelStatement)
         return found;
     // Made on the connection's first call that needs it, and released by the
     // driver with the connection. A connection that cannot make one (a
@@ -1109,6 +1111,7 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
         const std::uint64_t number = Number(connection);
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
+        VqOdbcHandle cancelStatement = 0;
         {
             std::lock_guard lock(m_mutex);
             auto entry = m_connections.find(number);
@@ -1124,10 +1127,15 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
             }
             backEnd = entry->second.backEnd;
             handle = entry->second.handle;
+            cancelStatement = std::exchange(entry->second.cancelStatement, 0);
         }
+        // The connection's own statement goes first, as the caller's
+        // statements do: not every driver frees what a disconnect leaves.
+        if (cancelStatement != 0)
+            backEnd->FreeStmt(cancelStatement, SQL_DROP);
         const SQLRETURN code = DetachableConnectionCall(
             connection, false, "Cannot disconnect a disconnected connection handle",
-            [](IVqOdbcBackEnd& real, VqOdbcHandle realHandle) { return real.Disconnect(realHandle); });
+            [](IVqOdbcBackEnd& real, VqOdbcHandle realHandle) { return real.Disconnect(realHandle); }, false);
         if (!Succeeded(code))
             return code;
         VqOdbcHandle realEnvironment = 0;

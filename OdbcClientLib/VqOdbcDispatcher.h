@@ -249,14 +249,17 @@ private:
     // ended without its answer. `call` owns all it reads and writes. (The
     // shared-memory back end ends such a call by ending its server.)
     static constexpr std::chrono::milliseconds LetGoAfter{300};
+    // Without `cancelStatement`, it is not cancelled in place.
     template <typename Call>
-    SQLRETURN DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call);
+    SQLRETURN DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call,
+                                       bool cancelStatement = true);
     // The entry no longer holds its real connection and environment (which a
     // thread let go frees); the caller holds the mutex.
     void ForgetRealConnectionLocked(ConnectionEntry& entry, IVqOdbcBackEnd* backEnd, VqOdbcHandle realEnvironment);
     // The connection's back end and real handle (none when not connected)
-    // and its cancel statement, made now if it has none.
-    CallableConnection FindCallableConnection(std::uint64_t number);
+    // and its cancel statement, made now if it has none (unless not
+    // `makeCancelStatement`).
+    CallableConnection FindCallableConnection(std::uint64_t number, bool makeCancelStatement = true);
     // The back end's connect, on a thread of its own, while this thread
     // waits for it, shows a long wait, and ends the wait at the program's
     // cancel (the call then cancelled) or past the login time-out with a
