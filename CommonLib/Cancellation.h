@@ -12,6 +12,14 @@
 namespace Orvalin {
 
 inline constexpr const char* OperationCancelledText = "Operation has been cancelled";
+// A cancel that reached a commit whose end the program cannot know (the
+// server that served it was ended while it waited), and one that reached a
+// commit the repository made all the same.
+inline constexpr const char* CancelledWhileCommittingText =
+    "The command was cancelled while the repository was committing it: the change may or may not have been made; "
+    "look before running it again";
+inline constexpr const char* CancelledAfterCommitText =
+    "The command was cancelled while the repository was committing it: the repository made the change all the same";
 inline constexpr int64_t CancellationLookIntervalNs = 200'000'000;
 
 // std::runtime_error "Operation has been cancelled" when the flag is set, at
@@ -27,7 +35,8 @@ inline void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
 // a cancel rather than as a failure.
 inline bool IsCancellation(const std::exception& error)
 {
-    return std::string_view(error.what()) == OperationCancelledText;
+    const std::string_view text = error.what();
+    return text == OperationCancelledText || text == CancelledWhileCommittingText || text == CancelledAfterCommitText;
 }
 
 // Clock is any type with a static now() returning a time_point; tests give

@@ -39,6 +39,10 @@ StaticState& Statics()
 std::atomic<VqOdbcDispatcher*> g_instance{nullptr};
 
 thread_local bool t_lastCallCancelled = false;
+// Of this thread's latest call of a handle, whatever it was: whether the
+// cancel reached it, and whether it ended it without its answer.
+thread_local bool t_latestCallReached = false;
+thread_local bool t_latestCallAbandoned = false;
 thread_local bool t_callsKeptFromCancel = false;
 thread_local std::shared_ptr<const std::function<void()>> t_keptCallNotice;
 // How many ListedWaits of this thread live.
@@ -159,22 +163,90 @@ struct ConnectRun {
     std::condition_variable_any changed;
     bool done = false;
     bool letGo = false;
+    // Set last of all by the connect's thread: nothing of it runs in the
+    // driver any more.
+    std::atomic<bool> finished{false};
     SQLRETURN code = SQL_ERROR;
     std::exception_ptr error;
 };
 
 // Whether the back ends are gone (the dispatcher has been destroyed, as the
 // program ends): a connect let go then frees nothing. Held while such a
-// connect frees what it made, so that the back ends stay meanwhile.
+// connect frees what it made, so that the back ends stay meanwhile. The
+// threads of the connects let go stay here until they are joined: one that
+// still runs inside its driver when the program ends must not meet the
+// exit handlers.
 struct LetGoConnects {
     std::mutex mutex;
     bool backEndsGone = false;
+    std::vector<std::pair<std::thread, std::shared_ptr<ConnectRun>>> threads;
+
+    // Joins the threads that have finished; the caller holds the mutex.
+    void JoinFinishedLocked()
+    {
+        std::erase_if(threads, [](auto& connect) {
+            if (!connect.second->finished.load())
+                return false;
+            connect.first.join();
+            return true;
+        });
+    }
 };
 
 LetGoConnects& ConnectsLetGo()
 {
     static LetGoConnects* const state = new LetGoConnects;  // never destroyed: a connect let go may outlive the statics
     return *state;
+}
+
+// The body of the thread of a connect or of a connection's call: runs
+// `call` and hands its result to the thread that waits for it, or, when that
+// thread let it go meanwhile, frees what it holds: the real connection
+// (closed first when it is connected: `connected`, or the connect
+// succeeded) and its environment.
+template <typename Call>
+void RunOnItsOwn(ConnectRun& run, IVqOdbcBackEnd* backEnd, VqOdbcHandle connection, VqOdbcHandle environment,
+                 bool connected, Call&& call)
+{
+    SQLRETURN code = SQL_ERROR;
+    std::exception_ptr error;
+    try {
+        code = call();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    {
+        const std::lock_guard lock(run.mutex);
+        run.done = true;
+        run.code = code;
+        run.error = error;
+        if (!run.letGo) {
+            run.changed.notify_all();
+            return;
+        }
+    }
+    LetGoConnects& letGo = ConnectsLetGo();
+    const std::lock_guard lock(letGo.mutex);
+    if (letGo.backEndsGone)
+        return;
+    try {
+        if (connected || (!error && Succeeded(code)))
+            backEnd->Disconnect(connection);
+        backEnd->FreeConnect(connection);
+        if (environment != 0)
+            backEnd->FreeEnv(environment);
+    } catch (...) {
+        // The server of what it made has gone with it.
+    }
+}
+
+// Keeps the thread of a connect or call let go until it has ended.
+void KeepUntilItEnds(std::thread thread, std::shared_ptr<ConnectRun> run)
+{
+    LetGoConnects& letGo = ConnectsLetGo();
+    const std::lock_guard lock(letGo.mutex);
+    letGo.JoinFinishedLocked();
+    letGo.threads.emplace_back(std::move(thread), std::move(run));
 }
 
 // A text up to its zero character, with the zero, for the connect's thread.
@@ -316,25 +388,37 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
         return SQL_INVALID_HANDLE;
     } catch (const BackEndCallCancelled&) {
         t_lastCallCancelled = true;
+        t_latestCallReached = true;
+        t_latestCallAbandoned = true;
         return SQL_ERROR;
     } catch (...) {
         FatalError(std::current_exception());
     }
 }
 
-// Lists a call among the program's waits from its beginning to its end, and
-// leaves whether it was cancelled as the thread's last call.
+// Lists a call among the program's waits from its beginning to its end. The
+// cancel reaches it through `cancelStatement`, a statement of its connection
+// (the call's own, or the one the connection keeps for its own calls);
+// without one it is marked cancelled alone. What LastCallCancelled tells
+// after it: for a call whose outcome callers look into (`told`: an execute,
+// a fetch, a commit), whether the cancel reached it; any other call (a
+// bind, a close, ...) only tells what is its own, a cancel or a failure,
+// and otherwise leaves what the call before it told, which its caller may
+// still be about to look into.
 class VqOdbcDispatcher::ListedCall {
 public:
-    ListedCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle handle)
+    ListedCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle cancelStatement, bool told)
         : m_noticing(t_callsKeptFromCancel && t_listedWaits == 0 && t_keptCallNotice),
-          m_listed(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [backEnd, handle] {
+          m_told(told),
+          m_listed(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [backEnd, cancelStatement] {
               // The call cannot end (and its statement go) meanwhile; a back
               // end's failure to cancel leaves it to end as it would have.
-              backEnd->Cancel(handle);
+              if (cancelStatement != 0)
+                  backEnd->Cancel(cancelStatement);
           })
     {
-        t_lastCallCancelled = false;
+        if (m_told)
+            t_lastCallCancelled = false;
         if (m_noticing)
             ++t_noticingCalls;
     }
@@ -342,10 +426,23 @@ public:
     {
         if (m_noticing)
             --t_noticingCalls;
-        t_lastCallCancelled = m_listed.Cancelled();
     }
     ListedCall(const ListedCall&) = delete;
     ListedCall& operator=(const ListedCall&) = delete;
+
+    bool Cancelled() const { return m_listed.Cancelled(); }
+
+    // The call's result, once it has returned (a call that throws tells
+    // through the worker).
+    SQLRETURN Ended(SQLRETURN code) const
+    {
+        const bool cancelled = m_listed.Cancelled();
+        if (m_told || cancelled || code == SQL_ERROR)
+            t_lastCallCancelled = cancelled;
+        t_latestCallReached = cancelled;
+        t_latestCallAbandoned = false;
+        return code;
+    }
 
     // A call, or a wait between calls, of this thread: kept from the cancel
     // while its thread keeps its calls so, the thread's notice told for it
@@ -361,19 +458,145 @@ public:
 
 private:
     const bool m_noticing;
+    const bool m_told;
     ::Orvalin::ListedWait m_listed;
 };
 
 template <typename Call>
-SQLRETURN VqOdbcDispatcher::WaitingCall(SQLHSTMT statement, Call&& call)
+SQLRETURN VqOdbcDispatcher::StatementCall(SQLHSTMT statement, bool told, Call&& call)
 {
     return Worker([&] {
         auto [backEnd, handle] = FindStatement(Number(statement));
         if (backEnd == nullptr)
             throw std::logic_error("invalid statement handle");
-        const ListedCall listed(backEnd, handle);
-        return call(*backEnd, handle);
+        const ListedCall listed(backEnd, handle, told);
+        return listed.Ended(call(*backEnd, handle));
     });
+}
+
+template <typename Call>
+SQLRETURN VqOdbcDispatcher::ConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call&& call)
+{
+    return Worker([&] {
+        const CallableConnection found = FindCallableConnection(Number(connection));
+        if (found.backEnd == nullptr)
+            throw std::logic_error(disconnected);
+        const ListedCall listed(found.backEnd, found.cancelStatement, told);
+        return listed.Ended(call(*found.backEnd, found.handle));
+    });
+}
+
+template <typename Call>
+SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call,
+                                                     bool cancelStatement)
+{
+    return Worker([&] {
+        const std::uint64_t number = Number(connection);
+        const CallableConnection found = FindCallableConnection(number, cancelStatement);
+        if (found.backEnd == nullptr)
+            throw std::logic_error(disconnected);
+        const ListedCall listed(found.backEnd, found.cancelStatement, told);
+        if (found.backEnd->Architecture() != VqOdbcArchitecture64)
+            return listed.Ended(call(*found.backEnd, found.handle));
+        const auto run = std::make_shared<ConnectRun>();
+        std::thread calling([run, found, call]() mutable {
+            const ScopeExit finished([&run] { run->finished.store(true); });
+            RunOnItsOwn(*run, found.backEnd, found.handle, found.realEnvironment, true,
+                        [&] { return call(*found.backEnd, found.handle); });
+        });
+        std::optional<std::chrono::steady_clock::time_point> reached;
+        bool letGo = false;
+        {
+            std::unique_lock lock(run->mutex);
+            while (!run->changed.wait_for(lock, ConnectLookInterval / 4, [&] { return run->done; })) {
+                if (!reached && listed.Cancelled())
+                    reached = std::chrono::steady_clock::now();
+                if (reached && std::chrono::steady_clock::now() - *reached >= LetGoAfter) {
+                    run->letGo = letGo = true;
+                    break;
+                }
+            }
+        }
+        if (!letGo) {
+            calling.join();
+            if (run->error)
+                std::rethrow_exception(run->error);
+            return listed.Ended(run->code);
+        }
+        KeepUntilItEnds(std::move(calling), run);
+        {
+            // The real connection is the thread's now; what was made on it
+            // goes with it.
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry != m_connections.end()) {
+                ForgetRealConnectionLocked(entry->second, found.backEnd, found.realEnvironment);
+                entry->second.letGo = true;
+            }
+            for (StatementEntry& statement : m_statements)
+                if (statement.connection == number) {
+                    statement.backEnd = nullptr;
+                    statement.handle = 0;
+                    statement.letGo = true;
+                }
+        }
+        throw BackEndCallCancelled();
+    });
+}
+
+void VqOdbcDispatcher::ForgetRealConnectionLocked(ConnectionEntry& entry, IVqOdbcBackEnd* backEnd,
+                                                  VqOdbcHandle realEnvironment)
+{
+    auto environmentEntry = m_environments.find(entry.environment);
+    if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
+        environmentEntry->second.handle == realEnvironment)
+        environmentEntry->second = EnvironmentEntry{};
+    entry.backEnd = nullptr;
+    entry.handle = 0;
+    entry.realEnvironment = 0;
+    entry.cancelStatement = 0;
+}
+
+VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(std::uint64_t number,
+                                                                              bool makeCancelStatement)
+{
+    CallableConnection found;
+    {
+        std::lock_guard lock(m_mutex);
+        auto entry = m_connections.find(number);
+        if (entry == m_connections.end())
+            throw InvalidHandleException(SQL_HANDLE_DBC, number);
+        if (entry->second.letGo)
+            throw BackEndCallCancelled();
+        found = {entry->second.backEnd, entry->second.handle, entry->second.cancelStatement,
+                 entry->second.realEnvironment};
+    }
+    if (found.backEnd == nullptr || found.cancelStatement != 0 || !makeCancelStatement)
+        return found;
+    // Made on the connection's first call that needs it, and released by the
+    // driver with the connection. A connection that cannot make one (a
+    // broken one) has its calls marked cancelled alone.
+    VqOdbcHandle made = 0;
+    if (!Succeeded(found.backEnd->AllocStmt(found.handle, &made)))
+        return found;
+    std::lock_guard lock(m_mutex);
+    auto entry = m_connections.find(number);
+    if (entry != m_connections.end() && entry->second.backEnd == found.backEnd &&
+        entry->second.handle == found.handle && entry->second.cancelStatement == 0) {
+        entry->second.cancelStatement = made;
+        found.cancelStatement = made;
+    } else {
+        found.backEnd->FreeStmt(made, SQL_DROP);
+    }
+    return found;
+}
+
+bool VqOdbcDispatcher::ConnectLetGoRuns()
+{
+    LetGoConnects& letGo = ConnectsLetGo();
+    const std::lock_guard lock(letGo.mutex);
+    letGo.JoinFinishedLocked();
+    return !letGo.threads.empty();
 }
 
 std::size_t VqOdbcDispatcher::CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled)
@@ -467,6 +690,8 @@ std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindStatement(std::ui
                            [number](const StatementEntry& entry) { return entry.statement == number; });
     if (it == m_statements.end())
         throw InvalidHandleException(SQL_HANDLE_STMT, number);
+    if (it->letGo)
+        throw BackEndCallCancelled();
     return {it->backEnd, it->handle};
 }
 
@@ -551,6 +776,8 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             entry->second.backEnd = backEnd;
             entry->second.handle = realConnection;
             entry->second.realEnvironment = realEnvironment;
+            entry->second.cancelStatement = 0;
+            entry->second.letGo = false;
             entry->second.dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
             entry->second.user = userName != nullptr ? UnitsUpToZero(userName, SIZE_MAX) : std::wstring();
             connectionCloser.Release();
@@ -585,36 +812,11 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
     const auto run = std::make_shared<ConnectRun>();
     std::thread connecting([run, backEnd, realConnection, realEnvironment, server = ConnectText(serverName),
                             user = ConnectText(userName), password = ConnectText(authentication)]() mutable {
-        SQLRETURN code = SQL_ERROR;
-        std::exception_ptr error;
-        try {
-            code = backEnd->ConnectW(realConnection, server.data(), user.data(), password.data());
-        } catch (...) {
-            error = std::current_exception();
-        }
-        std::fill(password.begin(), password.end(), SQLWCHAR{0});
-        {
-            const std::lock_guard lock(run->mutex);
-            run->done = true;
-            run->code = code;
-            run->error = error;
-            if (!run->letGo) {
-                run->changed.notify_all();
-                return;
-            }
-        }
-        LetGoConnects& letGo = ConnectsLetGo();
-        const std::lock_guard lock(letGo.mutex);
-        if (letGo.backEndsGone)
-            return;
-        try {
-            if (!error && Succeeded(code))
-                backEnd->Disconnect(realConnection);
-            backEnd->FreeConnect(realConnection);
-            backEnd->FreeEnv(realEnvironment);
-        } catch (...) {
-            // The server of what it made has gone with it.
-        }
+        const ScopeExit finished([&run] { run->finished.store(true); });
+        RunOnItsOwn(*run, backEnd, realConnection, realEnvironment, false, [&] {
+            const ScopeExit wiped([&password] { std::fill(password.begin(), password.end(), SQLWCHAR{0}); });
+            return backEnd->ConnectW(realConnection, server.data(), user.data(), password.data());
+        });
     });
 
     const std::wstring dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
@@ -651,21 +853,14 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
             std::rethrow_exception(run->error);
         return run->code;
     }
-    connecting.detach();
+    KeepUntilItEnds(std::move(connecting), run);
     // The connection no longer holds what the connect let go made: its
     // thread frees it. The failure is the connection's one record.
     {
         std::lock_guard lock(m_mutex);
         auto entry = m_connections.find(number);
-        if (entry != m_connections.end()) {
-            auto environmentEntry = m_environments.find(entry->second.environment);
-            if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
-                environmentEntry->second.handle == realEnvironment)
-                environmentEntry->second = EnvironmentEntry{};
-            entry->second.backEnd = nullptr;
-            entry->second.handle = 0;
-            entry->second.realEnvironment = 0;
-        }
+        if (entry != m_connections.end())
+            ForgetRealConnectionLocked(entry->second, backEnd, realEnvironment);
         m_unrun[number] = *endedBy;
     }
     t_lastCallCancelled = listed.Cancelled();
@@ -674,60 +869,60 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
 
 SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT option, SQLULEN value)
 {
-    return Worker([&] {
+    const SQLRETURN pending = Worker([&] {
         const std::uint64_t number = Number(connection);
-        IVqOdbcBackEnd* backEnd = nullptr;
-        VqOdbcHandle handle = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            auto entry = m_connections.find(number);
-            if (entry == m_connections.end())
-                throw InvalidHandleException(SQL_HANDLE_DBC, number);
-            backEnd = entry->second.backEnd;
-            handle = entry->second.handle;
-            if (backEnd == nullptr) {
-                // Kept unchanged until connect: a value that points to data
-                // must stay valid until then.
-                entry->second.pendingOptions.push_back({option, value});
-                return SQLRETURN{SQL_SUCCESS};
-            }
-        }
-        return backEnd->SetConnectOptionW(handle, option, value);
+        std::lock_guard lock(m_mutex);
+        auto entry = m_connections.find(number);
+        if (entry == m_connections.end())
+            throw InvalidHandleException(SQL_HANDLE_DBC, number);
+        if (entry->second.backEnd != nullptr)
+            return SQLRETURN{SQL_NO_DATA};
+        // Kept unchanged until connect: a value that points to data must
+        // stay valid until then.
+        entry->second.pendingOptions.push_back({option, value});
+        return SQLRETURN{SQL_SUCCESS};
     });
+    if (pending != SQL_NO_DATA)
+        return pending;
+    return DetachableConnectionCall(connection, false, "Cannot set an option of a disconnected connection handle",
+                                    [option, value](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                                        return backEnd.SetConnectOptionW(handle, option, value);
+                                    });
 }
 
 SQLRETURN VqOdbcDispatcher::SetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                            SQLINTEGER stringLength)
 {
-    return Worker([&] {
-        auto [backEnd, handle] = FindConnection(Number(connection));
-        if (backEnd == nullptr)
-            throw std::logic_error("Cannot set an attribute of a disconnected connection handle");
-        return backEnd->SetConnectAttrW(handle, attribute, value, stringLength);
-    });
+    constexpr const char* disconnected = "Cannot set an attribute of a disconnected connection handle";
+    // A value that points to the caller's data is set in place; an integer
+    // one (the commit mode, which commits) may be let go.
+    if (stringLength > 0 || stringLength == SQL_NTS || stringLength <= SQL_LEN_BINARY_ATTR_OFFSET)
+        return ConnectionCall(connection, false, disconnected, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+            return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
+        });
+    return DetachableConnectionCall(connection, false, disconnected,
+                                    [attribute, value, stringLength](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                                        return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
+                                    });
 }
 
 SQLRETURN VqOdbcDispatcher::GetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                            SQLINTEGER bufferLength, SQLINTEGER* stringLength)
 {
-    return Worker([&] {
-        auto [backEnd, handle] = FindConnection(Number(connection));
-        if (backEnd == nullptr)
-            throw std::logic_error("Cannot get an attribute of a disconnected connection handle");
-        return backEnd->GetConnectAttrW(handle, attribute, value, bufferLength, stringLength);
-    });
+    return ConnectionCall(connection, false, "Cannot get an attribute of a disconnected connection handle",
+                          [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                              return backEnd.GetConnectAttrW(handle, attribute, value, bufferLength, stringLength);
+                          });
 }
 
 SQLRETURN VqOdbcDispatcher::EndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQLSMALLINT completionType)
 {
-    return Worker([&] {
-        if (handleType != SQL_HANDLE_DBC)
-            throw InvalidHandleException(handleType, Number(handle));
-        auto [backEnd, realHandle] = FindConnection(Number(handle));
-        if (backEnd == nullptr)
-            throw std::logic_error("Cannot end a transaction on a disconnected connection handle");
-        return backEnd->EndTran(SQL_HANDLE_DBC, realHandle, completionType);
-    });
+    if (handleType != SQL_HANDLE_DBC)
+        return Worker([&]() -> SQLRETURN { throw InvalidHandleException(handleType, Number(handle)); });
+    return DetachableConnectionCall(handle, false, "Cannot end a transaction on a disconnected connection handle",
+                                    [completionType](IVqOdbcBackEnd& backEnd, VqOdbcHandle realHandle) {
+                                        return backEnd.EndTran(SQL_HANDLE_DBC, realHandle, completionType);
+                                    });
 }
 
 SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
@@ -735,11 +930,15 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
     return Worker([&] {
         VQ_PRECONDITION(statement != nullptr, DispatcherAllocStmtCheckLine);
         const std::uint64_t connectionNumber = Number(connection);
-        auto [backEnd, handle] = FindConnection(connectionNumber);
+        const auto [backEnd, handle, cancelStatement, realEnvironment] = FindCallableConnection(connectionNumber);
         if (backEnd == nullptr)
             throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
         VqOdbcHandle realStatement = 0;
-        const SQLRETURN code = backEnd->AllocStmt(handle, &realStatement);
+        SQLRETURN code = SQL_ERROR;
+        {
+            const ListedCall listed(backEnd, cancelStatement, false);
+            code = listed.Ended(backEnd->AllocStmt(handle, &realStatement));
+        }
         if (Succeeded(code)) {
             auto closer = MakeScopeExitStmtHandleCloser(backEnd, realStatement);
             std::lock_guard lock(m_mutex);
@@ -753,15 +952,11 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 }
 
 #define VQ_STATEMENT_CALL(call) \
-    return Worker([&] { \
-        auto [backEnd, handle] = FindStatement(Number(statement)); \
-        if (backEnd == nullptr) \
-            throw std::logic_error("invalid statement handle"); \
-        return backEnd->call; \
-    })
+    return StatementCall(statement, false, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
 
-#define VQ_WAITING_STATEMENT_CALL(call) \
-    return WaitingCall(statement, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
+// A call whose outcome its callers look into (ListedCall).
+#define VQ_TOLD_STATEMENT_CALL(call) \
+    return StatementCall(statement, true, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
 
 SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
@@ -769,7 +964,7 @@ SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLIN
         std::lock_guard lock(m_mutex);
         m_unrun.erase(Number(statement));
     }
-    VQ_WAITING_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
+    VQ_TOLD_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
 }
 
 SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
@@ -780,7 +975,7 @@ SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumbe
 
 SQLRETURN VqOdbcDispatcher::Fetch(SQLHSTMT statement)
 {
-    VQ_WAITING_STATEMENT_CALL(Fetch(handle));
+    VQ_TOLD_STATEMENT_CALL(Fetch(handle));
 }
 
 SQLRETURN VqOdbcDispatcher::RowCount(SQLHSTMT statement, SQLLEN* rowCount)
@@ -790,7 +985,7 @@ SQLRETURN VqOdbcDispatcher::RowCount(SQLHSTMT statement, SQLLEN* rowCount)
 
 SQLRETURN VqOdbcDispatcher::MoreResults(SQLHSTMT statement)
 {
-    VQ_WAITING_STATEMENT_CALL(MoreResults(handle));
+    VQ_TOLD_STATEMENT_CALL(MoreResults(handle));
 }
 
 SQLRETURN VqOdbcDispatcher::BindParameter(SQLHSTMT statement, SQLUSMALLINT parameterNumber, SQLSMALLINT inputOutputType,
@@ -806,8 +1001,8 @@ SQLRETURN VqOdbcDispatcher::Columns(SQLHSTMT statement, SQLWCHAR* catalogName, S
                                     SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                     SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength)
 {
-    VQ_WAITING_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
-                                       tableLength, columnName, columnLength));
+    VQ_TOLD_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
+                                    tableLength, columnName, columnLength));
 }
 
 SQLRETURN VqOdbcDispatcher::NumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount)
@@ -819,8 +1014,8 @@ SQLRETURN VqOdbcDispatcher::Tables(SQLHSTMT statement, SQLWCHAR* catalogName, SQ
                                    SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                    SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
 {
-    VQ_WAITING_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
-                                      tableLength, tableType, tableTypeLength));
+    VQ_TOLD_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
+                                   tableType, tableTypeLength));
 }
 
 SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value,
@@ -830,15 +1025,45 @@ SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute
 }
 
 #undef VQ_STATEMENT_CALL
+#undef VQ_TOLD_STATEMENT_CALL
 #undef VQ_WAITING_STATEMENT_CALL
 
 SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 {
     return Worker([&] {
         const std::uint64_t number = Number(statement);
+        if (option == SQL_DROP) {
+            // A statement of a connection a call let go went with it.
+            std::lock_guard lock(m_mutex);
+            const auto entry = std::find_if(m_statements.begin(), m_statements.end(),
+                                            [number](const StatementEntry& e) { return e.statement == number; });
+            if (entry != m_statements.end() && entry->letGo) {
+                m_statements.erase(entry);
+                m_unrun.erase(number);
+                return SQLRETURN{SQL_SUCCESS};
+            }
+        }
         auto [backEnd, handle] = FindStatement(number);
         VQ_PRECONDITION(backEnd != nullptr, DispatcherFreeStmtCheckLine);
-        const SQLRETURN code = backEnd->FreeStmt(handle, option);
+        // A statement that goes is not the one to cancel it through.
+        VqOdbcHandle cancelStatement = handle;
+        if (option == SQL_DROP) {
+            std::uint64_t connectionNumber = 0;
+            {
+                std::lock_guard lock(m_mutex);
+                const auto entry = std::find_if(m_statements.begin(), m_statements.end(),
+                                                [number](const StatementEntry& e) { return e.statement == number; });
+                if (entry != m_statements.end())
+                    connectionNumber = entry->connection;
+            }
+            const CallableConnection found = FindCallableConnection(connectionNumber);
+            cancelStatement = found.backEnd == backEnd ? found.cancelStatement : 0;
+        }
+        SQLRETURN code = SQL_ERROR;
+        {
+            const ListedCall listed(backEnd, cancelStatement, false);
+            code = listed.Ended(backEnd->FreeStmt(handle, option));
+        }
         if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
             std::lock_guard lock(m_mutex);
             m_unrun.erase(number);
@@ -854,22 +1079,63 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 SQLRETURN VqOdbcDispatcher::GetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
                                     SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    return Worker([&] {
-        auto [backEnd, handle] = FindConnection(Number(connection));
-        if (backEnd == nullptr)
-            throw std::logic_error("Cannot call GetInfo on a disconnected connection handle");
-        return backEnd->GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
-    });
+    constexpr const char* disconnected = "Cannot call GetInfo on a disconnected connection handle";
+    // A number is written in its own size, which only the information type
+    // tells: it is asked in place.
+    if (infoValue != nullptr && bufferLength <= 0)
+        return ConnectionCall(connection, false, disconnected, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+            return backEnd.GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
+        });
+    // A text into buffers of the call's own, copied out once it has returned.
+    const auto value = std::make_shared<std::vector<unsigned char>>(
+        static_cast<std::size_t>(std::max<SQLSMALLINT>(bufferLength, 0)) + sizeof(SQLWCHAR));
+    const auto length = std::make_shared<SQLSMALLINT>(0);
+    const bool wantsValue = infoValue != nullptr;
+    const SQLRETURN code = DetachableConnectionCall(
+        connection, false, disconnected,
+        [infoType, value, length, bufferLength, wantsValue](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+            return backEnd.GetInfoW(handle, infoType, wantsValue ? value->data() : nullptr, bufferLength, length.get());
+        });
+    if (Succeeded(code)) {
+        if (wantsValue)
+            std::memcpy(infoValue, value->data(), static_cast<std::size_t>(bufferLength));
+        if (stringLength != nullptr)
+            *stringLength = *length;
+    }
+    return code;
 }
 
 SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
 {
     return Worker([&] {
         const std::uint64_t number = Number(connection);
-        auto [backEnd, handle] = FindConnection(number);
-        if (backEnd == nullptr)
-            return SQLRETURN{SQL_SUCCESS};
-        const SQLRETURN code = backEnd->Disconnect(handle);
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+        VqOdbcHandle cancelStatement = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry == m_connections.end())
+                throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            if (entry->second.backEnd == nullptr) {
+                // A connection a call let go is its thread's to end.
+                if (entry->second.letGo) {
+                    entry->second.letGo = false;
+                    m_statements.remove_if([number](const StatementEntry& e) { return e.connection == number; });
+                }
+                return SQLRETURN{SQL_SUCCESS};
+            }
+            backEnd = entry->second.backEnd;
+            handle = entry->second.handle;
+            cancelStatement = std::exchange(entry->second.cancelStatement, 0);
+        }
+        // The connection's own statement goes first, as the caller's
+        // statements do: not every driver frees what a disconnect leaves.
+        if (cancelStatement != 0)
+            backEnd->FreeStmt(cancelStatement, SQL_DROP);
+        const SQLRETURN code = DetachableConnectionCall(
+            connection, false, "Cannot disconnect a disconnected connection handle",
+            [](IVqOdbcBackEnd& real, VqOdbcHandle realHandle) { return real.Disconnect(realHandle); }, false);
         if (!Succeeded(code))
             return code;
         VqOdbcHandle realEnvironment = 0;
@@ -884,6 +1150,7 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
             entry->second.backEnd = nullptr;
             entry->second.handle = 0;
             entry->second.realEnvironment = 0;
+            entry->second.cancelStatement = 0;
             auto environmentEntry = m_environments.find(entry->second.environment);
             if (environmentEntry != m_environments.end() && environmentEntry->second.backEnd == backEnd &&
                 environmentEntry->second.handle == realEnvironment)
@@ -1274,6 +1541,16 @@ std::shared_ptr<const std::function<void()>> KeptCallNotice()
 bool LastCallCancelled()
 {
     return t_lastCallCancelled;
+}
+
+bool CancelReachedLatestCall()
+{
+    return t_latestCallReached;
+}
+
+bool LatestCallAbandoned()
+{
+    return t_latestCallReached && t_latestCallAbandoned;
 }
 
 void ThrowIfCancelledCall(SQLRETURN code)

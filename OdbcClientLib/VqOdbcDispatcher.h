@@ -71,6 +71,12 @@ public:
         // What the latest connect named: the data source and the user.
         std::wstring dataSource;
         std::wstring user;
+        // A statement of the connection's own, through which the cancel
+        // reaches the calls on the connection (0 until one needs it).
+        VqOdbcHandle cancelStatement = 0;
+        // A call the cancel let go holds the real connection, which its
+        // thread frees: every call fails as cancelled until a disconnect.
+        bool letGo = false;
     };
 
     struct StatementEntry {
@@ -78,6 +84,8 @@ public:
         std::uint64_t statement = 0;
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
+        // Of a connection a call let go (ConnectionEntry::letGo).
+        bool letGo = false;
     };
 
     // The single instance, built on first use. Building it loads the direct
@@ -131,10 +139,11 @@ public:
     // execute, is `reason` where one is given.
     SQLRETURN FailWithoutRunning(SQLHSTMT statement, const std::optional<std::wstring>& reason);
 
-    // A command's cancel reaches the statements it waits on: every call that
-    // waits on a server (an execute, a fetch, a next result, a catalog call),
-    // of any thread, that has run for CancelGrace since `cancelled` (since it
-    // began, when later) is cancelled with its back end's SQLCancel, once.
+    // A command's cancel reaches the calls it waits on: every call of a
+    // statement or a connection (an execute, a fetch, a commit, a
+    // disconnect, ...), of any thread, that has run for CancelGrace since
+    // `cancelled` (since it began, when later) is cancelled with its back
+    // end's SQLCancel, once.
     // The grace lets a statement that is about to end end as it would have;
     // a call that begins after the cancel gets it too, so that what a
     // cancelled command still writes goes, and what waits on a lock does not
@@ -146,6 +155,13 @@ public:
     // now.
     static constexpr std::chrono::milliseconds CancelGrace{1000};
     static std::size_t CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled);
+
+    // Whether a connect that the cancel or the login limit let go (see
+    // WatchedConnect) still runs inside its driver; the threads of those
+    // that have ended are joined first. For the program's end: the exit
+    // handlers (the libraries' own clean-up, the statics' destructors) free
+    // what such a connect uses, so the process must then end without them.
+    static bool ConnectLetGoRuns();
 
     // A wait of its thread that stands for a call on a server but happens
     // between calls (SessionShare.h: the pauses before a request whose lock
@@ -209,10 +225,41 @@ private:
 
     template <typename Body>
     SQLRETURN Worker(Body&& body);
-    // Worker for a call on the statement that waits on its server: the call
-    // is listed for CancelWaitingCalls while it runs.
+    // Every call of a handle into a back end (all but the diagnostics', which
+    // read what the driver holds already) is listed for CancelWaitingCalls
+    // while it runs, whatever it waits on: a statement's through the
+    // statement, a connection's through the connection's cancel statement.
+    // `told`: whether LastCallCancelled tells of this call (ListedCall).
     template <typename Call>
-    SQLRETURN WaitingCall(SQLHSTMT statement, Call&& call);
+    SQLRETURN StatementCall(SQLHSTMT statement, bool told, Call&& call);
+    // `disconnected` is the internal error of a connection not connected.
+    template <typename Call>
+    SQLRETURN ConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call&& call);
+    struct CallableConnection {
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+        VqOdbcHandle cancelStatement = 0;
+        VqOdbcHandle realEnvironment = 0;
+    };
+    // A connection's call that may wait on its server where the driver
+    // cannot end it in place (a commit, a disconnect): on the direct back
+    // end it runs on a thread of its own, and a call the cancel reached that
+    // has not ended LetGoAfter later is let go, as a connect is, its
+    // connection with it (ConnectionEntry::letGo); it then fails as a call
+    // ended without its answer. `call` owns all it reads and writes. (The
+    // shared-memory back end ends such a call by ending its server.)
+    static constexpr std::chrono::milliseconds LetGoAfter{300};
+    // Without `cancelStatement`, it is not cancelled in place.
+    template <typename Call>
+    SQLRETURN DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call,
+                                       bool cancelStatement = true);
+    // The entry no longer holds its real connection and environment (which a
+    // thread let go frees); the caller holds the mutex.
+    void ForgetRealConnectionLocked(ConnectionEntry& entry, IVqOdbcBackEnd* backEnd, VqOdbcHandle realEnvironment);
+    // The connection's back end and real handle (none when not connected)
+    // and its cancel statement, made now if it has none (unless not
+    // `makeCancelStatement`).
+    CallableConnection FindCallableConnection(std::uint64_t number, bool makeCancelStatement = true);
     // The back end's connect, on a thread of its own, while this thread
     // waits for it, shows a long wait, and ends the wait at the program's
     // cancel (the call then cancelled) or past the login time-out with a
@@ -329,9 +376,18 @@ bool CallsKeptFromCancel();
 std::shared_ptr<const std::function<void()>> KeptCallNotice();
 
 // Whether VqOdbcDispatcher::CancelWaitingCalls cancelled the last call of
-// this thread that waited on a server: its failure is the command's cancel,
-// not a failure of the statement.
+// this thread whose outcome callers look into (an execute, a fetch, a next
+// result, a catalog call), or a call since that the cancel reached or that
+// failed: its failure is the command's cancel, not a failure of the
+// statement.
 bool LastCallCancelled();
+// Whether the cancel reached this thread's latest call of a handle, whatever
+// call it was, and whether it ended that call without its answer (its
+// server was ended while the call waited): what the call did on the
+// database is then not known. For a caller that must say what became of a
+// call whose outcome counts, such as a commit.
+bool CancelReachedLatestCall();
+bool LatestCallAbandoned();
 // std::runtime_error "Operation has been cancelled" when `code`, the result
 // of this thread's last call that waited on a server, is a failure that the
 // cancel caused: for a caller that would otherwise report the statement as

@@ -124,15 +124,37 @@ void Connection::SetAutoCommit(bool on)
     const SQLRETURN code = VqOdbc::SQLSetConnectAttrW(
         m_handle, SQL_ATTR_AUTOCOMMIT,
         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+    // Turning it on commits what waits, as EndTransaction does.
+    const bool commits = on && !m_autoCommit;
+    if (Succeeded(code))
+        m_autoCommit = on;
+    if (commits)
+        ThrowIfCommitCancelled(code);
     if (!Succeeded(code))
         throw ExceptionBase(code, L"Unable to set the commit mode of the connection",
                             std::static_pointer_cast<const Connection>(shared_from_this()));
-    m_autoCommit = on;
+}
+
+// A commit the cancel reached says what became of the change: a driver that
+// fails the commit it was asked to cancel has not made it (a plain cancel),
+// one that ends it well has, and one let go while it waited (its server
+// ended, or its thread left in the driver) may have or not.
+void Connection::ThrowIfCommitCancelled(SQLRETURN code)
+{
+    if (!VqOdbc::CancelReachedLatestCall())
+        return;
+    if (Succeeded(code))
+        throw std::runtime_error(CancelledAfterCommitText);
+    if (VqOdbc::LatestCallAbandoned())
+        throw std::runtime_error(CancelledWhileCommittingText);
+    throw std::runtime_error(OperationCancelledText);
 }
 
 void Connection::EndTransaction(bool commit)
 {
     const SQLRETURN code = VqOdbc::SQLEndTran(SQL_HANDLE_DBC, m_handle, commit ? SQL_COMMIT : SQL_ROLLBACK);
+    if (commit)
+        ThrowIfCommitCancelled(code);
     if (!Succeeded(code))
         throw ExceptionBase(code, commit ? L"Unable to commit the transaction" : L"Unable to roll back the transaction",
                             std::static_pointer_cast<const Connection>(shared_from_this()));

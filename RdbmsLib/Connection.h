@@ -45,6 +45,9 @@ public:
     SQLHDBC Handle() const noexcept { return m_handle; }
 
 private:
+    // The words of a commit (or a switch to commit each statement) that the
+    // cancel reached, for its result `code`; nothing when it did not reach it.
+    void ThrowIfCommitCancelled(SQLRETURN code);
     std::wstring InfoText(SQLUSMALLINT infoType);
 
     std::shared_ptr<IEnvironment> m_environment;

@@ -224,6 +224,21 @@ bool ReadInputLine(std::istream& input, std::string& line)
     }
 }
 
+// Ends the process with `status` without running the exit handlers, after
+// making the log and the output durable: for an end where another thread
+// still runs that nothing can stop.
+[[noreturn]] void EndProcessNow(int status)
+{
+    FlushLog();
+    RemoveLogSinks();
+    std::cout.flush();
+    // Only standard output and error: flushing every stream would wait for
+    // the lock of standard input, which a blocked StdIn thread holds.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 }  // namespace
 
 bool Application::StdInMayEnd() const
@@ -401,14 +416,8 @@ void Application::Run(const std::vector<std::wstring>& commandLine)
         // The StdIn thread is blocked in a read that nothing can wake: end the
         // process here, after making the log and the output durable.
         KEL_LOG(info) << "StdIn thread is not complete. Exiting the process.";
-        FlushLog();
-        RemoveLogSinks();
         m_output.flush();
-        std::cout.flush();
-        // Only standard output: flushing every stream would wait for the lock
-        // of standard input, which the blocked StdIn thread holds.
-        std::fflush(stdout);
-        std::_Exit(0);
+        EndProcessNow(0);
     }
     KEL_LOG(debug) << "Main thread is exiting.";
     if (m_stdInThread.joinable()) {
@@ -603,6 +612,13 @@ int RunProgram(int argc, char** argv)
             application.Run(commandLine);
         },
         [](const std::string& text) { std::cout << text << std::endl; });
+    // A connect that a cancel let go may still run inside its driver (its
+    // library's own threads and clean-up with it): the exit handlers would
+    // free what it uses, under it. The process then ends here without them.
+    if (VqOdbcDispatcher::ConnectLetGoRuns()) {
+        KEL_LOG(info) << "A connect let go still runs inside its driver. Exiting the process.";
+        EndProcessNow(0);
+    }
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -135,6 +137,71 @@ private:
     std::string m_once;
     std::string m_after;
     std::atomic<bool> m_armed{false};
+};
+
+// Whether the driver's statics live: the exit handlers of the process that
+// loaded it end them (their destructors run), after which a call still in
+// the driver works on what has been freed.
+struct DriverLife {
+    std::atomic<bool> alive{true};
+    ~DriverLife() { alive.store(false); }
+};
+
+DriverLife& Life()
+{
+    static DriverLife life;
+    return life;
+}
+
+// A connect kept busy inside the driver, for a test that cancels it at
+// moments spread over it: while KEL_STAND_CONNECT_BUSY_MS gives a time, each
+// connect first makes the file KEL_STAND_CONNECT_MARK names (when given), so
+// that the test knows it has begun, and works that long inside the driver
+// before the real driver's connect, as long again after it, on the
+// driver's own state, as a driver that negotiates its session does. A
+// process that runs its exit handlers meanwhile frees that state under the
+// connect: where a real driver would crash some of the time, this one ends
+// the process by SIGABRT every time.
+class BusyConnect {
+public:
+    BusyConnect() : m_half(HalfTime())
+    {
+        if (m_half.count() == 0)
+            return;
+        Life();
+        if (const char* mark = std::getenv("KEL_STAND_CONNECT_MARK"); mark != nullptr && *mark != '\0') {
+            const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        Work();
+    }
+    ~BusyConnect() { Work(); }
+    BusyConnect(const BusyConnect&) = delete;
+    BusyConnect& operator=(const BusyConnect&) = delete;
+
+private:
+    static std::chrono::milliseconds HalfTime()
+    {
+        const char* busy = std::getenv("KEL_STAND_CONNECT_BUSY_MS");
+        return std::chrono::milliseconds(busy == nullptr ? 0 : std::atoi(busy) / 2);
+    }
+    void Work() const
+    {
+        const auto end = std::chrono::steady_clock::now() + m_half;
+        std::map<int, std::string> state;
+        for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+            if (!Life().alive.load()) {
+                std::fprintf(stderr, "KelStand driver: its state was freed under a connect\n");
+                std::abort();
+            }
+            state[round % 64] = std::to_string(round);
+            if (round % 64 == 0)
+                std::this_thread::yield();
+        }
+    }
+
+    std::chrono::milliseconds m_half;
 };
 
 // While KEL_STAND_STATEMENT_COUNTS names a file, the kind of every statement
@@ -303,6 +370,77 @@ Registry& Known()
 }
 
 using ExecDirectWFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLWCHAR*, SQLINTEGER);
+using AllocHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
+using FreeHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE);
+
+// A test's wait inside a chosen call, on a lock another session holds, as a
+// call of a driver that waits on its server would wait: while
+// KEL_STAND_WAIT_FILE names a file that holds "<entry point> <key>"
+// ("SQLEndTran 4242"), each call of that entry point (SQLEndTran,
+// SQLSetConnectAttr, SQLFreeStmt, SQLDisconnect, SQLGetInfo,
+// SQLNumResultCols) first runs SELECT pg_advisory_xact_lock_shared(<key>) on
+// its connection, which waits while another session holds the advisory
+// lock <key>. As ODBC has it, SQLCancel of a statement ends the wait of a
+// call on that statement, which then fails without being done; the wait of
+// a call on the connection ends only when the lock goes. The file is read
+// at each call, so that a test changes it as it goes; in the shared-memory
+// server too, which inherits the variable.
+class CallWait {
+public:
+    // SQL_SUCCESS when the call goes on. `owner`: the statement of the call,
+    // or its connection.
+    static SQLRETURN Before(const char* entryPoint, SQLHDBC dbc, SQLHANDLE owner = nullptr)
+    {
+        static const char* const path = std::getenv("KEL_STAND_WAIT_FILE");
+        if (path == nullptr || *path == '\0' || dbc == nullptr)
+            return SQL_SUCCESS;
+        std::ifstream file(path);
+        std::string at;
+        long long key = 0;
+        if (!(file >> at >> key) || at != entryPoint)
+            return SQL_SUCCESS;
+        SQLHSTMT stmt = nullptr;
+        if (!Orvalin::Succeeded(Target<AllocHandleFn>("SQLAllocHandle")(SQL_HANDLE_STMT, dbc, &stmt)))
+            return SQL_ERROR;
+        std::u16string text = ToSqlWide("SELECT pg_advisory_xact_lock_shared(" + std::to_string(key) + ")");
+        {
+            std::lock_guard lock(Mutex());
+            Running()[owner == nullptr ? dbc : owner] = stmt;
+        }
+        const SQLRETURN rc =
+            Target<ExecDirectWFn>("SQLExecDirectW")(stmt, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
+        {
+            std::lock_guard lock(Mutex());
+            Running().erase(owner == nullptr ? dbc : owner);
+            Target<FreeHandleFn>("SQLFreeHandle")(SQL_HANDLE_STMT, stmt);
+        }
+        return Orvalin::Succeeded(rc) ? SQL_SUCCESS : SQL_ERROR;
+    }
+    static SQLRETURN Before(const char* entryPoint, SQLHSTMT stmt, bool)
+    {
+        return Before(entryPoint, Known().ConnectionOfStatement(stmt), stmt);
+    }
+    // The cancel of a statement whose call waits.
+    static void Cancel(SQLHSTMT stmt)
+    {
+        std::lock_guard lock(Mutex());
+        if (const auto running = Running().find(stmt); running != Running().end())
+            Target<SQLRETURN(SQL_API*)(SQLHSTMT)>("SQLCancel")(running->second);
+    }
+
+private:
+    static std::mutex& Mutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::unordered_map<SQLHANDLE, SQLHSTMT>& Running()
+    {
+        static std::unordered_map<SQLHANDLE, SQLHSTMT> running;
+        return running;
+    }
+};
+
 using BindParameterFn = SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLSMALLINT, SQLULEN,
                                             SQLSMALLINT, SQLPOINTER, SQLLEN, SQLLEN*);
 
@@ -397,8 +535,6 @@ std::optional<std::u16string> RefusalOfForm(SQLHSTMT stmt, const GivenText& give
     }
     return std::nullopt;
 }
-using AllocHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
-using FreeHandleFn = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE);
 using DisconnectFn = SQLRETURN(SQL_API*)(SQLHDBC);
 
 // Runs the data source's session statement (its schema search path) on a
@@ -789,7 +925,7 @@ DataSourceConfig ConfigOf(const SQLWCHAR* dsn, SQLLEN length, bool connectionStr
 SQLRETURN SetConnectAttribute(const char* name, SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER length)
 {
     const auto real = Target<SQLRETURN(SQL_API*)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER)>(name);
-    if (real == nullptr)
+    if (real == nullptr || CallWait::Before("SQLSetConnectAttr", dbc) != SQL_SUCCESS)
         return SQL_ERROR;
     const SQLRETURN rc = real(dbc, attribute, value, length);
     ServerHold::Instance().At("SQLSetConnectAttrW");
@@ -869,7 +1005,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
 {
     const auto real = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLUSMALLINT)>("SQLFreeStmt");
-    if (real == nullptr)
+    if (real == nullptr || CallWait::Before("SQLFreeStmt", stmt, true) != SQL_SUCCESS)
         return SQL_ERROR;
     const SQLRETURN rc = real(stmt, option);
     ServerHold::Instance().At("SQLFreeStmt");
@@ -885,6 +1021,34 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
     return rc;
 }
 
+SQLRETURN SQL_API SQLCancel(SQLHSTMT stmt)
+{
+    static const auto real = Target<SQLRETURN(SQL_API*)(SQLHSTMT)>("SQLCancel");
+    const SQLRETURN rc = real == nullptr ? SQL_ERROR : real(stmt);
+    CallWait::Cancel(stmt);
+    return rc;
+}
+
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC dbc)
+{
+    static const auto real = Target<DisconnectFn>("SQLDisconnect");
+    if (real == nullptr || CallWait::Before("SQLDisconnect", dbc) != SQL_SUCCESS)
+        return SQL_ERROR;
+    const SQLRETURN rc = real(dbc);
+    ServerHold::Instance().At("SQLDisconnect");
+    return rc;
+}
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count)
+{
+    static const auto real = Target<SQLRETURN(SQL_API*)(SQLHSTMT, SQLSMALLINT*)>("SQLNumResultCols");
+    if (real == nullptr || CallWait::Before("SQLNumResultCols", stmt, true) != SQL_SUCCESS)
+        return SQL_ERROR;
+    const SQLRETURN rc = real(stmt, count);
+    ServerHold::Instance().At("SQLNumResultCols");
+    return rc;
+}
+
 SQLRETURN SQL_API SQLConnectW(SQLHDBC dbc, SQLWCHAR* dsn, SQLSMALLINT dsnLength, SQLWCHAR* user, SQLSMALLINT userLength,
                               SQLWCHAR* password, SQLSMALLINT passwordLength)
 {
@@ -894,6 +1058,7 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC dbc, SQLWCHAR* dsn, SQLSMALLINT dsnLength,
     if (real == nullptr)
         return SQL_ERROR;
     const DataSourceConfig config = ConfigOf(dsn, dsnLength, false);
+    const BusyConnect busy;
     return AfterConnect(dbc, real(dbc, dsn, dsnLength, user, userLength, password, passwordLength), config);
 }
 
@@ -911,6 +1076,8 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR* in, S
 SQLRETURN SQL_API SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value, SQLSMALLINT bufferLength,
                              SQLSMALLINT* length)
 {
+    if (CallWait::Before("SQLGetInfo", dbc) != SQL_SUCCESS)
+        return SQL_ERROR;
     const DataSourceConfig config = Known().ConfigOfConnection(dbc);
     if (const std::string* answer = ConfiguredInfo(config, type))
         return AnswerInfo(*answer, false, value, bufferLength, length);
@@ -922,6 +1089,8 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value, S
 SQLRETURN SQL_API SQLGetInfoW(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value, SQLSMALLINT bufferLength,
                               SQLSMALLINT* length)
 {
+    if (CallWait::Before("SQLGetInfo", dbc) != SQL_SUCCESS)
+        return SQL_ERROR;
     const DataSourceConfig config = Known().ConfigOfConnection(dbc);
     if (const std::string* answer = ConfiguredInfo(config, type))
         return AnswerInfo(*answer, true, value, bufferLength, length);
@@ -1018,7 +1187,7 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINT
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion)
 {
     const auto real = Target<EndTranFn>("SQLEndTran");
-    if (real == nullptr)
+    if (real == nullptr || (type == SQL_HANDLE_DBC && CallWait::Before("SQLEndTran", handle) != SQL_SUCCESS))
         return SQL_ERROR;
     const SQLRETURN rc = real(type, handle, completion);
     ServerHold::Instance().At("SQLEndTran");
