@@ -18,7 +18,7 @@ constexpr const char* kUnableToLoad = "Unable to load meta names from the metada
 }  // namespace
 
 MetaNameContainer::MetaNameContainer(std::shared_ptr<Rdbms::IStatement> statement,
-                                     const Rdbms::IMetadataRepository& settings, std::int32_t kind)
+                                     const Rdbms::IRepositorySettings& settings, std::int32_t kind)
 {
     if (kind != DssColumns)
         throw std::runtime_error("Only DssColumns currently implemented");

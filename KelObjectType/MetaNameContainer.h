@@ -10,7 +10,7 @@
 
 namespace Orvalin::Rdbms {
 class IStatement;
-class IMetadataRepository;
+class IRepositorySettings;
 }  // namespace Orvalin::Rdbms
 
 namespace Orvalin {
@@ -34,7 +34,7 @@ public:
     // statement or a failing read with "Unable to load meta names from the
     // metadata" (the database's failure nested in it); no rule at all with
     // the "No meta names were selected" message.
-    MetaNameContainer(std::shared_ptr<Rdbms::IStatement> statement, const Rdbms::IMetadataRepository& settings,
+    MetaNameContainer(std::shared_ptr<Rdbms::IStatement> statement, const Rdbms::IRepositorySettings& settings,
                       std::int32_t kind);
 
     // Whether some rule's name equals the text, in any case.

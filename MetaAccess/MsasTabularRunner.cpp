@@ -17,7 +17,7 @@
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "ServiceLib/CommandInterpreterProcess.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin {
 

@@ -9,7 +9,7 @@
 
 #include "CommonLib/CString.h"
 #include "MetaAccess/MetaBoundColumns.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin {
 

@@ -15,8 +15,8 @@
 
 #include "CommonLib/CString.h"
 #include "CommonLib/Enumerations.h"
-#include "_COMMON/TemplateTypes.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/TemplateTypes.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin {
 

@@ -27,7 +27,7 @@
 #include "Routine/RoutineTemplates.h"
 #include "Routine/RoutineTextGenerator.h"
 #include "Routine/RoutineTypeDataAccess.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin::Routine {
 namespace {

@@ -18,7 +18,7 @@
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 #include "Routine/RoutineLog.h"
 #include "Routine/RoutineTextGenerator.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin::Routine {
 namespace {

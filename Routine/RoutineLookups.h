@@ -13,7 +13,7 @@
 #include "Routine/GenerateRoutineContext.h"
 #include "Routine/GenerateRoutineTypes.h"
 #include "Routine/RoutineTextGenerator.h"
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 
 namespace Orvalin::Routine {
 

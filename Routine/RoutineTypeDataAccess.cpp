@@ -23,7 +23,7 @@
 #include "DaoLib/Versions/ObjVersionsTable.h"
 #include "DaoLib/Versions/VersionSequenceTable.h"
 #include "Routine/RoutineLog.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin::Routine {
 namespace {

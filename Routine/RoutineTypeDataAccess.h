@@ -16,7 +16,7 @@
 #include "DaoLib/Rows/ScriptRows.h"
 #include "Routine/GenerateRoutineContext.h"
 #include "Routine/GenerateRoutineTypes.h"
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 
 namespace Orvalin::Routine {
 

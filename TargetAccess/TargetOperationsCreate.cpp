@@ -24,7 +24,7 @@
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 
 namespace Orvalin::TargetAccess {
 namespace {

@@ -22,7 +22,7 @@
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 
 namespace Orvalin::TargetAccess {
 namespace {

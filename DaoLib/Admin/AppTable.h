@@ -32,7 +32,7 @@ public:
 // exists.
 class AppTable : public IAppTable {
 public:
-    AppTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    AppTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(const std::wstring& identifier, const std::wstring& version, const std::wstring& name,
                         const std::wstring& description, const std::wstring& status) override;
@@ -48,7 +48,7 @@ private:
     std::int32_t NextAppKey();
     std::int32_t FindAppKey(const std::wstring& identifier, const std::wstring& version, const std::wstring& name);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

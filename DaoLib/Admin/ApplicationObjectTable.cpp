@@ -19,7 +19,7 @@ ApplicationObjectTableRow MakeApplicationObjectTableRow(std::int32_t application
     return row;
 }
 
-ApplicationObjectTable::ApplicationObjectTable(const Rdbms::IMetadataRepository& settings,
+ApplicationObjectTable::ApplicationObjectTable(const Rdbms::IRepositorySettings& settings,
                                                std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

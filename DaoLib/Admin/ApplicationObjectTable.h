@@ -29,7 +29,7 @@ public:
 // The multi-row insert takes the form of the class's RDBMS.
 class ApplicationObjectTable : public IApplicationObjectTable {
 public:
-    ApplicationObjectTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ApplicationObjectTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void InsertAll(const std::vector<ApplicationObjectTableRow>& rows) override;
 
@@ -37,7 +37,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

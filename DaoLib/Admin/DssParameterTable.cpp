@@ -16,7 +16,7 @@ std::wstring NameMatches(const std::wstring& name)
 
 }  // namespace
 
-DssParameterTable::DssParameterTable(const Rdbms::IMetadataRepository& settings,
+DssParameterTable::DssParameterTable(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

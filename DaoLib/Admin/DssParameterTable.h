@@ -37,7 +37,7 @@ public:
 // The same statements on every RDBMS.
 class DssParameterTable : public IDssParameterTable {
 public:
-    DssParameterTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    DssParameterTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(const std::wstring& name, const std::optional<std::wstring>& value,
                 const std::optional<std::wstring>& comments) override;
@@ -53,7 +53,7 @@ public:
 private:
     RowSet Select(const std::wstring& tail);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

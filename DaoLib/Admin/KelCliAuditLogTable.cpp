@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-KelCliAuditLogTable::KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings,
+KelCliAuditLogTable::KelCliAuditLogTable(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -35,7 +35,7 @@ public:
 // write the key and the timestamps in the form of the class's variant.
 class KelCliAuditLogTable : public IKelCliAuditLogTable {
 public:
-    KelCliAuditLogTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    KelCliAuditLogTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void InsertWithParent(std::int32_t parentKey, const std::wstring& name, const std::wstring& description,
                           const SQL_TIMESTAMP_STRUCT& timeStarted, const SQL_TIMESTAMP_STRUCT& timeFinished,
@@ -59,7 +59,7 @@ private:
                    std::int32_t numUpdated, std::int32_t numDeleted);
     std::shared_ptr<IRowSet<KelCliAuditLogTableRow>> Select(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -21,7 +21,7 @@ std::wstring MetaNameMatches(const std::wstring& name)
 
 }  // namespace
 
-MetaNamesTable::MetaNamesTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+MetaNamesTable::MetaNamesTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

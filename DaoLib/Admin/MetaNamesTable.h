@@ -33,7 +33,7 @@ public:
 
 class MetaNamesTable : public IMetaNamesTable {
 public:
-    MetaNamesTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    MetaNamesTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(const std::wstring& object, const std::wstring& defaultCode, const std::wstring& prefix,
                 const std::wstring& postfix, const std::wstring& name) override;
@@ -50,7 +50,7 @@ public:
 private:
     RowSet Select(const std::wstring& filter);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -16,7 +16,7 @@ std::wstring ObjectAndTypeCondition(std::int32_t objectKey, const std::wstring& 
 
 }  // namespace
 
-ObjectAttributesVTable::ObjectAttributesVTable(const Rdbms::IMetadataRepository& settings,
+ObjectAttributesVTable::ObjectAttributesVTable(const Rdbms::IRepositorySettings& settings,
                                                std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

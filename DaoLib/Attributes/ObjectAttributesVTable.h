@@ -30,7 +30,7 @@ public:
 // The same statements on every RDBMS.
 class ObjectAttributesVTable : public IObjectAttributesVTable {
 public:
-    ObjectAttributesVTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ObjectAttributesVTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     RowSet GetByKeyAndType(std::int32_t objectKey, const std::wstring& attributeType) override;
     bool Update(std::int32_t objectKey, std::int32_t versionNumber, const std::wstring& attributeType,
@@ -38,7 +38,7 @@ public:
     bool Delete(std::int32_t objectKey, const std::wstring& attributeType) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

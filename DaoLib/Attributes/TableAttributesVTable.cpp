@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-TableAttributesVTable::TableAttributesVTable(const Rdbms::IMetadataRepository& settings,
+TableAttributesVTable::TableAttributesVTable(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

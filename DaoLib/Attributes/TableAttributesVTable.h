@@ -32,7 +32,7 @@ public:
 
 class TableAttributesVTable : public ITableAttributesVTable {
 public:
-    TableAttributesVTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    TableAttributesVTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     Rows GetByObjKey(std::int32_t objKey) override;
     bool UpdateByObjKey(std::int32_t objKey, std::int32_t versionNo, const std::wstring& attributeType,
@@ -40,7 +40,7 @@ public:
     bool DeleteByObjKey(std::int32_t objKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -53,7 +53,7 @@ std::wstring Upper(const std::wstring& text)
 
 }  // namespace
 
-MetaTabCols::MetaTabCols(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+MetaTabCols::MetaTabCols(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {
     for (const auto& [table, types] : ColumnTableObjectTypes())

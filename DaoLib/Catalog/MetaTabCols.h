@@ -27,7 +27,7 @@ public:
 
 class MetaTabCols : public IMetaTabCols {
 public:
-    MetaTabCols(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    MetaTabCols(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::vector<std::int32_t> GetObjTypesByColumnName(const std::wstring& columnName) override;
     std::vector<std::wstring> GetColumnNamesByObjType(std::int32_t objectTypeKey) override;
@@ -40,7 +40,7 @@ private:
     // table (upper case), or of every column table.
     std::vector<std::pair<std::wstring, std::wstring>> ReadCatalogue(const std::optional<std::wstring>& table);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
     // 'VQ_AGG_COL','VQ_DIM_COL',...: every column table, for an IN list.
     std::wstring m_tableList;

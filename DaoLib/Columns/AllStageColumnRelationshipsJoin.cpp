@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-AllStageColumnRelationshipsJoin::AllStageColumnRelationshipsJoin(const Rdbms::IMetadataRepository& settings,
+AllStageColumnRelationshipsJoin::AllStageColumnRelationshipsJoin(const Rdbms::IRepositorySettings& settings,
                                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

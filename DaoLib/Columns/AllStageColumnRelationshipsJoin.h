@@ -31,7 +31,7 @@ public:
 
 class AllStageColumnRelationshipsJoin : public IAllStageColumnRelationshipsJoin {
 public:
-    AllStageColumnRelationshipsJoin(const Rdbms::IMetadataRepository& settings,
+    AllStageColumnRelationshipsJoin(const Rdbms::IRepositorySettings& settings,
                                     std::shared_ptr<Rdbms::IStatement> statement);
 
     RelatedColumnMap GetHashRelationshipsByObjKey(std::int32_t objKey) override;
@@ -43,7 +43,7 @@ private:
                                                                                           wchar_t relType);
     RelatedColumnMap RelatedColumns(std::int32_t objKey, wchar_t relType);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

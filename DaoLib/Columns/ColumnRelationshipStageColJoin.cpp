@@ -8,7 +8,7 @@
 
 namespace Orvalin::Dao {
 
-ColumnRelationshipStageColJoin::ColumnRelationshipStageColJoin(const Rdbms::IMetadataRepository& settings,
+ColumnRelationshipStageColJoin::ColumnRelationshipStageColJoin(const Rdbms::IRepositorySettings& settings,
                                                                std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -21,14 +21,14 @@ public:
 
 class ColumnRelationshipStageColJoin : public IColumnRelationshipStageColJoin {
 public:
-    ColumnRelationshipStageColJoin(const Rdbms::IMetadataRepository& settings,
+    ColumnRelationshipStageColJoin(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ColumnRelationshipStageColJoinRow>> GetByObjKeyRelColKeyAndRelType(
         std::int32_t objKey, std::int32_t relColKey, wchar_t relType) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -8,7 +8,7 @@
 #include "DaoLib/Factory/MakeDaoClass.h"
 
 namespace Orvalin::Dao {
-ColumnRelationshipTable::ColumnRelationshipTable(const Rdbms::IMetadataRepository& settings,
+ColumnRelationshipTable::ColumnRelationshipTable(const Rdbms::IRepositorySettings& settings,
                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

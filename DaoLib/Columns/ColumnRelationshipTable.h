@@ -43,7 +43,7 @@ public:
 
 class ColumnRelationshipTable : public IColumnRelationshipTable {
 public:
-    ColumnRelationshipTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ColumnRelationshipTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(std::int32_t objKey, std::int32_t colKey, const std::wstring& relType, std::int32_t order,
                 std::int32_t relColKey) override;
@@ -65,7 +65,7 @@ private:
     Rows Select(const std::wstring& condition);
     bool Change(const std::wstring& sql);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -21,7 +21,7 @@ const wchar_t* ArtificialKeyComparison(std::int32_t artificialKeyTest)
 
 }  // namespace
 
-DataVaultRelationshipJoin::DataVaultRelationshipJoin(const Rdbms::IMetadataRepository& settings,
+DataVaultRelationshipJoin::DataVaultRelationshipJoin(const Rdbms::IRepositorySettings& settings,
                                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

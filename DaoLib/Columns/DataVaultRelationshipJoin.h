@@ -24,14 +24,14 @@ public:
 
 class DataVaultRelationshipJoin : public IDataVaultRelationshipJoin {
 public:
-    DataVaultRelationshipJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    DataVaultRelationshipJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<DataVaultRelationshipJoinRow>> GetByTypeKeyColNameAndKeyType(
         std::int32_t objectTypeKey, const std::wstring& colName, wchar_t keyType,
         std::int32_t artificialKeyTest) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-StageColColumnRelationshipJoin::StageColColumnRelationshipJoin(const Rdbms::IMetadataRepository& settings,
+StageColColumnRelationshipJoin::StageColColumnRelationshipJoin(const Rdbms::IRepositorySettings& settings,
                                                                std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

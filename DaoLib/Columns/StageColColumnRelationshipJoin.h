@@ -28,7 +28,7 @@ public:
 
 class StageColColumnRelationshipJoin : public IStageColColumnRelationshipJoin {
 public:
-    StageColColumnRelationshipJoin(const Rdbms::IMetadataRepository& settings,
+    StageColColumnRelationshipJoin(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement);
 
     Rows GetHashRelatedColumnsByObjKeyAndColKey(std::int32_t objKey, std::int32_t colKey) override;
@@ -40,7 +40,7 @@ private:
     Rows Select(const std::wstring& joinCondition, std::int32_t objKey, std::int32_t colKey,
                 const std::wstring& beforeOrder);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

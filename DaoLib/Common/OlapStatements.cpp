@@ -62,7 +62,7 @@ std::wstring UpperLongColumn(DaoClassVariant variant, std::wstring_view column, 
     return text + L")";
 }
 
-std::wstring ObjectItemsQuery(const Rdbms::IMetadataRepository& settings, const std::wstring& selectList,
+std::wstring ObjectItemsQuery(const Rdbms::IRepositorySettings& settings, const std::wstring& selectList,
                               std::wstring_view table, std::wstring_view keyColumn, std::int32_t key)
 {
     const std::wstring& prefix = settings.TablePrefix();
@@ -76,7 +76,7 @@ std::wstring ObjectItemsQuery(const Rdbms::IMetadataRepository& settings, const 
     return sql;
 }
 
-std::wstring SourceNameJoinQuery(const Rdbms::IMetadataRepository& settings, const std::wstring& selectList,
+std::wstring SourceNameJoinQuery(const Rdbms::IRepositorySettings& settings, const std::wstring& selectList,
                                  const SourceNameJoin& join, std::int32_t leftOutKey, std::wstring_view sourceTable,
                                  std::wstring_view sourceColumn)
 {
@@ -88,7 +88,7 @@ std::wstring SourceNameJoinQuery(const Rdbms::IMetadataRepository& settings, con
            std::to_wstring(leftOutKey) + L")" + settings.StatementTerminator();
 }
 
-std::int32_t InsertOlapDatabase(Rdbms::IStatement& statement, const Rdbms::IMetadataRepository& settings,
+std::int32_t InsertOlapDatabase(Rdbms::IStatement& statement, const Rdbms::IRepositorySettings& settings,
                                 DaoClassVariant variant, const std::wstring& table, const std::wstring& columnPrefix,
                                 const std::wstring& name, const std::wstring& description)
 {

@@ -40,7 +40,7 @@ std::wstring UpperLongColumn(DaoClassVariant variant, std::wstring_view column, 
 // joined to the object's row: "SELECT <select list>\nFROM <prefix><table>,
 // <prefix>vq_obj_object\nWHERE <keyColumn> = <key>\nAND <keyColumn> =
 // oo_obj_key" and the terminator.
-std::wstring ObjectItemsQuery(const Rdbms::IMetadataRepository& settings, const std::wstring& selectList,
+std::wstring ObjectItemsQuery(const Rdbms::IRepositorySettings& settings, const std::wstring& selectList,
                               std::wstring_view table, std::wstring_view keyColumn, std::int32_t key);
 
 // The shape of a look-up of the OLAP items that a source table and column
@@ -59,7 +59,7 @@ struct SourceNameJoin {
 // the two join conditions, the source table and column names compared in any
 // letter case, and "AND <objectKeyColumn> NOT IN (<key>)", each condition on
 // a line of its own, then the terminator.
-std::wstring SourceNameJoinQuery(const Rdbms::IMetadataRepository& settings, const std::wstring& selectList,
+std::wstring SourceNameJoinQuery(const Rdbms::IRepositorySettings& settings, const std::wstring& selectList,
                                  const SourceNameJoin& join, std::int32_t leftOutKey, std::wstring_view sourceTable,
                                  std::wstring_view sourceColumn);
 
@@ -70,7 +70,7 @@ std::wstring SourceNameJoinQuery(const Rdbms::IMetadataRepository& settings, con
 // statement, -1 when the read-back gives no row. Teradata names no key it
 // made: the row is found again by its name and description, in any letter
 // case.
-std::int32_t InsertOlapDatabase(Rdbms::IStatement& statement, const Rdbms::IMetadataRepository& settings,
+std::int32_t InsertOlapDatabase(Rdbms::IStatement& statement, const Rdbms::IRepositorySettings& settings,
                                 DaoClassVariant variant, const std::wstring& table, const std::wstring& columnPrefix,
                                 const std::wstring& name, const std::wstring& description);
 

@@ -7,4 +7,4 @@
 #include "RdbmsLib/IConnection.h"
 #include "RdbmsLib/IEnvironment.h"
 #include "RdbmsLib/IStatement.h"
-#include "RdbmsLib/MetadataRepository.h"
+#include "RdbmsLib/RepositorySettings.h"

@@ -58,7 +58,7 @@ const std::wstring& ColumnListOf()
 // come positioned on the first.
 template <typename Row>
 std::shared_ptr<IRowSet<Row>> SelectRows(const std::shared_ptr<Rdbms::IStatement>& statement,
-                                         const Rdbms::IMetadataRepository& settings, std::wstring_view table,
+                                         const Rdbms::IRepositorySettings& settings, std::wstring_view table,
                                          const std::wstring& condition)
 {
     std::wstring sql = L"SELECT " + ColumnListOf<Row>() + L"\nFROM " + settings.TablePrefix();

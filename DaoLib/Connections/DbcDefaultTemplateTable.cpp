@@ -74,7 +74,7 @@ const wchar_t* const CopiedColumns =
 
 }  // namespace
 
-DbcDefaultTemplateTable::DbcDefaultTemplateTable(const Rdbms::IMetadataRepository& settings,
+DbcDefaultTemplateTable::DbcDefaultTemplateTable(const Rdbms::IRepositorySettings& settings,
                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

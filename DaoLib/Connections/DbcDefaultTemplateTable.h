@@ -60,7 +60,7 @@ public:
 // FROM Dual, which the repository's RDBMS type decides.
 class DbcDefaultTemplateTable : public IDbcDefaultTemplateTable {
 public:
-    DbcDefaultTemplateTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    DbcDefaultTemplateTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void InsertByTemplateName(std::int32_t connectionKey, std::int32_t objectTypeKey, const OptionalCode& subType,
                               const std::wstring& templateName, const std::wstring& operationType,
@@ -98,7 +98,7 @@ private:
     RowSet Select(const std::wstring& tail);
     RowSet Orphans(const JoinedTable& kept, const JoinedTable& missing);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

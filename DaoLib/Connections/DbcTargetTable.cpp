@@ -22,7 +22,7 @@ std::wstring NameMatches(const std::wstring& name)
 
 }  // namespace
 
-DbcTargetTable::DbcTargetTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+DbcTargetTable::DbcTargetTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -38,7 +38,7 @@ public:
 // database makes is named and read back in the way of each RDBMS.
 class DbcTargetTable : public IDbcTargetTable {
 public:
-    DbcTargetTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    DbcTargetTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t connectionKey, const std::wstring& name, const OptionalColumns& columns) override;
     RowSet GetByConnectionKeyAndName(std::int32_t connectionKey, const std::wstring& name) override;
@@ -55,7 +55,7 @@ protected:
 private:
     RowSet Select(const std::wstring& filter);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

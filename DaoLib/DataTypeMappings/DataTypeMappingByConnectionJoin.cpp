@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-DataTypeMappingByConnectionJoin::DataTypeMappingByConnectionJoin(const Rdbms::IMetadataRepository& settings,
+DataTypeMappingByConnectionJoin::DataTypeMappingByConnectionJoin(const Rdbms::IRepositorySettings& settings,
                                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -20,13 +20,13 @@ public:
 
 class DataTypeMappingByConnectionJoin : public IDataTypeMappingByConnectionJoin {
 public:
-    DataTypeMappingByConnectionJoin(const Rdbms::IMetadataRepository& settings,
+    DataTypeMappingByConnectionJoin(const Rdbms::IRepositorySettings& settings,
                                     std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t GetDataTypeMappingSetKey(std::int32_t connectionKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -22,7 +22,7 @@ std::wstring OneRowCondition(const std::wstring& key, std::int32_t partNumber, s
 
 }  // namespace
 
-DatabaseTypeAttributesTable::DatabaseTypeAttributesTable(const Rdbms::IMetadataRepository& settings,
+DatabaseTypeAttributesTable::DatabaseTypeAttributesTable(const Rdbms::IRepositorySettings& settings,
                                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -30,7 +30,7 @@ public:
 
 class DatabaseTypeAttributesTable : public IDatabaseTypeAttributesTable {
 public:
-    DatabaseTypeAttributesTable(const Rdbms::IMetadataRepository& settings,
+    DatabaseTypeAttributesTable(const Rdbms::IRepositorySettings& settings,
                                 std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(const std::wstring& key, std::int32_t partNumber, std::int32_t databaseType,
@@ -46,7 +46,7 @@ public:
 private:
     std::shared_ptr<IRowSet<DatabaseTypeAttributesTableRow>> Select(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

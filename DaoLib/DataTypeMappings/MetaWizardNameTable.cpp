@@ -10,7 +10,7 @@
 
 namespace Orvalin::Dao {
 
-MetaWizardNameTable::MetaWizardNameTable(const Rdbms::IMetadataRepository& settings,
+MetaWizardNameTable::MetaWizardNameTable(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

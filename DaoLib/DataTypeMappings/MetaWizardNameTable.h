@@ -46,7 +46,7 @@ public:
 
 class MetaWizardNameTable : public IMetaWizardNameTable {
 public:
-    MetaWizardNameTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    MetaWizardNameTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t ruleKey, std::int32_t setKey, const MetaWizardNameValues& values) override;
     std::shared_ptr<IRowSet<MetaWizardNameTableRow>> GetBySetKey(std::int32_t setKey) override;
@@ -68,7 +68,7 @@ private:
     std::shared_ptr<IRowSet<MetaWizardNameTableRow>> Select(const std::wstring& condition);
     bool Delete(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -16,7 +16,7 @@ std::wstring NameCondition(const std::wstring& name)
 
 }  // namespace
 
-MetaWizardSetTable::MetaWizardSetTable(const Rdbms::IMetadataRepository& settings,
+MetaWizardSetTable::MetaWizardSetTable(const Rdbms::IRepositorySettings& settings,
                                        std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -31,7 +31,7 @@ public:
 
 class MetaWizardSetTable : public IMetaWizardSetTable {
 public:
-    MetaWizardSetTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    MetaWizardSetTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(const std::wstring& name, const std::wstring& description) override;
     std::shared_ptr<IRowSet<MetaWizardSetTableRow>> GetAll() override;
@@ -48,7 +48,7 @@ protected:
 private:
     std::shared_ptr<IRowSet<MetaWizardSetTableRow>> Select(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

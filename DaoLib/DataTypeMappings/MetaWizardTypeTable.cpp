@@ -10,7 +10,7 @@
 
 namespace Orvalin::Dao {
 
-MetaWizardTypeTable::MetaWizardTypeTable(const Rdbms::IMetadataRepository& settings,
+MetaWizardTypeTable::MetaWizardTypeTable(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -46,7 +46,7 @@ public:
 
 class MetaWizardTypeTable : public IMetaWizardTypeTable {
 public:
-    MetaWizardTypeTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    MetaWizardTypeTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t setKey, const MetaWizardTypeValues& values) override;
     std::shared_ptr<IRowSet<MetaWizardTypeTableRow>> GetBySetKey(std::int32_t setKey) override;
@@ -62,7 +62,7 @@ private:
     std::shared_ptr<IRowSet<MetaWizardTypeTableRow>> Select(const std::wstring& condition);
     bool Change(const std::wstring& sql);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

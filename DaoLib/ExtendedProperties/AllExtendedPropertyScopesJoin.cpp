@@ -9,7 +9,7 @@
 
 namespace Orvalin::Dao {
 
-AllExtendedPropertyScopesJoin::AllExtendedPropertyScopesJoin(const Rdbms::IMetadataRepository& settings,
+AllExtendedPropertyScopesJoin::AllExtendedPropertyScopesJoin(const Rdbms::IRepositorySettings& settings,
                                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -21,13 +21,13 @@ public:
 
 class AllExtendedPropertyScopesJoin : public IAllExtendedPropertyScopesJoin {
 public:
-    AllExtendedPropertyScopesJoin(const Rdbms::IMetadataRepository& settings,
+    AllExtendedPropertyScopesJoin(const Rdbms::IRepositorySettings& settings,
                                   std::shared_ptr<Rdbms::IStatement> statement);
 
     std::vector<IExtPropScopeTable::Scope> GetScopesForDefKey(std::int32_t definitionKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -47,7 +47,7 @@ std::wstring ConnectionTypeCondition(wchar_t connectionType)
     return L"= " + QuoteSqlString(std::wstring(1, connectionType));
 }
 
-ExtPropDefScopeJoin::ExtPropDefScopeJoin(const Rdbms::IMetadataRepository& settings,
+ExtPropDefScopeJoin::ExtPropDefScopeJoin(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -49,7 +49,7 @@ public:
 
 class ExtPropDefScopeJoin : public IExtPropDefScopeJoin {
 public:
-    ExtPropDefScopeJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ExtPropDefScopeJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::optional<std::int32_t> GetEnabledExtPropDefKeyByVariableName(const std::wstring& variableName,
                                                                       ConnectionTypeScope scope) override;
@@ -62,7 +62,7 @@ private:
     std::optional<std::int32_t> Lookup(const std::wstring& variableName, const std::wstring& connectionCondition,
                                        const std::wstring& databaseCondition, const std::wstring& objectCondition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

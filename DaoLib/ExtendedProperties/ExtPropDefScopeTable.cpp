@@ -16,7 +16,7 @@ std::wstring PairCondition(std::int32_t definitionKey, std::int32_t scopeId)
 
 }  // namespace
 
-ExtPropDefScopeTable::ExtPropDefScopeTable(const Rdbms::IMetadataRepository& settings,
+ExtPropDefScopeTable::ExtPropDefScopeTable(const Rdbms::IRepositorySettings& settings,
                                            std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -29,7 +29,7 @@ public:
 // The same statements on every RDBMS.
 class ExtPropDefScopeTable : public IExtPropDefScopeTable {
 public:
-    ExtPropDefScopeTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ExtPropDefScopeTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(std::int32_t definitionKey, std::int32_t scopeId) override;
     void InsertAll(std::int32_t definitionKey, const std::vector<std::int32_t>& scopeIds) override;
@@ -41,7 +41,7 @@ public:
 private:
     RowSet Select(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

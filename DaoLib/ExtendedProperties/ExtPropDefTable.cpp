@@ -18,7 +18,7 @@ const wchar_t* MaskText(bool masked)
 
 }  // namespace
 
-ExtPropDefTable::ExtPropDefTable(const Rdbms::IMetadataRepository& settings,
+ExtPropDefTable::ExtPropDefTable(const Rdbms::IRepositorySettings& settings,
                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -39,7 +39,7 @@ public:
 // back the key in the form of the class's RDBMS.
 class ExtPropDefTable : public IExtPropDefTable {
 public:
-    ExtPropDefTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ExtPropDefTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t InsertWithOrder(const std::wstring& variableName, const std::wstring& displayName,
                                  const std::wstring& description, bool masked, std::int32_t order) override;
@@ -59,7 +59,7 @@ private:
     std::int32_t InsertRow(const std::wstring& variableName, const std::wstring& displayName,
                            const std::wstring& description, bool masked, const std::wstring& orderText);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -11,7 +11,7 @@ constexpr std::int32_t IndexObjectType = 10;
 
 }  // namespace
 
-ExtPropValueJoin::ExtPropValueJoin(const Rdbms::IMetadataRepository& settings,
+ExtPropValueJoin::ExtPropValueJoin(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

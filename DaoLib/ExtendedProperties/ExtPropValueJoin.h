@@ -31,7 +31,7 @@ public:
 
 class ExtPropValueJoin : public IExtPropValueJoin {
 public:
-    ExtPropValueJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ExtPropValueJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     RowSet GetForConnectionType(std::int32_t objectKey, wchar_t connectionType) override;
     RowSet GetForDatabaseType(std::int32_t objectKey, std::int32_t databaseType) override;
@@ -43,7 +43,7 @@ private:
     RowSet Select(std::int32_t objectKey, const std::wstring& connectionCondition,
                   const std::wstring& databaseCondition, const std::wstring& objectCondition, bool withIndexes);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

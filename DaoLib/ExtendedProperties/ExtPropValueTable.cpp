@@ -24,7 +24,7 @@ bool IsDecimalInteger(const std::wstring& text)
 
 }  // namespace
 
-ExtPropValueTable::ExtPropValueTable(const Rdbms::IMetadataRepository& settings,
+ExtPropValueTable::ExtPropValueTable(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

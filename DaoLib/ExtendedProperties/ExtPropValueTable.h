@@ -46,7 +46,7 @@ public:
 // The same statements on every RDBMS.
 class ExtPropValueTable : public IExtPropValueTable {
 public:
-    ExtPropValueTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ExtPropValueTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     RowSet GetOrphansByDefKey() override;
     RowSet GetOrphansByObjKey() override;
@@ -67,7 +67,7 @@ private:
     std::wstring DefinitionOfName(const std::wstring& variableName) const;
     void Run(const std::wstring& sql);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -29,7 +29,7 @@ std::wstring InList(const std::vector<std::wstring>& items, int rdbmsType)
 
 }  // namespace
 
-ListDefinedExtendedPropertiesJoin::ListDefinedExtendedPropertiesJoin(const Rdbms::IMetadataRepository& settings,
+ListDefinedExtendedPropertiesJoin::ListDefinedExtendedPropertiesJoin(const Rdbms::IRepositorySettings& settings,
                                                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

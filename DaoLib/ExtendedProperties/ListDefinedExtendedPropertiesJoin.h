@@ -32,7 +32,7 @@ public:
 
 class ListDefinedExtendedPropertiesJoin : public IListDefinedExtendedPropertiesJoin {
 public:
-    ListDefinedExtendedPropertiesJoin(const Rdbms::IMetadataRepository& settings,
+    ListDefinedExtendedPropertiesJoin(const Rdbms::IRepositorySettings& settings,
                                       std::shared_ptr<Rdbms::IStatement> statement);
 
     RowSet GetAll() override;
@@ -44,7 +44,7 @@ public:
 private:
     std::wstring Source() const;
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

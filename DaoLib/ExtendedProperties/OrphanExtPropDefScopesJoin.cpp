@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-OrphanExtPropDefScopesJoin::OrphanExtPropDefScopesJoin(const Rdbms::IMetadataRepository& settings,
+OrphanExtPropDefScopesJoin::OrphanExtPropDefScopesJoin(const Rdbms::IRepositorySettings& settings,
                                                        std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -22,7 +22,7 @@ public:
 
 class OrphanExtPropDefScopesJoin : public IOrphanExtPropDefScopesJoin {
 public:
-    OrphanExtPropDefScopesJoin(const Rdbms::IMetadataRepository& settings,
+    OrphanExtPropDefScopesJoin(const Rdbms::IRepositorySettings& settings,
                                std::shared_ptr<Rdbms::IStatement> statement);
 
     RowSet GetOrphanDefKeys() override;
@@ -31,7 +31,7 @@ public:
 private:
     RowSet Orphans(const wchar_t* column, const wchar_t* keyColumn, const wchar_t* table);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -10,7 +10,7 @@
 #include "DaoLib/Common/RdbmsClass.h"
 
 namespace Orvalin::Rdbms {
-class IMetadataRepository;
+class IRepositorySettings;
 class IStatement;
 }  // namespace Orvalin::Rdbms
 
@@ -101,7 +101,7 @@ struct DaoKindInterface;
 // What a kind's Make function receives: the factory's settings, the statement
 // the object works on (always set) and the class chosen by the kind's rule.
 struct DaoBuildArgs {
-    const Rdbms::IMetadataRepository& settings;
+    const Rdbms::IRepositorySettings& settings;
     std::shared_ptr<Rdbms::IStatement> statement;
     DaoClassVariant variant;
 };

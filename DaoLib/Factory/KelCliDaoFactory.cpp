@@ -56,7 +56,7 @@ DaoClassVariant SelectDaoClass(DaoRule rule, std::int32_t rdbmsType)
 
 namespace Orvalin::KelCli {
 
-KelCliDaoFactory::KelCliDaoFactory(const Rdbms::MetadataRepository& settings,
+KelCliDaoFactory::KelCliDaoFactory(const Rdbms::RepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IConnection> connection)
     : m_settings(settings), m_activeConnection(std::move(connection))
 {

@@ -8,7 +8,7 @@ namespace Orvalin::KelCli {
 
 class KelCliDaoFactory : public Dao::MetadataDaoFactory {
 public:
-    KelCliDaoFactory(const Rdbms::MetadataRepository& settings, std::shared_ptr<Rdbms::IConnection> connection);
+    KelCliDaoFactory(const Rdbms::RepositorySettings& settings, std::shared_ptr<Rdbms::IConnection> connection);
     ~KelCliDaoFactory() override;
 
 #define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \
@@ -17,7 +17,7 @@ public:
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
-    const Rdbms::IMetadataRepository& GetSettings() const override
+    const Rdbms::IRepositorySettings& GetSettings() const override
     {
         return m_settings;
     }
@@ -35,7 +35,7 @@ private:
     Dao::DaoBuildArgs PrepareCreate(Dao::DaoKind kind, const std::shared_ptr<Rdbms::IStatement>& statement) const;
     Dao::DaoBuildArgs PreparePooled(Dao::DaoKind kind, Rdbms::PooledConnection& holder) const;
 
-    Rdbms::MetadataRepository m_settings;
+    Rdbms::RepositorySettings m_settings;
     std::shared_ptr<Rdbms::IConnection> m_activeConnection;
 };
 

@@ -72,7 +72,7 @@ DaoInterfacePtr<K> MakeDaoClass(const DaoBuildArgs& args)
 // factory): std::runtime_error "Unsupported metadata repository type" for
 // any type but 2 to 5.
 template <typename Kind>
-std::unique_ptr<Kind> CreateRdbmsClass(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<Kind> CreateRdbmsClass(const Rdbms::IRepositorySettings& settings,
                                        std::shared_ptr<Rdbms::IStatement> statement)
 {
     using V = DaoClassVariant;

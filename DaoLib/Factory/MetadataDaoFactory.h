@@ -24,7 +24,7 @@ public:
 #include "DaoLib/Factory/DaoKinds.def"
 #undef KEL_DAO_KIND
 
-    virtual const Rdbms::IMetadataRepository& GetSettings() const = 0;
+    virtual const Rdbms::IRepositorySettings& GetSettings() const = 0;
     virtual std::shared_ptr<Rdbms::IConnection> GetActiveConnection() const = 0;
 };
 

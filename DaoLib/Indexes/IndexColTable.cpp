@@ -43,7 +43,7 @@ std::wstring ColumnAssignments(std::int32_t columnNumber, const std::wstring& co
 
 }  // namespace
 
-IndexColTable::IndexColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+IndexColTable::IndexColTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -67,7 +67,7 @@ public:
 
 class IndexColTable : public IIndexColTable {
 public:
-    IndexColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    IndexColTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t objectKey, std::int32_t indexKey, std::int32_t columnNumber,
                         const std::wstring& column, const std::wstring& foreignTable, const std::wstring& foreignColumn,
@@ -114,7 +114,7 @@ private:
     std::shared_ptr<IRowSet<IndexColTableRow>> Select(const std::wstring& condition);
     bool Change(const std::wstring& sql);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -48,7 +48,7 @@ std::wstring Assignments(std::int32_t versionNumber, std::optional<std::int32_t>
 
 }  // namespace
 
-IndexColVTable::IndexColVTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+IndexColVTable::IndexColVTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

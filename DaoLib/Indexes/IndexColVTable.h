@@ -51,7 +51,7 @@ public:
 
 class IndexColVTable : public IIndexColVTable {
 public:
-    IndexColVTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    IndexColVTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t versionNumber, std::int32_t objectKey, std::int32_t indexKey,
                         std::int32_t columnNumber, const std::wstring& column, const std::wstring& foreignTable,
@@ -77,7 +77,7 @@ private:
     std::shared_ptr<IRowSet<IndexColVTableRow>> Select(const std::wstring& condition);
     bool Change(const std::wstring& sql);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -119,7 +119,7 @@ std::wstring IndexHeaderAssignments(const std::vector<IndexHeaderColumnText>& co
     return JoinWithCommaSpace(assignments);
 }
 
-IndexHeaderTable::IndexHeaderTable(const Rdbms::IMetadataRepository& settings,
+IndexHeaderTable::IndexHeaderTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

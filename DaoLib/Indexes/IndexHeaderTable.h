@@ -121,7 +121,7 @@ public:
 
 class IndexHeaderTable : public IIndexHeaderTable {
 public:
-    IndexHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    IndexHeaderTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool InsertTableIndex(std::int32_t objectKey, std::int32_t indexKey, const std::wstring& indexName,
                           const std::wstring& tableName) override;
@@ -169,7 +169,7 @@ private:
     bool Update(const std::wstring& assignments, const std::wstring& condition);
     bool Delete(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -8,7 +8,7 @@
 namespace Orvalin::Dao {
 namespace {}  // namespace
 
-IndexHeaderVTable::IndexHeaderVTable(const Rdbms::IMetadataRepository& settings,
+IndexHeaderVTable::IndexHeaderVTable(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

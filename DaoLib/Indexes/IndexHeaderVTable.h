@@ -48,7 +48,7 @@ public:
 
 class IndexHeaderVTable : public IIndexHeaderVTable {
 public:
-    IndexHeaderVTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    IndexHeaderVTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool Insert(const IndexHeaderVColumnValues& values) override;
     std::shared_ptr<IRowSet<IndexHeaderVTableRow>> SelectByObjKey(std::int32_t objectKey) override;
@@ -74,7 +74,7 @@ private:
                 const std::wstring& condition);
     bool Delete(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

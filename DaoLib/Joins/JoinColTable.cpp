@@ -20,7 +20,7 @@ std::wstring ObjKeyCondition(std::int32_t objKey)
 
 }  // namespace
 
-JoinColTable::JoinColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+JoinColTable::JoinColTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

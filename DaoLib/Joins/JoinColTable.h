@@ -38,7 +38,7 @@ public:
 
 class JoinColTable : public IJoinColTable {
 public:
-    JoinColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    JoinColTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool HasAnyNonTransformationAggregateColumnsByObjKey(std::int32_t objKey) override;
     bool HasAnyNonTransformationNonAggregateColumnsByObjKey(std::int32_t objKey) override;
@@ -53,7 +53,7 @@ private:
     Rows Select(const std::wstring& condition);
     bool HasNonTransformationColumns(std::int32_t objKey, const std::wstring& aggregateCondition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -21,13 +21,13 @@ public:
 
 class JoinTabTable : public IJoinTabTable {
 public:
-    JoinTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    JoinTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<JoinTabTableRow>> GetByObjKey(std::int32_t objKey) override;
     void UpdateDbTimestampsByObjKey(std::int32_t objKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

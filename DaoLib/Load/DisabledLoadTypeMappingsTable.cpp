@@ -35,7 +35,7 @@ DisabledLoadTypeMappingsTableRow MakeDisabledLoadTypeMappingsTableRow(std::int32
     return row;
 }
 
-DisabledLoadTypeMappingsTable::DisabledLoadTypeMappingsTable(const Rdbms::IMetadataRepository& settings,
+DisabledLoadTypeMappingsTable::DisabledLoadTypeMappingsTable(const Rdbms::IRepositorySettings& settings,
                                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

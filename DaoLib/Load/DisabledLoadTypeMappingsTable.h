@@ -35,7 +35,7 @@ public:
 // takes the form of the class's RDBMS.
 class DisabledLoadTypeMappingsTable : public IDisabledLoadTypeMappingsTable {
 public:
-    DisabledLoadTypeMappingsTable(const Rdbms::IMetadataRepository& settings,
+    DisabledLoadTypeMappingsTable(const Rdbms::IRepositorySettings& settings,
                                   std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<DisabledLoadTypeMappingsTableRow>> List() override;
@@ -46,7 +46,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-ListLoadTablesLoadingFromDwJoin::ListLoadTablesLoadingFromDwJoin(const Rdbms::IMetadataRepository& settings,
+ListLoadTablesLoadingFromDwJoin::ListLoadTablesLoadingFromDwJoin(const Rdbms::IRepositorySettings& settings,
                                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

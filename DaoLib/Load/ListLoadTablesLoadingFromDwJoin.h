@@ -25,7 +25,7 @@ public:
 
 class ListLoadTablesLoadingFromDwJoin : public IListLoadTablesLoadingFromDwJoin {
 public:
-    ListLoadTablesLoadingFromDwJoin(const Rdbms::IMetadataRepository& settings,
+    ListLoadTablesLoadingFromDwJoin(const Rdbms::IRepositorySettings& settings,
                                     std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ListLoadTablesLoadingFromDwJoinRow>> List(const std::wstring& sourceTable,
@@ -33,7 +33,7 @@ public:
                                                                       std::int32_t defaultConnectionKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

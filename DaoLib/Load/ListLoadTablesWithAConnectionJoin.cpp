@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-ListLoadTablesWithAConnectionJoin::ListLoadTablesWithAConnectionJoin(const Rdbms::IMetadataRepository& settings,
+ListLoadTablesWithAConnectionJoin::ListLoadTablesWithAConnectionJoin(const Rdbms::IRepositorySettings& settings,
                                                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

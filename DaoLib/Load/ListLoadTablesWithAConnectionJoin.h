@@ -20,13 +20,13 @@ public:
 
 class ListLoadTablesWithAConnectionJoin : public IListLoadTablesWithAConnectionJoin {
 public:
-    ListLoadTablesWithAConnectionJoin(const Rdbms::IMetadataRepository& settings,
+    ListLoadTablesWithAConnectionJoin(const Rdbms::IRepositorySettings& settings,
                                       std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ListLoadTablesWithAConnectionJoinRow>> List(std::int32_t loadTableKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

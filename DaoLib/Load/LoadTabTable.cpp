@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-LoadTabTable::LoadTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+LoadTabTable::LoadTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -30,7 +30,7 @@ public:
 
 class LoadTabTable : public ILoadTabTable {
 public:
-    LoadTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    LoadTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<LoadTabTableRow>> GetByKey(std::int32_t key) override;
     std::shared_ptr<IRowSet<LoadTabTableRow>> GetByName(const std::wstring& name) override;
@@ -43,7 +43,7 @@ public:
 private:
     std::shared_ptr<IRowSet<LoadTabTableRow>> Select(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

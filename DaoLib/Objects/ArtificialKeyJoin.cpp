@@ -26,7 +26,7 @@ bool HasArtificialKey(std::int32_t objectTypeKey)
 
 }  // namespace
 
-ArtificialKeyJoin::ArtificialKeyJoin(const Rdbms::IMetadataRepository& settings,
+ArtificialKeyJoin::ArtificialKeyJoin(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -23,13 +23,13 @@ public:
 
 class ArtificialKeyJoin : public IArtificialKeyJoin {
 public:
-    ArtificialKeyJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ArtificialKeyJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ArtificialKeyJoinRow>> GetArtificialKeyColumnsByObjKey(std::int32_t objectTypeKey,
                                                                                    std::int32_t objKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -33,7 +33,7 @@ std::wstring SelectUsage(const DeprecatedSubType& subType, const std::wstring& p
 
 }  // namespace
 
-FindDeprecatedObjectUsageJoin::FindDeprecatedObjectUsageJoin(const Rdbms::IMetadataRepository& settings,
+FindDeprecatedObjectUsageJoin::FindDeprecatedObjectUsageJoin(const Rdbms::IRepositorySettings& settings,
                                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

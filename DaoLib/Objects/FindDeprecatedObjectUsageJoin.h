@@ -23,7 +23,7 @@ public:
 
 class FindDeprecatedObjectUsageJoin : public IFindDeprecatedObjectUsageJoin {
 public:
-    FindDeprecatedObjectUsageJoin(const Rdbms::IMetadataRepository& settings,
+    FindDeprecatedObjectUsageJoin(const Rdbms::IRepositorySettings& settings,
                                   std::shared_ptr<Rdbms::IStatement> statement);
 
     std::vector<FindDeprecatedObjectUsageJoinRow> GetAll() override;
@@ -32,7 +32,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

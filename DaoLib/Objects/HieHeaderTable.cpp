@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-HieHeaderTable::HieHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+HieHeaderTable::HieHeaderTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

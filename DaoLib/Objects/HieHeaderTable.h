@@ -29,7 +29,7 @@ public:
 
 class HieHeaderTable : public IHieHeaderTable {
 public:
-    HieHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    HieHeaderTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     Rows GetByHieKey(std::int32_t hieKey) override;
     Rows GetByObjKey(std::int32_t objKey) override;
@@ -40,7 +40,7 @@ public:
 private:
     Rows Select(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

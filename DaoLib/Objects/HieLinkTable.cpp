@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-HieLinkTable::HieLinkTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+HieLinkTable::HieLinkTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -21,13 +21,13 @@ public:
 
 class HieLinkTable : public IHieLinkTable {
 public:
-    HieLinkTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    HieLinkTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     Rows GetByHieKey(std::int32_t hieKey) override;
     Rows GetByObjKey(std::int32_t objKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

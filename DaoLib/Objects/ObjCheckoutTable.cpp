@@ -11,7 +11,7 @@ constexpr std::int32_t IndexTypeKey = 10;
 
 }  // namespace
 
-ObjCheckoutTable::ObjCheckoutTable(const Rdbms::IMetadataRepository& settings,
+ObjCheckoutTable::ObjCheckoutTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

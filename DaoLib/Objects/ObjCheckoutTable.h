@@ -28,7 +28,7 @@ public:
 
 class ObjCheckoutTable : public IObjCheckoutTable {
 public:
-    ObjCheckoutTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ObjCheckoutTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     Rows GetByObjKey(std::int32_t objKey) override;
     Rows GetByObjectTypeAndName(std::int32_t objTypeKey, const std::wstring& objName) override;
@@ -36,7 +36,7 @@ public:
     bool DeleteByObjKey(std::int32_t objKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -19,7 +19,7 @@ std::wstring ClassText(wchar_t typeClass)
 
 }  // namespace
 
-ObjTypeTable::ObjTypeTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+ObjTypeTable::ObjTypeTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -37,7 +37,7 @@ public:
 
 class ObjTypeTable : public IObjTypeTable {
 public:
-    ObjTypeTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ObjTypeTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(std::int32_t typeKey, const OptionalColumns& values) override;
     Rows GetAll() override;
@@ -52,7 +52,7 @@ private:
     // rest follows the table name.
     Rows Select(const std::wstring& rest);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

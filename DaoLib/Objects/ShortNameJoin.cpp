@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-ShortNameJoin::ShortNameJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+ShortNameJoin::ShortNameJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

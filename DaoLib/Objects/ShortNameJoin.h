@@ -24,7 +24,7 @@ public:
 
 class ShortNameJoin : public IShortNameJoin {
 public:
-    ShortNameJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ShortNameJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ShortNameJoinRow>> GetByShortName(const std::wstring& shortName,
                                                               const std::optional<std::wstring>& excludedName,
@@ -32,7 +32,7 @@ public:
                                                               const std::wstring& columnPrefix) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-ViewReplTable::ViewReplTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+ViewReplTable::ViewReplTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -23,7 +23,7 @@ public:
 
 class ViewReplTable : public IViewReplTable {
 public:
-    ViewReplTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ViewReplTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     RowSet GetByObjectKey(std::int32_t objectKey) override;
     RowSet GetByReplicationKey(std::int32_t replicationKey) override;
@@ -31,7 +31,7 @@ public:
 private:
     RowSet Select(const wchar_t* keyColumn, std::int32_t key);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -20,12 +20,12 @@ public:
 
 class ViewTabTable : public IViewTabTable {
 public:
-    ViewTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ViewTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     RowSet GetByObjectKey(std::int32_t objectKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

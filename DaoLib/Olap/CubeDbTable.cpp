@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-CubeDbTable::CubeDbTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+CubeDbTable::CubeDbTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -25,7 +25,7 @@ public:
 // the same everywhere.
 class CubeDbTable : public ICubeDbTable {
 public:
-    CubeDbTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    CubeDbTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(const std::wstring& name, const std::wstring& description) override;
     std::shared_ptr<IRowSet<CubeDbTableRow>> GetByName(const std::wstring& name) override;
@@ -34,7 +34,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

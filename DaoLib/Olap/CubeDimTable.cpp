@@ -34,7 +34,7 @@ bool IsCubeKeyList(const std::wstring& keys)
 
 }  // namespace
 
-CubeDimTable::CubeDimTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+CubeDimTable::CubeDimTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -30,7 +30,7 @@ public:
 
 class CubeDimTable : public ICubeDimTable {
 public:
-    CubeDimTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    CubeDimTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<CubeDimTableRow>> ListByObject(std::int32_t cubeKey) override;
     std::shared_ptr<IRowSet<CubeDimTableRow>> GetByName(std::int32_t cubeKey, const std::wstring& name) override;
@@ -38,7 +38,7 @@ public:
                             const std::wstring& name) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-CubeHieTable::CubeHieTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+CubeHieTable::CubeHieTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -25,13 +25,13 @@ public:
 
 class CubeHieTable : public ICubeHieTable {
 public:
-    CubeHieTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    CubeHieTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<CubeHieTableRow>> GetByName(std::int32_t cubeKey, const std::wstring& name,
                                                         std::optional<std::int32_t> cubeDimensionKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -9,7 +9,7 @@
 
 namespace Orvalin::Dao {
 
-CubeTabTable::CubeTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+CubeTabTable::CubeTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -27,7 +27,7 @@ public:
 
 class CubeTabTable : public ICubeTabTable {
 public:
-    CubeTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    CubeTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<CubeTabTableRow>> GetByObject(std::int32_t cubeKey) override;
     std::shared_ptr<IRowSet<CubeTabTableRow>> GetByObjects(const std::vector<std::int32_t>& cubeKeys) override;
@@ -35,7 +35,7 @@ public:
                     std::optional<std::int32_t> databaseKey, std::optional<std::int32_t> sourceKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

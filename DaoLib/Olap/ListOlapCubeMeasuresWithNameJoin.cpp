@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-ListOlapCubeMeasuresWithNameJoin::ListOlapCubeMeasuresWithNameJoin(const Rdbms::IMetadataRepository& settings,
+ListOlapCubeMeasuresWithNameJoin::ListOlapCubeMeasuresWithNameJoin(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -26,7 +26,7 @@ public:
 
 class ListOlapCubeMeasuresWithNameJoin : public IListOlapCubeMeasuresWithNameJoin {
 public:
-    ListOlapCubeMeasuresWithNameJoin(const Rdbms::IMetadataRepository& settings,
+    ListOlapCubeMeasuresWithNameJoin(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ListOlapCubeMeasuresWithNameJoinRow>> List(std::int32_t leftOutObjectKey,
@@ -34,7 +34,7 @@ public:
                                                                        const std::wstring& sourceColumn) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

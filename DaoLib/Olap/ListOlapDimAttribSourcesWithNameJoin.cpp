@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-ListOlapDimAttribSourcesWithNameJoin::ListOlapDimAttribSourcesWithNameJoin(const Rdbms::IMetadataRepository& settings,
+ListOlapDimAttribSourcesWithNameJoin::ListOlapDimAttribSourcesWithNameJoin(const Rdbms::IRepositorySettings& settings,
                                                                            std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -23,7 +23,7 @@ public:
 
 class ListOlapDimAttribSourcesWithNameJoin : public IListOlapDimAttribSourcesWithNameJoin {
 public:
-    ListOlapDimAttribSourcesWithNameJoin(const Rdbms::IMetadataRepository& settings,
+    ListOlapDimAttribSourcesWithNameJoin(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ListOlapDimAttribSourcesWithNameJoinRow>> List(std::int32_t leftOutObjectKey,
@@ -31,7 +31,7 @@ public:
                                                                            const std::wstring& sourceColumn) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-OlapCubeActTable::OlapCubeActTable(const Rdbms::IMetadataRepository& settings,
+OlapCubeActTable::OlapCubeActTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

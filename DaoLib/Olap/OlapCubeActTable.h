@@ -21,13 +21,13 @@ public:
 
 class OlapCubeActTable : public IOlapCubeActTable {
 public:
-    OlapCubeActTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    OlapCubeActTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<OlapCubeActTableRow>> GetByNames(const std::wstring& cubeName,
                                                              const std::wstring& actionName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-OlapCubeDimTable::OlapCubeDimTable(const Rdbms::IMetadataRepository& settings,
+OlapCubeDimTable::OlapCubeDimTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -25,7 +25,7 @@ public:
 
 class OlapCubeDimTable : public IOlapCubeDimTable {
 public:
-    OlapCubeDimTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    OlapCubeDimTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<OlapCubeDimTableRow>> ListByObject(std::int32_t cubeKey) override;
     std::shared_ptr<IRowSet<OlapCubeDimTableRow>> GetByNames(const std::wstring& cubeName,
@@ -33,7 +33,7 @@ public:
                                                              const std::wstring& cubeDimensionName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

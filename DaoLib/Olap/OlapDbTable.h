@@ -26,7 +26,7 @@ public:
 // takes the form of each RDBMS too (Teradata that of Oracle).
 class OlapDbTable : public IOlapDbTable {
 public:
-    OlapDbTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    OlapDbTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(const std::wstring& name, const std::wstring& description) override;
     std::shared_ptr<IRowSet<OlapDbTableRow>> GetByKey(std::int32_t key) override;
@@ -36,7 +36,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

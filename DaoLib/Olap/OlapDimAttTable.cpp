@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-OlapDimAttTable::OlapDimAttTable(const Rdbms::IMetadataRepository& settings,
+OlapDimAttTable::OlapDimAttTable(const Rdbms::IRepositorySettings& settings,
                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -36,7 +36,7 @@ public:
 
 class OlapDimAttTable : public IOlapDimAttTable {
 public:
-    OlapDimAttTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    OlapDimAttTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<OlapDimAttObjObjectJoinRow>> ListByObject(std::int32_t objectKey) override;
     std::shared_ptr<IRowSet<OlapDimAttTableRow>> GetByObjectAndName(const std::wstring& objectName,
@@ -52,7 +52,7 @@ public:
 private:
     void UpdateColumnKey(const wchar_t* keyColumn, const std::wstring& columnName, std::int32_t attributeKey);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

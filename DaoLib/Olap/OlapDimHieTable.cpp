@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-OlapDimHieTable::OlapDimHieTable(const Rdbms::IMetadataRepository& settings,
+OlapDimHieTable::OlapDimHieTable(const Rdbms::IRepositorySettings& settings,
                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

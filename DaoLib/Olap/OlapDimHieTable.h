@@ -22,14 +22,14 @@ public:
 
 class OlapDimHieTable : public IOlapDimHieTable {
 public:
-    OlapDimHieTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    OlapDimHieTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<OlapDimHieTableRow>> GetByNames(const std::wstring& dimensionName,
                                                             const std::wstring& sourceTable,
                                                             const std::wstring& hierarchyName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-OlapMgpMeaTable::OlapMgpMeaTable(const Rdbms::IMetadataRepository& settings,
+OlapMgpMeaTable::OlapMgpMeaTable(const Rdbms::IRepositorySettings& settings,
                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -29,7 +29,7 @@ public:
 // in the form of each RDBMS (Teradata that of Oracle).
 class OlapMgpMeaTable : public IOlapMgpMeaTable {
 public:
-    OlapMgpMeaTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    OlapMgpMeaTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<OlapMgpMeaObjObjectJoinRow>> ListByObject(std::int32_t objectKey) override;
     std::shared_ptr<IRowSet<OlapMgpMeaTableRow>> GetByNames(const std::wstring& objectName,
@@ -40,7 +40,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

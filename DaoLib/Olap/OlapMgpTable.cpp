@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-OlapMgpTable::OlapMgpTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+OlapMgpTable::OlapMgpTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

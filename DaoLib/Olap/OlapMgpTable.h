@@ -21,13 +21,13 @@ public:
 
 class OlapMgpTable : public IOlapMgpTable {
 public:
-    OlapMgpTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    OlapMgpTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<OlapMgpTableRow>> GetByNames(const std::wstring& cubeName,
                                                          const std::wstring& measureGroupName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-ListObjectsAndProjectsJoin::ListObjectsAndProjectsJoin(const Rdbms::IMetadataRepository& settings,
+ListObjectsAndProjectsJoin::ListObjectsAndProjectsJoin(const Rdbms::IRepositorySettings& settings,
                                                        std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -23,13 +23,13 @@ public:
 
 class ListObjectsAndProjectsJoin : public IListObjectsAndProjectsJoin {
 public:
-    ListObjectsAndProjectsJoin(const Rdbms::IMetadataRepository& settings,
+    ListObjectsAndProjectsJoin(const Rdbms::IRepositorySettings& settings,
                                std::shared_ptr<Rdbms::IStatement> statement);
 
     Rows ListByObjectName(const std::wstring& objectName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -28,7 +28,7 @@ std::vector<std::wstring> KeysOf(const std::vector<const ObjGroupTableRow*>& row
 
 }  // namespace
 
-ObjGroupTable::ObjGroupTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+ObjGroupTable::ObjGroupTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -59,7 +59,7 @@ public:
 // the update.
 class ObjGroupTable : public IObjGroupTable {
 public:
-    ObjGroupTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ObjGroupTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(std::int32_t groupKey, const std::wstring& description, bool active,
                 std::int32_t createUserKey) override;
@@ -81,7 +81,7 @@ private:
     Rows Select(const std::wstring& rest);
     void SetActive(const std::vector<std::wstring>& keys, bool active);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -19,7 +19,7 @@ std::wstring ProjectIs(std::int32_t projectKey)
 
 }  // namespace
 
-ObjProMapTable::ObjProMapTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+ObjProMapTable::ObjProMapTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -41,7 +41,7 @@ public:
 
 class ObjProMapTable : public IObjProMapTable {
 public:
-    ObjProMapTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ObjProMapTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(std::int32_t projectKey, const std::optional<std::int32_t>& objKey,
                 const std::optional<std::int32_t>& jobKey, const std::optional<std::wstring>& parameterName) override;
@@ -60,7 +60,7 @@ private:
     Rows Select(const std::wstring& condition);
     void Delete(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

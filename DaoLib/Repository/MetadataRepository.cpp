@@ -216,14 +216,14 @@ std::unique_ptr<MetadataRepository> ConnectToMetadataRepository(const std::wstri
     }
     RepositoryLog(RepositoryLogLevel::Info, "Connected to an RDBMS of type " + rdbmsName);
 
-    const Rdbms::MetadataRepository settings(rdbmsType, dsn, userName, password, schemaPrefix, schemaPrefix, terminator,
+    const Rdbms::RepositorySettings settings(rdbmsType, dsn, userName, password, schemaPrefix, schemaPrefix, terminator,
                                              architecture, RepositoryPoolCapacity);
     return std::make_unique<MetadataRepository>(std::move(environment), std::move(connection), databaseName, settings);
 }
 
 MetadataRepository::MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> environment,
                                        std::shared_ptr<Rdbms::IConnection> connection, const std::wstring& databaseName,
-                                       const Rdbms::MetadataRepository& settings)
+                                       const Rdbms::RepositorySettings& settings)
     : m_settings(settings),
       m_environment(std::move(environment)),
       m_connection(std::move(connection)),

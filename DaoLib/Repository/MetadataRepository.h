@@ -42,7 +42,7 @@ class IMetadataRepository : public IRdbms {
 public:
     virtual ~IMetadataRepository() = default;
     virtual IDataAccessLayer& GetDataAccessLayer() = 0;
-    virtual const Rdbms::IMetadataRepository& GetRepositorySettings() const = 0;
+    virtual const Rdbms::IRepositorySettings& GetRepositorySettings() const = 0;
     virtual const std::shared_ptr<Rdbms::IConnection>& GetConnection() const = 0;
     virtual const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const = 0;
     // (table prefix, statement terminator)
@@ -57,7 +57,7 @@ public:
 class MetadataRepository : public IMetadataRepository {
 public:
     MetadataRepository(std::shared_ptr<Rdbms::IEnvironment> environment, std::shared_ptr<Rdbms::IConnection> connection,
-                       const std::wstring& databaseName, const Rdbms::MetadataRepository& settings);
+                       const std::wstring& databaseName, const Rdbms::RepositorySettings& settings);
     ~MetadataRepository() override;
     MetadataRepository(const MetadataRepository&) = delete;
     MetadataRepository& operator=(const MetadataRepository&) = delete;
@@ -75,7 +75,7 @@ public:
     IDataAccessLayer& GetDataAccessLayer() override;
     const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override;
     const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override;
-    const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return m_settings; }
+    const Rdbms::IRepositorySettings& GetRepositorySettings() const override { return m_settings; }
     std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const override;
     void AddApiAuditLogEntry(const std::wstring& name, const std::wstring& description, const std::int64_t& timeStarted,
                              const std::int64_t& timeFinished, std::int32_t resultCode,
@@ -93,7 +93,7 @@ private:
     // Looks again when a creation has run in this process since the last look.
     void RequireFinished() const;
 
-    Rdbms::MetadataRepository m_settings;
+    Rdbms::RepositorySettings m_settings;
     std::shared_ptr<Rdbms::IEnvironment> m_environment;
     std::shared_ptr<Rdbms::IConnection> m_connection;
     std::shared_ptr<Rdbms::IConnection> m_secondConnection;

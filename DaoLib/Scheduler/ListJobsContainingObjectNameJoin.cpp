@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-std::wstring TasksOfNamedObjectSql(const Rdbms::IMetadataRepository& settings, const wchar_t* nameTestWord,
+std::wstring TasksOfNamedObjectSql(const Rdbms::IRepositorySettings& settings, const wchar_t* nameTestWord,
                                    const std::wstring& objectName)
 {
     const std::wstring& prefix = settings.TablePrefix();
@@ -16,7 +16,7 @@ std::wstring TasksOfNamedObjectSql(const Rdbms::IMetadataRepository& settings, c
            QuoteSqlString(objectName) + L")\nAND wtc_type <> 'J'" + settings.StatementTerminator();
 }
 
-ListJobsContainingObjectNameJoin::ListJobsContainingObjectNameJoin(const Rdbms::IMetadataRepository& settings,
+ListJobsContainingObjectNameJoin::ListJobsContainingObjectNameJoin(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -20,21 +20,21 @@ public:
 
 class ListJobsContainingObjectNameJoin : public IListJobsContainingObjectNameJoin {
 public:
-    ListJobsContainingObjectNameJoin(const Rdbms::IMetadataRepository& settings,
+    ListJobsContainingObjectNameJoin(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ListJobsContainingObjectNameJoinRow>> GetByObjectName(
         const std::wstring& objectName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
 // The query of the tasks acting on the named object; the name test begins
 // with `nameTestWord` ("AND" puts it in the join to the object, "WHERE"
 // after the joins). The two read the same rows.
-std::wstring TasksOfNamedObjectSql(const Rdbms::IMetadataRepository& settings, const wchar_t* nameTestWord,
+std::wstring TasksOfNamedObjectSql(const Rdbms::IRepositorySettings& settings, const wchar_t* nameTestWord,
                                    const std::wstring& objectName);
 
 }  // namespace Orvalin::Dao

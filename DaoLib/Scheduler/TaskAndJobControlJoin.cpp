@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-TaskAndJobControlJoin::TaskAndJobControlJoin(const Rdbms::IMetadataRepository& settings,
+TaskAndJobControlJoin::TaskAndJobControlJoin(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

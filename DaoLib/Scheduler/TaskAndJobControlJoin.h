@@ -19,12 +19,12 @@ public:
 
 class TaskAndJobControlJoin : public ITaskAndJobControlJoin {
 public:
-    TaskAndJobControlJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    TaskAndJobControlJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<TaskAndJobControlJoinRow>> GetByObjectName(const std::wstring& objectName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -4,7 +4,7 @@
 
 namespace Orvalin::Dao {
 
-WrkAuditLogTable::WrkAuditLogTable(const Rdbms::IMetadataRepository& settings,
+WrkAuditLogTable::WrkAuditLogTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -26,14 +26,14 @@ public:
 
 class WrkAuditLogTable : public IWrkAuditLogTable {
 public:
-    WrkAuditLogTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkAuditLogTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<WrkAuditLogTableRow>> GetBySequenceJobAndTask(std::int32_t sequence,
                                                                           const std::wstring& jobName,
                                                                           const std::wstring& taskName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
@@ -42,7 +42,7 @@ private:
 // `columnPrefix` and "_".
 template <typename Row>
 std::shared_ptr<IRowSet<Row>> SchedulerLogRows(const std::shared_ptr<Rdbms::IStatement>& statement,
-                                               const Rdbms::IMetadataRepository& settings, std::wstring_view table,
+                                               const Rdbms::IRepositorySettings& settings, std::wstring_view table,
                                                const std::wstring& columnPrefix, std::int32_t sequence,
                                                const std::wstring& jobName, const std::wstring& taskName)
 {

@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-WrkDependencyTable::WrkDependencyTable(const Rdbms::IMetadataRepository& settings,
+WrkDependencyTable::WrkDependencyTable(const Rdbms::IRepositorySettings& settings,
                                        std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

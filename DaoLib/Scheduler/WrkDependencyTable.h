@@ -27,7 +27,7 @@ public:
 
 class WrkDependencyTable : public IWrkDependencyTable {
 public:
-    WrkDependencyTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkDependencyTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool Insert(std::int32_t jobKey, std::int32_t parentTaskKey, std::int32_t childTaskKey) override;
     std::shared_ptr<IRowSet<WrkDependencyTableRow>> GetByJobKey(std::int32_t jobKey, std::int32_t sortFlag) override;
@@ -37,7 +37,7 @@ public:
     void DeleteForTask(std::int32_t jobKey, std::int32_t taskKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

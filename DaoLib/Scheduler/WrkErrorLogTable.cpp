@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-WrkErrorLogTable::WrkErrorLogTable(const Rdbms::IMetadataRepository& settings,
+WrkErrorLogTable::WrkErrorLogTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -23,14 +23,14 @@ public:
 
 class WrkErrorLogTable : public IWrkErrorLogTable {
 public:
-    WrkErrorLogTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkErrorLogTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<WrkErrorLogTableRow>> GetBySequenceJobAndTask(std::int32_t sequence,
                                                                           const std::wstring& jobName,
                                                                           const std::wstring& taskName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -16,7 +16,7 @@ std::wstring NameCondition(const std::wstring& name)
 
 }  // namespace
 
-WrkJobCtrlTable::WrkJobCtrlTable(const Rdbms::IMetadataRepository& settings,
+WrkJobCtrlTable::WrkJobCtrlTable(const Rdbms::IRepositorySettings& settings,
                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

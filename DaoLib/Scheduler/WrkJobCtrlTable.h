@@ -25,7 +25,7 @@ public:
 
 class WrkJobCtrlTable : public IWrkJobCtrlTable {
 public:
-    WrkJobCtrlTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkJobCtrlTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<WrkJobCtrlTableRow>> GetAll() override;
     std::shared_ptr<IRowSet<WrkJobCtrlTableRow>> GetByName(const std::wstring& name) override;
@@ -34,7 +34,7 @@ public:
     void DeleteByKey(std::int32_t jobKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -8,7 +8,7 @@
 
 namespace Orvalin::Dao {
 
-WrkJobDependencyTable::WrkJobDependencyTable(const Rdbms::IMetadataRepository& settings,
+WrkJobDependencyTable::WrkJobDependencyTable(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -40,7 +40,7 @@ public:
 
 class WrkJobDependencyTable : public IWrkJobDependencyTable {
 public:
-    WrkJobDependencyTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkJobDependencyTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(const std::wstring& parentJobName, const std::wstring& childJobName, std::int32_t firstCheckLag,
                         std::int32_t waitInterval, const std::wstring& requireParent) override;
@@ -64,7 +64,7 @@ private:
                 const std::wstring& otherNameColumn, const std::wstring& otherName, std::int32_t firstCheckLag,
                 std::int32_t waitInterval, const std::wstring& requireParent);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

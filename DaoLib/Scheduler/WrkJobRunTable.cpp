@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-WrkJobRunTable::WrkJobRunTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+WrkJobRunTable::WrkJobRunTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

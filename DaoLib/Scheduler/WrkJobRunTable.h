@@ -22,14 +22,14 @@ public:
 
 class WrkJobRunTable : public IWrkJobRunTable {
 public:
-    WrkJobRunTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkJobRunTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<WrkJobRunTableRow>> GetByJobKey(std::int32_t jobKey) override;
     std::shared_ptr<IRowSet<WrkJobRunTableRow>> GetByName(const std::wstring& name) override;
     bool HasRuns(std::int32_t jobKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-WrkJobThreadTable::WrkJobThreadTable(const Rdbms::IMetadataRepository& settings,
+WrkJobThreadTable::WrkJobThreadTable(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

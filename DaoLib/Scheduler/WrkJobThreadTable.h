@@ -23,7 +23,7 @@ public:
 
 class WrkJobThreadTable : public IWrkJobThreadTable {
 public:
-    WrkJobThreadTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkJobThreadTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<WrkJobThreadTableRow>> GetByJobKey(std::int32_t jobKey) override;
     bool DeleteThreadsOfRuns(std::int32_t checkpointCount, std::int32_t sequence) override;
@@ -32,7 +32,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -14,7 +14,7 @@ std::wstring MonitoredJobCondition(const std::wstring& jobName)
 
 }  // namespace
 
-WrkMonJobTable::WrkMonJobTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+WrkMonJobTable::WrkMonJobTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

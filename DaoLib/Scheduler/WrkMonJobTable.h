@@ -23,14 +23,14 @@ public:
 
 class WrkMonJobTable : public IWrkMonJobTable {
 public:
-    WrkMonJobTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkMonJobTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<WrkMonJobTableRow>> GetByJobKey(std::int32_t jobKey) override;
     std::shared_ptr<IRowSet<WrkMonJobTableRow>> GetByJobName(const std::wstring& jobName) override;
     bool SetJobKey(const std::wstring& jobName, std::int32_t jobKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -76,7 +76,7 @@ std::wstring TaskNameCondition(const std::wstring& name)
 
 }  // namespace
 
-WrkTaskCtrlTable::WrkTaskCtrlTable(const Rdbms::IMetadataRepository& settings,
+WrkTaskCtrlTable::WrkTaskCtrlTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -102,7 +102,7 @@ public:
 
 class WrkTaskCtrlTable : public IWrkTaskCtrlTable {
 public:
-    WrkTaskCtrlTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkTaskCtrlTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t taskKey, std::int32_t jobKey, std::int32_t objectKey, const std::wstring& name,
                         const std::wstring& type, std::int32_t sequence, std::int32_t objectType,
@@ -171,7 +171,7 @@ private:
                 const std::wstring& condition);
     bool Delete(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-WrkTaskScrLineTable::WrkTaskScrLineTable(const Rdbms::IMetadataRepository& settings,
+WrkTaskScrLineTable::WrkTaskScrLineTable(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -19,13 +19,13 @@ public:
 
 class WrkTaskScrLineTable : public IWrkTaskScrLineTable {
 public:
-    WrkTaskScrLineTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    WrkTaskScrLineTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<WrkTaskScrLineTableRow>> GetLines(std::int32_t jobKey, std::int32_t taskKey,
                                                               std::int32_t sequence) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-GetScriptLineContainingObjectJoin::GetScriptLineContainingObjectJoin(const Rdbms::IMetadataRepository& settings,
+GetScriptLineContainingObjectJoin::GetScriptLineContainingObjectJoin(const Rdbms::IRepositorySettings& settings,
                                                                      std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

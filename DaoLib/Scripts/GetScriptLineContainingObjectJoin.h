@@ -22,14 +22,14 @@ public:
 
 class GetScriptLineContainingObjectJoin : public IGetScriptLineContainingObjectJoin {
 public:
-    GetScriptLineContainingObjectJoin(const Rdbms::IMetadataRepository& settings,
+    GetScriptLineContainingObjectJoin(const Rdbms::IRepositorySettings& settings,
                                       std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<GetScriptLineContainingObjectJoinRow>> GetByObjectName(const std::wstring& objectName,
                                                                                    std::int32_t scriptKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-ListScriptsContainingObjectJoin::ListScriptsContainingObjectJoin(const Rdbms::IMetadataRepository& settings,
+ListScriptsContainingObjectJoin::ListScriptsContainingObjectJoin(const Rdbms::IRepositorySettings& settings,
                                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

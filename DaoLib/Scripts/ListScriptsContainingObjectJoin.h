@@ -25,14 +25,14 @@ public:
 
 class ListScriptsContainingObjectJoin : public IListScriptsContainingObjectJoin {
 public:
-    ListScriptsContainingObjectJoin(const Rdbms::IMetadataRepository& settings,
+    ListScriptsContainingObjectJoin(const Rdbms::IRepositorySettings& settings,
                                     std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<ListScriptsContainingObjectJoinRow>> GetByObjectName(
         const std::wstring& objectName, const std::vector<std::wstring>& excludedTexts) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -20,7 +20,7 @@ std::wstring Key(std::int32_t value)
 
 }  // namespace
 
-ScrHeaderTable::ScrHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+ScrHeaderTable::ScrHeaderTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

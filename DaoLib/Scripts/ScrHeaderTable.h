@@ -37,7 +37,7 @@ public:
 
 class ScrHeaderTable : public IScrHeaderTable {
 public:
-    ScrHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ScrHeaderTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
                 const std::wstring& author, const std::wstring& status, bool backDated,
@@ -57,7 +57,7 @@ protected:
 private:
     std::shared_ptr<IRowSet<ScrHeaderTableRow>> Select(const std::wstring& tail);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

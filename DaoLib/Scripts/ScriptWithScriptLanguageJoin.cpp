@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-ScriptWithScriptLanguageJoin::ScriptWithScriptLanguageJoin(const Rdbms::IMetadataRepository& settings,
+ScriptWithScriptLanguageJoin::ScriptWithScriptLanguageJoin(const Rdbms::IRepositorySettings& settings,
                                                            std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -26,7 +26,7 @@ public:
 
 class ScriptWithScriptLanguageJoin : public IScriptWithScriptLanguageJoin {
 public:
-    ScriptWithScriptLanguageJoin(const Rdbms::IMetadataRepository& settings,
+    ScriptWithScriptLanguageJoin(const Rdbms::IRepositorySettings& settings,
                                  std::shared_ptr<Rdbms::IStatement> statement);
 
     Rows GetAll() override;
@@ -35,7 +35,7 @@ public:
 private:
     std::wstring Select() const;
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

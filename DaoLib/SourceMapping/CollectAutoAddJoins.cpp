@@ -21,7 +21,7 @@ constexpr AutoAddHeaderTable kAutoAddHeaderTables[] = {
 
 }  // namespace
 
-CollectAutoAddJoins::CollectAutoAddJoins(const Rdbms::IMetadataRepository& settings,
+CollectAutoAddJoins::CollectAutoAddJoins(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

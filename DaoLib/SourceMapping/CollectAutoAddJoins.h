@@ -23,12 +23,12 @@ public:
 
 class CollectAutoAddJoins : public ICollectAutoAddJoins {
 public:
-    CollectAutoAddJoins(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    CollectAutoAddJoins(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<CollectAutoAddJoinsRow>> Collect(std::int32_t groupKey, std::int32_t projectKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

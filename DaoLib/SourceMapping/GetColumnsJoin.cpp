@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-GetColumnsJoin::GetColumnsJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+GetColumnsJoin::GetColumnsJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

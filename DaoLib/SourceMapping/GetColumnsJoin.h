@@ -25,13 +25,13 @@ public:
 
 class GetColumnsJoin : public IGetColumnsJoin {
 public:
-    GetColumnsJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    GetColumnsJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<GetColumnsRow>> GetColumns(std::int32_t objectType,
                                                        const std::wstring& objectName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

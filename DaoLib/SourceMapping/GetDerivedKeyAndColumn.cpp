@@ -40,7 +40,7 @@ std::wstring MergeValues(DaoClassVariant variant)
 
 }  // namespace
 
-GetDerivedKeyAndColumn::GetDerivedKeyAndColumn(const Rdbms::IMetadataRepository& settings,
+GetDerivedKeyAndColumn::GetDerivedKeyAndColumn(const Rdbms::IRepositorySettings& settings,
                                                std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

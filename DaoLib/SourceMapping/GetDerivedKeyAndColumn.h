@@ -32,7 +32,7 @@ public:
 
 class GetDerivedKeyAndColumn : public IGetDerivedKeyAndColumn {
 public:
-    GetDerivedKeyAndColumn(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    GetDerivedKeyAndColumn(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<GetDerivedKeyAndColumnRow>> GetDerivedColumns(const std::wstring& sourceTable,
                                                                           const std::wstring& sourceColumn,
@@ -70,7 +70,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -56,7 +56,7 @@ const ExternalSourceKind& ExternalSourceKindOf(std::int32_t objectType)
 
 }  // namespace
 
-GetExternalTableSources::GetExternalTableSources(const Rdbms::IMetadataRepository& settings,
+GetExternalTableSources::GetExternalTableSources(const Rdbms::IRepositorySettings& settings,
                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -27,13 +27,13 @@ public:
 
 class GetExternalTableSources : public IGetExternalTableSources {
 public:
-    GetExternalTableSources(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    GetExternalTableSources(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<GetExternalTableSourceRow>> GetSources(std::int32_t objectKey, std::int32_t objectType,
                                                                    std::int32_t excludedConnectionKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -27,7 +27,7 @@ std::wstring OlapNameComparand(int rdbmsType, const wchar_t* column)
 
 }  // namespace
 
-GetSourceColumnJoin::GetSourceColumnJoin(const Rdbms::IMetadataRepository& settings,
+GetSourceColumnJoin::GetSourceColumnJoin(const Rdbms::IRepositorySettings& settings,
                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

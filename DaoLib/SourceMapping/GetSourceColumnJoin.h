@@ -27,13 +27,13 @@ public:
 
 class GetSourceColumnJoin : public IGetSourceColumnJoin {
 public:
-    GetSourceColumnJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    GetSourceColumnJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<GetSourceColumnRow>> GetSourceColumn(std::int32_t objectType, const std::wstring& tableName,
                                                                  const std::wstring& columnName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

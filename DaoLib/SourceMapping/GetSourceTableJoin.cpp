@@ -9,7 +9,7 @@
 
 namespace Orvalin::Dao {
 
-GetSourceTableJoin::GetSourceTableJoin(const Rdbms::IMetadataRepository& settings,
+GetSourceTableJoin::GetSourceTableJoin(const Rdbms::IRepositorySettings& settings,
                                        std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

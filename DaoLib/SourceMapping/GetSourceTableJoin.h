@@ -24,13 +24,13 @@ public:
 
 class GetSourceTableJoin : public IGetSourceTableJoin {
 public:
-    GetSourceTableJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    GetSourceTableJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<GetSourceTableRow>> GetSourceTables(std::int32_t objectKey,
                                                                 std::int32_t objectType) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

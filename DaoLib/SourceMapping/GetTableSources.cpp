@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-GetTableSources::GetTableSources(const Rdbms::IMetadataRepository& settings,
+GetTableSources::GetTableSources(const Rdbms::IRepositorySettings& settings,
                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -38,7 +38,7 @@ public:
 
 class GetTableSources : public IGetTableSources {
 public:
-    GetTableSources(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    GetTableSources(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<GetTableSourcesRow>> ListSources(std::int32_t objectType, std::int32_t key,
                                                              std::int32_t groupKey, std::int32_t projectKey,
@@ -69,7 +69,7 @@ private:
     // The column-based statement; export tables have no update procedure.
     std::wstring ColumnSourcesQuery(const std::wstring& filter, std::int32_t objectType, bool withUpdateName) const;
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-InsertImportedSourceMappingsJoin::InsertImportedSourceMappingsJoin(const Rdbms::IMetadataRepository& settings,
+InsertImportedSourceMappingsJoin::InsertImportedSourceMappingsJoin(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings),
       m_headers(CreateSourceMappingTabTable(settings, statement)),

@@ -66,7 +66,7 @@ public:
 // Writes through four table objects of its own, made on its statement.
 class InsertImportedSourceMappingsJoin : public IInsertImportedSourceMappingsJoin {
 public:
-    InsertImportedSourceMappingsJoin(const Rdbms::IMetadataRepository& settings,
+    InsertImportedSourceMappingsJoin(const Rdbms::IRepositorySettings& settings,
                                      std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t InsertSourceMapping(std::int32_t parentObjKey, const ImportedSourceMappingTabRow& row) override;
@@ -79,7 +79,7 @@ private:
     // "(SELECT oo_obj_key FROM <prefix>vq_obj_object WHERE UPPER(oo_name) = UPPER('<name>'))"
     std::wstring ObjectKeyByName(const std::wstring& name) const;
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     // Made in this order, destroyed in the reverse.
     std::unique_ptr<SourceMappingTabTable> m_headers;
     std::unique_ptr<SourceMappingAttTable> m_attributes;

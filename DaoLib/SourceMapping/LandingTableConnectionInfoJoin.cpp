@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-LandingTableConnectionInfoJoin::LandingTableConnectionInfoJoin(const Rdbms::IMetadataRepository& settings,
+LandingTableConnectionInfoJoin::LandingTableConnectionInfoJoin(const Rdbms::IRepositorySettings& settings,
                                                                std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

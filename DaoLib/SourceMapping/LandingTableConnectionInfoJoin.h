@@ -25,7 +25,7 @@ public:
 
 class LandingTableConnectionInfoJoin : public ILandingTableConnectionInfoJoin {
 public:
-    LandingTableConnectionInfoJoin(const Rdbms::IMetadataRepository& settings,
+    LandingTableConnectionInfoJoin(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<LandingTableConnectionInfoJoinRow>> GetByObjectKey(std::int32_t objectKey) override;
@@ -36,7 +36,7 @@ private:
     std::shared_ptr<IRowSet<LandingTableConnectionInfoJoinRow>> Select(const std::wstring& loadCondition,
                                                                        const std::wstring& retroCondition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -20,7 +20,7 @@ const LinedRowStatements& AttributeRows()
 
 }  // namespace
 
-SourceMappingAttTable::SourceMappingAttTable(const Rdbms::IMetadataRepository& settings,
+SourceMappingAttTable::SourceMappingAttTable(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
@@ -61,7 +61,7 @@ void SourceMappingAttTable::InsertAttributes(std::int32_t sourceMappingKey, cons
     m_statement->ExecDirect(AttributeRows().Insert(m_settings.TablePrefix(), sourceMappingKey, values));
 }
 
-std::unique_ptr<SourceMappingAttTable> CreateSourceMappingAttTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingAttTable> CreateSourceMappingAttTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
 {
     return CreateRdbmsClass<SourceMappingAttTable>(settings, std::move(statement));

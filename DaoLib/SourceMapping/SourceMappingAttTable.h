@@ -13,7 +13,7 @@
 #include "DaoLib/Rows/SourceMappingRows.h"
 
 namespace Orvalin::Rdbms {
-class IMetadataRepository;
+class IRepositorySettings;
 class IStatement;
 }  // namespace Orvalin::Rdbms
 
@@ -45,7 +45,7 @@ public:
 
 class SourceMappingAttTable : public ISourceMappingAttTable {
 public:
-    SourceMappingAttTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingAttTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void CopyAttributes(std::int32_t newSourceMappingKey, std::int32_t fromSourceMappingKey) override;
     void CopyAttributesFromVersion(std::int32_t newSourceMappingKey, std::int32_t fromSourceMappingKey,
@@ -64,7 +64,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
@@ -75,7 +75,7 @@ using SourceMappingAttTableOracle = RdbmsClass<SourceMappingAttTable, DaoClassVa
 
 // The class of the settings' RDBMS; std::runtime_error "Unsupported metadata
 // repository type" for any other type.
-std::unique_ptr<SourceMappingAttTable> CreateSourceMappingAttTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingAttTable> CreateSourceMappingAttTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement);
 
 }  // namespace Orvalin::Dao

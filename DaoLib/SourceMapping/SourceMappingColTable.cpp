@@ -90,7 +90,7 @@ std::wstring LengthFunction(DaoClassVariant variant)
 
 }  // namespace
 
-SourceMappingColTable::SourceMappingColTable(const Rdbms::IMetadataRepository& settings,
+SourceMappingColTable::SourceMappingColTable(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
@@ -368,7 +368,7 @@ std::wstring JoinColumnStrategyCase(DaoClassVariant variant, const std::wstring&
            L")";
 }
 
-std::unique_ptr<SourceMappingColTable> CreateSourceMappingColTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingColTable> CreateSourceMappingColTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
 {
     return CreateRdbmsClass<SourceMappingColTable>(settings, std::move(statement));

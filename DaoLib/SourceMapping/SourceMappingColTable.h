@@ -17,7 +17,7 @@
 #include "DaoLib/SourceMapping/SourceMappingTabTable.h"
 
 namespace Orvalin::Rdbms {
-class IMetadataRepository;
+class IRepositorySettings;
 class IStatement;
 }  // namespace Orvalin::Rdbms
 
@@ -134,7 +134,7 @@ public:
 // and the length of a text are where the RDBMS classes part.
 class SourceMappingColTable : public ISourceMappingColTable {
 public:
-    SourceMappingColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingColTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     // As InsertColumn, the parent column key given as SQL written as it is (a
     // decimal key, or a parenthesised query that answers one).
@@ -186,7 +186,7 @@ private:
                     std::int32_t toSourceMappingKey, std::int32_t fromSourceMappingKey,
                     std::optional<std::int32_t> versionNo);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
@@ -210,7 +210,7 @@ std::wstring JoinColumnStrategyCase(DaoClassVariant variant, const std::wstring&
 
 // The class of the settings' RDBMS; std::runtime_error "Unsupported metadata
 // repository type" for any other type.
-std::unique_ptr<SourceMappingColTable> CreateSourceMappingColTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingColTable> CreateSourceMappingColTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement);
 
 }  // namespace Orvalin::Dao

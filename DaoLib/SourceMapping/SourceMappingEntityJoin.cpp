@@ -7,7 +7,7 @@
 
 namespace Orvalin::Dao {
 
-SourceMappingEntityJoin::SourceMappingEntityJoin(const Rdbms::IMetadataRepository& settings,
+SourceMappingEntityJoin::SourceMappingEntityJoin(const Rdbms::IRepositorySettings& settings,
                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -18,12 +18,12 @@ public:
 
 class SourceMappingEntityJoin : public ISourceMappingEntityJoin {
 public:
-    SourceMappingEntityJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingEntityJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void DeleteSourceMappingsOfObject(std::int32_t parentObjectKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

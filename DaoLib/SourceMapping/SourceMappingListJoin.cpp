@@ -30,7 +30,7 @@ constexpr RoutineJoin RoutineJoins[] = {
 
 }  // namespace
 
-SourceMappingListJoin::SourceMappingListJoin(const Rdbms::IMetadataRepository& settings,
+SourceMappingListJoin::SourceMappingListJoin(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -25,14 +25,14 @@ public:
 // Oracle writes a table alias without "AS ".
 class SourceMappingListJoin : public ISourceMappingListJoin {
 public:
-    SourceMappingListJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingListJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<SourceMappingListJoinRow>> ListSourceMappings(std::int32_t objectTypeKey,
                                                                           std::int32_t groupKey,
                                                                           std::int32_t projectKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -35,7 +35,7 @@ std::wstring AppendedAttributes(DaoClassVariant variant, const std::wstring& col
 
 }  // namespace
 
-SourceMappingParentColTable::SourceMappingParentColTable(const Rdbms::IMetadataRepository& settings,
+SourceMappingParentColTable::SourceMappingParentColTable(const Rdbms::IRepositorySettings& settings,
                                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -28,7 +28,7 @@ public:
 
 class SourceMappingParentColTable : public ISourceMappingParentColTable {
 public:
-    SourceMappingParentColTable(const Rdbms::IMetadataRepository& settings,
+    SourceMappingParentColTable(const Rdbms::IRepositorySettings& settings,
                                 std::shared_ptr<Rdbms::IStatement> statement);
 
     bool ClearSourceMapping(std::int32_t objectType, std::int32_t objectKey) override;
@@ -38,7 +38,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -9,7 +9,7 @@
 
 namespace Orvalin::Dao {
 
-SourceMappingParentJoin::SourceMappingParentJoin(const Rdbms::IMetadataRepository& settings,
+SourceMappingParentJoin::SourceMappingParentJoin(const Rdbms::IRepositorySettings& settings,
                                                  std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

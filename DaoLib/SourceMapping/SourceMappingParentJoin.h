@@ -35,7 +35,7 @@ public:
 
 class SourceMappingParentJoin : public ISourceMappingParentJoin {
 public:
-    SourceMappingParentJoin(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingParentJoin(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool AddColumnToSourceMappings(std::int32_t sourceMappingKey, std::int32_t parentObjectKey,
                                    std::int32_t parentColKey, const std::wstring& sourceTable,
@@ -53,7 +53,7 @@ private:
     std::shared_ptr<IRowSet<SourceMappingParentJoinRow>> Select(const wchar_t* select,
                                                                 const std::wstring& joinsAndCondition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -61,7 +61,7 @@ const AttributeSupply& SupplyOf(wchar_t type)
 
 }  // namespace
 
-SourceMappingParentTabTable::SourceMappingParentTabTable(const Rdbms::IMetadataRepository& settings,
+SourceMappingParentTabTable::SourceMappingParentTabTable(const Rdbms::IRepositorySettings& settings,
                                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

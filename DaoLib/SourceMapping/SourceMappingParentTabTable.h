@@ -33,7 +33,7 @@ public:
 
 class SourceMappingParentTabTable : public ISourceMappingParentTabTable {
 public:
-    SourceMappingParentTabTable(const Rdbms::IMetadataRepository& settings,
+    SourceMappingParentTabTable(const Rdbms::IRepositorySettings& settings,
                                 std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<SourceMappingParentTabTableRow>> GetByObjectKey(std::int32_t objectType,
@@ -49,7 +49,7 @@ private:
     // free slot of the parent's "L" row, or makes the row.
     std::wstring LinkMerge(wchar_t kind, const wchar_t* stem, std::int32_t sourceMappingKey) const;
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

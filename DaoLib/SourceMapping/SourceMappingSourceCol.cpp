@@ -8,7 +8,7 @@
 
 namespace Orvalin::Dao {
 
-SourceMappingSourceCol::SourceMappingSourceCol(const Rdbms::IMetadataRepository& settings,
+SourceMappingSourceCol::SourceMappingSourceCol(const Rdbms::IRepositorySettings& settings,
                                                std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -23,13 +23,13 @@ public:
 
 class SourceMappingSourceCol : public ISourceMappingSourceCol {
 public:
-    SourceMappingSourceCol(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingSourceCol(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<SourceMappingSourceColRow>> ListBySourceMappingName(
         const std::wstring& sourceMappingName) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

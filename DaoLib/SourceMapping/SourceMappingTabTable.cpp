@@ -65,7 +65,7 @@ void RequireFitsMappingTexts(const std::wstring& tableName, const std::wstring& 
 
 }  // namespace
 
-SourceMappingTabTable::SourceMappingTabTable(const Rdbms::IMetadataRepository& settings,
+SourceMappingTabTable::SourceMappingTabTable(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
@@ -426,7 +426,7 @@ void SourceMappingTabTable::Delete(std::int32_t sourceMappingKey)
     m_statement->ExecDirect(L"DELETE FROM " + p + L"vq_source_mapping_xat WHERE smx_source_mapping_key = " + key + t);
 }
 
-std::unique_ptr<SourceMappingTabTable> CreateSourceMappingTabTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingTabTable> CreateSourceMappingTabTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
 {
     return CreateRdbmsClass<SourceMappingTabTable>(settings, std::move(statement));

@@ -17,7 +17,7 @@
 #include "DaoLib/Rows/SourceMappingRows.h"
 
 namespace Orvalin::Rdbms {
-class IMetadataRepository;
+class IRepositorySettings;
 class IStatement;
 }  // namespace Orvalin::Rdbms
 
@@ -101,7 +101,7 @@ public:
 // takes the table's sequence, Teradata's identity fills in for a NULL.
 class SourceMappingTabTable : public ISourceMappingTabTable {
 public:
-    SourceMappingTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(std::int32_t parentKey, const std::wstring& tableName, const std::wstring& shortName,
                         const std::wstring& description, std::int32_t buildKey, std::int32_t updateKey,
@@ -162,7 +162,7 @@ private:
     std::wstring InsertHead() const;
     std::int32_t ReadBackNewKey(std::int32_t parentKey, const std::wstring& tableName);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
@@ -173,7 +173,7 @@ using SourceMappingTabTableOracle = RdbmsClass<SourceMappingTabTable, DaoClassVa
 
 // The class of the settings' RDBMS; std::runtime_error "Unsupported metadata
 // repository type" for any other type.
-std::unique_ptr<SourceMappingTabTable> CreateSourceMappingTabTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingTabTable> CreateSourceMappingTabTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement);
 
 }  // namespace Orvalin::Dao

@@ -19,7 +19,7 @@ const LinedRowStatements& ExtendedAttributeRows()
 
 }  // namespace
 
-SourceMappingXatTable::SourceMappingXatTable(const Rdbms::IMetadataRepository& settings,
+SourceMappingXatTable::SourceMappingXatTable(const Rdbms::IRepositorySettings& settings,
                                              std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
@@ -51,7 +51,7 @@ void SourceMappingXatTable::Insert(std::int32_t sourceMappingKey, const SourceMa
     m_statement->ExecDirect(ExtendedAttributeRows().Insert(m_settings.TablePrefix(), sourceMappingKey, values));
 }
 
-std::unique_ptr<SourceMappingXatTable> CreateSourceMappingXatTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingXatTable> CreateSourceMappingXatTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement)
 {
     return CreateRdbmsClass<SourceMappingXatTable>(settings, std::move(statement));

@@ -11,7 +11,7 @@
 #include "DaoLib/Rows/SourceMappingRows.h"
 
 namespace Orvalin::Rdbms {
-class IMetadataRepository;
+class IRepositorySettings;
 class IStatement;
 }  // namespace Orvalin::Rdbms
 
@@ -41,7 +41,7 @@ public:
 
 class SourceMappingXatTable : public ISourceMappingXatTable {
 public:
-    SourceMappingXatTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    SourceMappingXatTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Copy(std::int32_t toKey, std::int32_t fromKey) override;
     void CopyFromVersion(std::int32_t toKey, std::int32_t fromKey, std::int32_t versionNo) override;
@@ -55,7 +55,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 
@@ -66,7 +66,7 @@ using SourceMappingXatTableOracle = RdbmsClass<SourceMappingXatTable, DaoClassVa
 
 // The class of the settings' RDBMS; std::runtime_error "Unsupported metadata
 // repository type" for any other type.
-std::unique_ptr<SourceMappingXatTable> CreateSourceMappingXatTable(const Rdbms::IMetadataRepository& settings,
+std::unique_ptr<SourceMappingXatTable> CreateSourceMappingXatTable(const Rdbms::IRepositorySettings& settings,
                                                                    std::shared_ptr<Rdbms::IStatement> statement);
 
 }  // namespace Orvalin::Dao

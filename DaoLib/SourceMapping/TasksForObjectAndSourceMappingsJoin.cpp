@@ -9,7 +9,7 @@
 
 namespace Orvalin::Dao {
 
-TasksForObjectAndSourceMappingsJoin::TasksForObjectAndSourceMappingsJoin(const Rdbms::IMetadataRepository& settings,
+TasksForObjectAndSourceMappingsJoin::TasksForObjectAndSourceMappingsJoin(const Rdbms::IRepositorySettings& settings,
                                                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

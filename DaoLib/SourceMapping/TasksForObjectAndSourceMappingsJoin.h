@@ -28,7 +28,7 @@ public:
 
 class TasksForObjectAndSourceMappingsJoin : public ITasksForObjectAndSourceMappingsJoin {
 public:
-    TasksForObjectAndSourceMappingsJoin(const Rdbms::IMetadataRepository& settings,
+    TasksForObjectAndSourceMappingsJoin(const Rdbms::IRepositorySettings& settings,
                                         std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<TasksForObjectAndSourceMappingsJoinRow>> GetTasks(std::int32_t objectKey,
@@ -37,7 +37,7 @@ public:
     void DeleteTasks(const std::vector<TasksForObjectAndSourceMappingsJoinRow>& tasks) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

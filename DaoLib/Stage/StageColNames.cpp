@@ -6,7 +6,7 @@
 
 namespace Orvalin::Dao {
 
-StageColNames::StageColNames(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+StageColNames::StageColNames(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

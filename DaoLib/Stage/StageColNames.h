@@ -22,13 +22,13 @@ public:
 
 class StageColNames : public IStageColNames {
 public:
-    StageColNames(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    StageColNames(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<StageColNameRow>> ListBySourceColumn(std::int32_t stageTableKey,
                                                                  const std::wstring& sourceColumn) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

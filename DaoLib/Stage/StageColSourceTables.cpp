@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-StageColSourceTables::StageColSourceTables(const Rdbms::IMetadataRepository& settings,
+StageColSourceTables::StageColSourceTables(const Rdbms::IRepositorySettings& settings,
                                            std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

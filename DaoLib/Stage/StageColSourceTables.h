@@ -21,12 +21,12 @@ public:
 
 class StageColSourceTables : public IStageColSourceTables {
 public:
-    StageColSourceTables(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    StageColSourceTables(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<StageColSourceTableRow>> ListByObjectKey(std::int32_t stageTableKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

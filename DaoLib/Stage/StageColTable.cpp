@@ -66,7 +66,7 @@ std::vector<ColumnValueText> StageColTexts(const StageColColumnValues& v)
 
 }  // namespace
 
-StageColTable::StageColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+StageColTable::StageColTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

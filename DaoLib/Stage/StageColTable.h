@@ -107,7 +107,7 @@ public:
 
 class StageColTable : public IStageColTable {
 public:
-    StageColTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    StageColTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     std::int32_t Insert(const StageColColumnValues& values) override;
     Rows ListByObjectKey(std::int32_t objectKey) override;
@@ -135,7 +135,7 @@ private:
     Rows Select(const std::wstring& condition);
     bool Delete(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

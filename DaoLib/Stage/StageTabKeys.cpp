@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-StageTabKeys::StageTabKeys(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+StageTabKeys::StageTabKeys(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -68,7 +68,7 @@ std::vector<ColumnValueText> StageTabTexts(DaoClassVariant variant, const StageT
 
 }  // namespace
 
-StageTabTable::StageTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+StageTabTable::StageTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -107,7 +107,7 @@ public:
 
 class StageTabTable : public IStageTabTable {
 public:
-    StageTabTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    StageTabTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool Insert(const StageTabColumnValues& values) override;
     Rows GetByKey(std::int32_t objectKey) override;
@@ -136,7 +136,7 @@ private:
     bool Update(const std::wstring& assignments, const std::wstring& condition);
     bool Delete(const std::wstring& condition);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

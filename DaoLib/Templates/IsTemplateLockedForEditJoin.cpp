@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-IsTemplateLockedForEditJoin::IsTemplateLockedForEditJoin(const Rdbms::IMetadataRepository& settings,
+IsTemplateLockedForEditJoin::IsTemplateLockedForEditJoin(const Rdbms::IRepositorySettings& settings,
                                                          std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -19,13 +19,13 @@ public:
 
 class IsTemplateLockedForEditJoin : public IIsTemplateLockedForEditJoin {
 public:
-    IsTemplateLockedForEditJoin(const Rdbms::IMetadataRepository& settings,
+    IsTemplateLockedForEditJoin(const Rdbms::IRepositorySettings& settings,
                                 std::shared_ptr<Rdbms::IStatement> statement);
 
     std::shared_ptr<IRowSet<IsTemplateLockedForEditJoinRow>> GetByTemplateKey(std::int32_t templateKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

@@ -47,7 +47,7 @@ std::wstring NameCondition(const std::wstring& name)
 
 }  // namespace
 
-TemHeaderTable::TemHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement)
+TemHeaderTable::TemHeaderTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}
 

@@ -67,7 +67,7 @@ public:
 
 class TemHeaderTable : public ITemHeaderTable {
 public:
-    TemHeaderTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    TemHeaderTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     bool Insert(std::int32_t objectKey, const std::wstring& name, const std::wstring& purpose, const std::wstring& type,
                 const std::wstring& author, std::optional<std::int32_t> scriptLanguageKey) override;
@@ -97,7 +97,7 @@ private:
     std::shared_ptr<IRowSet<TemHeaderTableRow>> Select(const std::wstring& tail);
     bool Change(const std::wstring& sql);
 
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

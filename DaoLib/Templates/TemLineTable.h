@@ -26,7 +26,7 @@ public:
 
 class TemLineTable : public ITemLineTable {
 public:
-    TemLineTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    TemLineTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(std::int32_t objectKey, std::int32_t lineNumber, const std::wstring& line) override;
     void InsertVersion(std::int32_t versionNumber, std::int32_t objectKey) override;
@@ -35,7 +35,7 @@ public:
     bool DeleteByKey(std::int32_t objectKey) override;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

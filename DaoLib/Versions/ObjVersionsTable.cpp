@@ -42,7 +42,7 @@ std::wstring KeepUntilText(DaoClassVariant variant, std::int32_t year, std::int3
 
 }  // namespace
 
-ObjVersionsTable::ObjVersionsTable(const Rdbms::IMetadataRepository& settings,
+ObjVersionsTable::ObjVersionsTable(const Rdbms::IRepositorySettings& settings,
                                    std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

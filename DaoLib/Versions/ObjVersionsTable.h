@@ -33,7 +33,7 @@ public:
 // way it writes the keep-until date.
 class ObjVersionsTable : public IObjVersionsTable {
 public:
-    ObjVersionsTable(const Rdbms::IMetadataRepository& settings, std::shared_ptr<Rdbms::IStatement> statement);
+    ObjVersionsTable(const Rdbms::IRepositorySettings& settings, std::shared_ptr<Rdbms::IStatement> statement);
 
     void Insert(std::int32_t versionNo, std::int32_t objKey, const std::wstring& objName, std::int32_t objTypeKey,
                 const std::wstring& description, const std::wstring& detail, std::int32_t keepYear,
@@ -45,7 +45,7 @@ protected:
     virtual DaoClassVariant Variant() const = 0;
 
 private:
-    const Rdbms::IMetadataRepository& m_settings;
+    const Rdbms::IRepositorySettings& m_settings;
     std::shared_ptr<Rdbms::IStatement> m_statement;
 };
 

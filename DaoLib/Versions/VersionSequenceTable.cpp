@@ -5,7 +5,7 @@
 
 namespace Orvalin::Dao {
 
-VersionSequenceTable::VersionSequenceTable(const Rdbms::IMetadataRepository& settings,
+VersionSequenceTable::VersionSequenceTable(const Rdbms::IRepositorySettings& settings,
                                            std::shared_ptr<Rdbms::IStatement> statement)
     : m_settings(settings), m_statement(std::move(statement))
 {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -101,6 +102,11 @@ OptionGroup& OptionGroup::Nest(const OptionGroup& group)
 {
     m_description.add(group.m_description);
     return *this;
+}
+
+std::optional<std::wstring> GivenText(const std::wstring& text)
+{
+    return text.empty() ? std::nullopt : std::optional(text);
 }
 
 }  // namespace Orvalin::KelCli

@@ -10,6 +10,7 @@
 #include <boost/program_options.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -415,6 +416,9 @@ inline constexpr std::string_view ConnectionSecretOptionNames[] = {"extract-pwd"
 bool MayNamePasswordOption(std::wstring_view typed);
 // The same for a one-letter word ("p" of "-p").
 bool IsPasswordShortName(wchar_t letter);
+
+// An option's text; empty counts as not given.
+std::optional<std::wstring> GivenText(const std::wstring& text);
 
 // The type a command binds an option's value to.
 template <OptionValueType Type>

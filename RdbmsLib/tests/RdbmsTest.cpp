@@ -7,7 +7,7 @@
 #include "RdbmsLib/CatalogRows.h"
 #include "RdbmsLib/Connection.h"
 #include "RdbmsLib/Environment.h"
-#include "RdbmsLib/MetadataRepository.h"
+#include "RdbmsLib/RepositorySettings.h"
 #include "RdbmsLib/Statement.h"
 #include "RdbmsLib/Transaction.h"
 
@@ -460,8 +460,8 @@ TEST_F(RdbmsPoolTest, CapacityZeroIsAlwaysExhausted)
 TEST_F(RdbmsRepositoryTest, DescriptionKeepsItsSettingsAndOwnEnvironment)
 {
     TestDataSources::Get();
-    MetadataRepository repository(RdbmsTypeOracle, L"dsn", L"user", L"pwd", L"USER.", L"USER.", L"", 1, 10);
-    const MetadataRepository copy = repository;
+    RepositorySettings repository(RdbmsTypeOracle, L"dsn", L"user", L"pwd", L"USER.", L"USER.", L"", 1, 10);
+    const RepositorySettings copy = repository;
     EXPECT_EQ(copy.GetEnvironment(), repository.GetEnvironment());
     EXPECT_EQ(copy.RdbmsType(), 5);
     EXPECT_EQ(copy.TablePrefix(), L"USER.");

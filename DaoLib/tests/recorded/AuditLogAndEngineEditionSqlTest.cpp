@@ -190,7 +190,7 @@ TEST(AuditLogSql, EveryStatementInEachRdbmsForm)
             sql.Column(column, "varchar");
         std::shared_ptr<Rdbms::IEnvironment> environment = Rdbms::Environment::Create(10);
         auto connection = environment->Connect(sql.Dsn(), L"u", L"p", 1);
-        const Rdbms::MetadataRepository settings(c.rdbmsType, sql.Dsn(), L"u", L"p", c.prefix, c.prefix, c.terminator,
+        const Rdbms::RepositorySettings settings(c.rdbmsType, sql.Dsn(), L"u", L"p", c.prefix, c.prefix, c.terminator,
                                                  1, 10);
         KelCli::KelCliDaoFactory factory(settings, connection);
         auto table = factory.CreateKelCliAuditLogTable({});

@@ -168,7 +168,7 @@ TEST(CatalogueSql, DatabaseOfTheColumnTablesComesFromTheSchemaPrefix)
     for (const auto& form : {AllForms[1], AllForms[2]}) {
         SCOPED_TRACE(form.name);
         RecordedFactory repository(form);
-        const Rdbms::MetadataRepository lower(form.rdbmsType, repository.sql.Dsn(), L"u", L"p", L"kelrepo.",
+        const Rdbms::RepositorySettings lower(form.rdbmsType, repository.sql.Dsn(), L"u", L"p", L"kelrepo.",
                                               L"kelrepo.", L";", 1, 10);
         KelCli::KelCliDaoFactory factory(lower, repository.connection);
         repository.Answer(L"SELECT", 2);
@@ -178,7 +178,7 @@ TEST(CatalogueSql, DatabaseOfTheColumnTablesComesFromTheSchemaPrefix)
                   std::wstring::npos)
             << Utf16ToUtf8(statement);
 
-        const Rdbms::MetadataRepository empty(form.rdbmsType, repository.sql.Dsn(), L"u", L"p", L"", L"", L";", 1, 10);
+        const Rdbms::RepositorySettings empty(form.rdbmsType, repository.sql.Dsn(), L"u", L"p", L"", L"", L";", 1, 10);
         KelCli::KelCliDaoFactory emptyFactory(empty, repository.connection);
         EXPECT_THROW(emptyFactory.CreateMetaTabCols({})->GetObjTypesByColumnName(L"x"), std::out_of_range);
         EXPECT_THROW(emptyFactory.CreateMetaTabCols({})->GetColumnNamesByObjType(6), std::out_of_range);

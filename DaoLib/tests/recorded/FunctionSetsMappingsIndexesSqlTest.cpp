@@ -338,7 +338,7 @@ TEST(DataTypeMappingSql, InsertsAndKeyQueriesInEachRdbmsForm)
 TEST(DataTypeMappingSql, TeradataRuleInsertAndKeyQueryWhole)
 {
     RecordedFactory r(Testing::TeradataForm);
-    Rdbms::MetadataRepository sales(4, r.sql.Dsn(), L"u", L"p", L"sales.", L"sales.", L";", 1, 10);
+    Rdbms::RepositorySettings sales(4, r.sql.Dsn(), L"u", L"p", L"sales.", L"sales.", L";", 1, 10);
     KelCli::KelCliDaoFactory factory(sales, r.connection);
     r.AnswerInteger(L"SELECT mwt_wizard_key", {});
     EXPECT_EQ(factory.CreateMetaWizardTypeTable({})->Insert(12, CharToVarchar()), -1);

@@ -293,7 +293,7 @@ TEST(LineageSql, SourcesOfSourceMappingsHaveNoTerminator)
 TEST(LineageSql, SourcesOnALocalRepositoryAreRefused)
 {
     RecordedFactory r(Testing::SqlServerForm);
-    const Rdbms::MetadataRepository local(0, r.sql.Dsn(), L"u", L"p", L"dbo.", L"dbo.", L";", 1, 1);
+    const Rdbms::RepositorySettings local(0, r.sql.Dsn(), L"u", L"p", L"dbo.", L"dbo.", L";", 1, 1);
     GetTableSources sources(local, r.connection->CreateStatement());
     EXPECT_EQ(ErrorOf([&] { sources.ListSources(6, 0, 0, 0, -1, true); }), "Can't handle DB type Local");
     EXPECT_EQ(ErrorOf([&] { sources.ListSources(8, 0, 0, 0, -1, true); }), "Can't handle DB type Local");

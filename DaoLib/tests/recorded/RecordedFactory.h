@@ -272,7 +272,7 @@ public:
     Stand::RecordedSql sql;
     std::shared_ptr<Rdbms::IEnvironment> environment;
     std::shared_ptr<Rdbms::IConnection> connection;
-    Rdbms::MetadataRepository settings;
+    Rdbms::RepositorySettings settings;
     KelCli::KelCliDaoFactory factory;
 };
 

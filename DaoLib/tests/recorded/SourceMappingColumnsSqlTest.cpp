@@ -265,7 +265,7 @@ TEST(SourceMappingColTableSql, ClassesAndWhatTheAnswersMake)
         columns->CopyColumnsByNameFromVersion(6, 6, 7, 9, 5, 1);
     }
     RecordedFactory sqlServer(Testing::SqlServerForm);
-    const Rdbms::MetadataRepository unknown(7, sqlServer.sql.Dsn(), L"u", L"p", L"dbo.", L"dbo.", L";", 1, 10);
+    const Rdbms::RepositorySettings unknown(7, sqlServer.sql.Dsn(), L"u", L"p", L"dbo.", L"dbo.", L";", 1, 10);
     EXPECT_EQ(ErrorOf([&] { CreateSourceMappingColTable(unknown, sqlServer.connection->CreateStatement()); }),
               "Unsupported metadata repository type");
     EXPECT_EQ(ErrorOf([&] { CreateSourceMappingAttTable(unknown, sqlServer.connection->CreateStatement()); }),

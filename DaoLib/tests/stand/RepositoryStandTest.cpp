@@ -226,7 +226,7 @@ TEST_F(RepositoryStandTest, StatementsAreSharedOrLentAsAsked)
 
     Rdbms::PooledConnection holder;
     KelCli::KelCliDaoFactory factory(
-        dynamic_cast<const Rdbms::MetadataRepository&>(repository->GetRepositorySettings()),
+        dynamic_cast<const Rdbms::RepositorySettings&>(repository->GetRepositorySettings()),
         repository->GetConnection());
     auto pooled = factory.CreateKelCliAuditLogTableOnPooledConnection(holder);
     EXPECT_NE(holder.GetConnection(), repository->GetConnection());

@@ -82,7 +82,7 @@ public:
                                                          form.database, 1)),
           prefix(repository->GetPrefixAndTerminator().first),
           check(form.dsn, Stand::Stand().user, Stand::Stand().password),
-          m_factory(dynamic_cast<const Rdbms::MetadataRepository&>(repository->GetRepositorySettings()),
+          m_factory(dynamic_cast<const Rdbms::RepositorySettings&>(repository->GetRepositorySettings()),
                     repository->GetConnection())
     {
         for (const wchar_t* table : tablesToEmpty)

@@ -159,9 +159,9 @@ TEST(DaoClassSelection, RulesHaveExactlyTheVariantsTheyPick)
 
 class FactoryTest : public Dao::Testing::SqliteConnectionTest {
 protected:
-    static Rdbms::MetadataRepository Settings(int rdbmsType)
+    static Rdbms::RepositorySettings Settings(int rdbmsType)
     {
-        return Rdbms::MetadataRepository(rdbmsType, Dao::Testing::SqliteDsn(), L"", L"", L"dbo.", L"dbo.", L";",
+        return Rdbms::RepositorySettings(rdbmsType, Dao::Testing::SqliteDsn(), L"", L"", L"dbo.", L"dbo.", L";",
                                          Architecture64, 10);
     }
 };

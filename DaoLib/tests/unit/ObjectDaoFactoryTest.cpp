@@ -28,9 +28,9 @@ namespace {
 
 class ObjectDaoFactoryTest : public Testing::SqliteConnectionTest {
 protected:
-    static Rdbms::MetadataRepository Settings(int rdbmsType)
+    static Rdbms::RepositorySettings Settings(int rdbmsType)
     {
-        return Rdbms::MetadataRepository(rdbmsType, Testing::SqliteDsn(), L"", L"", L"dbo.", L"dbo.", L";", 1, 10);
+        return Rdbms::RepositorySettings(rdbmsType, Testing::SqliteDsn(), L"", L"", L"dbo.", L"dbo.", L";", 1, 10);
     }
 };
 

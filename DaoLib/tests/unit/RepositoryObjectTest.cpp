@@ -34,7 +34,7 @@ protected:
         const auto& dsn = Dao::Testing::SqliteDsn();
         std::shared_ptr<Rdbms::IEnvironment> environment = Rdbms::Environment::Create(10);
         auto connection = environment->Connect(dsn, user, L"pw'1", 1);
-        const Rdbms::MetadataRepository settings(rdbmsType, dsn, user, L"pw'1", prefix, prefix, terminator, 1, 10);
+        const Rdbms::RepositorySettings settings(rdbmsType, dsn, user, L"pw'1", prefix, prefix, terminator, 1, 10);
         return std::make_unique<MetadataRepository>(environment, connection, L"DW", settings);
     }
 

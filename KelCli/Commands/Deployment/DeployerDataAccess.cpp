@@ -97,7 +97,7 @@ int DeployerDataAccess::ConnectSecondMetaRepository(const CString& /*dsn*/, cons
 
 std::pair<std::wstring, std::wstring> DeployerDataAccess::GetStatementAffixes()
 {
-    const Rdbms::IMetadataRepository& settings = Repository->GetRepositorySettings();
+    const Rdbms::IRepositorySettings& settings = Repository->GetRepositorySettings();
     return {settings.TablePrefix(), settings.StatementTerminator()};
 }
 

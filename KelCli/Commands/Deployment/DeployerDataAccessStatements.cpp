@@ -144,7 +144,7 @@ std::vector<Deployment::UnitMarker> DeployerDataAccess::ListUnitMarkers()
 {
     if (!InTurn)
         return {};
-    const Rdbms::IMetadataRepository& settings = Repository->GetRepositorySettings();
+    const Rdbms::IRepositorySettings& settings = Repository->GetRepositorySettings();
     std::vector<Deployment::UnitMarker> markers;
     const auto rows = Dao::SelectRows<Dao::ApplicationObjectTableRow>(
         Repository->GetConnection()->CreateStatement(), settings, L"vq_app_obj",

@@ -18,7 +18,7 @@
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/IConnection.h"
 #include "RdbmsLib/IEnvironment.h"
-#include "RdbmsLib/MetadataRepository.h"
+#include "RdbmsLib/RepositorySettings.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -202,7 +202,7 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
                                                    const DeploymentTurnWait& wait)
 {
     ThrowIfCancelled(cancelFlag);
-    const Rdbms::IMetadataRepository& settings = repository.GetRepositorySettings();
+    const Rdbms::IRepositorySettings& settings = repository.GetRepositorySettings();
     KEL_LOG(debug) << "Opening the session of the deployment lock";
     std::shared_ptr<Rdbms::IConnection> session = repository.GetConnection()->GetEnvironment()->Connect(
         settings.Dsn(), settings.UserName(), settings.Password(), settings.Architecture());

@@ -8,7 +8,7 @@
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Output/IOutput.h"
 #include "KelCli/Progress/ProgressSequence.h"
-#include "RdbmsLib/MetadataRepository.h"
+#include "RdbmsLib/RepositorySettings.h"
 
 namespace Orvalin::KelCli {
 
@@ -269,7 +269,7 @@ RunResult InteractiveShowConnectionInfoCommand::Run(bool exitOnError)
         batch->Information(L"Not connected to an RDBMS");
         return RunResult::Handled;
     }
-    const Rdbms::IMetadataRepository& settings = Context().Repository().GetRepositorySettings();
+    const Rdbms::IRepositorySettings& settings = Context().Repository().GetRepositorySettings();
     const LoginArguments& login = Context().LoginInfo();
     const int rdbmsType = settings.RdbmsType();
     constexpr int Db2 = 3;

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "KelCli/Commands/Parameter/ParameterOperations.h"
-#include "KelCli/Commands/Routines/RoutineCommandSteps.h"
 
 namespace Orvalin::KelCli {
 

@@ -157,7 +157,7 @@ KelCliDaoFactory& MetadataRepositoryOperations::Factory()
 {
     if (!m_daoFactory) {
         const LoginArguments& login = m_connection.Login();
-        const Rdbms::MetadataRepository settings(m_connection.GetRdbmsType(), login.Dsn, login.UserName, login.Password,
+        const Rdbms::RepositorySettings settings(m_connection.GetRdbmsType(), login.Dsn, login.UserName, login.Password,
                                                  m_connection.Prefix(), m_connection.Prefix(),
                                                  m_connection.Terminator(), login.Architecture, OperationsPoolCapacity);
         m_daoFactory = std::make_unique<KelCliDaoFactory>(settings, m_connection.Connection());

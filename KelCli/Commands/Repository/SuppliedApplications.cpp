@@ -22,10 +22,10 @@ namespace {
 
 constexpr std::uint64_t SuppliedRepositoryPoolCapacity = 10;
 
-Rdbms::MetadataRepository SuppliedRepositorySettings(const ArbitraryOdbcConnection& connection)
+Rdbms::RepositorySettings SuppliedRepositorySettings(const ArbitraryOdbcConnection& connection)
 {
     const LoginArguments& login = connection.Login();
-    return Rdbms::MetadataRepository(connection.GetRdbmsType(), login.Dsn, login.UserName, login.Password,
+    return Rdbms::RepositorySettings(connection.GetRdbmsType(), login.Dsn, login.UserName, login.Password,
                                      connection.Prefix(), connection.Prefix(), connection.Terminator(),
                                      login.Architecture, SuppliedRepositoryPoolCapacity);
 }

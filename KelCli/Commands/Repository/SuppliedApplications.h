@@ -17,7 +17,7 @@
 #include "DaoLib/Repository/MetadataRepository.h"
 #include "KelCli/Commands/Deployment/DeploymentOptionsDescription.h"
 #include "KelObjectType/ObjectTypeVisibility.h"
-#include "RdbmsLib/MetadataRepository.h"
+#include "RdbmsLib/RepositorySettings.h"
 
 namespace Orvalin::KelCli {
 
@@ -58,7 +58,7 @@ public:
     bool IsAzureSynapse() const override;
 
     IDataAccessLayer& GetDataAccessLayer() override;
-    const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return m_settings; }
+    const Rdbms::IRepositorySettings& GetRepositorySettings() const override { return m_settings; }
     // The operations' own connection.
     const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override;
     // Opened by the operations' connection on first use and kept.
@@ -73,7 +73,7 @@ private:
     void BuildDataAccessLayer();
 
     MetadataRepositoryOperations& m_owner;
-    Rdbms::MetadataRepository m_settings;
+    Rdbms::RepositorySettings m_settings;
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
     std::unique_ptr<DataAccessLayer> m_dataAccessLayer;
     mutable std::shared_ptr<Rdbms::IConnection> m_secondConnection;

@@ -3,11 +3,6 @@
 
 namespace Orvalin::KelCli {
 
-std::optional<std::wstring> GivenText(const std::wstring& text)
-{
-    return text.empty() ? std::nullopt : std::optional(text);
-}
-
 VerbOutcome RoutineExportOutcome(const RoutineKindWords& kind, const std::wstring& name, const std::wstring& file,
                                  const std::wstring& connection)
 {

@@ -17,9 +17,6 @@ struct RoutineKindWords {
     const wchar_t* Capital;
 };
 
-// An option's text; empty counts as not given.
-std::optional<std::wstring> GivenText(const std::wstring& text);
-
 VerbOutcome RoutineExportOutcome(const RoutineKindWords& kind, const std::wstring& name, const std::wstring& file,
                                  const std::wstring& connection);
 // One audit row inserted, whatever the number of files.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "KelCli/Commands/Routines/RoutineOperations.h"
-#include "KelCli/Commands/Template/TemplateTypes.h"
+#include "KelCli/Commands/Template/RepositoryTemplateTypes.h"
 
 namespace Orvalin::KelCli {
 

@@ -145,9 +145,9 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
                   "definitions were: An Extended Property Definition already exists named \"Region\"");
         EXPECT_EQ(r.sql.Statements(),
                   InTurn(c, {ScopeSelect},
-                         Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{
-                                                         DefinitionSelect + L"WHERE UPPER(epd_variable_name) = "
-                                                                            L"UPPER('Region')\n"})));
+                         Dao::Testing::SqlIn(
+                             c.form, std::vector<std::wstring>{DefinitionSelect + L"WHERE UPPER(epd_variable_name) = "
+                                                                                  L"UPPER('Region')\n"})));
 
         r.sql.ClearLog();
         o.operations.Modify(Testing::Wide(folder / "modify.json"));

@@ -32,7 +32,7 @@ public:
     bool IsAzureSqlDatabase() const override { return false; }
     bool IsAzureSynapse() const override { return false; }
     IDataAccessLayer& GetDataAccessLayer() override { return m_layer; }
-    const Rdbms::IMetadataRepository& GetRepositorySettings() const override { return r.settings; }
+    const Rdbms::IRepositorySettings& GetRepositorySettings() const override { return r.settings; }
     const std::shared_ptr<Rdbms::IConnection>& GetConnection() const override { return r.connection; }
     const std::shared_ptr<Rdbms::IConnection>& GetSecondConnection() const override { return m_second; }
     std::pair<std::wstring, std::wstring> GetPrefixAndTerminator() const override

@@ -17,7 +17,7 @@
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 #include "tests/services/StandInServices.h"
 
 namespace Orvalin::TargetAccess {

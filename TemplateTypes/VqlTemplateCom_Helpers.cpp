@@ -1,4 +1,4 @@
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 #include <initializer_list>
 #include <stdexcept>

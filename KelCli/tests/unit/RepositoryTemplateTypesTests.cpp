@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "CommonLib/tests/ErrorOf.h"
+#include "KelCli/Commands/Template/RepositoryTemplateTypes.h"
 #include "KelCli/Commands/Template/TemplateOperations.h"
-#include "KelCli/Commands/Template/TemplateTypes.h"
 
 namespace Orvalin::KelCli {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "CommonLib/tests/ErrorOf.h"
-#include "_COMMON/TemplateTypes.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/TemplateTypes.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin {
 namespace {

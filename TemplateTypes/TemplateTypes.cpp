@@ -1,4 +1,4 @@
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 
 #include <utility>
 

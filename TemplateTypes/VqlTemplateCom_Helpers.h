@@ -14,7 +14,7 @@
 #include "CommonLib/Enumerations.h"
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Rows/ScriptRows.h"
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 
 namespace Orvalin {
 

@@ -1,7 +1,7 @@
-#include "KelCli/Commands/Template/TemplateTypes.h"
+#include "KelCli/Commands/Template/RepositoryTemplateTypes.h"
 
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
-#include "_COMMON/VqlTemplateCom_Helpers.h"
+#include "TemplateTypes/VqlTemplateCom_Helpers.h"
 
 namespace Orvalin::KelCli {
 

@@ -1,6 +1,7 @@
 #pragma once
-// The description of a connected metadata repository, with its own
-// environment.
+// The settings a metadata repository is reached with (data source, login,
+// architecture, table prefixes and statement terminator), with an environment
+// of their own.
 #include "RdbmsLib/Environment.h"
 
 #include <cstdint>
@@ -9,9 +10,9 @@
 
 namespace Orvalin::Rdbms {
 
-class IMetadataRepository {
+class IRepositorySettings {
 public:
-    virtual ~IMetadataRepository() = default;
+    virtual ~IRepositorySettings() = default;
     virtual int RdbmsType() const = 0;
     virtual const std::wstring& Dsn() const = 0;
     virtual const std::wstring& UserName() const = 0;
@@ -22,9 +23,9 @@ public:
     virtual const std::wstring& StatementTerminator() const = 0;
 };
 
-class MetadataRepository : public IMetadataRepository {
+class RepositorySettings : public IRepositorySettings {
 public:
-    MetadataRepository(int rdbmsType, std::wstring dsn, std::wstring userName, std::wstring password,
+    RepositorySettings(int rdbmsType, std::wstring dsn, std::wstring userName, std::wstring password,
                        std::wstring tablePrefix, std::wstring secondPrefix, std::wstring statementTerminator,
                        int architecture, std::uint64_t poolCapacity);
 

@@ -3,7 +3,7 @@
 // per host script language.
 #include <set>
 
-#include "_COMMON/TemplateTypes.h"
+#include "TemplateTypes/TemplateTypes.h"
 
 namespace Orvalin::Dao {
 class IScriptLanguageTable;

@@ -1,8 +1,8 @@
-#include "RdbmsLib/MetadataRepository.h"
+#include "RdbmsLib/RepositorySettings.h"
 
 namespace Orvalin::Rdbms {
 
-MetadataRepository::MetadataRepository(int rdbmsType, std::wstring dsn, std::wstring userName, std::wstring password,
+RepositorySettings::RepositorySettings(int rdbmsType, std::wstring dsn, std::wstring userName, std::wstring password,
                                        std::wstring tablePrefix, std::wstring secondPrefix,
                                        std::wstring statementTerminator, int architecture, std::uint64_t poolCapacity)
     : m_environment(Environment::Create(poolCapacity)),
