@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
+#include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 #include "ServiceLib/DetachedProcess.h"
@@ -156,6 +158,79 @@ std::string XmlBatchAsText(const std::string& out)
     }
     xmlFreeDoc(document);
     return sets + result;
+}
+
+// One open of a file as strace shows it (-y: each descriptor with its path).
+struct TracedOpen {
+    std::string line;
+    // The folder descriptor's path; empty for AT_FDCWD.
+    std::string folder;
+    std::string name;
+    std::string flags;
+    // The path of the file the open gave, or the one it named.
+    std::string file;
+};
+
+// The opens of a trace written with "strace -f -y -e trace=open,openat".
+std::vector<TracedOpen> TracedOpens(const fs::path& trace)
+{
+    std::vector<TracedOpen> opens;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        TracedOpen open;
+        open.line = line;
+        std::size_t at = line.find(" openat(");
+        if (at != std::string::npos) {
+            at += 8;
+            const std::size_t comma = line.find(", \"", at);
+            if (comma == std::string::npos)
+                continue;
+            const std::string folder = line.substr(at, comma - at);
+            const std::size_t lt = folder.find('<');
+            if (folder.rfind("AT_FDCWD", 0) != 0 && lt != std::string::npos)
+                open.folder = folder.substr(lt + 1, folder.size() - lt - 2);
+            at = comma + 2;
+        } else if ((at = line.find(" open(\"")) != std::string::npos) {
+            at += 6;
+        } else {
+            continue;
+        }
+        const std::size_t close = line.find("\", ", at + 1);
+        if (close == std::string::npos)
+            continue;
+        open.name = line.substr(at + 1, close - at - 1);
+        const std::size_t flagsEnd = line.find_first_of(",)", close + 3);
+        open.flags = line.substr(close + 3, flagsEnd - close - 3);
+        const std::size_t result = line.rfind(") = ");
+        const std::size_t lt = result == std::string::npos ? std::string::npos : line.find('<', result);
+        if (lt != std::string::npos && line.back() == '>')
+            open.file = line.substr(lt + 1, line.size() - lt - 2);
+        else
+            open.file = open.name.starts_with("/") || open.folder.empty() ? open.name : open.folder + "/" + open.name;
+        opens.push_back(std::move(open));
+    }
+    return opens;
+}
+
+// What is wrong with an open of a file in the program's folders, as the one
+// door of files that steer a command would not make it; empty when nothing.
+std::string OutsideTheDoor(const TracedOpen& open)
+{
+    const auto has = [&](const char* flag) {
+        return ("|" + open.flags + "|").find(std::string("|") + flag + "|") != std::string::npos;
+    };
+    // Folders are the walk's, which the folder tests hold to its rule.
+    if (has("O_DIRECTORY") || has("O_PATH"))
+        return {};
+    if (has("O_CREAT") && has("O_EXCL"))
+        return has("O_NOFOLLOW") ? std::string() : "a new file made through a link";
+    if (!has("O_NOFOLLOW"))
+        return "opened through a link";
+    if (!has("O_NONBLOCK"))
+        return "opened with a wait on a pipe or device";
+    if (open.folder.empty() || open.name.find('/') != std::string::npos)
+        return "opened by its path, not by its name in a folder the walk opened";
+    return {};
 }
 
 // Takes an item's access control list away, leaving it `mode`.
@@ -1143,6 +1218,85 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
     EXPECT_THAT(Human({"scheduler", "modify", "--service-name", "Vic", "--max-jobs", "3"}),
                 HasSubstr("Completed successfully"));
     EXPECT_THAT(Human({"scheduler", "show", "--name", "Vic"}), HasSubstr("Completed successfully"));
+}
+
+// Every verb of the scheduler, as the catalogue lists them, run as a user
+// runs it under strace: each open of a file in the program's data folder
+// and the machine settings store (the records, the configurations, the run
+// records, the locks, the files a write puts in place) goes through the
+// one door of files that steer a command (no link followed, no wait on a
+// pipe, by its name in a folder the walk opened) or makes a new file
+// without following a link. The opens are found from what the program
+// does, not from a list: a new reader of such a file that opens it another
+// way fails this test.
+TEST_F(SchedulerProgram, EveryFileAVerbOpensInItsFoldersGoesThroughTheOneDoor)
+{
+    const char* strace = "/usr/bin/strace";
+    if (::access(strace, X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed here (scripts/setup.sh installs it)";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> verbs = {
+        {"add", {"--service-name", "Door", "--sched-name", "WIN0001", "--exe-path-name", "/bin/sleep 600"}},
+        {"modify", {"--service-name", "Door", "--max-jobs", "4"}},
+        {"show", {"--name", "Door"}},
+        {"list-all", {}},
+        {"generate-id", {"--prefix", "ABC"}},
+        {"stop", {"--name", "Door"}},
+        {"start", {"--name", "Door"}},
+        {"pause", {"--name", "Door"}},
+        {"resume", {"--name", "Door"}},
+        {"restart", {"--name", "Door"}},
+        {"delete", {"--name", "Door"}},
+    };
+    std::set<std::string> catalogued;
+    for (const Orvalin::KelCli::CommandRow& row : Orvalin::KelCli::CommandVerbs())
+        if (std::wstring(row.Group) == L"scheduler")
+            catalogued.insert(Orvalin::Utf16ToUtf8(row.Word));
+    for (const auto& [verb, arguments] : verbs)
+        EXPECT_EQ(catalogued.erase(verb), 1u) << verb << " is no verb of the scheduler";
+    for (const std::string& verb : catalogued)
+        ADD_FAILURE() << "the scheduler's verb " << verb << " has no row here: give it one";
+
+    const std::string folders[] = {fs::canonical(m_folder).string() + "/data/",
+                                   fs::canonical(m_folder).string() + "/machine/"};
+    const fs::path trace = m_folder / "trace";
+    int seen = 0;
+    for (const auto& [verb, arguments] : verbs) {
+        SCOPED_TRACE(verb);
+        ProgramRun run;
+        run.program = strace;
+        // Its children followed until they run another program, as the
+        // service's program is: the trace ends with the verb.
+        run.arguments = {"-f",
+                         "-b",
+                         "execve",
+                         "-y",
+                         "-qq",
+                         "-e",
+                         "trace=open,openat,creat",
+                         "-o",
+                         trace.string(),
+                         KelTest::KelCliPath(),
+                         "scheduler",
+                         verb};
+        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+        run.arguments.insert(run.arguments.end(), {"--log-level", "5"});
+        // The leak check cannot run under a tracer.
+        run.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+        const ProgramResult result = RunProgram(run);
+        ASSERT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_THAT(WithoutProgress(result.out), HasSubstr("Completed successfully")) << result.out;
+        for (const TracedOpen& open : TracedOpens(trace)) {
+            const bool ours = std::any_of(std::begin(folders), std::end(folders),
+                                          [&](const std::string& folder) { return open.file.starts_with(folder); });
+            if (!ours)
+                continue;
+            ++seen;
+            const std::string wrong = OutsideTheDoor(open);
+            EXPECT_EQ(wrong, "") << open.line;
+        }
+    }
+    // The trace saw the records and configurations being read.
+    EXPECT_GT(seen, 50);
 }
 
 TEST_F(SchedulerProgram, StartupModeAndLoginModeTakeTheirNamesInAnyCase)
