@@ -1072,7 +1072,7 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
 // "show", by "modify" and by an "add" that the service manager then
 // refuses, in a folder with the sticky bit, where the folder is sound and
 // each file is judged; a folder others may write into, by its bits or its
-// access control list, is refused by every verb alike. Nothing of theirs
+// access control list, or one above it, is refused by every verb alike. Nothing of theirs
 // is shown or used, no root-only byte lands in a file others can read, no
 // open waits. Needs root, to make the plants uid 65534's.
 TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEveryVerb)
@@ -1085,6 +1085,7 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
     AddDisabled("Vic", "WIN0001");
     fs::remove(ConfigFile("Vic"));
     const fs::path scheduler = Product() / "Scheduler";
+    const fs::path data = m_folder / "data";
     const fs::path secret = m_folder / "secret.ini";
     constexpr const char* Secret = "ROOT-ONLY-SECRET";
     Orvalin::Testing::WriteBytes(secret, std::string("[Service]\r\nName=Vic\r\nScheduler Name=") + Secret +
@@ -1147,6 +1148,8 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
              ASSERT_TRUE(Orvalin::Testing::SetAccessList(scheduler, {{false, Orvalin::Testing::OtherUserId, 7}}));
          },
          ThroughAccessListText(true, scheduler)},
+        {"a data folder open to all above it", [&] { ::chmod(data.c_str(), 0777); },
+         Orvalin::Testing::OthersCanWriteText(true, data)},
     };
     const struct {
         std::vector<std::string> arguments;
@@ -1176,6 +1179,7 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
                 const fs::path file = ConfigFile(verb.file);
                 fs::remove(file);
                 WithoutAccessList(scheduler, 0700);
+                ::chmod(data.c_str(), 0700);
                 folder.set();
                 plant.plant(file);
                 // The target of the flipped link, a file and a pipe by turns.
@@ -1213,6 +1217,7 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
         }
     }
     WithoutAccessList(scheduler, 0700);
+    ::chmod(data.c_str(), 0700);
     // The folder and its files sound again, the same verbs work.
     Orvalin::Testing::WriteBytes(ConfigFile("Vic"), "[Service]\r\nName=Vic\r\nVersion=1\r\n\r\n[Odbc]\r\nODBC=dsn\r\n");
     EXPECT_THAT(Human({"scheduler", "modify", "--service-name", "Vic", "--max-jobs", "3"}),
