@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,6 +250,10 @@ UnsafeFolderError::UnsafeFolderError(const fs::path& folder, const std::string& 
     : std::runtime_error("The folder \"" + folder.string() + "\" " + reason)
 {}
 
+UnsafeFileError::UnsafeFileError(const fs::path& file, Kind kind, const std::string& reason)
+    : std::runtime_error("The file \"" + file.string() + "\" " + reason), m_kind(kind)
+{}
+
 namespace {
 
 // The name of the user, or the number when the user database names none.
@@ -262,56 +267,288 @@ std::string UserName(uid_t uid)
     return std::to_string(uid);
 }
 
+// The name of the group, or the number when the group database names none.
+std::string GroupName(gid_t gid)
+{
+    std::vector<char> buffer(65536);
+    struct group entry {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+        return found->gr_name;
+    return std::to_string(gid);
+}
+
+// Whether an account other than `owner` has the group as its primary group.
+// The walk over the user database is one for the process at a time, as its
+// place in the database is the process's. A walk that fails part-way cannot
+// tell, and counts as finding one.
+bool IsAnotherAccountsPrimaryGroup(uid_t owner, gid_t group)
+{
+    static std::mutex walk;
+    const std::lock_guard<std::mutex> guard(walk);
+    ::setpwent();
+    std::vector<char> buffer(16384);
+    bool found = false;
+    for (;;) {
+        struct passwd entry {};
+        struct passwd* next = nullptr;
+        const int error = ::getpwent_r(&entry, buffer.data(), buffer.size(), &next);
+        if (error == ERANGE && buffer.size() < (1u << 24)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error == ENOENT || (error == 0 && next == nullptr))
+            break;
+        if (error != 0) {
+            found = true;
+            break;
+        }
+        if (entry.pw_gid == group && entry.pw_uid != owner) {
+            found = true;
+            break;
+        }
+    }
+    ::endpwent();
+    return found;
+}
+
+// The extended access control list's entries that let others write, as its
+// mask lets them (POSIX ACLs, in the form the kernel gives the attribute
+// system.posix_acl_access: a version of 2, then entries of a tag, the
+// permissions and the user's or group's number, little-endian).
+struct AccessListWriters {
+    // The list could not be read: what the system said.
+    int error = 0;
+    // No extended list: the mode bits are all there is.
+    bool extended = false;
+    // The owning group's entry may write.
+    bool owningGroup = false;
+    std::vector<uid_t> users;
+    std::vector<gid_t> groups;
+};
+
+constexpr const char* AccessListAttribute = "system.posix_acl_access";
+constexpr uint32_t AccessListVersion = 2;
+constexpr uint16_t AclUserObject = 0x01;
+constexpr uint16_t AclUser = 0x02;
+constexpr uint16_t AclGroupObject = 0x04;
+constexpr uint16_t AclGroup = 0x08;
+constexpr uint16_t AclMask = 0x10;
+constexpr uint16_t AclOther = 0x20;
+constexpr uint16_t AclWrite = 0x02;
+constexpr std::size_t AclHeaderBytes = 4;
+constexpr std::size_t AclEntryBytes = 8;
+
+uint32_t LittleEndian(const unsigned char* bytes, std::size_t count)
+{
+    uint32_t value = 0;
+    for (std::size_t k = count; k > 0; --k)
+        value = (value << 8) | bytes[k - 1];
+    return value;
+}
+
+// The attribute's bytes; a descriptor opened only for its path (O_PATH) has
+// its attributes read through its name in /proc.
+ssize_t AccessListBytes(int fd, void* bytes, std::size_t size)
+{
+    const ssize_t n = ::fgetxattr(fd, AccessListAttribute, bytes, size);
+    if (n >= 0 || errno != EBADF)
+        return n;
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    return ::getxattr(path.c_str(), AccessListAttribute, bytes, size);
+}
+
+AccessListWriters ReadAccessListWriters(int fd)
+{
+    AccessListWriters writers;
+    std::vector<unsigned char> bytes(AclHeaderBytes + 32 * AclEntryBytes);
+    ssize_t size = -1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        size = AccessListBytes(fd, bytes.data(), bytes.size());
+        if (size >= 0 || errno != ERANGE)
+            break;
+        const ssize_t needed = AccessListBytes(fd, nullptr, 0);
+        if (needed < 0)
+            break;
+        bytes.resize(static_cast<std::size_t>(needed));
+    }
+    if (size < 0) {
+        // No list, or a file system that keeps none.
+        if (errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
+            writers.error = errno;
+        return writers;
+    }
+    const auto length = static_cast<std::size_t>(size);
+    if (length < AclHeaderBytes || (length - AclHeaderBytes) % AclEntryBytes != 0 ||
+        LittleEndian(bytes.data(), 4) != AccessListVersion) {
+        writers.error = EINVAL;
+        return writers;
+    }
+    uint16_t mask = 07;
+    bool owningGroup = false;
+    std::vector<std::pair<uint16_t, uint32_t>> named;
+    for (std::size_t at = AclHeaderBytes; at < length; at += AclEntryBytes) {
+        const auto tag = static_cast<uint16_t>(LittleEndian(&bytes[at], 2));
+        const auto permissions = static_cast<uint16_t>(LittleEndian(&bytes[at + 2], 2));
+        const uint32_t id = LittleEndian(&bytes[at + 4], 4);
+        switch (tag) {
+            case AclMask:
+                mask = permissions;
+                break;
+            case AclGroupObject:
+                owningGroup = (permissions & AclWrite) != 0;
+                break;
+            case AclUser:
+            case AclGroup:
+                if ((permissions & AclWrite) != 0)
+                    named.emplace_back(tag, id);
+                break;
+            case AclUserObject:
+            case AclOther:
+                break;
+            default:
+                writers.error = EINVAL;
+                return writers;
+        }
+    }
+    writers.extended = true;
+    if ((mask & AclWrite) == 0)
+        return writers;
+    writers.owningGroup = owningGroup;
+    for (const auto& [tag, id] : named) {
+        if (tag == AclUser)
+            writers.users.push_back(static_cast<uid_t>(id));
+        else
+            writers.groups.push_back(static_cast<gid_t>(id));
+    }
+    return writers;
+}
+
+// "belongs to another user: ..." for an item neither the running user's
+// nor root's; empty otherwise.
+std::string OwnerReason(const struct stat& status, const fs::path& path)
+{
+    if (status.st_uid == ::geteuid() || status.st_uid == 0)
+        return {};
+    const std::string user = UserName(::geteuid());
+    return "belongs to another user: give it to " + user + (::geteuid() == 0 ? "" : " or root") + " (chown " + user +
+           " \"" + path.string() + "\")";
+}
+
 constexpr const char* LinkReason = "is a link: put a folder of its own in its place";
 constexpr const char* NotFolderReason = "is not a folder: move it away or name another folder";
+constexpr const char* FileLinkReason = "is a link: take it away, or put the file itself in its place";
+constexpr const char* NotRegularFileReason = "is not a regular file: move it away";
 
 [[noreturn]] void FailFolder(const char* call, const fs::path& folder, int error)
 {
     throw fs::filesystem_error(call, folder, std::error_code(error, std::generic_category()));
 }
 
-// Opens `name` in the folder open at `parent` (AT_FDCWD: a path) as a
-// folder, never through a link when `noFollow`; makes it first when it is
-// missing and `mode` is given. The folder's status goes to `status`.
-int OpenFolderEntry(int parent, const fs::path& name, const fs::path& shown, bool noFollow, std::optional<mode_t> mode,
-                    struct stat& status)
-{
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
-    int fd = ::openat(parent, name.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && mode) {
-        // Made the owner's alone, then given its bits on the folder itself,
-        // once it is open and known to be the one made.
-        const bool made = ::mkdirat(parent, name.c_str(), 0700) == 0;
-        if (!made && errno != EEXIST)
-            FailFolder("mkdir", shown, errno);
-        fd = ::openat(parent, name.c_str(), flags);
-        if (fd >= 0 && made) {
-            struct stat madeStatus {};
-            if (::fstat(fd, &madeStatus) == 0 && madeStatus.st_uid == ::geteuid() && ::fchmod(fd, *mode) != 0) {
-                const int error = errno;
-                ::close(fd);
-                FailFolder("mkdir", shown, error);
+}  // namespace
+
+// Where the walk makes the open folders and the door the open files, which
+// nothing else can make.
+struct FolderOpener {
+    static OpenFolder MakeFolder(int fd, fs::path path) { return OpenFolder(fd, std::move(path)); }
+    static TrustedFile MakeFile(int fd, const struct stat& status, fs::path path)
+    {
+        return TrustedFile(fd, status, std::move(path));
+    }
+
+    // Opens `name` in the folder open at `parent` (AT_FDCWD: a path) as a
+    // folder, never through a link when `noFollow`; makes it first when it is
+    // missing and `mode` is given. The folder's status goes to `status`.
+    static int OpenFolderEntry(int parent, const fs::path& name, const fs::path& shown, bool noFollow,
+                               std::optional<mode_t> mode, struct stat& status)
+    {
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
+        int fd = ::openat(parent, name.c_str(), flags);
+        if (fd < 0 && errno == ENOENT && mode) {
+            // Made the owner's alone, then given its bits on the folder itself,
+            // once it is open and known to be the one made.
+            const bool made = ::mkdirat(parent, name.c_str(), 0700) == 0;
+            if (!made && errno != EEXIST)
+                FailFolder("mkdir", shown, errno);
+            fd = ::openat(parent, name.c_str(), flags);
+            if (fd >= 0 && made) {
+                struct stat madeStatus {};
+                if (::fstat(fd, &madeStatus) == 0 && madeStatus.st_uid == ::geteuid() && ::fchmod(fd, *mode) != 0) {
+                    const int error = errno;
+                    ::close(fd);
+                    FailFolder("mkdir", shown, error);
+                }
             }
         }
+        if (fd < 0) {
+            const int error = errno;
+            struct stat entry {};
+            if ((error == ELOOP || error == ENOTDIR) &&
+                ::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0)
+                throw UnsafeFolderError(shown, S_ISLNK(entry.st_mode) ? LinkReason : NotFolderReason);
+            FailFolder("open", shown, error);
+        }
+        if (::fstat(fd, &status) != 0) {
+            const int error = errno;
+            ::close(fd);
+            FailFolder("open", shown, error);
+        }
+        if (const std::string reason = UnsafeStatusReason(fd, status, shown, true); !reason.empty()) {
+            ::close(fd);
+            throw UnsafeFolderError(shown, reason);
+        }
+        return fd;
     }
-    if (fd < 0) {
-        const int error = errno;
-        struct stat entry {};
-        if ((error == ELOOP || error == ENOTDIR) && ::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0)
-            throw UnsafeFolderError(shown, S_ISLNK(entry.st_mode) ? LinkReason : NotFolderReason);
-        FailFolder("open", shown, error);
+
+    // The door's open: the entry `name` of the folder open at `parent`, with
+    // `flags` (O_RDONLY or O_RDWR, O_CREAT with `mode`), never through a link
+    // and never waiting on a pipe or a device; a regular file of the user or
+    // root, its status in `status`, its descriptor blocking again. -1 with
+    // errno ENOENT when nothing has the name and nothing is made.
+    static int OpenFileEntry(int parent, const std::string& name, const fs::path& shown, int flags, mode_t mode,
+                             struct stat& status)
+    {
+        const int fd = ::openat(parent, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd < 0) {
+            const int error = errno;
+            struct stat entry {};
+            if (::fstatat(parent, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISLNK(entry.st_mode))
+                    throw UnsafeFileError(shown, UnsafeFileError::Kind::Link, FileLinkReason);
+                if (!S_ISREG(entry.st_mode))
+                    throw UnsafeFileError(shown, UnsafeFileError::Kind::NotAFile, NotRegularFileReason);
+                // One closed to this user that another put there is named.
+                if (const std::string reason = OwnerReason(entry, shown); !reason.empty())
+                    throw UnsafeFileError(shown, UnsafeFileError::Kind::Unsafe, reason);
+            }
+            if (error == ENOENT) {
+                errno = ENOENT;
+                return -1;
+            }
+            FailFolder("open", shown, error);
+        }
+        int error = ::fstat(fd, &status) != 0 ? errno : 0;
+        if (error == 0 && !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            throw UnsafeFileError(shown, UnsafeFileError::Kind::NotAFile, NotRegularFileReason);
+        }
+        if (error == 0) {
+            if (const std::string reason = OwnerReason(status, shown); !reason.empty()) {
+                ::close(fd);
+                throw UnsafeFileError(shown, UnsafeFileError::Kind::Unsafe, reason);
+            }
+        }
+        if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+            error = errno;
+        if (error != 0) {
+            ::close(fd);
+            FailFolder("open", shown, error);
+        }
+        return fd;
     }
-    if (::fstat(fd, &status) != 0) {
-        const int error = errno;
-        ::close(fd);
-        FailFolder("open", shown, error);
-    }
-    if (const std::string reason = UnsafeStatusReason(status, shown, true); !reason.empty()) {
-        ::close(fd);
-        throw UnsafeFolderError(shown, reason);
-    }
-    return fd;
-}
+};
+
+namespace {
 
 // OpenSafeFolder, the root made (with its parents) with `rootMode` and the
 // folders below it with `belowMode` when given.
@@ -323,7 +560,8 @@ OpenFolder OpenSafeFolderMaking(const fs::path& root, const fs::path& below, std
             FailFolder("mkdir", root, error);
     }
     struct stat status {};
-    OpenFolder current(OpenFolderEntry(AT_FDCWD, root, root, false, std::nullopt, status), root);
+    OpenFolder current = FolderOpener::MakeFolder(
+        FolderOpener::OpenFolderEntry(AT_FDCWD, root, root, false, std::nullopt, status), root);
     fs::path shown = root;
     for (const fs::path& part : below) {
         if (part.empty() || part == "." || part == "/")
@@ -332,7 +570,8 @@ OpenFolder OpenSafeFolderMaking(const fs::path& root, const fs::path& below, std
             throw std::invalid_argument("The folder \"" + (root / below).string() + "\" is not below \"" +
                                         root.string() + "\"");
         shown /= part;
-        OpenFolder next(OpenFolderEntry(current.Fd(), part, shown, true, belowMode, status), shown);
+        OpenFolder next = FolderOpener::MakeFolder(
+            FolderOpener::OpenFolderEntry(current.Fd(), part, shown, true, belowMode, status), shown);
         current = std::move(next);
     }
     return current;
@@ -359,24 +598,50 @@ bool IsPrivateGroupOf(uid_t owner, gid_t group)
     for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member)
         if (std::strcmp(*member, user.pw_name) != 0)
             return false;
-    return true;
+    // Nor anyone who has it as theirs without being listed.
+    return !IsAnotherAccountsPrimaryGroup(owner, group);
 }
 
-std::string UnsafeStatusReason(const struct stat& status, const fs::path& path, bool folder)
+std::string UnsafeStatusReason(int fd, const struct stat& status, const fs::path& path, bool folder)
 {
+    if (std::string reason = OwnerReason(status, path); !reason.empty())
+        return reason;
+    const bool sticky = folder && (status.st_mode & S_ISVTX) != 0;
     const std::string quoted = "\"" + path.string() + "\"";
-    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
-        const std::string user = UserName(::geteuid());
-        return "belongs to another user: give it to " + user + (::geteuid() == 0 ? "" : " or root") + " (chown " +
-               user + " " + quoted + ")";
+    const std::string noSticky = folder ? " and has no sticky bit" : "";
+    const std::string modeRemedy = ": take away the write bits of its group and others (chmod go-w " + quoted + ")";
+    // No entry of an access list can let anyone write unless the group bits,
+    // which show its mask, do.
+    bool groupWrites = (status.st_mode & S_IWGRP) != 0;
+    AccessListWriters writers;
+    if (groupWrites) {
+        writers = ReadAccessListWriters(fd);
+        if (writers.error != 0)
+            return "has an access control list that cannot be read (" + std::string(std::strerror(writers.error)) +
+                   "): take it away (setfacl -b " + quoted + ")";
+        if (writers.extended)
+            groupWrites = writers.owningGroup;
     }
-    const bool othersWrite = (status.st_mode & S_IWOTH) != 0 ||
-                             ((status.st_mode & S_IWGRP) != 0 && !IsPrivateGroupOf(status.st_uid, status.st_gid));
-    if (!othersWrite || (folder && (status.st_mode & S_ISVTX) != 0))
+    const bool othersWrite =
+        (status.st_mode & S_IWOTH) != 0 || (groupWrites && !IsPrivateGroupOf(status.st_uid, status.st_gid));
+    if (othersWrite)
+        return sticky ? std::string() : "can be written by other users" + noSticky + modeRemedy;
+    std::string named;
+    std::string entries;
+    const auto add = [&](const std::string& shown, const std::string& entry) {
+        named += (named.empty() ? "" : ", ") + shown;
+        entries += (entries.empty() ? "" : ",") + entry;
+    };
+    for (const uid_t user : writers.users)
+        if (user != status.st_uid && user != ::geteuid() && user != 0)
+            add("user " + UserName(user), "u:" + UserName(user));
+    for (const gid_t group : writers.groups)
+        if (!IsPrivateGroupOf(status.st_uid, group))
+            add("group " + GroupName(group), "g:" + GroupName(group));
+    if (named.empty() || sticky)
         return {};
-    const std::string remedy = ": take away the write bits of its group and others (chmod go-w " + quoted + ")";
-    return folder ? "can be written by other users and has no sticky bit" + remedy
-                  : "can be written by other users" + remedy;
+    return "can be written by other users through its access control list (" + named + ")" + noSticky +
+           ": take away their write (setfacl -x " + entries + " " + quoted + ")";
 }
 
 OpenFolder::~OpenFolder()
@@ -411,6 +676,73 @@ OpenFolder OpenSafeFolder(const fs::path& root, const fs::path& below, std::opti
     return OpenSafeFolderMaking(root, below, createMode, createMode);
 }
 
+std::optional<OpenFolder> OpenSafeSubfolder(const OpenFolder& parent, const std::string& name)
+{
+    const fs::path shown = parent.Path() / name;
+    struct stat status {};
+    try {
+        return FolderOpener::MakeFolder(
+            FolderOpener::OpenFolderEntry(parent.Fd(), name, shown, true, std::nullopt, status), shown);
+    } catch (const fs::filesystem_error& e) {
+        if (e.code().value() == ENOENT)
+            return std::nullopt;
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- files that steer a command
+
+TrustedFile::~TrustedFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+TrustedFile::TrustedFile(TrustedFile&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_status(other.m_status), m_path(std::move(other.m_path))
+{}
+
+TrustedFile& TrustedFile::operator=(TrustedFile&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_status = other.m_status;
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+std::string TrustedFile::ReadAll(std::size_t limit, const std::atomic<bool>* cancelFlag) const
+{
+    if (static_cast<std::uintmax_t>(std::max<off_t>(m_status.st_size, 0)) > limit)
+        throw std::runtime_error("The file \"" + m_path.string() + "\" is larger than the " + std::to_string(limit) +
+                                 " bytes a file of it may hold");
+    if (::lseek(m_fd, 0, SEEK_SET) != 0)
+        throw std::runtime_error("Unable to read the file \"" + m_path.string() + "\"");
+    std::string bytes;
+    const FileReadEnd end = ReadOpenFile(m_fd, cancelFlag, bytes);
+    if (end == FileReadEnd::Changed)
+        throw std::runtime_error(ChangedWhileReadText(m_path));
+    if (end != FileReadEnd::Complete)
+        throw std::runtime_error("Unable to read the file \"" + m_path.string() + "\"");
+    return bytes;
+}
+
+std::optional<TrustedFile> OpenTrustedFile(const OpenFolder& folder, const std::string& name)
+{
+    const fs::path shown = folder.Path() / name;
+    struct stat status {};
+    const int fd = FolderOpener::OpenFileEntry(folder.Fd(), name, shown, O_RDONLY, 0, status);
+    if (fd < 0)
+        return std::nullopt;
+    TrustedFile file = FolderOpener::MakeFile(fd, status, shown);
+    if (const std::string reason = UnsafeStatusReason(fd, status, shown, false); !reason.empty())
+        throw UnsafeFileError(shown, UnsafeFileError::Kind::Unsafe, reason);
+    return file;
+}
+
 namespace {
 constexpr mode_t OwnerLockMode = 0600;
 constexpr std::chrono::milliseconds OwnerLockLookInterval{20};
@@ -418,28 +750,30 @@ constexpr std::chrono::milliseconds OwnerLockLookInterval{20};
 
 OwnerLock::OwnerLock(const OpenFolder& folder, const char* name, std::string_view waitKind, const std::wstring& shownAs,
                      std::optional<std::chrono::steady_clock::duration> limit)
-    : m_fd(::openat(folder.Fd(), name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, OwnerLockMode))
 {
     const fs::path file = folder.Path() / name;
     struct stat st {};
-    if (m_fd < 0) {
-        m_error = errno;
-        // One another user put there, closed to this user, is named.
-        if (::fstatat(folder.Fd(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid != ::geteuid() && st.st_uid != 0)
-            m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
+    try {
+        m_fd = FolderOpener::OpenFileEntry(folder.Fd(), name, file, O_RDWR | O_CREAT, OwnerLockMode, st);
+        if (m_fd < 0) {
+            m_error = ENOENT;
+            return;
+        }
+        // An earlier version's lock file open to others is closed to them.
+        if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != OwnerLockMode &&
+            (::fchmod(m_fd, OwnerLockMode) != 0 || ::fstat(m_fd, &st) != 0)) {
+            m_error = errno;
+            return;
+        }
+        if (const std::string reason = UnsafeStatusReason(m_fd, st, file, false); !reason.empty())
+            throw UnsafeFileError(file, UnsafeFileError::Kind::Unsafe, reason);
+    } catch (const UnsafeFileError& e) {
+        m_fault = e.what();
+        return;
+    } catch (const fs::filesystem_error& e) {
+        m_error = e.code().value();
         return;
     }
-    if (::fstat(m_fd, &st) != 0) {
-        m_error = errno;
-        return;
-    }
-    if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-        m_fault = "The file \"" + file.string() + "\" " + UnsafeStatusReason(st, file, false);
-        return;
-    }
-    // An earlier version's lock file open to others is closed to them.
-    if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != OwnerLockMode)
-        ::fchmod(m_fd, OwnerLockMode);
     if (Take())
         return;
     PolledWait wait(waitKind);
@@ -482,8 +816,16 @@ bool OwnerLock::Take()
 
 void RequireSafeFolder(const fs::path& folder, bool followLink)
 {
+    // Opened for its path alone, which needs no right to list it, and looked
+    // at through that open item, never by its name again.
+    const int fd = ::open(folder.c_str(), O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        throw fs::filesystem_error(followLink ? "stat" : "lstat", folder,
+                                   std::error_code(errno, std::generic_category()));
+    }
+    const OpenDescriptor open(fd);
     struct stat status {};
-    if ((followLink ? ::stat(folder.c_str(), &status) : ::lstat(folder.c_str(), &status)) != 0) {
+    if (::fstat(fd, &status) != 0) {
         throw fs::filesystem_error(followLink ? "stat" : "lstat", folder,
                                    std::error_code(errno, std::generic_category()));
     }
@@ -493,18 +835,18 @@ void RequireSafeFolder(const fs::path& folder, bool followLink)
     if (!S_ISDIR(status.st_mode)) {
         throw UnsafeFolderError(folder, NotFolderReason);
     }
-    if (const std::string reason = UnsafeStatusReason(status, folder, true); !reason.empty()) {
+    if (const std::string reason = UnsafeStatusReason(fd, status, folder, true); !reason.empty()) {
         throw UnsafeFolderError(folder, reason);
     }
 }
 
-void PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode)
+OpenFolder PrepareSafeFolder(const fs::path& base, const fs::path& folder, mode_t mode)
 {
     const fs::path relative = folder.lexically_normal().lexically_relative(base.lexically_normal());
     if (relative.empty() || *relative.begin() == "..") {
         throw std::invalid_argument("The folder \"" + folder.string() + "\" is not below \"" + base.string() + "\"");
     }
-    OpenSafeFolderMaking(base, relative, 0700, mode);
+    return OpenSafeFolderMaking(base, relative, 0700, mode);
 }
 
 // ---------------------------------------------------------------- folders' entries

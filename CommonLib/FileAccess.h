@@ -60,27 +60,35 @@ public:
 };
 
 // Whether the group is the private group of the user `owner`: the group of
-// the user's own name that is the user's primary group and has no member in
-// the group database. A write bit for such a group lets nobody else write,
-// so it is no reason to refuse a folder or file (as under a umask of 002
-// with a group for each user).
+// the user's own name that is the user's primary group, has no member in
+// the group database and is no other account's primary group (as an
+// account such as "operator" has the group of root on some systems, without
+// being listed as its member). A write bit for such a group lets nobody else
+// write, so it is no reason to refuse a folder or file (as under a umask of
+// 002 with a group for each user).
 bool IsPrivateGroupOf(uid_t owner, gid_t group);
 
-// What makes a folder (`folder`) or a file another user could change, as
-// its status shows it: "belongs to another user: give it to <user> or root
-// (chown <user> "<path>")", "can be written by other users and has no
-// sticky bit: take away ..." (a file: "can be written by other users: take
-// away ..."); empty when it is the running user's or root's, and no other
-// user may write in it (the owner's private group excepted, and, for a
-// folder, others with the sticky bit, which keeps each user to their own
-// entries).
-std::string UnsafeStatusReason(const struct stat& status, const std::filesystem::path& path, bool folder);
+// What makes a folder (`folder`) or a file another user could change, as the
+// open item `fd` and its status show it: "belongs to another user: give it
+// to <user> or root (chown <user> "<path>")", "can be written by other users
+// and has no sticky bit: take away ..." (a file: "can be written by other
+// users: take away ..."), or, for write that an extended access control list
+// gives, "can be written by other users through its access control list
+// (user <name>, group <name>)...: take away their write (setfacl -x
+// u:<name>,g:<name> "<path>")"; empty when it is the running user's or
+// root's, and nobody but the user, the owner, root and the owner's private
+// group may write in it, whatever grants the write (the mode bits, or the
+// list's entries as its mask lets them), except that, for a folder, the
+// sticky bit keeps every writer to their own entries. The list is read only
+// when the group bits allow writing, as they must for any of its entries
+// to.
+std::string UnsafeStatusReason(int fd, const struct stat& status, const std::filesystem::path& path, bool folder);
 
-// An open folder, closed when it goes; moves, never copies.
+// An open folder, closed when it goes; moves, never copies. Only the walk
+// below makes one, so that one in hand is a folder the rule accepted.
 class OpenFolder {
 public:
     OpenFolder() = default;
-    OpenFolder(int fd, std::filesystem::path path) : m_fd(fd), m_path(std::move(path)) {}
     ~OpenFolder();
     OpenFolder(OpenFolder&& other) noexcept;
     OpenFolder& operator=(OpenFolder&& other) noexcept;
@@ -96,6 +104,9 @@ public:
     std::filesystem::path Entry(const std::string& name) const;
 
 private:
+    friend struct FolderOpener;
+    OpenFolder(int fd, std::filesystem::path path) : m_fd(fd), m_path(std::move(path)) {}
+
     int m_fd = -1;
     std::filesystem::path m_path;
 };
@@ -116,6 +127,11 @@ private:
 OpenFolder OpenSafeFolder(const std::filesystem::path& root, const std::filesystem::path& below,
                           std::optional<mode_t> createMode = std::nullopt);
 
+// The folder `name` of the open folder `parent`, opened as the walk opens
+// each folder below its root; nothing when there is no entry of that name.
+// Throws as OpenSafeFolder does.
+std::optional<OpenFolder> OpenSafeSubfolder(const OpenFolder& parent, const std::string& name);
+
 // Refuses a folder the program is about to write files in unless it is a
 // folder (a link to one only when `followLink`) that UnsafeStatusReason
 // finds sound. Throws UnsafeFolderError ("is a link", "is not a folder",
@@ -125,18 +141,19 @@ void RequireSafeFolder(const std::filesystem::path& folder, bool followLink = fa
 
 // Makes `folder`, at or below `base`, ready for files: OpenSafeFolder with
 // `base` as its root, made owner-only with its missing parents when absent,
-// and `mode` for the folders made below it. std::invalid_argument for a
-// `folder` outside `base`.
-void PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem::path& folder, mode_t mode);
+// and `mode` for the folders made below it; the folder, open.
+// std::invalid_argument for a `folder` outside `base`.
+OpenFolder PrepareSafeFolder(const std::filesystem::path& base, const std::filesystem::path& folder, mode_t mode);
 
 // An exclusive lock on the file `name` of `folder`, for a read-modify-write
 // of what the folder holds. flock locks belong to the open file, so threads
 // of one process exclude each other as well as other processes do. The lock
 // file holds nothing, but whoever can open it can take the lock and hold
 // every writer: it is its owner's alone (0600, an earlier one's looser bits
-// taken away), a link planted at its name is refused, never followed, and
-// one another user put there (in a folder with the sticky bit) is refused by
-// name (Fault()). While another holds the lock, the wait is one of the
+// taken away). It is opened as OpenTrustedFile opens a file: a link planted
+// at its name, a pipe or anything else that is no regular file, and one
+// another user put there (in a folder with the sticky bit) are refused by
+// name (Fault()), never followed or waited on. While another holds the lock, the wait is one of the
 // program's listed waits of `waitKind` (ListedWaits.h), shown after a while
 // as the wait for `shownAs`: the cancel ends it within a look, throwing
 // "Operation has been cancelled" before anything is written; past `limit`,
@@ -164,6 +181,75 @@ private:
     bool m_timedOut = false;
     std::string m_fault;
 };
+
+// ---------------------------------------------------------------- files that steer a command
+
+// A file whose content steers what a command does (a record of the settings
+// store, a unit file and its drop-ins, a scheduler's configuration, a run
+// record, a lock, the earlier file an undo puts back) that another user
+// could have planted or could change: "The file "<path>" <reason>".
+class UnsafeFileError : public std::runtime_error {
+public:
+    enum class Kind {
+        // A link at the name, never followed.
+        Link,
+        // A pipe, a device, a folder or a socket.
+        NotAFile,
+        // What UnsafeStatusReason says.
+        Unsafe,
+    };
+    UnsafeFileError(const std::filesystem::path& file, Kind kind, const std::string& reason);
+    Kind What() const noexcept { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+// A regular file of a sound folder as the one door opened it, closed when it
+// goes; moves, never copies. Only OpenTrustedFile makes one: every read of
+// such a file is a read of this open file, never of its name again.
+class TrustedFile {
+public:
+    ~TrustedFile();
+    TrustedFile(TrustedFile&& other) noexcept;
+    TrustedFile& operator=(TrustedFile&& other) noexcept;
+    TrustedFile(const TrustedFile&) = delete;
+    TrustedFile& operator=(const TrustedFile&) = delete;
+
+    int Fd() const noexcept { return m_fd; }
+    // As fstat gave it when the file was opened.
+    const struct stat& Status() const noexcept { return m_status; }
+    // The file's path as it was reached, for messages.
+    const std::filesystem::path& Path() const noexcept { return m_path; }
+    // Every byte of the file, read from its start as ReadOpenFileBlocks
+    // reads it, the flag looked at before every block when given ("Operation
+    // has been cancelled"); ChangedWhileReadText when the file changed while
+    // it was read, "Unable to read the file "<path>"" when a read fails, and
+    // "The file "<path>" is larger than the <limit> bytes a file of it may
+    // hold" for a larger one, before its bytes are read.
+    std::string ReadAll(std::size_t limit, const std::atomic<bool>* cancelFlag = nullptr) const;
+
+private:
+    friend struct FolderOpener;
+    TrustedFile(int fd, const struct stat& status, std::filesystem::path path)
+        : m_fd(fd), m_status(status), m_path(std::move(path))
+    {}
+
+    int m_fd = -1;
+    struct stat m_status {};
+    std::filesystem::path m_path;
+};
+
+// The one door of every file whose content steers a command: the entry
+// `name` of `folder` (a folder the walk opened and the rule accepted) opened
+// for reading without following a link (O_NOFOLLOW) and without waiting on a
+// pipe or a device (O_NONBLOCK, taken away once the file is known to be a
+// regular one), and checked through fstat on the open file: a regular file
+// of the running user or root that UnsafeStatusReason finds sound. Nothing
+// when there is no entry of that name. Throws UnsafeFileError ("is a link:
+// ...", "is not a regular file: ...", what UnsafeStatusReason says), or the
+// file-system error "open" naming the file when it cannot be opened.
+std::optional<TrustedFile> OpenTrustedFile(const OpenFolder& folder, const std::string& name);
 
 // ---------------------------------------------------------------- folders' entries
 

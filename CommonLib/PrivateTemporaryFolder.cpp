@@ -40,6 +40,45 @@ void TellPassedOver(const std::string& text)
     notice(text);
 }
 
+bool SameEntry(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_uid == b.st_uid;
+}
+
+// What makes the folder the environment names no place for the private
+// folder; empty when it is sound, and `sound` then the folder to use. A link
+// there is judged by its owner, who could lead it elsewhere, and by the
+// folder it leads to, which is then the folder used: what the link leads to
+// later is never looked at again.
+std::string UnsoundTemporaryFolderReason(const fs::path& folder, fs::path& sound)
+{
+    sound = folder;
+    struct stat link {};
+    const bool linked = ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (linked && link.st_uid != ::geteuid() && link.st_uid != 0)
+        return "is a link another user owns, who could lead it elsewhere: name the folder it leads to instead";
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat status {};
+    std::string reason;
+    if (::fstat(fd, &status) == 0)
+        reason = UnsafeStatusReason(fd, status, folder, true);
+    if (linked && reason.empty()) {
+        struct stat again {};
+        std::error_code error;
+        const fs::path target = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+        if (::lstat(folder.c_str(), &again) != 0 || !SameEntry(link, again) || error || target.empty())
+            reason = "is a link that changed while it was looked at: name the folder it leads to instead";
+        else
+            sound = target;
+    } else if (linked) {
+        reason = "is a link to a folder that " + reason;
+    }
+    ::close(fd);
+    return reason;
+}
+
 fs::path SystemTemporaryFolder()
 {
     std::error_code error;
@@ -50,15 +89,13 @@ fs::path SystemTemporaryFolder()
         return folder;
     // A folder another user controls is no place for the private folder:
     // they could move it away and leave something else in its place.
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
-        return folder;
-    if (const std::string reason = UnsafeStatusReason(status, folder, true); !reason.empty()) {
+    fs::path sound;
+    if (const std::string reason = UnsoundTemporaryFolderReason(folder, sound); !reason.empty()) {
         TellPassedOver("The temporary folder \"" + folder.string() + "\" the environment names " + reason +
                        "; the private temporary folder is made in \"" + FallbackTemporaryFolder + "\" instead");
         return FallbackTemporaryFolder;
     }
-    return folder;
+    return sound;
 }
 
 // The folder is a folder of this user's that nobody else may enter, never

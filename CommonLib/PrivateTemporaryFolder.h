@@ -16,7 +16,9 @@
 // entries (UnsafeStatusReason, FileAccess.h). One another user owns or can
 // write into (as after "sudo -E" with a user's TMPDIR) could have the
 // private folder moved away and something else put in its place; it is
-// passed over for /tmp, and the notice says so.
+// passed over for /tmp, and the notice says so. A link there is judged by
+// its owner, who could lead it elsewhere, as well as by the folder it leads
+// to, which is then the system temporary folder used.
 #include <filesystem>
 #include <string>
 #include <utility>

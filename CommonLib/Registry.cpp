@@ -226,27 +226,51 @@ int32_t OpenKeyFolder(const fs::path& root, const fs::path& below, std::optional
     return ERROR_SUCCESS;
 }
 
-// What makes a values file another user's record: empty when it is this
-// user's or root's and nobody else can write it (or when it cannot be
-// looked at, which its read reports).
-std::string UnsafeValuesFileText(const struct stat& st, const fs::path& file)
-{
-    const std::string reason = UnsafeStatusReason(st, file, false);
-    return reason.empty() ? reason : "The file \"" + file.string() + "\" " + reason;
-}
-
 struct StoredValue {
     std::wstring name;
     uint32_t type;
     std::string bytes;
 };
 
-// Reads a key's values through the file module's one checked, bounded read
-// (FileAccess.h): only a regular file, never past the size it had when it
-// was opened, the flag, when given, looked at before every block. ENOENT for
-// a key folder that is missing; a missing values file is an empty key. What
-// is wrong with a values file that is there goes into `fault`, when given,
-// naming the file.
+// The largest values file the store reads: far beyond what any key of the
+// program's holds, and no read of a planted file without end.
+constexpr std::size_t kMaxValuesFileBytes = 16 << 20;
+
+// The key's values file as the one door of every file that steers a
+// command opens it (OpenTrustedFile, FileAccess.h): never through a link,
+// never waiting on a pipe, a regular file of this user or root that nobody
+// else can write. Nothing when the key has none; what is wrong with one
+// that is there is thrown (UnsafeFileError), or given as `result` and
+// `fault` naming the file.
+std::optional<TrustedFile> OpenValuesFile(const OpenFolder& folder, int32_t& result, int32_t& lastError,
+                                          std::string& fault)
+{
+    result = ERROR_SUCCESS;
+    try {
+        return OpenTrustedFile(folder, kValuesFile);
+    } catch (const UnsafeFileError& e) {
+        lastError = 0;
+        if (e.What() == UnsafeFileError::Kind::NotAFile) {
+            result = ERROR_BADDB;
+            fault = NotAFileText(WideFromExceptionText((folder.Path() / kValuesFile).c_str()));
+        } else {
+            result = ERROR_UNTRUSTED_KEY;
+            fault = e.what();
+        }
+    } catch (const fs::filesystem_error& e) {
+        lastError = e.code().value();
+        result = ResultFromErrno(lastError);
+        fault = "Unable to open the file " + (folder.Path() / kValuesFile).string() +
+                " for reading: " + FormatSystemMessage(static_cast<uint32_t>(lastError));
+    }
+    return std::nullopt;
+}
+
+// Reads a key's values through the one door (OpenValuesFile) and the file
+// module's one bounded read: never past the size the file had when it was
+// opened, the flag, when given, looked at before every block. A missing
+// values file is an empty key. What is wrong with a values file that is
+// there goes into `fault`, when given, naming the file.
 int32_t LoadValuesIn(const OpenFolder& folder, std::vector<StoredValue>& values, int32_t& lastError,
                      std::string* fault = nullptr, const std::atomic<bool>* cancelFlag = nullptr)
 {
@@ -257,52 +281,23 @@ int32_t LoadValuesIn(const OpenFolder& folder, std::vector<StoredValue>& values,
             *fault = text;
         return result;
     };
-    const fs::path& dir = folder.Path();
-    const fs::path file = dir / kValuesFile;
+    const fs::path file = folder.Path() / kValuesFile;
     const std::wstring shown = WideFromExceptionText(file.c_str());
-    const int fd = OpenRegularFile(folder.Entry(kValuesFile));
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return ERROR_SUCCESS;
-        if (errno == NotAFileError)
-            return failed(ERROR_BADDB, 0, NotAFileText(shown));
-        const int error = errno;
-        return failed(ResultFromErrno(error), error,
-                      "Unable to open the file " + Utf16ToUtf8Lossy(shown) +
-                          " for reading: " + FormatSystemMessage(static_cast<uint32_t>(error)));
-    }
-    struct stat opened {};
-    if (const std::string unsafe = ::fstat(fd, &opened) == 0 ? UnsafeValuesFileText(opened, file) : std::string();
-        !unsafe.empty()) {
-        ::close(fd);
-        return failed(ERROR_UNTRUSTED_KEY, 0, unsafe);
-    }
+    int32_t result = ERROR_SUCCESS;
+    std::string refusal;
+    const std::optional<TrustedFile> opened = OpenValuesFile(folder, result, lastError, refusal);
+    if (result != ERROR_SUCCESS)
+        return failed(result, lastError, refusal);
+    if (!opened)
+        return ERROR_SUCCESS;
     std::string content;
-    FileReadEnd end = FileReadEnd::Failed;
     try {
-        end = ReadOpenFileBlocks(
-            fd, cancelFlag,
-            [&](std::size_t size) {
-                // A file larger than the memory the process can have cannot
-                // be read.
-                try {
-                    content.reserve(size);
-                } catch (const std::exception&) {
-                    return false;
-                }
-                return true;
-            },
-            [&](std::string_view block) { content.append(block); });
-    } catch (...) {
-        ::close(fd);
-        throw;
+        content = opened->ReadAll(kMaxValuesFileBytes, cancelFlag);
+    } catch (const std::runtime_error& e) {
+        if (IsCancellation(e))
+            throw;
+        return failed(ERROR_READ_FAULT, 0, e.what());
     }
-    const int readError = errno;
-    ::close(fd);
-    if (end == FileReadEnd::Changed)
-        return failed(ERROR_READ_FAULT, 0, ChangedWhileReadText(file));
-    if (end == FileReadEnd::Failed)
-        return failed(ERROR_READ_FAULT, readError, "Unable to read the file " + Utf16ToUtf8Lossy(shown));
     std::istringstream in(content);
     std::string line;
     const auto damaged = [&](std::size_t number) {
@@ -625,11 +620,15 @@ std::shared_ptr<Key> Key::Open(std::wstring_view subKey, const OptionSet&, const
         create ? std::optional<mode_t>(FolderMode(handle->OwnerOnly())) : std::nullopt;
     if ((resultCode = OpenKeyFolder(handle->Root(), handle->Below(), createMode, folder, lastError, unsafe)) ==
         ERROR_SUCCESS) {
-        const fs::path file = dir / kValuesFile;
-        struct stat values {};
-        if (::fstatat(folder.Fd(), kValuesFile, &values, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(values.st_mode) &&
-            !(unsafe = UnsafeValuesFileText(values, file)).empty())
-            resultCode = ERROR_UNTRUSTED_KEY;
+        // A record another user could have put in place is refused at once,
+        // through the door its reads take.
+        int32_t refused = ERROR_SUCCESS;
+        std::string fault;
+        OpenValuesFile(folder, refused, lastError, fault);
+        if (refused == ERROR_UNTRUSTED_KEY) {
+            resultCode = refused;
+            unsafe = fault;
+        }
     }
     if (resultCode != ERROR_SUCCESS) {
         if (fault != nullptr)

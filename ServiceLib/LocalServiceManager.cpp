@@ -170,38 +170,43 @@ struct RunRecord {
     bool stopping = false;
 };
 
-// Whether the folder of a run record is one that no other user can put
-// records into or lead elsewhere.
-bool IsSafeRunFolder(const fs::path& folder)
+// The folder of the run records, opened as the walk opens every folder of
+// the program's: the folder itself never a link, none on the way one that
+// another user could change. Nothing when it is missing, or unsound: a
+// record in such a folder is no record.
+std::optional<OpenFolder> OpenRunFolder(const fs::path& folder, bool create)
 {
     try {
-        RequireSafeFolder(folder, false);
-        return true;
+        return OpenSafeFolder(folder.parent_path(), folder.filename(),
+                              create ? std::optional<mode_t>(0700) : std::nullopt);
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
 }
 
-// A record is trusted only from a safe folder, as a file (never through a
-// link) of the running user's own, naming a process and its start time: a
-// record another user planted, or one without a start time, would turn a
-// stop into a signal to any process group. Such a record is no record.
+// A record is trusted only from a safe folder, through the one door of every
+// file that steers a command (OpenTrustedFile: never a link, never a wait on
+// a pipe, nobody else able to write it), as a file of the running user's
+// own, naming a process and its start time: a record another user planted,
+// or one without a start time, would turn a stop into a signal to any
+// process group. Such a record is no record.
 bool ReadRunRecord(const std::string& path, RunRecord& record)
 {
-    if (!IsSafeRunFolder(fs::path(path).parent_path()))
+    const std::optional<OpenFolder> folder = OpenRunFolder(fs::path(path).parent_path(), false);
+    if (!folder)
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::string text;
+    try {
+        const std::optional<TrustedFile> file = OpenTrustedFile(*folder, fs::path(path).filename().string());
+        if (!file || file->Status().st_uid != ::geteuid())
+            return false;
+        text = file->ReadAll(127);
+    } catch (const std::exception& e) {
+        if (IsCancellation(e))
+            throw;
         return false;
-    struct stat status {};
-    char buffer[128];
-    ssize_t length = -1;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
-        length = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (length <= 0)
-        return false;
-    std::istringstream in(std::string(buffer, static_cast<std::size_t>(length)));
+    }
+    std::istringstream in(text);
     long long pid = 0;
     unsigned long long startTime = 0;
     int stopping = 0;
@@ -216,24 +221,26 @@ bool ReadRunRecord(const std::string& path, RunRecord& record)
 // Removes a record from a safe folder; another user's folder is left alone.
 void RemoveRunRecord(const std::string& path)
 {
-    if (IsSafeRunFolder(fs::path(path).parent_path()))
-        ::unlink(path.c_str());
+    if (const std::optional<OpenFolder> folder = OpenRunFolder(fs::path(path).parent_path(), false))
+        ::unlinkat(folder->Fd(), fs::path(path).filename().c_str(), 0);
 }
 
 // Written whole through a rename, so a reader never sees half a record, into
 // a folder of the user's own or root's that no other user can change.
 uint32_t WriteRunRecord(const std::string& path, const RunRecord& record)
 {
-    const fs::path folder = fs::path(path).parent_path();
-    if (const int error = CreateFoldersOwnerOnly(folder.string()))
+    const fs::path folderPath = fs::path(path).parent_path();
+    if (const int error = CreateFoldersOwnerOnly(folderPath.parent_path().string()))
         return ServiceErrorFromErrno(error);
-    if (!IsSafeRunFolder(folder))
+    const std::optional<OpenFolder> folder = OpenRunFolder(folderPath, true);
+    if (!folder)
         return ERROR_ACCESS_DENIED;
     const std::string text = std::to_string(record.pid) + ' ' + std::to_string(record.startTime) + ' ' +
                              (record.stopping ? '1' : '0') + '\n';
     FileWriteOptions options;
     options.ExactMode = 0600;
-    const FileWriteResult written = WriteFileAtomically(path, text, options);
+    const FileWriteResult written =
+        WriteFileAtomically(folder->Entry(fs::path(path).filename().string()), text, options);
     return written ? ERROR_SUCCESS : ServiceErrorFromErrno(written.Error);
 }
 

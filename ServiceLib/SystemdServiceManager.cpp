@@ -68,43 +68,93 @@ struct BusReplyHolder {
     ~BusReplyHolder() { sd_bus_message_unref(reply); }
 };
 
-// What a unit file of the folder holds, read through the open folder and
-// never through a link (a unit of ours is never one; a link is another
-// package's, or an alias): empty for a link, a file that is no regular file
-// or one larger than any of ours. A file another user could have written is
-// refused by name (ServiceException), as a service record of the settings
-// store is: its program would run as this user.
+// A refusal of a unit file, or of a drop-in of one, that another user could
+// have written: its program would run as this user.
+[[noreturn]] void RefuseUnitFile(const std::string& fault)
+{
+    throw ServiceException("Unable to use the unit file of the service: " + fault, ERROR_ACCESS_DENIED);
+}
+
+// What a unit file of the folder holds, through the one door of every file
+// that steers a command (OpenTrustedFile): empty for a link (a unit of ours
+// is never one; a link is another package's, or an alias), a file that is
+// no regular file or one larger than any of ours. A file another user could
+// have written is refused by name (ServiceException), as a service record
+// of the settings store is.
 std::string ReadUnitFile(const OpenFolder& folder, const std::string& name)
 {
-    const int fd = ::openat(folder.Fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    std::optional<TrustedFile> file;
+    try {
+        file = OpenTrustedFile(folder, name);
+    } catch (const UnsafeFileError& e) {
+        if (e.What() == UnsafeFileError::Kind::Unsafe)
+            RefuseUnitFile(e.what());
         return {};
-    struct stat status {};
-    std::string text;
-    std::string unsafe;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::uintmax_t>(status.st_size) <= kMaxUnitFileSize) {
-        const std::filesystem::path path = folder.Path() / name;
-        unsafe = UnsafeStatusReason(status, path, false);
-        if (unsafe.empty()) {
-            char block[4096];
-            for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxUnitFileSize) {
-                    text.clear();
-                    break;
-                }
-                text.append(block, static_cast<std::size_t>(n));
-            }
-        } else {
-            unsafe = "The file \"" + path.string() + "\" " + unsafe;
-        }
+    } catch (const std::filesystem::filesystem_error&) {
+        return {};
     }
-    ::close(fd);
-    if (!unsafe.empty())
-        throw ServiceException("Unable to use the unit file of the service: " + unsafe, ERROR_ACCESS_DENIED);
-    return text;
+    if (!file || static_cast<std::uintmax_t>(file->Status().st_size) > kMaxUnitFileSize)
+        return {};
+    try {
+        return file->ReadAll(kMaxUnitFileSize);
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+// The drop-in folders systemd reads for a unit of the folder besides the
+// unit file: "<unit>.d", and "service.d" for every service (a unit name of
+// ours holds no "-", whose prefixes would name more).
+std::vector<std::string> DropInFolders(const std::string& unitName)
+{
+    return {unitName + ".d", "service.d"};
+}
+
+// Every drop-in of the unit in the folder passes the rule a unit file does,
+// through the same door: systemd reads each "*.conf" of those folders, so a
+// line another user could write there (an ExecStart= among them) would run
+// as this user. A drop-in folder is opened as the walk opens every folder,
+// never through a link.
+void CheckDropIns(const OpenFolder& folder, const std::string& unitName)
+{
+    for (const std::string& name : DropInFolders(unitName)) {
+        std::optional<OpenFolder> dropIns;
+        try {
+            dropIns = OpenSafeSubfolder(folder, name);
+        } catch (const UnsafeFolderError& e) {
+            RefuseUnitFile(e.what());
+        } catch (const std::filesystem::filesystem_error& e) {
+            RefuseUnitFile(e.what());
+        }
+        if (!dropIns)
+            continue;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(dropIns->Entry("."), error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string file = it->path().filename().string();
+            if (!file.ends_with(".conf"))
+                continue;
+            try {
+                OpenTrustedFile(*dropIns, file);
+            } catch (const UnsafeFileError& e) {
+                RefuseUnitFile(e.what());
+            } catch (const std::filesystem::filesystem_error& e) {
+                RefuseUnitFile(e.what());
+            }
+        }
+        if (error)
+            RefuseUnitFile("Unable to read the folder \"" + dropIns->Path().string() + "\": " + error.message());
+    }
+}
+
+// A unit of ours in the folder, with its drop-ins checked: what systemd
+// would run for it is nobody else's to write.
+std::optional<SystemdUnit> ReadOurUnit(const OpenFolder& folder, const std::string& unitName)
+{
+    std::optional<SystemdUnit> unit = ParseUnitFile(ReadUnitFile(folder, unitName));
+    if (unit)
+        CheckDropIns(folder, unitName);
+    return unit;
 }
 
 }  // namespace
@@ -306,7 +356,7 @@ std::vector<SystemdServiceManager::FoundUnit> SystemdServiceManager::AllUnits() 
         auto serviceName = ServiceNameOfUnit(fileName);
         if (!serviceName)
             continue;
-        auto unit = ParseUnitFile(ReadUnitFile(folder, fileName));
+        auto unit = ReadOurUnit(folder, fileName);
         if (unit)
             units.push_back(FoundUnit{fileName, std::move(*serviceName), std::move(*unit)});
     }
@@ -325,7 +375,7 @@ uint32_t SystemdServiceManager::Find(std::wstring_view name, FoundUnit& found) c
         const OpenFolder folder = OpenUnitFolder(false);
         if (folder.Fd() < 0)
             return ERROR_SERVICE_DOES_NOT_EXIST;
-        if (auto unit = ParseUnitFile(ReadUnitFile(folder, unitName))) {
+        if (auto unit = ReadOurUnit(folder, unitName)) {
             found = FoundUnit{unitName, std::wstring(name), std::move(*unit)};
             return ERROR_SUCCESS;
         }
@@ -435,9 +485,12 @@ uint32_t SystemdServiceManager::CreateService(const ServiceDefinition& definitio
     // unit the system ships in another folder) keeps its name: a file of ours
     // would replace or shadow it.
     std::error_code error;
-    if (const OpenFolder folder = OpenUnitFolder(false);
-        folder.Fd() >= 0 && std::filesystem::exists(std::filesystem::symlink_status(folder.Entry(unitName), error)))
-        return ERROR_SERVICE_EXISTS;
+    if (const OpenFolder folder = OpenUnitFolder(false); folder.Fd() >= 0) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder.Entry(unitName), error)))
+            return ERROR_SERVICE_EXISTS;
+        // Drop-ins left for the name would become part of the new unit.
+        CheckDropIns(folder, unitName);
+    }
     std::string path;
     if (const uint32_t loaded = m_bus->LoadUnit(unitName, path); loaded != ERROR_SUCCESS)
         return loaded;

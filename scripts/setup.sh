@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client postgresql-server-dev-all odbc-postgresql libsqliteodbc
   systemd libsystemd-dev dbus dbus-daemon
-  time perl
+  time perl strace
 )
 
 missing=()

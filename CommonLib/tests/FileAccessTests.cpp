@@ -2,21 +2,26 @@
 // target, created exclusively and never through a link, renamed into place
 // only when complete; a failure leaves the old file whole and nothing else.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/TextConversion.h"
@@ -657,54 +662,280 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
     RequireSafeFolder(base / "Orvalin" / "Modules", true);
 }
 
-// A group's write bit lets others write, unless the group is the owner's
-// own: of the owner's name, the owner's primary group, with no other member
-// (a group for each user, under a umask of 002). Such a folder or file is
-// sound; one of any other group, or that every user can write, is not.
-// Needs root, whose group is such a group here, and who can give a folder
-// the group of others (65534).
-TEST(FileAccess, AGroupOfTheOwnerAloneMayWriteAndNoOtherMay)
+// The rule as the open item shows it, the item opened for its path alone.
+std::string ReasonOf(const fs::path& path, bool folder)
+{
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    struct stat status {};
+    EXPECT_EQ(::fstat(fd, &status), 0) << path;
+    std::string reason = UnsafeStatusReason(fd, status, path, folder);
+    ::close(fd);
+    return reason;
+}
+
+std::string NameOfUser(uid_t uid)
+{
+    const struct passwd* entry = ::getpwuid(uid);
+    return entry != nullptr ? entry->pw_name : std::to_string(uid);
+}
+
+std::string NameOfGroup(gid_t gid)
+{
+    const struct group* entry = ::getgrgid(gid);
+    return entry != nullptr ? entry->gr_name : std::to_string(gid);
+}
+
+// Who may write a folder or file is read from everything that grants it:
+// the mode bits, an extended access control list (its entries as its mask
+// lets them through), and the group database, where a group is the owner's
+// own only when it has the owner's name, is the owner's primary group, has
+// no other member and is no other account's primary group. A sound item
+// opens and takes folders below it; any other is refused by name, with what
+// to change, and nothing is made in it. The rows of groups of others, and of
+// the account that has root's group as its own (a passwd and group of the
+// test's own, in a mount namespace of a child's), need root.
+TEST(FileAccess, WhoMayWriteIsReadFromEverythingThatGrantsIt)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root: the test gives folders and files the group of others (gid 65534)";
+        GTEST_SKIP() << "needs root: the test gives folders and files the group of others (gid 65534), and an "
+                        "account of root's group in a namespace of its own";
     if (!Testing::RootsGroupIsRootsAlone())
         GTEST_SKIP() << "root's group is no group of root's alone here";
-    EXPECT_TRUE(IsPrivateGroupOf(0, 0));
-    EXPECT_FALSE(IsPrivateGroupOf(0, 65534));
     TempDir folder;
+    const std::string other = NameOfUser(Testing::OtherUserId);
+    const std::string otherGroup = NameOfGroup(Testing::OtherUserId);
+    const auto throughList = [](const fs::path& path, bool isFolder, const std::string& named,
+                                const std::string& entries) {
+        return "can be written by other users through its access control list (" + named + ")" +
+               (isFolder ? " and has no sticky bit" : "") + ": take away their write (setfacl -x " + entries + " \"" +
+               path.string() + "\")";
+    };
+    const auto byBits = [](const fs::path& path, bool isFolder) {
+        return Testing::OthersCanWriteText(isFolder, path).substr(Testing::Named(isFolder, path).size() + 1);
+    };
+    using Testing::AccessEntry;
     const struct {
         const char* what;
         bool file;
         mode_t mode;
         gid_t group;
-        bool sound;
+        std::vector<AccessEntry> list;
+        uint16_t mask;
+        // Whose accounts the check sees: the machine's, or with an account
+        // of root's group.
+        bool accountOfRootsGroup;
+        std::function<std::string(const fs::path&)> reason;
     } cases[] = {
-        {"a folder its owner's group alone may write", false, 0775, 0, true},
-        {"a folder another group may write", false, 0775, 65534, false},
-        {"a folder every user may write", false, 0777, 0, false},
-        {"a file its owner's group alone may write", true, 0664, 0, true},
-        {"a file another group may write", true, 0664, 65534, false},
+        {"a folder its owner's group alone may write", false, 0775, 0, {}, 7, false, {}},
+        {"a folder another group may write",
+         false,
+         0775,
+         65534,
+         {},
+         7,
+         false,
+         [&](const fs::path& p) { return byBits(p, true); }},
+        {"a folder every user may write",
+         false,
+         0777,
+         0,
+         {},
+         7,
+         false,
+         [&](const fs::path& p) { return byBits(p, true); }},
+        {"a file its owner's group alone may write", true, 0664, 0, {}, 7, false, {}},
+        {"a file another group may write",
+         true,
+         0664,
+         65534,
+         {},
+         7,
+         false,
+         [&](const fs::path& p) { return byBits(p, false); }},
+        {"a file another user may write by its list",
+         true,
+         0644,
+         0,
+         {{false, 65534, 6}},
+         7,
+         false,
+         [&](const fs::path& p) { return throughList(p, false, "user " + other, "u:" + other); }},
+        {"a folder another user may write by its list",
+         false,
+         0755,
+         0,
+         {{false, 65534, 7}},
+         7,
+         false,
+         [&](const fs::path& p) { return throughList(p, true, "user " + other, "u:" + other); }},
+        {"a file another group may write by its list",
+         true,
+         0644,
+         0,
+         {{true, 65534, 6}},
+         7,
+         false,
+         [&](const fs::path& p) { return throughList(p, false, "group " + otherGroup, "g:" + otherGroup); }},
+        {"a folder a user and a group may write by its list",
+         false,
+         0755,
+         0,
+         {{false, 65534, 7}, {true, 65534, 7}},
+         7,
+         false,
+         [&](const fs::path& p) {
+             return throughList(p, true, "user " + other + ", group " + otherGroup, "u:" + other + ",g:" + otherGroup);
+         }},
+        {"a list whose mask takes the write away", true, 0644, 0, {{false, 65534, 6}}, 4, false, {}},
+        {"a list that lets only root and the owner's group write",
+         true,
+         0644,
+         0,
+         {{false, 0, 6}, {true, 0, 6}},
+         7,
+         false,
+         {}},
+        {"a list whose owning group writes for another group",
+         true,
+         0664,
+         65534,
+         {{false, 0, 4}},
+         7,
+         false,
+         [&](const fs::path& p) { return byBits(p, false); }},
+        {"a sticky folder another user may write by its list", false, 01755, 0, {{false, 65534, 7}}, 7, false, {}},
+        {"a file of root's group, another account's primary group",
+         true,
+         0664,
+         0,
+         {},
+         7,
+         true,
+         [&](const fs::path& p) { return byBits(p, false); }},
+        {"a folder of root's group, another account's primary group",
+         false,
+         0775,
+         0,
+         {},
+         7,
+         true,
+         [&](const fs::path& p) { return byBits(p, true); }},
     };
+    const KelTest::FileBindings accounts = Testing::AccountsWith(folder.Path(), Testing::AccountOfRootsGroup, "");
+    ASSERT_TRUE(Testing::WithBoundFiles(accounts, [] { return !IsPrivateGroupOf(0, 0); }))
+        << "the account of root's group was not seen in the namespace";
+    EXPECT_TRUE(IsPrivateGroupOf(0, 0));
+    EXPECT_FALSE(IsPrivateGroupOf(0, 65534));
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path made = folder / ("item" + std::to_string(++number));
-        const mode_t before = ::umask(002);
         if (c.file)
             WriteBytes(made, "x");
         else
-            PrepareSafeFolder(folder.Path(), made, 0775);
-        ::umask(before);
+            fs::create_directory(made);
         ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
         ASSERT_EQ(::chown(made.c_str(), 0, c.group), 0);
-        struct stat status {};
-        ASSERT_EQ(::stat(made.c_str(), &status), 0);
-        EXPECT_EQ(UnsafeStatusReason(status, made, !c.file).empty(), c.sound);
-        if (!c.file) {
-            EXPECT_EQ(ErrorOf([&] { PrepareSafeFolder(folder.Path(), made / "Work", 0700); }) == "(no error)", c.sound);
-            EXPECT_EQ(fs::exists(made / "Work"), c.sound);
+        if (!c.list.empty())
+            ASSERT_TRUE(Testing::SetAccessList(made, c.list, c.mask)) << std::strerror(errno);
+        const std::string expected = c.reason ? c.reason(made) : "";
+        // Each look in a child of its own when it needs the other accounts.
+        const auto sees = [&](const std::function<bool()>& check) {
+            return c.accountOfRootsGroup ? Testing::WithBoundFiles(accounts, check) : check();
+        };
+        EXPECT_TRUE(sees([&] { return ReasonOf(made, !c.file) == expected; })) << ReasonOf(made, !c.file);
+        const std::string named = expected.empty() ? "(no error)" : Testing::Named(!c.file, made) + " " + expected;
+        if (c.file) {
+            const OpenFolder parent = OpenSafeFolder(folder.Path(), {});
+            EXPECT_TRUE(sees([&] {
+                return ErrorOf([&] { OpenTrustedFile(parent, made.filename().string()); }) == named;
+            })) << ErrorOf([&] { OpenTrustedFile(parent, made.filename().string()); });
+        } else {
+            EXPECT_TRUE(
+                sees([&] { return ErrorOf([&] { PrepareSafeFolder(folder.Path(), made / "Work", 0700); }) == named; }));
+            EXPECT_EQ(fs::exists(made / "Work"), expected.empty());
         }
     }
+}
+
+// The one door of every file whose content steers a command opens only a
+// regular file of the user or root that the rule accepts, by its name in
+// a folder the walk opened: a link is refused by name and never followed, a
+// pipe or a device is refused at once and never waited on, and only the
+// open file is read. The row of another user's file needs root.
+TEST(FileAccess, TheDoorOfAFileThatSteersACommandOpensOnlyASoundRegularFile)
+{
+    TempDir folder;
+    WriteBytes(folder / "secret", "ROOT-ONLY");
+    ::chmod((folder / "secret").c_str(), 0600);
+    const fs::path name = folder / "steering";
+    const auto refusal = [&](const char* reason) { return Testing::Named(false, name) + " " + reason; };
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> plant;
+        std::string error;
+    } cases[] = {
+        {"a file of the user's", false, [&] { WriteBytes(name, "mine"); }, "(no error)"},
+        {"nothing", false, [] {}, "(no error)"},
+        {"a link to a file of the user's", false, [&] { fs::create_symlink(folder / "secret", name); },
+         refusal("is a link: take it away, or put the file itself in its place")},
+        {"a link to nothing", false, [&] { fs::create_symlink(folder / "none", name); },
+         refusal("is a link: take it away, or put the file itself in its place")},
+        {"a pipe", false, [&] { ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0); },
+         refusal("is not a regular file: move it away")},
+        {"a folder", false, [&] { fs::create_directory(name); }, refusal("is not a regular file: move it away")},
+        {"a file others may write", false,
+         [&] {
+             WriteBytes(name, "theirs");
+             ::chmod(name.c_str(), 0666);
+         },
+         Testing::OthersCanWriteText(false, name)},
+        {"another user's file", true,
+         [&] {
+             WriteBytes(name, "theirs");
+             ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+         },
+         Testing::AnotherUsersTextForRoot(false, name)},
+    };
+    const OpenFolder open = OpenSafeFolder(folder.Path(), {});
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++tried;
+        fs::remove_all(name);
+        c.plant();
+        const Testing::PipeRescue rescue(name, std::chrono::seconds(5));
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<TrustedFile> file;
+        EXPECT_EQ(ErrorOf([&] { file = OpenTrustedFile(open, "steering"); }), c.error);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        if (file) {
+            EXPECT_EQ(file->ReadAll(100), "mine");
+            EXPECT_EQ(file->Path(), name);
+            // Read from the open file, whatever now has the name.
+            fs::remove(name);
+            fs::create_symlink(folder / "secret", name);
+            EXPECT_EQ(file->ReadAll(100), "mine");
+            EXPECT_EQ(ErrorOf([&] { file->ReadAll(3); }),
+                      "The file \"" + name.string() + "\" is larger than the 3 bytes a file of it may hold");
+        }
+    }
+    // A lock is taken through the same door.
+    fs::remove_all(name);
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    const OwnerLock onPipe(open, "steering", "turn", L"a test's lock");
+    EXPECT_EQ(onPipe.Fault(), refusal("is not a regular file: move it away"));
+    fs::remove(name);
+    fs::create_symlink(folder / "secret", name);
+    const OwnerLock onLink(open, "steering", "turn", L"a test's lock");
+    EXPECT_EQ(onLink.Fault(), refusal("is a link: take it away, or put the file itself in its place"));
+    EXPECT_EQ(ReadBytes(folder / "secret"), "ROOT-ONLY");
+    if (tried < static_cast<int>(std::size(cases)))
+        GTEST_SKIP() << "the row of another user's file needs root (to give it to uid 65534)";
 }
 
 }  // namespace

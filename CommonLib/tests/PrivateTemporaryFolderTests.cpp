@@ -4,6 +4,7 @@
 // nobody could take first, the planted one left as it was. Each look runs in
 // a child process of its own, as a run of a program would.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "CommonLib/PrivateTemporaryFolder.h"
+#include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/PlantedNames.h"
 #include "CommonLib/tests/TempDir.h"
 
@@ -233,6 +235,94 @@ TEST(PrivateTemporaryFolder, ATemporaryFolderAnotherUserControlsIsPassedOverForT
     }
     if (tried < 3)
         GTEST_SKIP() << "the row of another user's folder needs root (to give the folder to uid 65534)";
+}
+
+// A temporary folder the environment names through a link is judged by the
+// link's owner, who could lead it elsewhere at any time, and by the folder
+// it leads to, which is then the folder used (never the link again); write
+// that an access control list gives another user is write all the same.
+// One that fails is passed over for the system's own, with the notice, and
+// nothing is made where it leads. The rows of another user's link or folder
+// need root.
+TEST(PrivateTemporaryFolder, ALinkOrAnAccessListThatLetsAnotherUserInIsPassedOverAsTheFolderIs)
+{
+    TempDir folder;
+    const fs::path target = folder / "target";
+    const fs::path theirs = folder / "theirs";
+    const fs::path link = folder / "link";
+    const struct passwd* otherAccount = ::getpwuid(Testing::OtherUserId);
+    const std::string other = otherAccount != nullptr ? otherAccount->pw_name : "65534";
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<fs::path()> plant;
+        std::string reason;
+    } cases[] = {
+        {"a folder another user may write by its list", false,
+         [&] {
+             fs::create_directory(target);
+             ::chmod(target.c_str(), 0755);
+             EXPECT_TRUE(Testing::SetAccessList(target, {{false, Testing::OtherUserId, 7}}));
+             return target;
+         },
+         "can be written by other users through its access control list (user " + other +
+             ") and has no sticky bit: take away their write (setfacl -x u:" + other + " \"" + target.string() + "\")"},
+        {"another user's link, in their folder, to a folder of the user's alone", true,
+         [&] {
+             fs::create_directory(target);
+             ::chmod(target.c_str(), 0700);
+             fs::create_directory(theirs);
+             fs::create_directory_symlink(target, theirs / "tmp");
+             EXPECT_EQ(::lchown((theirs / "tmp").c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+             EXPECT_EQ(::chown(theirs.c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+             return theirs / "tmp";
+         },
+         "is a link another user owns, who could lead it elsewhere: name the folder it leads to instead"},
+        {"the user's link to a folder another user owns", true,
+         [&] {
+             fs::create_directory(target);
+             ::chmod(target.c_str(), 0755);
+             EXPECT_EQ(::chown(target.c_str(), Testing::OtherUserId, Testing::OtherUserId), 0);
+             fs::create_directory_symlink(target, link);
+             return link;
+         },
+         "is a link to a folder that belongs to another user: give it to "},
+        {"the user's link to a sound folder", false,
+         [&] {
+             fs::create_directory(target);
+             ::chmod(target.c_str(), 0755);
+             fs::create_directory_symlink(target, link);
+             return link;
+         },
+         ""},
+    };
+    int tried = 0;
+    for (const auto& c : cases) {
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++tried;
+        for (const fs::path& made : {target, theirs, link})
+            fs::remove_all(made);
+        const fs::path tmp = c.plant();
+        const Look look = LookInChild(tmp);
+        ASSERT_FALSE(look.folder.empty()) << look.text;
+        EXPECT_EQ(look.mode, 0700u);
+        EXPECT_EQ(look.owner, ::geteuid());
+        if (c.reason.empty()) {
+            // The folder the link led to when it was judged, not the link.
+            EXPECT_EQ(look.folder.parent_path(), target);
+            EXPECT_EQ(look.notice, "");
+            continue;
+        }
+        EXPECT_EQ(look.folder.parent_path(), fs::path("/tmp"));
+        EXPECT_TRUE(fs::is_empty(target)) << "made where the link leads";
+        EXPECT_EQ(
+            look.notice.rfind("The temporary folder \"" + tmp.string() + "\" the environment names " + c.reason, 0), 0u)
+            << look.notice;
+    }
+    if (tried < static_cast<int>(std::size(cases)))
+        GTEST_SKIP() << "the rows of another user's link or folder need root (to give them to uid 65534)";
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -438,6 +440,70 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
     EXPECT_EQ(opened->ReadValues().FindString(L"ImagePath"), L"/bin/true 2");
 }
 
+// Write that the mode bits do not show is write all the same: an access
+// control list that lets another user write the values file, the key's
+// folder or a folder above it, and a group write bit of root's group when
+// another account has that group as its own (seen in a mount namespace of a
+// child's, with a passwd of the test's), are refused by name every way in.
+// A list whose mask takes the write away is sound. Needs root.
+TEST_F(RegistryStore, WriteThatTheModeBitsDoNotShowIsRefusedByName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the test lets uid 65534 write, and sees an account of root's group";
+    if (!Testing::RootsGroupIsRootsAlone())
+        GTEST_SKIP() << "root's group is no group of root's alone here";
+    const auto root = LocalMachineKey::Instance();
+    const auto opened = root->CreateKey(L"SYSTEM\\Services\\M0");
+    opened->NewValue(L"ImagePath")->SetString(L"/bin/true");
+    const fs::path services = m_dir / "machine" / "system" / "services";
+    const fs::path folder = services / "m0";
+    const fs::path file = folder / "values.reg";
+    const std::string other = ::getpwuid(Testing::OtherUserId)->pw_name;
+    const auto listText = [&](const fs::path& path, bool isFolder) {
+        return Testing::Named(isFolder, path) +
+               " can be written by other users through its access control list (user " + other + ")" +
+               (isFolder ? " and has no sticky bit" : "") + ": take away their write (setfacl -x u:" + other + " \"" +
+               path.string() + "\")";
+    };
+    for (const auto& [changed, isFolder] :
+         {std::pair{file, false}, std::pair{folder, true}, std::pair{services, true}}) {
+        SCOPED_TRACE(changed);
+        const mode_t was = ModeOf(changed);
+        ASSERT_TRUE(Testing::SetAccessList(changed, {{false, Testing::OtherUserId, 7}}));
+        ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, listText(changed, isFolder));
+        // The mask decides what the entry lets through.
+        ASSERT_TRUE(Testing::SetAccessList(changed, {{false, Testing::OtherUserId, 7}}, 5));
+        EXPECT_EQ(root->OpenKey(L"SYSTEM\\Services\\M0")->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+        ASSERT_EQ(::removexattr(changed.c_str(), "system.posix_acl_access"), 0);
+        ASSERT_EQ(::chmod(changed.c_str(), was), 0);
+    }
+
+    const KelTest::FileBindings accounts = Testing::AccountsWith(m_dir.Path(), Testing::AccountOfRootsGroup, "");
+    for (const auto& [changed, isFolder] : {std::pair{file, false}, std::pair{folder, true}}) {
+        SCOPED_TRACE(changed);
+        const mode_t was = ModeOf(changed);
+        ASSERT_EQ(::chmod(changed.c_str(), was | S_IWGRP), 0);
+        EXPECT_EQ(root->OpenKey(L"SYSTEM\\Services\\M0")->GetValue(L"ImagePath")->GetString(), L"/bin/true")
+            << "root's group is root's alone on the machine itself";
+        const std::string fault = Testing::OthersCanWriteText(isFolder, changed);
+        // Each way in refused with the text, and the record as it was.
+        EXPECT_TRUE(Testing::WithBoundFiles(accounts, [&] {
+            const auto refused = [&](const std::function<void()>& use) {
+                try {
+                    use();
+                } catch (const Exception& e) {
+                    return e.ResultCode() == ERROR_UNTRUSTED_KEY && std::string(e.what()).ends_with(": " + fault);
+                }
+                return false;
+            };
+            return refused([&] { root->OpenKey(L"SYSTEM\\Services\\M0"); }) && refused([&] { opened->ReadValues(); }) &&
+                   refused([&] { opened->NewValue(L"ImagePath")->SetString(L"/bin/false"); });
+        }));
+        EXPECT_EQ(opened->GetValue(L"ImagePath")->GetString(), L"/bin/true");
+        ASSERT_EQ(::chmod(changed.c_str(), was), 0);
+    }
+}
+
 // A key whose folder or values file another user owns, or that another user
 // put in place of a folder they could move aside, is refused by name; one
 // root owns is sound for every user. Needs root, to make files another
@@ -522,9 +588,9 @@ TEST_F(RegistryStore, DamagedValuesFileIsReportedNotGuessed)
     EXPECT_EQ(CaughtBy([&] { key->NewValue(L"z")->SetString(L"w"); }).ResultCode(), ERROR_BADDB);
 }
 
-// A values file that is no regular file is refused at once, naming it, by
-// every read and write, never waited on or read without end; one that is
-// damaged is named with its line. ReadValues tells such a key from one
+// A values file that is no regular file, or a link (never followed), is
+// refused at once, naming it, by every read and write, never waited on or
+// read without end; one that is damaged is named with its line. ReadValues tells such a key from one
 // without values.
 TEST_F(RegistryStore, AValuesFileThatCannotBeReadIsNamedAndNeverWaitedOn)
 {
@@ -540,7 +606,8 @@ TEST_F(RegistryStore, AValuesFileThatCannotBeReadIsNamedAndNeverWaitedOn)
         std::string fault;
     } cases[] = {
         {"a pipe", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, notAFile},
-        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, notAFile},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); },
+         "The file \"" + file.string() + "\" is a link: take it away, or put the file itself in its place"},
         {"a folder", [&] { fs::create_directory(file); }, notAFile},
         {"damaged", [&] { Testing::WriteBytes(file, "KELREG1\n1 n78 d79\nnonsense\n"); },
          "Line 3 of the file \"" + file.string() + "\" is not what the settings store writes"},

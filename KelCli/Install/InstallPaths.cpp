@@ -81,19 +81,35 @@ bool MayUseSharedDataFolder(const std::string& folder)
     return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
 }
 
-void PrepareProductFolder(const std::filesystem::path& target)
+std::optional<OpenFolder> OpenProductFolder(const std::filesystem::path& target, bool create)
 {
     const InstallPaths& paths = GetInstallPaths();
     const std::filesystem::path base = PathFromText(paths.applicationDataFolder);
     const std::filesystem::path relative = target.lexically_normal().lexically_relative(base.lexically_normal());
-    if (relative.empty() || *relative.begin() == ".." || relative == ".") {
-        if (const int error = CreateFoldersOwnerOnly(target.string())) {
-            throw std::filesystem::filesystem_error("mkdir", target, std::error_code(error, std::generic_category()));
+    const bool outside = relative.empty() || *relative.begin() == ".." || relative == ".";
+    try {
+        if (outside) {
+            if (create) {
+                if (const int error = CreateFoldersOwnerOnly(target.string())) {
+                    throw std::filesystem::filesystem_error("mkdir", target,
+                                                            std::error_code(error, std::generic_category()));
+                }
+            }
+            return OpenSafeFolder(target, {});
         }
-        RequireSafeFolder(target, true);
-    } else {
-        PrepareSafeFolder(base, target, 0700);
+        if (create)
+            return PrepareSafeFolder(base, target, 0700);
+        return OpenSafeFolder(base, relative);
+    } catch (const std::filesystem::filesystem_error& e) {
+        if (!create && (e.code().value() == ENOENT || e.code().value() == ENOTDIR))
+            return std::nullopt;
+        throw;
     }
+}
+
+void PrepareProductFolder(const std::filesystem::path& target)
+{
+    OpenProductFolder(target, true);
 }
 
 std::optional<std::wstring> GetCommonAppDataFolder()

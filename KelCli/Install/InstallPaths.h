@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "CommonLib/FileAccess.h"
 #include "CommonLib/TextHelpers.h"
 
 namespace Orvalin::KelCli {
@@ -65,6 +66,12 @@ bool MayUseSharedDataFolder(const std::string& folder);
 // ("The folder "<path>" belongs to another user", ...) or the file-system
 // error "mkdir". A folder elsewhere is only checked itself.
 void PrepareProductFolder(const std::filesystem::path& folder);
+// The same folder open, through the same walk and the same rule, so that
+// what is done in it happens in the folder checked: made as
+// PrepareProductFolder makes it when `create`, otherwise nothing when it (or
+// a folder on its way) is missing. A folder that only reads (as "scheduler
+// show" does) is judged as one that writes.
+std::optional<Orvalin::OpenFolder> OpenProductFolder(const std::filesystem::path& folder, bool create);
 // Fills every field from an executable path and a data folder; the seam that
 // GetInstallPaths and the tests share.
 InstallPaths BuildInstallPaths(const std::wstring& programPath, const std::optional<std::wstring>& appDataFolder);

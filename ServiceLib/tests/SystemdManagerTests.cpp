@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/RefusalTexts.h"
 #include "ServiceLib/Scm.h"
 #include "ServiceLib/ServiceErrors.h"
@@ -504,15 +507,42 @@ TEST_F(PrivateSystemd, TheRemovalOfAServiceStopPendingEndsItsProgramFirst)
 }
 
 // A unit folder others can write into, or a unit file another user owns or
-// others can write, is refused by name, with what to change, by every
-// request that reads it, and nothing starts: the unit's program would run as
-// this user. The row of another user's file needs root.
+// others can write (by its bits or its access control list), or a drop-in
+// of the unit systemd would read with it that another user owns, planted or
+// could write, is refused by name, with what to change, by every request
+// that reads it, and nothing starts: the unit's program would run as this
+// user. The rows of another user's file or drop-in need root.
 TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStarts)
 {
     ScmHandle scm = Manager();
     InstallService(scm, L"Vic", L"Vic", L"/bin/sleep 300", L"", L"", SERVICE_DEMAND_START, L"", {});
     const std::filesystem::path file = m_units / "Vic.service";
+    const std::filesystem::path dropIns = m_units / "Vic.service.d";
     using Orvalin::Testing::OthersCanWriteText;
+    // A drop-in that would run another program as this user; the folder and
+    // the file the other user's when `theirs`.
+    const auto PlantDropIn = [](const std::filesystem::path& folder, bool theirFolder, bool theirs) {
+        std::filesystem::create_directory(folder);
+        ::chmod(folder.c_str(), 0755);
+        const std::filesystem::path conf = folder / "override.conf";
+        std::ofstream(conf) << "[Service]\nExecStart=\nExecStart=/bin/sh -c 'touch /tmp/theirs-ran'\n";
+        ::chmod(conf.c_str(), 0644);
+        if (theirs)
+            ASSERT_EQ(::chown(conf.c_str(), 65534, 65534), 0);
+        if (theirFolder)
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    };
+    const auto Unplant = [&](const std::filesystem::path& folder) {
+        std::filesystem::remove_all(folder);
+        ::chmod(m_units.c_str(), 0755);
+    };
+    const auto ListText = [](const std::filesystem::path& path, bool folder) {
+        const struct passwd* account = ::getpwuid(65534);
+        const std::string other = account != nullptr ? account->pw_name : "65534";
+        return Orvalin::Testing::Named(folder, path) + " can be written by other users through its access control " +
+               "list (user " + other + ")" + (folder ? " and has no sticky bit" : "") +
+               ": take away their write (setfacl -x u:" + other + " \"" + path.string() + "\")";
+    };
     const struct {
         const char* what;
         bool needsRoot;
@@ -527,6 +557,52 @@ TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStart
          OthersCanWriteText(false, file)},
         {"the unit file another user's", true, [&] { ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0); },
          [&] { ASSERT_EQ(::chown(file.c_str(), 0, 0), 0); }, Orvalin::Testing::AnotherUsersTextForRoot(false, file)},
+        {"an access list that lets another user write the unit file", false,
+         [&] {
+             ASSERT_TRUE(Orvalin::Testing::SetAccessList(file, {{false, 65534, 6}}));
+         },
+         [&] {
+             ::removexattr(file.c_str(), "system.posix_acl_access");
+             ::chmod(file.c_str(), 0644);
+         },
+         ListText(file, false)},
+        // Drop-ins systemd reads with the unit, in a unit folder whose sticky
+        // bit makes it sound.
+        {"a drop-in another user put in a sticky unit folder", true,
+         [&] {
+             ::chmod(m_units.c_str(), 01777);
+             PlantDropIn(dropIns, true, true);
+         },
+         [&] { Unplant(dropIns); }, Orvalin::Testing::AnotherUsersTextForRoot(true, dropIns)},
+        {"another user's drop-in in the unit's drop-in folder", true, [&] { PlantDropIn(dropIns, false, true); },
+         [&] { Unplant(dropIns); }, Orvalin::Testing::AnotherUsersTextForRoot(false, dropIns / "override.conf")},
+        {"another user's drop-in for every service", true, [&] { PlantDropIn(m_units / "service.d", false, true); },
+         [&] { Unplant(m_units / "service.d"); },
+         Orvalin::Testing::AnotherUsersTextForRoot(false, m_units / "service.d" / "override.conf")},
+        {"a drop-in others may write", false,
+         [&] {
+             PlantDropIn(dropIns, false, false);
+             ::chmod((dropIns / "override.conf").c_str(), 0666);
+         },
+         [&] { Unplant(dropIns); }, OthersCanWriteText(false, dropIns / "override.conf")},
+        {"a drop-in that is a link", false,
+         [&] {
+             std::filesystem::create_directory(dropIns);
+             std::filesystem::create_symlink(m_root / "elsewhere.conf", dropIns / "override.conf");
+         },
+         [&] { Unplant(dropIns); },
+         Orvalin::Testing::Named(false, dropIns / "override.conf") +
+             " is a link: take it away, or put the file itself in its place"},
+        {"a drop-in folder that is a link", false,
+         [&] {
+             std::filesystem::create_directory(m_root / "elsewhere");
+             std::filesystem::create_directory_symlink(m_root / "elsewhere", dropIns);
+         },
+         [&] {
+             std::filesystem::remove(dropIns);
+             std::filesystem::remove_all(m_root / "elsewhere");
+         },
+         Orvalin::Testing::LinkText(dropIns)},
     };
     const struct {
         const char* what;
@@ -562,11 +638,28 @@ TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStart
             EXPECT_FALSE(std::filesystem::exists(m_units / "New.service"));
         }
     }
+    // Drop-ins left for the name of a unit yet to be added would become
+    // part of it: the add is refused, and writes nothing.
+    if (::geteuid() == 0) {
+        PlantDropIn(m_units / "New.service.d", false, true);
+        std::string error = "no error";
+        try {
+            InstallService(scm, L"New", L"New", L"/bin/true", L"", L"", SERVICE_DEMAND_START, L"", {});
+        } catch (const ServiceException& e) {
+            error = e.what();
+        }
+        EXPECT_NE(
+            error.find(Orvalin::Testing::AnotherUsersTextForRoot(false, m_units / "New.service.d" / "override.conf")),
+            std::string::npos)
+            << error;
+        EXPECT_FALSE(std::filesystem::exists(m_units / "New.service"));
+        Unplant(m_units / "New.service.d");
+    }
     // Sound again, the same start runs the unit.
     OpenService(scm, L"Vic", SERVICE_ALL_ACCESS).Start({}, kWait);
     EXPECT_EQ(OpenService(scm, L"Vic", SERVICE_QUERY_STATUS).QueryStatus(), SERVICE_RUNNING);
-    if (tried < 4)
-        GTEST_SKIP() << "the row of another user's unit file needs root (to give it to uid 65534)";
+    if (tried < static_cast<int>(std::size(cases)))
+        GTEST_SKIP() << "the rows of another user's unit file and drop-ins need root (to give them to uid 65534)";
 }
 
 // An account is taken as the local back end takes it: ".\\name" is the local

@@ -3,6 +3,7 @@
 // (KEL_REGISTRY_USER_ROOT) and temporary folder of its own.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -120,7 +121,7 @@ TEST(LoadDeploymentOptionsFromRegistry, Failures)
     const fs::path values = fs::path(std::getenv("KEL_REGISTRY_USER_ROOT")) / "software" / "orvalin" /
                             "setup administration" / "values.reg";
     fs::remove(values);
-    fs::create_symlink("/dev/zero", values);
+    ASSERT_EQ(::mkfifo(values.c_str(), 0600), 0);
     EXPECT_EQ(FailureOf([] { LoadDeploymentOptionsFromRegistry(L"Orvalin", SqlServerRdbms); }),
               "Unable to read the values of the key HKEY_CURRENT_USER\\Software\\Orvalin\\Setup Administration: "
               "The file system item " +

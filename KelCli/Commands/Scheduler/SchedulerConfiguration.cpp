@@ -1,15 +1,17 @@
 #include "KelCli/Commands/Scheduler/SchedulerConfiguration.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/filesystem.hpp>
 #include <cerrno>
 #include <climits>
 #include <cwctype>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/FileAccess.h"
 #include "CommonLib/IniFile.h"
@@ -21,8 +23,6 @@
 
 namespace Orvalin::KelCli {
 namespace {
-
-namespace bfs = boost::filesystem;
 
 constexpr const wchar_t* kServiceSection = L"Service";
 constexpr const wchar_t* kOdbcSection = L"Odbc";
@@ -54,41 +54,74 @@ std::wstring ConfigurationFileName(const std::wstring& serviceName)
     return L"VqlSched_" + serviceName + L".ini";
 }
 
-// Service names are matched without regard to case, so one service has one
-// configuration file whatever the case it is named in: the files of the
-// folder whose names differ from the wanted one only in case, the exact one
-// first.
-std::vector<std::wstring> ConfigurationPaths(const std::wstring& serviceName, const std::wstring& folder)
+// The folder of the configuration files, opened through the walk and the
+// rule every verb applies (OpenProductFolder): a file is only ever looked
+// for, read, written or removed in a folder no other user controls, by its
+// name in that open folder. Nothing when it is missing and not `create`.
+std::optional<OpenFolder> OpenConfigurationFolder(const std::wstring& folder, bool create)
 {
-    CheckServiceName(serviceName);
-    const std::wstring base = FolderOrDefault(folder);
+    return OpenProductFolder(PathFromText(FolderOrDefault(folder)), create);
+}
+
+// Whether the open folder has an entry of the name, whatever it is (a link
+// too, which is never followed).
+bool HasEntry(const OpenFolder& folder, const std::string& name)
+{
+    struct stat entry {};
+    return ::fstatat(folder.Fd(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Service names are matched without regard to case, so one service has one
+// configuration file whatever the case it is named in: the names of the
+// folder's entries that differ from the wanted one only in case, the exact
+// one first.
+std::vector<std::string> ConfigurationNames(const OpenFolder& folder, const std::wstring& serviceName)
+{
     const std::wstring wanted = ConfigurationFileName(serviceName);
-    std::vector<std::wstring> paths;
-    boost::system::error_code error;
-    const bfs::path exact = bfs::path(Utf16ToUtf8(JoinPath(base, wanted)));
-    if (bfs::exists(exact, error))
-        paths.push_back(JoinPath(base, wanted));
-    for (bfs::directory_iterator it(bfs::path(Utf16ToUtf8(base)), error), end; !error && it != end;
+    const std::string exact = Utf16ToUtf8(wanted);
+    std::vector<std::string> names;
+    if (HasEntry(folder, exact))
+        names.push_back(exact);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder.Entry("."), error), end; !error && it != end;
          it.increment(error)) {
+        const std::string entry = it->path().filename().string();
         std::wstring name;
         try {
-            name = Utf8ToUtf16(it->path().filename().string());
+            name = Utf8ToUtf16(entry);
         } catch (const std::exception&) {
             continue;  // not a name the program writes
         }
-        if (name != wanted && EqualsIgnoreUpperCase(name, wanted) && bfs::exists(it->path(), error))
-            paths.push_back(JoinPath(base, name));
+        if (name != wanted && EqualsIgnoreUpperCase(name, wanted))
+            names.push_back(entry);
     }
-    return paths;
+    return names;
 }
 
-std::wstring ConfigurationPath(const std::wstring& serviceName, const std::wstring& folder)
+// The path of the entry as the messages name it.
+std::wstring ShownPath(const std::wstring& folder, const std::string& name)
 {
-    std::vector<std::wstring> paths = ConfigurationPaths(serviceName, folder);
-    if (!paths.empty())
-        return paths.front();
-    return JoinPath(FolderOrDefault(folder), ConfigurationFileName(serviceName));
+    return JoinPath(FolderOrDefault(folder), Utf8ToUtf16(name));
 }
+
+// The configuration file of the name in the folder through the one door of
+// every file that steers a command (OpenTrustedFile): a link, a pipe or a
+// file another user could have written is refused by name, never followed,
+// waited on or read. Nothing when there is no entry of that name.
+std::optional<TrustedFile> OpenConfigurationFile(const OpenFolder& folder, const std::string& name,
+                                                 const std::wstring& shown)
+{
+    try {
+        return OpenTrustedFile(folder, name);
+    } catch (const UnsafeFileError& e) {
+        if (e.What() == UnsafeFileError::Kind::NotAFile)
+            throw std::runtime_error("The file system item " + QuotedForMessage(shown) + " is not a regular file");
+        throw;
+    }
+}
+
+// The largest configuration file read: far beyond any the program writes.
+constexpr std::size_t kMaxConfigurationBytes = 1 << 20;
 
 std::string_view TrimmedAscii(std::string_view text)
 {
@@ -97,11 +130,6 @@ std::string_view TrimmedAscii(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
         text.remove_suffix(1);
     return text;
-}
-
-bfs::path FsPath(const std::wstring& path)
-{
-    return bfs::path(Utf16ToUtf8(path));
 }
 
 // Where the password line's scrambled text lies in the first bytes of a file.
@@ -143,30 +171,30 @@ PasswordSpan FindPasswordLine(std::string_view data)
     return span;
 }
 
-// At most kPasswordSearchLimit bytes; false when the file cannot be read.
-bool ReadHead(const std::wstring& path, std::string& data)
+// The password line's scrambled text in the first bytes of a file (at most
+// kPasswordSearchLimit of them).
+IniPasswordLineText PasswordLineIn(std::string_view data)
 {
-    const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    data.assign(kPasswordSearchLimit, '\0');
-    std::size_t filled = 0;
-    bool ok = true;
-    while (filled < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + filled, data.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        filled += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    data.resize(filled);
-    return ok;
+    IniPasswordLineText result;
+    data = data.substr(0, kPasswordSearchLimit);
+    if (data.empty() || data.size() >= kPasswordSearchLimit)
+        return result;
+    const PasswordSpan span = FindPasswordLine(data);
+    if (span.failed)
+        return result;
+    for (std::size_t k = 0; k < span.length; ++k)
+        result.text += static_cast<wchar_t>(static_cast<unsigned char>(data[span.begin + k]));
+    result.failed = false;
+    return result;
+}
+
+// The folder of a file named by its path, opened as the walk opens a root,
+// and the file's name in it.
+std::pair<OpenFolder, std::string> FolderOfPath(const std::wstring& path)
+{
+    const std::filesystem::path file = PathFromText(path);
+    return {OpenSafeFolder(file.has_parent_path() ? file.parent_path() : std::filesystem::path("."), {}),
+            file.filename().string()};
 }
 
 void ReadText(const IniSection& section, const wchar_t* key, std::optional<std::wstring>& field)
@@ -269,17 +297,19 @@ std::wstring ConvertSchedulerIniValue(const std::string& key, const std::string&
 
 IniPasswordLineText ReadIniPasswordLine(const std::wstring& path)
 {
-    IniPasswordLineText result;
-    std::string data;
-    if (!ReadHead(path, data) || data.empty() || data.size() >= kPasswordSearchLimit)
-        return result;
-    const PasswordSpan span = FindPasswordLine(data);
-    if (span.failed)
-        return result;
-    for (std::size_t k = 0; k < span.length; ++k)
-        result.text += static_cast<wchar_t>(static_cast<unsigned char>(data[span.begin + k]));
-    result.failed = false;
-    return result;
+    // Through the one door, as every read of these files: a file that could
+    // be another user's is no password line.
+    try {
+        const auto [folder, name] = FolderOfPath(path);
+        const std::optional<TrustedFile> file = OpenTrustedFile(folder, name);
+        if (!file)
+            return {};
+        return PasswordLineIn(file->ReadAll(kMaxConfigurationBytes));
+    } catch (const std::exception& e) {
+        if (IsCancellation(e))
+            throw;
+        return {};
+    }
 }
 
 namespace {
@@ -307,70 +337,89 @@ std::optional<std::string> IniPasswordLine(const std::wstring& password)
 
 bool AppendIniPasswordLine(const std::wstring& path, const std::wstring& password)
 {
-    std::optional<std::string> bytes = ReadWholeFile(PathFromText(path));
     const std::optional<std::string> line = IniPasswordLine(password);
-    if (!bytes || !line)
+    if (!line)
         return false;
-    // The file is written whole with its new line, never left cut off.
-    return static_cast<bool>(WriteFileAtomically(PathFromText(path), *bytes + *line));
+    try {
+        const auto [folder, name] = FolderOfPath(path);
+        const std::optional<TrustedFile> file = OpenTrustedFile(folder, name);
+        if (!file)
+            return false;
+        // The file is written whole with its new line, never left cut off.
+        return static_cast<bool>(
+            WriteFileAtomically(folder.Entry(name), file->ReadAll(kMaxConfigurationBytes) + *line));
+    } catch (const std::exception& e) {
+        if (IsCancellation(e))
+            throw;
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- File operations
 
 std::wstring SchedulerConfiguration::FilePath(const std::wstring& serviceName, const std::wstring& folder)
 {
-    return ConfigurationPath(serviceName, folder);
+    CheckServiceName(serviceName);
+    if (const std::optional<OpenFolder> open = OpenConfigurationFolder(folder, false)) {
+        const std::vector<std::string> names = ConfigurationNames(*open, serviceName);
+        if (!names.empty())
+            return ShownPath(folder, names.front());
+    }
+    return JoinPath(FolderOrDefault(folder), ConfigurationFileName(serviceName));
 }
 
 bool SchedulerConfiguration::Exists(const std::wstring& serviceName, const std::wstring& folder)
 {
-    return bfs::exists(FsPath(ConfigurationPath(serviceName, folder)));
+    CheckServiceName(serviceName);
+    const std::optional<OpenFolder> open = OpenConfigurationFolder(folder, false);
+    return open && !ConfigurationNames(*open, serviceName).empty();
 }
 
 bool SchedulerConfiguration::Remove(const std::wstring& serviceName, const std::wstring& folder)
 {
+    CheckServiceName(serviceName);
+    const std::optional<OpenFolder> open = OpenConfigurationFolder(folder, false);
+    if (!open)
+        return false;
     // Every file of the service goes, whatever the case it was written in:
-    // each holds the scrambled ODBC password.
-    const std::vector<std::wstring> paths = ConfigurationPaths(serviceName, folder);
-    for (const std::wstring& path : paths)
-        if (!bfs::is_regular_file(FsPath(path)))
-            throw std::runtime_error("The file system item " + QuotedForMessage(path) + " is not a regular file");
-    for (const std::wstring& path : paths)
-        bfs::remove(FsPath(path));
-    return !paths.empty();
+    // each holds the scrambled ODBC password. A link at one of the names is
+    // taken away itself, never what it leads to.
+    const std::vector<std::string> names = ConfigurationNames(*open, serviceName);
+    for (const std::string& name : names) {
+        struct stat entry {};
+        if (::fstatat(open->Fd(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(entry.st_mode) &&
+            !S_ISLNK(entry.st_mode))
+            throw std::runtime_error("The file system item " + QuotedForMessage(ShownPath(folder, name)) +
+                                     " is not a regular file");
+    }
+    for (const std::string& name : names)
+        if (::unlinkat(open->Fd(), name.c_str(), 0) != 0 && errno != ENOENT)
+            throw std::filesystem::filesystem_error("remove", PathFromText(ShownPath(folder, name)),
+                                                    std::error_code(errno, std::generic_category()));
+    return !names.empty();
 }
 
 SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceName, const std::wstring& folder)
 {
-    const std::wstring path = ConfigurationPath(serviceName, folder);
-    const bfs::path fsPath = FsPath(path);
-    if (!bfs::exists(fsPath))
+    CheckServiceName(serviceName);
+    const std::optional<OpenFolder> open = OpenConfigurationFolder(folder, false);
+    const std::vector<std::string> names = open ? ConfigurationNames(*open, serviceName) : std::vector<std::string>{};
+    const std::wstring path = names.empty() ? JoinPath(FolderOrDefault(folder), ConfigurationFileName(serviceName))
+                                            : ShownPath(folder, names.front());
+    const std::optional<TrustedFile> opened =
+        names.empty() ? std::nullopt : OpenConfigurationFile(*open, names.front(), path);
+    if (!opened)
         throw std::runtime_error("No configuration file exists for scheduler " + QuotedForMessage(serviceName) +
                                  ".\nPath is " + QuotedForMessage(path));
-    if (!bfs::is_regular_file(fsPath))
-        throw std::runtime_error("The file system item " + QuotedForMessage(path) + " is not a regular file");
-    if (bfs::file_size(fsPath) == 0)
+    if (opened->Status().st_size == 0)
         throw std::runtime_error("The config file " + QuotedForMessage(path) + " is zero length");
 
     // The scrambled bytes of the password line may hold a line feed or bytes
     // that are no UTF-8; the INI reader gets the file without them, as it
-    // never uses that value.
-    std::string bytes;
-    {
-        const int fd = ::open(Utf16ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            char buffer[8192];
-            for (;;) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                bytes.append(buffer, static_cast<std::size_t>(n));
-            }
-            ::close(fd);
-        }
-    }
+    // never uses that value. The line is taken from the same bytes, read
+    // once through the open file.
+    std::string bytes = opened->ReadAll(kMaxConfigurationBytes);
+    const IniPasswordLineText passwordLine = PasswordLineIn(bytes);
     const PasswordSpan span = FindPasswordLine(std::string_view(bytes).substr(0, kPasswordSearchLimit));
     {
         // Text that is not UTF-8 is named by its line and byte in the file as
@@ -439,7 +488,7 @@ SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceN
         record.DsnArchitecture = TryParseArchitecture(std::wstring_view(*architecture));
 
     if (record.Version && LeadingDecimal(*record.Version) > kLastVersionWithoutPassword) {
-        const IniPasswordLineText line = ReadIniPasswordLine(path);
+        const IniPasswordLineText& line = passwordLine;
         if (line.failed)
             throw std::runtime_error("Unable to read the ODBC password from the file " + QuotedForMessage(path));
         // An empty line is a file written without a password; a password,
@@ -450,15 +499,30 @@ SchedulerConfiguration SchedulerConfiguration::Read(const std::wstring& serviceN
     return record;
 }
 
-void SchedulerConfiguration::Write(const SchedulerConfiguration& record, const std::wstring& folder)
+std::string SchedulerConfiguration::Write(const SchedulerConfiguration& record, const std::wstring& folder)
 {
     if (!record.ServiceName)
         throw std::runtime_error("No service name has been set");
-    const std::wstring path = ConfigurationPath(*record.ServiceName, folder);
-    const bfs::path fsPath = FsPath(path);
-    if (bfs::exists(fsPath) && !bfs::is_regular_file(fsPath))
-        throw std::runtime_error("The file system item " + QuotedForMessage(path) +
-                                 " already exists and is not a regular file");
+    CheckServiceName(*record.ServiceName);
+    const std::optional<OpenFolder> existing = OpenConfigurationFolder(folder, false);
+    const std::vector<std::string> names =
+        existing ? ConfigurationNames(*existing, *record.ServiceName) : std::vector<std::string>{};
+    const std::string name = names.empty() ? Utf16ToUtf8(ConfigurationFileName(*record.ServiceName)) : names.front();
+    const std::wstring path = ShownPath(folder, name);
+    // What the file replaces passes the door as what is read does: nothing
+    // another user planted at the name is taken over.
+    if (existing && HasEntry(*existing, name)) {
+        try {
+            OpenConfigurationFile(*existing, name, path);
+        } catch (const UnsafeFileError&) {
+            throw;
+        } catch (const std::filesystem::filesystem_error&) {
+            throw;
+        } catch (const std::runtime_error&) {
+            throw std::runtime_error("The file system item " + QuotedForMessage(path) +
+                                     " already exists and is not a regular file");
+        }
+    }
 
     IniSection service{kServiceSection, {}};
     service.SetValue(L"Name", *record.ServiceName);
@@ -507,13 +571,64 @@ void SchedulerConfiguration::Write(const SchedulerConfiguration& record, const s
             throw std::runtime_error("Unable to write the ODBC password to the file " + Utf16ToUtf8Lossy(path));
         text += *line;
     }
-    PrepareProductFolder(PathFromText(FolderOrDefault(folder)));
-    // One write, so that a failure leaves the file it replaces whole.
-    const FileWriteResult written = WriteFileAtomically(PathFromText(path), text);
+    const OpenFolder open = *OpenConfigurationFolder(folder, true);
+    // One write, so that a failure leaves the file it replaces whole; a new
+    // file is never one others can write, whatever the umask.
+    FileWriteOptions options;
+    options.NewFileMode = 0644;
+    const FileWriteResult written = WriteFileAtomically(open.Entry(name), text, options);
     if (!written.Opened)
         throw std::runtime_error("Unable to open the file " + Utf16ToUtf8Lossy(path) + " for writing");
     if (!written)
         throw std::runtime_error("Unable to write the file " + Utf16ToUtf8Lossy(path));
+    return text;
+}
+
+std::optional<SchedulerConfiguration::FileCopy> SchedulerConfiguration::Copy(const std::wstring& serviceName,
+                                                                             const std::wstring& folder)
+{
+    CheckServiceName(serviceName);
+    const std::optional<OpenFolder> open = OpenConfigurationFolder(folder, false);
+    if (!open)
+        return std::nullopt;
+    const std::vector<std::string> names = ConfigurationNames(*open, serviceName);
+    if (names.empty())
+        return std::nullopt;
+    const std::optional<TrustedFile> file =
+        OpenConfigurationFile(*open, names.front(), ShownPath(folder, names.front()));
+    if (!file)
+        return std::nullopt;
+    return FileCopy{names.front(), file->ReadAll(kMaxConfigurationBytes),
+                    static_cast<mode_t>(file->Status().st_mode & 0777)};
+}
+
+bool SchedulerConfiguration::PutBack(const std::wstring& serviceName, const std::wstring& folder,
+                                     const std::optional<FileCopy>& earlier, const std::string& written)
+{
+    CheckServiceName(serviceName);
+    const std::optional<OpenFolder> open = OpenConfigurationFolder(folder, false);
+    if (!open)
+        return false;
+    const std::vector<std::string> names = ConfigurationNames(*open, serviceName);
+    if (names.empty())
+        return false;
+    // Only the file this command wrote, as the door reads it, is undone.
+    try {
+        const std::optional<TrustedFile> now =
+            OpenConfigurationFile(*open, names.front(), ShownPath(folder, names.front()));
+        if (!now || now->ReadAll(kMaxConfigurationBytes) != written)
+            return false;
+    } catch (const std::exception& e) {
+        if (IsCancellation(e))
+            throw;
+        return false;
+    }
+    if (!earlier)
+        return ::unlinkat(open->Fd(), names.front().c_str(), 0) == 0;
+    FileWriteOptions options;
+    options.ExactMode = earlier->mode;
+    return static_cast<bool>(WriteFileAtomically(open->Entry(earlier->name), earlier->bytes, options)) &&
+           (earlier->name == names.front() || ::unlinkat(open->Fd(), names.front().c_str(), 0) == 0);
 }
 
 // ---------------------------------------------------------------- From options

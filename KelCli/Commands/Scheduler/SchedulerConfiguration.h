@@ -20,6 +20,8 @@
 //   DSN Architecture=64
 //   Password=
 // With a password, the last line is instead "Password=" + scrambled + LF.
+#include <sys/types.h>
+
 #include <boost/program_options/variables_map.hpp>
 #include <cstdint>
 #include <optional>
@@ -61,14 +63,41 @@ struct SchedulerConfiguration {
     // An empty folder is the "Scheduler" folder. A service name that holds
     // "/" or a control character names no file of the folder and fails with
     // "The service name "<name>" cannot name a configuration file".
+    //
+    // Every operation reaches the folder through the walk and the rule of
+    // the program's folders (OpenProductFolder), reading as writing: a
+    // folder another user could change is refused by name (UnsafeFolderError).
+    // A file is read only through the one door of every file that steers a
+    // command (OpenTrustedFile): a link, a pipe or a file another user could
+    // have written is refused by name (UnsafeFileError), never followed,
+    // waited on or read.
     static bool Exists(const std::wstring& serviceName, const std::wstring& folder);
     // The file's path, checked as above.
     static std::wstring FilePath(const std::wstring& serviceName, const std::wstring& folder);
     static SchedulerConfiguration Read(const std::wstring& serviceName, const std::wstring& folder);
-    // Replaces any earlier file; creates the folder when it is missing.
-    static void Write(const SchedulerConfiguration& record, const std::wstring& folder);
+    // Replaces any earlier file, which must pass the door as a read's does;
+    // creates the folder when it is missing. The bytes written.
+    static std::string Write(const SchedulerConfiguration& record, const std::wstring& folder);
     // False when there was no file.
     static bool Remove(const std::wstring& serviceName, const std::wstring& folder);
+
+    // A configuration file as the door read it: its name in the folder, its
+    // bytes and its permission bits.
+    struct FileCopy {
+        std::string name;
+        std::string bytes;
+        mode_t mode = 0644;
+    };
+    // Nothing when the scheduler has no file; refused as Read refuses.
+    static std::optional<FileCopy> Copy(const std::wstring& serviceName, const std::wstring& folder);
+    // The undo of a write that turned out to be in vain: when the
+    // scheduler's file is still, as the door reads it, the `written` bytes,
+    // the earlier file is put back as it was read (its bits too), or the
+    // file is removed when there was none. Anything else is left as it is
+    // (false): only what this command wrote is undone, and only with what
+    // it read through the door.
+    static bool PutBack(const std::wstring& serviceName, const std::wstring& folder,
+                        const std::optional<FileCopy>& earlier, const std::string& written);
     // The record the "add" and "modify" options describe; an option counts as
     // given when the map holds it.
     static SchedulerConfiguration FromOptions(const SchedulerArguments& arguments,

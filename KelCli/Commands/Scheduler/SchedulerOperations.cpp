@@ -71,15 +71,6 @@ std::wstring InSingleQuotes(const std::wstring& name)
     return L"'" + name + L"'";
 }
 
-// A new file gets these permission bits, less the umask; a replaced one
-// keeps its own when it is this user's (FileWriteOptions::KeepPermissions).
-FileWriteOptions ConfigurationFileOptions()
-{
-    FileWriteOptions options;
-    options.NewFileMode = 0644;
-    return options;
-}
-
 // The turn of the scheduler configurations: one add, modify or delete at a
 // time on the machine, from the look at the service and its file through
 // the last change of either. Two commands on one name at one moment would
@@ -115,11 +106,7 @@ public:
 private:
     static constexpr std::chrono::seconds kTurnWait{60};
 
-    static OpenFolder Prepared(const std::filesystem::path& folder)
-    {
-        PrepareProductFolder(folder);
-        return OpenSafeFolder(folder, {});
-    }
+    static OpenFolder Prepared(const std::filesystem::path& folder) { return *OpenProductFolder(folder, true); }
 
     OpenFolder m_folder;
     OwnerLock m_lock;
@@ -128,43 +115,36 @@ private:
 // The configuration file of a scheduler as it was before an add replaced
 // it, so that an add that cannot install its service leaves the file as it
 // found it: an existing scheduler's settings must not be lost to a command
-// that failed. Only what this command wrote is undone: a file that is no
-// longer the one it wrote is left alone.
+// that failed. The earlier file is read through the one door of these files
+// (SchedulerConfiguration::Copy), so that a link, a pipe or a file another
+// user put there stops the add by name before anything is written, and the
+// undo puts back only what that read gave, with the bits it had. Only what
+// this command wrote is undone: a file that is no longer the one it wrote is
+// left alone.
 class ConfigurationFileGuard {
 public:
     explicit ConfigurationFileGuard(const std::wstring& serviceName)
-        : m_path(Utf16ToUtf8(SchedulerConfiguration::FilePath(serviceName, L"")))
-    {
-        if (::access(m_path.c_str(), F_OK) == 0) {
-            m_earlier = ReadWholeFile(m_path);
-            if (!m_earlier)
-                throw std::runtime_error("Unable to read the file \"" + m_path + "\"");
-        }
-    }
+        : m_serviceName(serviceName), m_earlier(SchedulerConfiguration::Copy(serviceName, L""))
+    {}
 
     // Writes the file; from then on Restore undoes it.
-    void Write(const SchedulerConfiguration& record)
-    {
-        SchedulerConfiguration::Write(record, L"");
-        m_written = ReadWholeFile(m_path);
-    }
+    void Write(const SchedulerConfiguration& record) { m_written = SchedulerConfiguration::Write(record, L""); }
 
     void Restore() const noexcept
     {
-        if (!m_written || ReadWholeFile(m_path) != m_written) {
-            KEL_LOG(debug) << "The configuration file [" << m_path << "] is not the one this command wrote";
-            return;
+        try {
+            if (!m_written || !SchedulerConfiguration::PutBack(m_serviceName, L"", m_earlier, *m_written))
+                KEL_LOG(debug) << "The configuration file of [" << ToLogText(m_serviceName)
+                               << "] is not the one this command wrote, or could not be put back";
+        } catch (const std::exception& e) {
+            KEL_LOG(error) << "Unable to restore the configuration file of [" << ToLogText(m_serviceName)
+                           << "]: " << e.what();
         }
-        const bool restored =
-            m_earlier ? static_cast<bool>(WriteFileAtomically(m_path, *m_earlier, ConfigurationFileOptions()))
-                      : ::unlink(m_path.c_str()) == 0;
-        if (!restored)
-            KEL_LOG(error) << "Unable to restore the configuration file [" << m_path << "]";
     }
 
 private:
-    std::string m_path;
-    std::optional<std::string> m_earlier;
+    std::wstring m_serviceName;
+    std::optional<SchedulerConfiguration::FileCopy> m_earlier;
     std::optional<std::string> m_written;
 };
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BoundFiles.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestIsolation.h"
 
@@ -59,6 +60,9 @@ struct ProgramRun {
     // process id meanwhile; then the output is read as usual (the filler
     // left out of the result).
     std::function<void(pid_t)> whileOutputHeld;
+    // Files the child sees in place of the machine's own, in a mount
+    // namespace of its own (BoundFiles.h; needs root); none: the machine's.
+    FileBindings boundFiles;
 };
 
 struct ProgramResult {
@@ -189,6 +193,9 @@ inline ProgramResult RunProgram(const ProgramRun& run)
         dup2(errPipe[1], 2);
         if (!run.workingFolder.empty() && chdir(run.workingFolder.c_str()) != 0) {
             _exit(126);
+        }
+        if (!run.boundFiles.empty() && !BindFilesInOwnNamespace(run.boundFiles)) {
+            _exit(124);
         }
         if (run.processor >= 0) {
             cpu_set_t one;

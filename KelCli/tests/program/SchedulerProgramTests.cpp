@@ -5,11 +5,15 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +35,7 @@
 #include "CommonLib/tests/OtherUser.h"
 #include "CommonLib/tests/RefusalTexts.h"
 #include "CommonLib/tests/TempDir.h"
+#include "KelCli/Commands/CommandCatalogue.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/program/ProgramRunner.h"
 #include "ServiceLib/DetachedProcess.h"
@@ -155,6 +160,96 @@ std::string XmlBatchAsText(const std::string& out)
     return sets + result;
 }
 
+// One open of a file as strace shows it (-y: each descriptor with its path).
+struct TracedOpen {
+    std::string line;
+    // The folder descriptor's path; empty for AT_FDCWD.
+    std::string folder;
+    std::string name;
+    std::string flags;
+    // The path of the file the open gave, or the one it named.
+    std::string file;
+};
+
+// The opens of a trace written with "strace -f -y -e trace=open,openat".
+std::vector<TracedOpen> TracedOpens(const fs::path& trace)
+{
+    std::vector<TracedOpen> opens;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        TracedOpen open;
+        open.line = line;
+        std::size_t at = line.find(" openat(");
+        if (at != std::string::npos) {
+            at += 8;
+            const std::size_t comma = line.find(", \"", at);
+            if (comma == std::string::npos)
+                continue;
+            const std::string folder = line.substr(at, comma - at);
+            const std::size_t lt = folder.find('<');
+            if (folder.rfind("AT_FDCWD", 0) != 0 && lt != std::string::npos)
+                open.folder = folder.substr(lt + 1, folder.size() - lt - 2);
+            at = comma + 2;
+        } else if ((at = line.find(" open(\"")) != std::string::npos) {
+            at += 6;
+        } else {
+            continue;
+        }
+        const std::size_t close = line.find("\", ", at + 1);
+        if (close == std::string::npos)
+            continue;
+        open.name = line.substr(at + 1, close - at - 1);
+        const std::size_t flagsEnd = line.find_first_of(",)", close + 3);
+        open.flags = line.substr(close + 3, flagsEnd - close - 3);
+        const std::size_t result = line.rfind(") = ");
+        const std::size_t lt = result == std::string::npos ? std::string::npos : line.find('<', result);
+        if (lt != std::string::npos && line.back() == '>')
+            open.file = line.substr(lt + 1, line.size() - lt - 2);
+        else
+            open.file = open.name.starts_with("/") || open.folder.empty() ? open.name : open.folder + "/" + open.name;
+        opens.push_back(std::move(open));
+    }
+    return opens;
+}
+
+// What is wrong with an open of a file in the program's folders, as the one
+// door of files that steer a command would not make it; empty when nothing.
+std::string OutsideTheDoor(const TracedOpen& open)
+{
+    const auto has = [&](const char* flag) {
+        return ("|" + open.flags + "|").find(std::string("|") + flag + "|") != std::string::npos;
+    };
+    // Folders are the walk's, which the folder tests hold to its rule.
+    if (has("O_DIRECTORY") || has("O_PATH"))
+        return {};
+    if (has("O_CREAT") && has("O_EXCL"))
+        return has("O_NOFOLLOW") ? std::string() : "a new file made through a link";
+    if (!has("O_NOFOLLOW"))
+        return "opened through a link";
+    if (!has("O_NONBLOCK"))
+        return "opened with a wait on a pipe or device";
+    if (open.folder.empty() || open.name.find('/') != std::string::npos)
+        return "opened by its path, not by its name in a folder the walk opened";
+    return {};
+}
+
+// Takes an item's access control list away, leaving it `mode`.
+void WithoutAccessList(const fs::path& path, mode_t mode)
+{
+    ::removexattr(path.c_str(), "system.posix_acl_access");
+    ::chmod(path.c_str(), mode);
+}
+
+// The refusal of an item another user may write by its access control list.
+std::string ThroughAccessListText(bool folder, const fs::path& path)
+{
+    const struct passwd* account = ::getpwuid(Orvalin::Testing::OtherUserId);
+    const std::string other = account != nullptr ? account->pw_name : "65534";
+    return Orvalin::Testing::Named(folder, path) + " can be written by other users through its access control list " +
+           "(user " + other + ")" + (folder ? " and has no sticky bit" : "") +
+           ": take away their write (setfacl -x u:" + other + " \"" + path.string() + "\")";
+}
+
 class SchedulerProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -184,10 +279,11 @@ protected:
 
     // A run in human mode unless the arguments say otherwise, with every log
     // record written; the program always ends with 0.
-    ProgramResult Run(std::vector<std::string> arguments)
+    ProgramResult Run(std::vector<std::string> arguments, const KelTest::FileBindings& boundFiles = {})
     {
         ProgramRun run;
         run.arguments = std::move(arguments);
+        run.boundFiles = boundFiles;
         run.arguments.insert(run.arguments.end(), {"--log-level", "5"});
         ProgramResult result = RunProgram(run);
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
@@ -841,9 +937,12 @@ TEST_F(SchedulerProgram, AnInterruptEndsAWaitForARecordsLockWithTheRecordAsItWas
 
 // The service records of the machine store get fixed bits whatever the
 // umask the program runs under; a record another user could have replaced
-// (a folder or file on its way that others can write, or that another user
-// owns) is refused by name, and its program never runs. The rows of another
-// user's file or folder need root, to give them to uid 65534.
+// (a folder or file on its way that others can write, by its bits or its
+// access control list, or that another user owns, or whose group another
+// account has as its own) is refused by name, and its program never runs.
+// The rows of another user's file or folder, and of the account of root's
+// group (a passwd of the test's own, in a mount namespace of the program's),
+// need root.
 TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAndRunsNothing)
 {
     const mode_t umaskBefore = ::umask(0);
@@ -881,11 +980,14 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
     }
     const fs::path record = services / "m0" / "values.reg";
     const fs::path aside = services / "aside";
+    const bool root = ::geteuid() == 0;
     const struct {
         const char* what;
         bool needsRoot;
         std::function<void()> change, undo;
         std::string fault;
+        // Run where another account has root's group as its primary one.
+        bool accountOfRootsGroup = false;
     } cases[] = {
         {"the services folder open to all", false, [&] { ::chmod(services.c_str(), 0777); },
          [&] { ::chmod(services.c_str(), 0755); }, Orvalin::Testing::OthersCanWriteText(true, services)},
@@ -907,7 +1009,23 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
              fs::rename(aside, services / "m0");
          },
          Orvalin::Testing::AnotherUsersTextForRoot(true, services / "m0")},
+        {"an access list that lets another user write the record", false,
+         [&] {
+             ASSERT_TRUE(Orvalin::Testing::SetAccessList(record, {{false, Orvalin::Testing::OtherUserId, 6}}));
+         },
+         [&] { WithoutAccessList(record, 0644); }, ThroughAccessListText(false, record)},
+        {"an access list that lets another user write the key's folder", false,
+         [&] {
+             ASSERT_TRUE(Orvalin::Testing::SetAccessList(services / "m0", {{false, Orvalin::Testing::OtherUserId, 7}}));
+         },
+         [&] { WithoutAccessList(services / "m0", 0755); }, ThroughAccessListText(true, services / "m0")},
+        {"the record of root's group, which another account has as its own", true,
+         [&] { ::chmod(record.c_str(), 0664); }, [&] { ::chmod(record.c_str(), 0644); },
+         Orvalin::Testing::OthersCanWriteText(false, record), true},
     };
+    const KelTest::FileBindings accountOfRootsGroup =
+        root ? Orvalin::Testing::AccountsWith(m_folder, Orvalin::Testing::AccountOfRootsGroup, "")
+             : KelTest::FileBindings{};
     // Every verb that reads the records says what is wrong, and where, and
     // what to change: an add too, which looks at every record for a name
     // taken.
@@ -918,14 +1036,14 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
         {"scheduler", "add", "--service-name", "New", "--sched-name", "WIN0009", "--exe-path-name", "/bin/sleep 600",
          "--startup-mode", "Disabled"},
     };
-    const bool root = ::geteuid() == 0;
     for (const auto& c : cases) {
         if (c.needsRoot && !root)
             continue;
         for (const auto& verb : verbs) {
             SCOPED_TRACE(std::string(c.what) + ", " + verb[1]);
             c.change();
-            const ProgramResult result = Run(verb);
+            const ProgramResult result =
+                Run(verb, c.accountOfRootsGroup ? accountOfRootsGroup : KelTest::FileBindings{});
             c.undo();
             EXPECT_THAT(result.out + result.err, HasSubstr(c.fault));
             EXPECT_THAT(result.out, Not(HasSubstr("Successfully")));
@@ -946,6 +1064,244 @@ TEST_F(SchedulerProgram, AServiceRecordAnotherUserCouldReplaceIsRefusedByNameAnd
     if (!root)
         GTEST_SKIP() << "the rows of another user's record and folder need root (to give them to uid 65534); the "
                         "others were tried";
+}
+
+// A configuration file another user planted in the Scheduler folder (a link
+// to a root-only file, a file of their own, a pipe, a link whose target
+// flips between a file and a pipe) is refused by name, within a second, by
+// "show", by "modify" and by an "add" that the service manager then
+// refuses, in a folder with the sticky bit, where the folder is sound and
+// each file is judged; a folder others may write into, by its bits or its
+// access control list, or one above it, is refused by every verb alike. Nothing of theirs
+// is shown or used, no root-only byte lands in a file others can read, no
+// open waits. Needs root, to make the plants uid 65534's.
+TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEveryVerb)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: the planted files are another user's (uid 65534)";
+    // Vic is installed and has lost its file, which leaves its name to a
+    // plant; the service manager refuses "a\b" at install, after the add has
+    // looked at its file.
+    AddDisabled("Vic", "WIN0001");
+    fs::remove(ConfigFile("Vic"));
+    const fs::path scheduler = Product() / "Scheduler";
+    const fs::path data = m_folder / "data";
+    const fs::path secret = m_folder / "secret.ini";
+    constexpr const char* Secret = "ROOT-ONLY-SECRET";
+    Orvalin::Testing::WriteBytes(secret, std::string("[Service]\r\nName=Vic\r\nScheduler Name=") + Secret +
+                                             "\r\n\r\n[Odbc]\r\nODBC=" + Secret + "\r\nUser=root:$6$x\r\n");
+    ::chmod(secret.c_str(), 0600);
+    const std::string secretBytes = ReadBytes(secret);
+    const fs::path flip = m_folder / "flip";
+    const auto theirs = [](const fs::path& path) {
+        ASSERT_EQ(::lchown(path.c_str(), Orvalin::Testing::OtherUserId, Orvalin::Testing::OtherUserId), 0) << path;
+    };
+    const auto linkText = [](const fs::path& file) {
+        return Orvalin::Testing::Named(false, file) + " is a link: take it away, or put the file itself in its place";
+    };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        std::function<std::string(const fs::path&)> fault;
+        bool flips;
+    } plants[] = {
+        {"a link to a root-only file",
+         [&](const fs::path& file) {
+             fs::create_symlink(secret, file);
+             theirs(file);
+         },
+         linkText, false},
+        {"a file of another user's",
+         [&](const fs::path& file) {
+             Orvalin::Testing::WriteBytes(
+                 file, "[Service]\r\nName=Vic\r\nScheduler Name=SET-BY-65534\r\n\r\n[Odbc]\r\nODBC=SET-BY-65534\r\n");
+             ::chmod(file.c_str(), 0644);
+             theirs(file);
+         },
+         [](const fs::path& file) { return Orvalin::Testing::AnotherUsersTextForRoot(false, file); }, false},
+        {"a pipe",
+         [&](const fs::path& file) {
+             ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+             theirs(file);
+         },
+         [](const fs::path& file) { return "The file system item \"" + file.string() + "\" is not a regular file"; },
+         false},
+        {"a link flipped between a file and a pipe",
+         [&](const fs::path& file) {
+             fs::create_symlink(flip, file);
+             theirs(file);
+         },
+         linkText, true},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        // The refusal of the folder; none: the file is judged.
+        std::string fault;
+    } folders[] = {
+        {"a sticky folder open to all", [&] { ::chmod(scheduler.c_str(), 01777); }, ""},
+        {"a folder open to all", [&] { ::chmod(scheduler.c_str(), 0777); },
+         Orvalin::Testing::OthersCanWriteText(true, scheduler)},
+        {"a folder another user may write by its list",
+         [&] {
+             ::chmod(scheduler.c_str(), 0755);
+             ASSERT_TRUE(Orvalin::Testing::SetAccessList(scheduler, {{false, Orvalin::Testing::OtherUserId, 7}}));
+         },
+         ThroughAccessListText(true, scheduler)},
+        {"a data folder open to all above it", [&] { ::chmod(data.c_str(), 0777); },
+         Orvalin::Testing::OthersCanWriteText(true, data)},
+    };
+    const struct {
+        std::vector<std::string> arguments;
+        std::string file;
+    } verbs[] = {
+        {{"scheduler", "show", "--name", "Vic"}, "Vic"},
+        {{"scheduler", "modify", "--service-name", "Vic", "--max-jobs", "3"}, "Vic"},
+        {{"scheduler", "add", "--service-name", "a\\b", "--sched-name", "WIN0002", "--exe-path-name", "/bin/true"},
+         "a\\b"},
+    };
+    // Whether a file others may read holds a root-only byte.
+    const auto leaked = [&] {
+        for (const auto& entry : fs::recursive_directory_iterator(m_folder)) {
+            struct stat status {};
+            if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || entry.path() == secret)
+                continue;
+            const bool othersRead = (status.st_mode & S_IROTH) != 0 || status.st_uid == Orvalin::Testing::OtherUserId;
+            if (othersRead && ReadBytes(entry.path()).find(Secret) != std::string::npos)
+                return entry.path().string();
+        }
+        return std::string();
+    };
+    for (const auto& folder : folders) {
+        for (const auto& plant : plants) {
+            for (const auto& verb : verbs) {
+                SCOPED_TRACE(std::string(folder.what) + ", " + plant.what + ", " + verb.arguments[1]);
+                const fs::path file = ConfigFile(verb.file);
+                fs::remove(file);
+                WithoutAccessList(scheduler, 0700);
+                ::chmod(data.c_str(), 0700);
+                folder.set();
+                plant.plant(file);
+                // The target of the flipped link, a file and a pipe by turns.
+                std::atomic<bool> flipping{plant.flips};
+                std::thread flipper([&] {
+                    for (int turn = 0; flipping; ++turn) {
+                        const fs::path next = m_folder / "flip.next";
+                        if (turn % 2 == 0)
+                            Orvalin::Testing::WriteBytes(next, "[Service]\r\nName=Vic\r\n");
+                        else
+                            ::mkfifo(next.c_str(), 0666);
+                        ::rename(next.c_str(), flip.c_str());
+                    }
+                });
+                const auto started = std::chrono::steady_clock::now();
+                const ProgramResult result = Run(verb.arguments);
+                const auto took = std::chrono::steady_clock::now() - started;
+                flipping = false;
+                flipper.join();
+                const std::string fault = folder.fault.empty() ? plant.fault(file) : folder.fault;
+                EXPECT_THAT(result.out, HasSubstr(fault));
+                EXPECT_THAT(result.out, Not(HasSubstr("Completed successfully")));
+                EXPECT_THAT(result.out, Not(HasSubstr(Secret)));
+                EXPECT_THAT(result.out, Not(HasSubstr("SET-BY-65534")));
+                EXPECT_LT(took, std::chrono::seconds(1));
+                EXPECT_EQ(leaked(), "");
+                EXPECT_EQ(ReadBytes(secret), secretBytes);
+                struct stat planted {};
+                EXPECT_EQ(::lstat(file.c_str(), &planted), 0);
+                EXPECT_EQ(planted.st_uid, Orvalin::Testing::OtherUserId) << "the plant was replaced";
+                EXPECT_FALSE(Installed("a\\b"));
+                fs::remove(file);
+                fs::remove(flip);
+            }
+        }
+    }
+    WithoutAccessList(scheduler, 0700);
+    ::chmod(data.c_str(), 0700);
+    // The folder and its files sound again, the same verbs work.
+    Orvalin::Testing::WriteBytes(ConfigFile("Vic"), "[Service]\r\nName=Vic\r\nVersion=1\r\n\r\n[Odbc]\r\nODBC=dsn\r\n");
+    EXPECT_THAT(Human({"scheduler", "modify", "--service-name", "Vic", "--max-jobs", "3"}),
+                HasSubstr("Completed successfully"));
+    EXPECT_THAT(Human({"scheduler", "show", "--name", "Vic"}), HasSubstr("Completed successfully"));
+}
+
+// Every verb of the scheduler, as the catalogue lists them, run as a user
+// runs it under strace: each open of a file in the program's data folder
+// and the machine settings store (the records, the configurations, the run
+// records, the locks, the files a write puts in place) goes through the
+// one door of files that steer a command (no link followed, no wait on a
+// pipe, by its name in a folder the walk opened) or makes a new file
+// without following a link. The opens are found from what the program
+// does, not from a list: a new reader of such a file that opens it another
+// way fails this test.
+TEST_F(SchedulerProgram, EveryFileAVerbOpensInItsFoldersGoesThroughTheOneDoor)
+{
+    const char* strace = "/usr/bin/strace";
+    if (::access(strace, X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed here (scripts/setup.sh installs it)";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> verbs = {
+        {"add", {"--service-name", "Door", "--sched-name", "WIN0001", "--exe-path-name", "/bin/sleep 600"}},
+        {"modify", {"--service-name", "Door", "--max-jobs", "4"}},
+        {"show", {"--name", "Door"}},
+        {"list-all", {}},
+        {"generate-id", {"--prefix", "ABC"}},
+        {"stop", {"--name", "Door"}},
+        {"start", {"--name", "Door"}},
+        {"pause", {"--name", "Door"}},
+        {"resume", {"--name", "Door"}},
+        {"restart", {"--name", "Door"}},
+        {"delete", {"--name", "Door"}},
+    };
+    std::set<std::string> catalogued;
+    for (const Orvalin::KelCli::CommandRow& row : Orvalin::KelCli::CommandVerbs())
+        if (std::wstring(row.Group) == L"scheduler")
+            catalogued.insert(Orvalin::Utf16ToUtf8(row.Word));
+    for (const auto& [verb, arguments] : verbs)
+        EXPECT_EQ(catalogued.erase(verb), 1u) << verb << " is no verb of the scheduler";
+    for (const std::string& verb : catalogued)
+        ADD_FAILURE() << "the scheduler's verb " << verb << " has no row here: give it one";
+
+    const std::string folders[] = {fs::canonical(m_folder).string() + "/data/",
+                                   fs::canonical(m_folder).string() + "/machine/"};
+    const fs::path trace = m_folder / "trace";
+    int seen = 0;
+    for (const auto& [verb, arguments] : verbs) {
+        SCOPED_TRACE(verb);
+        ProgramRun run;
+        run.program = strace;
+        // Its children followed until they run another program, as the
+        // service's program is: the trace ends with the verb.
+        run.arguments = {"-f",
+                         "-b",
+                         "execve",
+                         "-y",
+                         "-qq",
+                         "-e",
+                         "trace=open,openat,creat",
+                         "-o",
+                         trace.string(),
+                         KelTest::KelCliPath(),
+                         "scheduler",
+                         verb};
+        run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+        run.arguments.insert(run.arguments.end(), {"--log-level", "5"});
+        // The leak check cannot run under a tracer.
+        run.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+        const ProgramResult result = RunProgram(run);
+        ASSERT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_THAT(WithoutProgress(result.out), HasSubstr("Completed successfully")) << result.out;
+        for (const TracedOpen& open : TracedOpens(trace)) {
+            const bool ours = std::any_of(std::begin(folders), std::end(folders),
+                                          [&](const std::string& folder) { return open.file.starts_with(folder); });
+            if (!ours)
+                continue;
+            ++seen;
+            const std::string wrong = OutsideTheDoor(open);
+            EXPECT_EQ(wrong, "") << open.line;
+        }
+    }
+    // The trace saw the records and configurations being read.
+    EXPECT_GT(seen, 50);
 }
 
 TEST_F(SchedulerProgram, StartupModeAndLoginModeTakeTheirNamesInAnyCase)

@@ -1394,16 +1394,19 @@ TEST(BadInputFileStandProgram, WhatIsNoRegularFileIsRefusedAtOnce)
             cases.push_back(std::move(c));
         }
     // The settings store's values file, which a deployment reads its options
-    // from: refused before the application's record is written. Each run
-    // alone, on a settings store of its own.
+    // from: refused before the application's record is written; a link there
+    // is never followed, and refuses the key itself. Each run alone, on a
+    // settings store of its own.
     for (const StandIn kind : {StandIn::Pipe, StandIn::DeviceLink, StandIn::Folder}) {
+        const std::string key = "the key HKEY_CURRENT_USER\\Software\\Orvalin\\Setup Administration: ";
         BadInputCase c{{"deployment", "deploy", "--xml-file-name", application, "--options-location", "registry"},
                        "the settings store's values file",
                        "registry/software/orvalin/setup administration/values.reg",
                        "",
-                       "Unable to read the values of the key HKEY_CURRENT_USER\\Software\\Orvalin\\Setup "
-                       "Administration: " +
-                           notAFile,
+                       kind == StandIn::DeviceLink
+                           ? "Unable to open " + key +
+                                 "The file \"{file}\" is a link: take it away, or put the file itself in its place"
+                           : "Unable to read the values of " + key + notAFile,
                        1,
                        failed,
                        true};
