@@ -101,9 +101,11 @@ struct GenerationStand {
 };
 
 // A wait on the engine ends at one Ctrl-C or one "cancel": while it is
-// asked and never answers or answers a byte a second (shown as waited for
-// once it has lasted a few seconds), and while it is started and never comes
-// up (it never writes its first line; its start has 10 seconds).
+// asked and never answers, answers a byte a second or sends a reply without
+// end as fast as it is read (shown as waited for once it has lasted a few
+// seconds), and while it is started and never comes up (it never writes its
+// first line; its start has 10 seconds). An engine that would see its
+// connection end at once sees it within 0.2 s of the interrupt.
 TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASecond)
 {
     const char* const waiting = "Waiting for the template engine to answer: ";
@@ -111,10 +113,12 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
         const char* name;
         // None: the engine never comes up.
         std::optional<Misbehaviour> how;
+        bool seesTheEnd;
     } cases[] = {
-        {"never answers", Misbehaviour::NeverAnswer},
-        {"a byte a second", Misbehaviour::AByteASecond},
-        {"never comes up", std::nullopt},
+        {"never answers", Misbehaviour::NeverAnswer, true},
+        {"a byte a second", Misbehaviour::AByteASecond, false},
+        {"a reply without end", Misbehaviour::EndlessTinyChunks, true},
+        {"never comes up", std::nullopt, false},
     };
     for (const auto& c : cases)
         for (const bool typed : {false, true}) {
@@ -140,6 +144,10 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
                 session.Signal(SIGINT);
             EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
             EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+            if (c.seesTheEnd) {
+                ASSERT_TRUE(KelTest::WaitUntil([&] { return engine.ClosedAt(1).has_value(); }));
+                EXPECT_LT(*engine.ClosedAt(1) - interrupted, std::chrono::milliseconds(200));
+            }
             const std::size_t cancelledAt = session.Consumed();
             EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
             EXPECT_THAT(session.Since(cancelledAt), ::testing::Not(::testing::HasSubstr(waiting)));
