@@ -75,8 +75,7 @@ ServiceAddress ServiceAddress::Parse(std::string_view text)
         hostEnd = std::min(authority.find(':'), authority.size());
         if (hostEnd == 0)
             Refuse(text, "names no host");
-        if (!std::all_of(authority.begin(), authority.begin() + static_cast<std::ptrdiff_t>(hostEnd),
-                         IsNameCharacter))
+        if (!std::all_of(authority.begin(), authority.begin() + static_cast<std::ptrdiff_t>(hostEnd), IsNameCharacter))
             Refuse(text, "has a host that is neither a name nor an address");
     }
     address.m_host = std::string(authority.substr(0, hostEnd));

@@ -58,9 +58,11 @@ TEST(ServiceAddress, APlainHttpAddressIsTakenAndAnyOtherRefusedNamingIt)
         {"http://h:/", "has the port \"" + port},
         {"http://h:80:81/", "has the port \"80:81" + port},
         {"http://[::1]x/", "has the port \"x" + port},
-        {"https://h/", "is of the scheme \"https\", which the program does not speak: it speaks plain HTTP (http://) "
-                       "alone"},
-        {"ftp://h/", "is of the scheme \"ftp\", which the program does not speak: it speaks plain HTTP (http://) alone"},
+        {"https://h/",
+         "is of the scheme \"https\", which the program does not speak: it speaks plain HTTP (http://) "
+         "alone"},
+        {"ftp://h/",
+         "is of the scheme \"ftp\", which the program does not speak: it speaks plain HTTP (http://) alone"},
         {"h:80", "is no URL of the form http://<host>:<port>/"},
         {"://h/", "is no URL of the form http://<host>:<port>/"},
         {"http:///x", "names no host"},

@@ -381,6 +381,40 @@ TEST(ServiceWaitStandProgram, AnEngineReplyFramedOrCodedBeyondWhatTheProgramTake
     EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"), L"0");
 }
 
+// An engine whose address is no plain HTTP, or whose port a narrower number
+// would carry to another: the generation fails, the log names the address,
+// nothing is stored, and the service on the port the address would reach
+// sees no connection (nor the engine's token).
+TEST(ServiceWaitStandProgram, AnEngineAddressThatIsNotPlainHttpOrWouldWrapIsRefusedNamingIt)
+{
+    const Orvalin::Testing::StandInAdapter listening{ServiceScript{}};
+    const std::string port = std::to_string(listening.Port());
+    const std::string wrapped = std::to_string(listening.Port() + 65536);
+    const struct {
+        std::string url;
+        std::string reason;
+    } cases[] = {
+        {"https://127.0.0.1:" + port + "/", "evaluate: The service address \"https://127.0.0.1:" + port +
+                                                "/\" is of the scheme \"https\", which the program does not speak"},
+        {"http://127.0.0.1:" + wrapped + "/", "evaluate: The service address \"http://127.0.0.1:" + wrapped +
+                                                  "/\" has the port \"" + wrapped +
+                                                  "\", which is not a number from 1 to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const StandInOperatorSettings engine(ServiceScript{}, false,
+                                             R"({"success":true,"message":")" + c.url + R"(","token":"secret"})");
+        GenerationStand stand;
+        const KelTest::ProgramResult result = GenerateInOneBatch(stand, {"upd_tpl"});
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_THAT(result.out, ::testing::HasSubstr("Failed to generate text for the routine using the template."));
+        EXPECT_THAT(KelCommandTest::ProgramLogText(stand.folder.path / "data"), ::testing::HasSubstr(c.reason));
+        EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
+                  L"0");
+    }
+    EXPECT_EQ(listening.Connections(), 0u);
+}
+
 // The template engine's operator is looked for beside the program, then in
 // the absolute folders of PATH only. One planted in the working folder, or in
 // a folder that an empty or relative entry of PATH names, as another user may
