@@ -821,21 +821,30 @@ void Serve(tcp::socket socket, int connection)
 
 // Threads waiting for a connection, as a service's pool of workers does:
 // the one that takes a connection serves it and then waits again, and one
-// more is started whenever none is left waiting.
+// more is started whenever none is left waiting. They take connections one
+// at a time, so that each is numbered in the order it came.
 std::atomic<int> g_accepting{0};
+std::mutex g_acceptMutex;
 
 void AcceptAndServe(net::io_context& context, int listener)
 {
     for (;;) {
         ++g_accepting;
-        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        int fd = -1;
+        int connection = 0;
+        {
+            const std::lock_guard lock(g_acceptMutex);
+            fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                connection = ++g_connectionCount;
+                if (g_connectionLog >= 0)
+                    WriteAll(g_connectionLog, "c");
+            }
+        }
         if (--g_accepting == 0)
             std::thread(AcceptAndServe, std::ref(context), listener).detach();
         if (fd < 0)
             continue;
-        const int connection = ++g_connectionCount;
-        if (g_connectionLog >= 0)
-            WriteAll(g_connectionLog, "c");
         beast::error_code error;
         tcp::socket socket(context);
         socket.assign(tcp::v4(), fd, error);
