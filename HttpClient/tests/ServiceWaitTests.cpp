@@ -135,7 +135,10 @@ TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
         EXPECT_EQ(failure.get(), "Operation has been cancelled");
         EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
         if (c.seesTheEnd) {
-            ASSERT_TRUE(KelTest::WaitUntil([&] { return service.ClosedAt(1).has_value(); }));
+            const auto looked = std::chrono::steady_clock::now();
+            while (!service.ClosedAt(1) && std::chrono::steady_clock::now() - looked < 5s)
+                std::this_thread::sleep_for(20ms);
+            ASSERT_TRUE(service.ClosedAt(1)) << "the service never saw its connection end";
             EXPECT_LT(*service.ClosedAt(1) - cancelled, 200ms);
         }
     }

@@ -569,8 +569,10 @@ ScriptedReply Answer(const http::request<http::string_body>& request)
 }
 
 // Sends the bytes; false once the client no longer takes them.
-// The connection the thread serves, for the log of its end.
+// The connection the thread serves, for the log of its end, and how many
+// are served.
 thread_local int t_connection = 0;
+std::atomic<int> g_open{0};
 
 // Logs the moment the connection the thread serves was seen gone.
 void LogClosed()
@@ -764,6 +766,10 @@ bool After(tcp::socket& socket, const std::string& bytes, const std::string& aft
 void Serve(tcp::socket socket, int connection)
 {
     t_connection = connection;
+    ++g_open;
+    const struct Served {
+        ~Served() { --g_open; }
+    } served;
     if (const std::optional<ScriptedReply> closing = Scripted("CONNECTION " + std::to_string(connection));
         closing && closing->raw == "close-unread") {
         beast::error_code error;
@@ -857,6 +863,9 @@ void AcceptAndServe(net::io_context& context, int listener)
 }
 
 // Ends the program once its standard input ends.
+// Ends the program once its standard input ends: a moment later while a
+// connection is still served, so that the end of a connection its client
+// has just closed (as a program does before it ends its service) is logged.
 void WatchInput()
 {
     char buffer[256];
@@ -864,6 +873,9 @@ void WatchInput()
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n > 0 || (n < 0 && errno == EINTR))
             continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (g_open > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::_Exit(0);
     }
 }

@@ -145,7 +145,12 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
             EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
             EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
             if (c.seesTheEnd) {
-                ASSERT_TRUE(KelTest::WaitUntil([&] { return engine.ClosedAt(1).has_value(); }));
+                // Logged as soon as the engine sees it, which is before the
+                // program ends the engine.
+                const auto looked = std::chrono::steady_clock::now();
+                while (!engine.ClosedAt(1) && std::chrono::steady_clock::now() - looked < std::chrono::seconds(5))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ASSERT_TRUE(engine.ClosedAt(1)) << "the engine never saw its connection end";
                 EXPECT_LT(*engine.ClosedAt(1) - interrupted, std::chrono::milliseconds(200));
             }
             const std::size_t cancelledAt = session.Consumed();
