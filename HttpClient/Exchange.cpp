@@ -194,7 +194,7 @@ std::string WaitFailure(Waited waited, RequestWatch& watch)
 
 // A connection to the channel's service; -1, with the reason, when none can
 // be made.
-int Connect(const Channel& channel, RequestWatch& watch, std::string& failure)
+int Connect(Channel& channel, RequestWatch& watch, std::string& failure)
 {
     std::vector<Address> addresses;
     std::string reason = "no address";
@@ -230,6 +230,7 @@ int Connect(const Channel& channel, RequestWatch& watch, std::string& failure)
             }
         }
         SendAtOnce(fd);
+        channel.Reached(address.bytes, address.length);
         return fd;
     }
     failure = watch.Subject() + " could not be reached: " + reason;
@@ -247,8 +248,7 @@ std::vector<char>& ReadBuffer()
 class Conversation {
 public:
     enum class Outcome {
-        // The reply read whole; kept tells whether the connection may carry
-        // another request.
+        // The reply read whole.
         Answered,
         // The service closed the connection before any byte of a reply
         // (written tells whether any byte of the request had gone).
@@ -260,12 +260,18 @@ public:
         : m_fd(fd), m_headRequest(headRequest), m_watch(watch), m_received(received)
     {}
 
-    Outcome Run(const std::string& request)
+    // `sent` runs once the whole request has gone.
+    Outcome Run(const std::string& request, const std::function<void()>& sent)
     {
         if (const std::optional<Outcome> failed = Write(request))
             return *failed;
+        sent();
         std::vector<char>& buffer = ReadBuffer();
         for (;;) {
+            // A reply that comes as fast as it is read never lets a read
+            // wait: the stop is heard at the next read all the same.
+            if (m_watch.Stopped())
+                return Fail(WaitFailure(Waited::Stopped, m_watch));
             const ssize_t got = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (got < 0) {
                 if (errno == EINTR)
@@ -289,7 +295,6 @@ public:
         }
     }
 
-    bool kept = false;
     // Bytes of the request the connection took.
     std::size_t written = 0;
 
@@ -406,9 +411,8 @@ private:
                     m_parser.reset();
                     continue;
                 }
-                // Bytes after the reply answer no request: the connection
+                // Bytes after the reply answer no request; the connection
                 // carries no other.
-                kept = m_parser->keep_alive() && m_pending.empty();
                 Take();
                 return Outcome::Answered;
             }
@@ -479,79 +483,99 @@ std::shared_ptr<Received> Exchange(Channel& channel, const std::string& request,
                                    RequestWatch& watch)
 {
     auto received = std::make_shared<Received>();
-    // A kept connection the service closed as the request came: a request
-    // that may be sent twice goes once more, on a new one; any other goes
-    // again only when none of it had gone, as the service may have carried
-    // it out.
     for (int attempt = 0;; ++attempt) {
-        int fd = attempt == 0 ? channel.TakeKept() : -1;
-        const bool reused = fd >= 0;
+        // A request that may be sent twice takes the connection made ahead
+        // for it, and is sent once more on a new one when the service closed
+        // that unanswered; any other has a connection made for it at once,
+        // which it never meets closed for having waited.
+        int fd = attempt == 0 && kind.idempotent ? channel.TakeSpare() : -1;
+        const bool spare = fd >= 0;
         if (fd < 0) {
             fd = Connect(channel, watch, received->failure);
             if (fd < 0)
                 return received;
         }
         Conversation conversation(fd, kind.head, watch, *received);
-        const Conversation::Outcome outcome = conversation.Run(request);
-        if (outcome == Conversation::Outcome::Answered && conversation.kept) {
-            channel.Keep(fd);
-            return received;
-        }
+        // The next one is made while the service works on this one.
+        const Conversation::Outcome outcome = conversation.Run(request, [&] {
+            if (kind.idempotent)
+                channel.MakeSpare();
+        });
+        // A connection carries one request: whatever the service sends on it
+        // after its reply (a reply no request asked for) is never taken for
+        // the reply of another.
         ::close(fd);
         if (outcome != Conversation::Outcome::Unanswered)
             return received;
-        if (!reused || watch.Stopped()) {
-            received->failure = watch.Subject() + " closed the connection without a reply";
-            return received;
-        }
-        if (!kind.idempotent && conversation.written > 0) {
+        if (spare && !watch.Stopped())
+            continue;
+        if (!kind.idempotent && conversation.written > 0 && !watch.Stopped()) {
             received->failure = watch.Subject() +
                                 " closed the connection after the request and before any reply; it may have "
                                 "carried the request out, which is not sent again";
             return received;
         }
+        received->failure = watch.Subject() + " closed the connection without a reply";
+        return received;
     }
 }
 
 }  // namespace
 
-Channel::Channel(std::string host, int port, bool keep) : m_host(std::move(host)), m_port(port), m_keep(keep) {}
+Channel::Channel(const ServiceAddress& address, bool ahead)
+    : m_host(address.Host()), m_port(address.Port()), m_ahead(ahead)
+{}
 
 Channel::~Channel()
 {
-    if (m_kept >= 0)
-        ::close(m_kept);
+    if (m_spare >= 0)
+        ::close(m_spare);
 }
 
-int Channel::TakeKept()
+void Channel::Reached(const sockaddr_storage& address, socklen_t length)
+{
+    if (!m_ahead)
+        return;
+    const std::lock_guard lock(m_mutex);
+    m_reached = address;
+    m_reachedLength = length;
+}
+
+void Channel::MakeSpare()
+{
+    if (!m_ahead)
+        return;
+    const std::lock_guard lock(m_mutex);
+    if (m_spare >= 0 || m_reachedLength == 0 || !std::exchange(m_askedAgain, true))
+        return;
+    const int fd = ::socket(m_reached.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&m_reached), m_reachedLength) != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return;
+    }
+    SendAtOnce(fd);
+    m_spare = fd;
+}
+
+int Channel::TakeSpare()
 {
     int fd = -1;
     {
         const std::lock_guard lock(m_mutex);
-        fd = std::exchange(m_kept, -1);
+        fd = std::exchange(m_spare, -1);
     }
     if (fd < 0)
         return -1;
-    // Anything to read on a kept connection (its end, or bytes no request
-    // asked for) means it carries no request any more.
+    // Anything on it before its request (its end, a failed connect, bytes
+    // no request asked for) means it carries none: a new one is made.
     pollfd look{fd, POLLIN | POLLRDHUP, 0};
     if (::poll(&look, 1, 0) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
-}
-
-void Channel::Keep(int fd)
-{
-    if (m_keep) {
-        const std::lock_guard lock(m_mutex);
-        if (m_kept < 0) {
-            m_kept = fd;
-            return;
-        }
-    }
-    ::close(fd);
 }
 
 RequestKind RequestKind::Of(const std::string& method)

@@ -20,18 +20,26 @@
 // before its body is read. What the parser has not consumed (a head, a
 // chunk's line, trailers still to end) is held within the head's limit.
 //
-// A channel's connection is kept for the channel's next request when the
-// service keeps it and its reply was read whole (the clients of a reusing
-// factory share one channel), and taken for one only while nothing waits
-// on it (neither a byte nor its end). When a kept connection turns out
-// closed by the service before any byte of the reply, a request that may
-// be carried out twice (GET) is sent once more on a new connection; any
-// other (POST) fails saying that the service may have carried it out,
-// unless none of it had gone. Every socket is made close-on-exec: a child
-// the program starts never holds one.
+// A connection carries one request, whose reply is the first it brings:
+// what the service sends after it (a reply sent twice, or one no request
+// asked for) goes with the connection, and is never taken for the reply of
+// the next request, which HTTP gives nothing to tell from it by. Every
+// request says so to the service ("Connection: close"). A channel that
+// makes connections ahead (the clients of a reusing factory share one)
+// makes the connection of its next request that may be sent twice (GET)
+// while the service works on one, from its second request on, and that
+// request takes it while nothing has come on it (neither a byte nor its
+// end); when it turns out closed by the service before any byte of the
+// reply, the request is sent once more on a new connection. Any other
+// request (POST) has a connection made when it goes, and is never sent
+// twice: closed after the request and before any reply, it fails saying
+// that the service may have carried it out. Every socket is made
+// close-on-exec: a child the program starts never holds one.
 //
 // The exchanges run on threads of their own (at most one for each request
 // under way; a thread left without work for ExchangeThreadIdle ends).
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -41,40 +49,50 @@
 #include <string>
 #include <vector>
 
+#include "HttpClient/ServiceAddress.h"
+
 namespace Orvalin::HttpClient::detail {
 
 class RequestWatch;
 
 inline constexpr std::chrono::seconds ExchangeThreadIdle{30};
 
-// Where the requests of a client go, and its kept connection.
+// Where the requests of a client go, and the connection made ahead for its
+// next request.
 class Channel {
 public:
-    // A host as a URI gives it (a name, or an address in numbers, an IPv6
-    // one in brackets). A channel that does not keep closes each connection
-    // after its reply.
-    Channel(std::string host, int port, bool keep);
+    // A channel that does not make connections ahead makes each when its
+    // request goes.
+    Channel(const ServiceAddress& address, bool ahead);
     ~Channel();
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
+    // A host as the address gives it (a name, or an address in numbers, an
+    // IPv6 one in brackets).
     const std::string& Host() const noexcept { return m_host; }
     int Port() const noexcept { return m_port; }
-    bool Keeps() const noexcept { return m_keep; }
 
-    // The kept connection, if there is one and the service has neither
-    // closed it nor sent anything on it; -1 otherwise. It is the caller's.
-    int TakeKept();
-    // Keeps the connection for the next request (closing it when another
-    // is kept already or the channel does not keep).
-    void Keep(int fd);
+    // The connection made ahead, if there is one and the service has
+    // neither closed it nor sent anything on it; -1 otherwise. It has
+    // carried no request, and is the caller's.
+    int TakeSpare();
+    // Starts a connection for the next request to the address the last one
+    // reached, unless one waits already or the channel has carried no
+    // request before (its first may be its only one).
+    void MakeSpare();
+    // Where a connection of the channel's reached its service.
+    void Reached(const sockaddr_storage& address, socklen_t length);
 
 private:
     const std::string m_host;
     const int m_port;
-    const bool m_keep;
+    const bool m_ahead;
     std::mutex m_mutex;
-    int m_kept = -1;
+    sockaddr_storage m_reached{};
+    socklen_t m_reachedLength = 0;
+    bool m_askedAgain = false;
+    int m_spare = -1;
 };
 
 // What an exchange got: the final reply, or the failure that ended it.

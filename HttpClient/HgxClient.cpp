@@ -58,10 +58,12 @@ std::future<T> Client::Invoke(const wchar_t* method, const std::vector<std::stri
 {
     if (!IsSafeAddressPart(m_host, true) || !IsSafeAddressPart(m_contextPath, false))
         throw HttpClient::LocalException(operation, "Invalid adapter address", "");
-    web::uri baseUri;
     web::uri requestUri;
     try {
-        baseUri = web::uri_builder().set_scheme("http").set_host(m_host).set_port(m_port).to_uri();
+        // As a text, checked whole where every request's address is: a port
+        // that a number of its own would carry elsewhere is refused there.
+        const HttpClient::ServiceAddress base =
+            HttpClient::ServiceAddress::Parse("http://" + m_host + ":" + std::to_string(m_port));
         web::uri_builder request("/");
         request.append_path(m_contextPath).append_path("rest/v1");
         for (const std::string& segment : segments)
@@ -69,10 +71,12 @@ std::future<T> Client::Invoke(const wchar_t* method, const std::vector<std::stri
         if (!query.empty())
             request.append_query(query);
         requestUri = request.to_uri();
+        return HttpClient::InvokeRequest<T>(base, m_mechanism, m_factory, method, requestUri, body, operation, Terms());
+    } catch (const HttpClient::Exception&) {
+        throw;
     } catch (const std::exception& e) {
         throw HttpClient::LocalException(operation, e.what(), "");
     }
-    return HttpClient::InvokeRequest<T>(baseUri, m_mechanism, m_factory, method, requestUri, body, operation, Terms());
 }
 
 HttpClient::ServiceTerms Client::Terms() const

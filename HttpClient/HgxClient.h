@@ -4,8 +4,10 @@
 // for them. Requests are signed once SetSharedSecret has given the secret;
 // each returns a deferred result whose taking waits and throws the
 // exceptions of HttpClientExceptions.h, within the adapter's terms (Terms).
-// A client's requests (and those of its copies) share one connection while
-// the service keeps it open.
+// Each request goes over a connection of its own; a client's reads (and
+// those of its copies) have theirs made ahead (Exchange.h). The address
+// (host and port) is checked as a whole with each request: a port outside
+// 1 to 65535 reaches no service and is refused naming the address.
 //
 //   HGX::Client client({"127.0.0.1", 8080, "hgx"});
 //   client.SetSharedSecret(secret);

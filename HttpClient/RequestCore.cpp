@@ -42,7 +42,9 @@ pplx::task<std::shared_ptr<detail::Received>> RealHttpClient::Send(web::http::ht
     CheckHeaderText(method + target);
     if (method.find(' ') != std::string::npos || target.find(' ') != std::string::npos)
         throw std::invalid_argument("The request's method or URI holds a space");
-    std::string bytes = method + " " + target + " HTTP/1.1\r\nHost: " + m_route->authority + "\r\n";
+    // The connection carries no other request (Exchange.h).
+    std::string bytes =
+        method + " " + target + " HTTP/1.1\r\nHost: " + m_route->authority + "\r\nConnection: close\r\n";
     for (const auto& [name, value] : request.headers()) {
         CheckHeaderText(name);
         CheckHeaderText(value);
@@ -68,10 +70,9 @@ public:
     void schedule(pplx::TaskProc_t task, void* parameter) override { task(parameter); }
 };
 
-// The route a reusing factory hands out, and its base URI.
+// The route a reusing factory hands out.
 struct ReusedRoute {
     std::mutex mutex;
-    web::uri baseUri;
     std::shared_ptr<detail::ServiceRoute> route;
 };
 
@@ -79,10 +80,11 @@ struct ReusedRoute {
 
 namespace detail {
 
-ServiceRoute::ServiceRoute(const web::uri& base, bool keep)
-    : baseUri(base),
-      authority(base.host() + (base.port() > 0 ? ":" + std::to_string(base.port()) : "")),
-      channel(std::make_shared<Channel>(base.host(), base.port() > 0 ? base.port() : 80, keep))
+ServiceRoute::ServiceRoute(const ServiceAddress& checked, bool ahead)
+    : address(checked),
+      baseUri(checked.Text()),
+      authority(baseUri.host() + (baseUri.port() > 0 ? ":" + std::to_string(baseUri.port()) : "")),
+      channel(std::make_shared<Channel>(checked, ahead))
 {
     // The library runs what continues a request without options of its own
     // on its pool, of one thread.
@@ -97,22 +99,20 @@ pplx::task_options RunAtOnce()
 
 }  // namespace detail
 
-std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri)
+std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const ServiceAddress& address)
 {
-    return std::make_unique<RealHttpClient>(std::make_shared<detail::ServiceRoute>(baseUri, false));
+    return std::make_unique<RealHttpClient>(std::make_shared<detail::ServiceRoute>(address, false));
 }
 
 ClientFactory MakeReusingClientFactory()
 {
     auto reused = std::make_shared<ReusedRoute>();
-    return [reused](const web::uri& baseUri) -> std::unique_ptr<detail::HttpClient> {
+    return [reused](const ServiceAddress& address) -> std::unique_ptr<detail::HttpClient> {
         std::shared_ptr<detail::ServiceRoute> replaced;
         std::unique_lock lock(reused->mutex);
         // A request still under way on a replaced route keeps it alive.
-        if (!reused->route || reused->baseUri != baseUri) {
-            replaced = std::exchange(reused->route, std::make_shared<detail::ServiceRoute>(baseUri, true));
-            reused->baseUri = baseUri;
-        }
+        if (!reused->route || reused->route->address != address)
+            replaced = std::exchange(reused->route, std::make_shared<detail::ServiceRoute>(address, true));
         auto handedOut = std::make_unique<RealHttpClient>(reused->route);
         lock.unlock();
         return handedOut;
@@ -150,13 +150,13 @@ Reply ReadReply(detail::Received& received, const std::string& operation,
 
 }  // namespace
 
-pplx::task<Reply> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
+pplx::task<Reply> InvokeRequestTask(const ServiceAddress& base, const AuthMechanism& mechanism,
                                     const ClientFactory& factory, const web::uri& requestUri,
                                     const web::json::value& body, const std::string& operation,
                                     const std::wstring& method, const std::shared_ptr<detail::RequestWatch>& watch)
 {
     try {
-        const std::unique_ptr<detail::HttpClient> client = factory(baseUri);
+        const std::unique_ptr<detail::HttpClient> client = factory(base);
         if (!client)
             throw std::runtime_error("The client factory made no client");
         web::http::http_request request = detail::NewHttpRequest(method);
@@ -164,7 +164,7 @@ pplx::task<Reply> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism
         request.headers().add("Accept", "application/json");
         // The bytes the request carries are the bytes signed.
         const std::string bytes = body.is_null() ? std::string() : body.serialize();
-        mechanism.Apply(request, baseUri, body.is_null() ? nullptr : &bytes);
+        mechanism.Apply(request, web::uri(base.Text()), body.is_null() ? nullptr : &bytes);
         if (!body.is_null())
             request.headers().add("Content-Type", "application/json");
         // The request and its reading run to their end on the exchange's

@@ -1,12 +1,15 @@
 #pragma once
 // The one path every request to the product's HTTP services takes: a client
-// per request from a factory, the request with its headers, authorisation and
+// per request from a factory for the service's address (ServiceAddress.h,
+// checked as a whole before anything is sent), the request with its
+// headers, authorisation and
 // JSON body, and the reply handed over as ResponseData through a task of the
 // HTTP library (by a shared pointer: the library's tasks copy their results at
 // every step, and a reply's body is held once). InvokeRequest adds the status check and the parsing into a
 // result type, and gives a deferred result that the caller's thread waits on,
 // within the service's terms (ServiceWaits.h):
 //
+//   const ServiceAddress base = ServiceAddress::Parse("http://127.0.0.1:8080");
 //   std::future<HGX::DDLResponse> ddl = InvokeRequest<HGX::DDLResponse>(
 //       base, mechanism, CreateRealHttpClient, L"GET", uri, web::json::value::null(), "get drop DDL", terms);
 //   const HGX::DDLResponse reply = ddl.get();   // waits; throws Exception
@@ -28,6 +31,7 @@
 
 #include "HttpClient/HttpClientExceptions.h"
 #include "HttpClient/RequestWatch.h"
+#include "HttpClient/ServiceAddress.h"
 #include "HttpClient/ServiceWaits.h"
 
 namespace Orvalin::HttpClient {
@@ -47,11 +51,13 @@ public:
                                                        const std::shared_ptr<RequestWatch>& watch) = 0;
 };
 
-// A service's base URI and the channel its requests go through.
+// A service's address, its base URI and the channel its requests go
+// through.
 struct ServiceRoute {
-    // A channel that keeps its connection for the next request, or not.
-    ServiceRoute(const web::uri& baseUri, bool keep);
+    // A channel that makes the connection of its next request ahead, or not.
+    ServiceRoute(const ServiceAddress& address, bool ahead);
 
+    ServiceAddress address;
     web::uri baseUri;
     // The service's, which each request carries as its Host.
     utility::string_t authority;
@@ -75,18 +81,19 @@ private:
     std::shared_ptr<detail::ServiceRoute> m_route;
 };
 
-// Makes a client for a base URI; the caller owns it alone.
-using ClientFactory = std::function<std::unique_ptr<detail::HttpClient>(const web::uri& baseUri)>;
+// Makes a client for a service's address; the caller owns it alone.
+using ClientFactory = std::function<std::unique_ptr<detail::HttpClient>(const ServiceAddress& address)>;
 
-// The default factory: a new client, and so a new connection, for every
-// request.
-std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const web::uri& baseUri);
+// The default factory: a new client for every request, whose connection is
+// made when it goes.
+std::unique_ptr<detail::HttpClient> CreateRealHttpClient(const ServiceAddress& address);
 
 // A factory whose clients all send through one channel for as long as the
-// base URI stays the same, so that a service's requests reuse its connection
-// instead of opening one each; a request to another base URI (a service
-// started again elsewhere) replaces it, and its kept connection is closed
-// once no request holds it. Copies of the factory share that channel. The service clients keep one
+// address stays the same, so that a service asked again has the connection
+// of its next read made ahead (Exchange.h) instead of waiting for it; a
+// request to another address (a service started again elsewhere) replaces
+// it, and the connection it made ahead is closed once no request holds it.
+// Copies of the factory share that channel. The service clients keep one
 // such factory each.
 ClientFactory MakeReusingClientFactory();
 
@@ -122,7 +129,7 @@ using Reply = std::shared_ptr<ResponseData>;
 // thrown as LocalException of the operation; what fails in the exchange
 // surfaces when the task's result is taken. A reply whose head or body
 // passes its limit fails naming the service and the limit.
-pplx::task<Reply> InvokeRequestTask(const web::uri& baseUri, const AuthMechanism& mechanism,
+pplx::task<Reply> InvokeRequestTask(const ServiceAddress& base, const AuthMechanism& mechanism,
                                     const ClientFactory& factory, const web::uri& requestUri,
                                     const web::json::value& body, const std::string& operation,
                                     const std::wstring& method, const std::shared_ptr<detail::RequestWatch>& watch);
@@ -238,13 +245,13 @@ std::future<T> DeferResult(pplx::task<std::shared_ptr<T>> task, std::string oper
 // parsed into T: a status of 400 or more throws RemoteException with
 // ExtractErrorData of the reply.
 template <typename T>
-std::future<T> InvokeRequest(const web::uri& baseUri, const AuthMechanism& mechanism, const ClientFactory& factory,
+std::future<T> InvokeRequest(const ServiceAddress& base, const AuthMechanism& mechanism, const ClientFactory& factory,
                              const std::wstring& method, const web::uri& requestUri, const web::json::value& body,
                              const std::string& operation, const ServiceTerms& terms)
 {
     auto watch = std::make_shared<detail::RequestWatch>(terms);
     pplx::task<std::shared_ptr<T>> parsed =
-        InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method, watch)
+        InvokeRequestTask(base, mechanism, factory, requestUri, body, operation, method, watch)
             .then(
                 [operation](const Reply& reply) {
                     if (reply->status >= 400)

@@ -1,5 +1,6 @@
 #include "HttpClient/TemplateEngineClient.h"
 
+#include <optional>
 #include <utility>
 
 #include "CommonLib/TextConversion.h"
@@ -150,16 +151,16 @@ std::future<EvaluateResult> InvokeRequest(ServiceConnection& connection, const H
                                           const HttpClient::ServiceTerms& terms)
 {
     connection.EnsureServiceRunning();
-    web::uri baseUri;
+    std::optional<HttpClient::ServiceAddress> base;
     try {
-        baseUri = web::uri(Utf16ToUtf8(connection.Handle().Message));
+        base = HttpClient::ServiceAddress::Parse(Utf16ToUtf8(connection.Handle().Message));
     } catch (const std::exception& e) {
         throw HttpClient::LocalException(operation, e.what(), "");
     }
     const HttpClient::BearerTokenAuthMechanism mechanism(connection.Handle().Token);
     auto watch = std::make_shared<HttpClient::detail::RequestWatch>(terms);
     pplx::task<std::shared_ptr<EvaluateResult>> evaluated =
-        HttpClient::InvokeRequestTask(baseUri, mechanism, factory, requestUri, body, operation, method, watch)
+        HttpClient::InvokeRequestTask(*base, mechanism, factory, requestUri, body, operation, method, watch)
             .then(
                 [operation](const HttpClient::Reply& reply) {
                     if (reply->status >= 400)

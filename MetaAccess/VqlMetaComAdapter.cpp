@@ -1,6 +1,7 @@
 // Adapter-managed targets: a Hadoop connection's attributes, the adapter
 // client made from them and the repository's shared secret, the DDL the
 // adapter writes and the jobs it runs, waited for to their end.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -10,7 +11,6 @@
 #include <utility>
 
 #include "CommonLib/Cancellation.h"
-#include "CommonLib/NumberText.h"
 #include "CommonLib/TextConversion.h"
 #include "HttpClient/HgxClient.h"
 #include "HttpClient/HttpClientExceptions.h"
@@ -22,6 +22,7 @@ namespace {
 
 constexpr int HadoopAttributesRequest = 15;
 constexpr std::int32_t DefaultAdapterPort = 8080;
+constexpr std::int32_t HighestAdapterPort = 65535;
 constexpr const char* DefaultAdapterContext = "hgx";
 // How often a wait between two polls looks at the cancel flag.
 constexpr int CancelLookMilliseconds = 50;
@@ -85,6 +86,25 @@ bool IsTheJobsReply(const HGX::Response& reply, int objectKey, int actionType, c
                 std::to_wstring(reply.objectId) + L" and action " + std::to_wstring(reply.actionType) +
                 L", not the job's object " + std::to_wstring(objectKey) + L" and action " + std::to_wstring(actionType);
     return false;
+}
+
+// The port the attribute names: a number from 1 to 65535 and nothing else
+// (blanks around it aside). Taken by its leading digits alone, 65536 + p
+// would reach port p, and a text that is no number port 0.
+std::int32_t AdapterPort(const CString& host, const CString& text)
+{
+    const std::size_t begin = text.find_first_not_of(L" \t");
+    const std::size_t end = text.find_last_not_of(L" \t");
+    std::int32_t port = 0;
+    bool number = begin != CString::npos;
+    for (std::size_t i = begin; number && i <= end; ++i) {
+        number = text[i] >= L'0' && text[i] <= L'9';
+        port = std::min(port * 10 + (text[i] - L'0'), HighestAdapterPort + 1);
+    }
+    if (!number || port < 1 || port > HighestAdapterPort)
+        throw HGX::LastErrorException(L"The adapter's address " + host + L":" + text +
+                                      L" has a port that is not a number from 1 to 65535");
+    return port;
 }
 
 // The statements of a DDL reply in place of the lines.
@@ -211,8 +231,8 @@ bool CVqlMetaCom::GetAdapterSettings(int connectionKey, HadoopAdapterSettings& s
 }
 
 // One library client serves every adapter call of this object while the
-// adapter stays where it is: its calls for a deployment's objects reuse the
-// service's connection instead of opening one each.
+// adapter stays where it is: its reads for a deployment's objects find
+// their connections made ahead instead of waiting for one each.
 struct CVqlMetaCom::AdapterConnection {
     HttpClient::ClientFactory factory = HttpClient::MakeReusingClientFactory();
 };
@@ -226,7 +246,7 @@ HGX::Client CVqlMetaCom::MakeAdapterClient(int connectionKey, bool withSecret)
         throw HGX::LastErrorException(L"HGX not configured");
     HGX::ClientSettings client;
     client.host = CStringToAnsiString(settings.host);
-    client.port = settings.port.empty() ? DefaultAdapterPort : LeadingDecimal(settings.port);
+    client.port = settings.port.empty() ? DefaultAdapterPort : AdapterPort(settings.host, settings.port);
     client.contextPath =
         settings.contextPath.empty() ? std::string(DefaultAdapterContext) : CStringToAnsiString(settings.contextPath);
     if (!m_adapterConnection)

@@ -2,9 +2,11 @@
 // the same 1,000 requests made by one curl run, all on one stand-in adapter
 // that checks every signature; in two ways: with the connection reused (one
 // client for all requests, as the target operations keep one library client
-// for their adapter calls; curl keeps its connection), and with a new
-// connection for each request (a new client each, as a first call to a
-// service makes one; curl asks the service to close each connection).
+// for their adapter calls, which gives each request a connection of its own
+// and makes the next one's while the service works; curl keeps its
+// connection), and with a new connection for each request (a new client
+// each, as a first call to a service makes one; curl asks the service to
+// close each connection).
 // Reports both ratios with the load average, and fails when the client needs
 // more than 1.15 times curl's time with the connection reused, or 1.5 times
 // with a new one each. Each request is handed to the thread of its exchange

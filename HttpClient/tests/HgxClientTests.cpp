@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,36 +68,35 @@ TEST(HgxClient, EachRequestReachesItsPathWithItsMethodQueryAndBody)
     }
 }
 
-// A client keeps the service's connection for its requests and those of its
-// copies; another client, and one given a factory of its own, open another.
-// Clients given one reusing factory share its connection.
-TEST(HgxClient, AClientsRequestsShareItsConnection)
+// Each request goes over a connection of its own, a client's, its copies'
+// and those of clients given one reusing factory alike: a reply the adapter
+// sends once more is never another request's.
+TEST(HgxClient, EachRequestHasAConnectionOfItsOwn)
 {
     ServiceScript script;
-    script.On("GET", "/hgx/rest/v1/object/42/ddl/DROP", 200, "OK", "application/json", "[]");
+    script.OnThen(Testing::Then::StrayInTheSameWrite, ServiceScript::Key("GET", "/hgx/rest/v1/object/42/ddl/DROP"), 200,
+                  "OK", "application/json", R"(["DROP 42"])");
+    script.On("GET", "/hgx/rest/v1/object/43/ddl/DROP", 200, "OK", "application/json", R"(["DROP 43"])");
     StandInAdapter adapter(script);
     const ClientSettings settings{"127.0.0.1", adapter.Port(), "hgx"};
     const Client client(settings);
-    client.GetDropDdl(42).get();
-    client.GetDropDdl(42).get();
     const Client copy = client;
-    copy.GetDropDdl(42).get();
-    Client(settings).GetDropDdl(42).get();
-    Client(settings, HttpClient::CreateRealHttpClient).GetDropDdl(42).get();
     const HttpClient::ClientFactory shared = HttpClient::MakeReusingClientFactory();
-    Client(settings, shared).GetDropDdl(42).get();
-    Client(settings, shared).GetDropDdl(42).get();
-
-    std::vector<int> connections;
+    const std::vector<Client> clients = {client,
+                                         client,
+                                         copy,
+                                         Client(settings),
+                                         Client(settings, HttpClient::CreateRealHttpClient),
+                                         Client(settings, shared),
+                                         Client(settings, shared)};
+    for (const Client& each : clients) {
+        EXPECT_EQ(each.GetDropDdl(42).get().statements, std::vector<std::string>{"DROP 42"});
+        EXPECT_EQ(each.GetDropDdl(43).get().statements, std::vector<std::string>{"DROP 43"});
+    }
+    std::set<int> connections;
     for (const auto& request : adapter.Requests())
-        connections.push_back(request.connection);
-    ASSERT_EQ(connections.size(), 7u);
-    EXPECT_EQ(connections[1], connections[0]);
-    EXPECT_EQ(connections[2], connections[0]);
-    EXPECT_NE(connections[3], connections[0]);
-    EXPECT_NE(connections[4], connections[3]);
-    EXPECT_NE(connections[5], connections[4]);
-    EXPECT_EQ(connections[6], connections[5]);
+        EXPECT_TRUE(connections.insert(request.connection).second) << request.target;
+    EXPECT_EQ(connections.size(), 2 * clients.size());
 }
 
 TEST(HgxClient, DdlRepliesAreArraysOfStatements)

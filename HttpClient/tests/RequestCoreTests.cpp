@@ -56,8 +56,8 @@ std::future<Raw> Request(const StandInAdapter& service, const std::wstring& meth
                          const AuthMechanism& mechanism = kUnsigned,
                          const ClientFactory& factory = CreateRealHttpClient, const ServiceTerms& terms = ProbeTerms())
 {
-    return InvokeRequest<Raw>(web::uri(service.BaseUrl()), mechanism, factory, method, web::uri(target), body, "probe",
-                              terms);
+    return InvokeRequest<Raw>(ServiceAddress::Parse(service.BaseUrl()), mechanism, factory, method, web::uri(target),
+                              body, "probe", terms);
 }
 
 std::size_t OpenFiles()
@@ -169,8 +169,8 @@ TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
         baseUrl = gone.BaseUrl();
     }
     const auto request = [&] {
-        return InvokeRequest<Raw>(web::uri(baseUrl), kUnsigned, CreateRealHttpClient, L"GET", web::uri("/x"),
-                                  web::json::value::null(), "probe", ProbeTerms());
+        return InvokeRequest<Raw>(ServiceAddress::Parse(baseUrl), kUnsigned, CreateRealHttpClient, L"GET",
+                                  web::uri("/x"), web::json::value::null(), "probe", ProbeTerms());
     };
     std::future<Raw> refused;
     ASSERT_NO_THROW(refused = request());
@@ -187,51 +187,68 @@ TEST(RequestCore, AServiceThatCannotBeReachedFailsOnlyWhenTheResultIsTaken)
 }
 
 // The exchange's own thread sends the request and reads its reply: the task
-// ends while the caller does nothing, and a request on the kept connection
-// goes the same way.
+// ends while the caller does nothing, and a request on a connection made
+// ahead goes the same way.
 TEST(RequestCore, TheExchangesThreadRunsARequestToItsReplyWhileTheCallerDoesNothing)
 {
     ServiceScript script;
-    script.On("GET", "/kept", 200, "OK", "application/json", R"("kept")");
+    script.On("GET", "/ahead", 200, "OK", "application/json", R"("ahead")");
     StandInAdapter service(script);
     const ClientFactory factory = MakeReusingClientFactory();
-    for (int request = 1; request <= 2; ++request) {
+    for (int request = 1; request <= 3; ++request) {
         SCOPED_TRACE(request);
-        const pplx::task<Reply> reply = InvokeRequestTask(web::uri(service.BaseUrl()), kUnsigned, factory,
-                                                          web::uri("/kept"), web::json::value::null(), "probe", L"GET",
+        const pplx::task<Reply> reply = InvokeRequestTask(ServiceAddress::Parse(service.BaseUrl()), kUnsigned, factory,
+                                                          web::uri("/ahead"), web::json::value::null(), "probe", L"GET",
                                                           std::make_shared<detail::RequestWatch>(ProbeTerms()));
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
         while (!reply.is_done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(reply.is_done());
-        EXPECT_EQ(reply.get()->body, R"("kept")");
+        EXPECT_EQ(reply.get()->body, R"("ahead")");
     }
-    const auto requests = service.Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_EQ(service.Requests().size(), 3u);
 }
 
-// A kept connection is the reusing factory's: it is closed once the factory
-// and the requests it sent are gone, and a client of its own keeps none.
-TEST(RequestCore, AKeptConnectionIsClosedWithTheLastHolderOfItsFactory)
+// Every request of every method has a connection of its own, and says so to
+// the service: whatever the service sends after a reply is never taken for
+// the reply of the next request. A client that asks again has the next
+// read's connection made ahead (one more than its requests, once it asks a
+// second time), which goes with the last holder of its factory; a client of
+// its own makes none.
+TEST(RequestCore, EachRequestHasAConnectionOfItsOwnAndOneMadeAheadGoesWithItsFactory)
 {
     ServiceScript script;
-    script.On("GET", "/kept", 200, "OK", "application/json", R"("kept")");
+    for (const char* method : {"GET", "POST", "PUT", "DELETE", "HEAD"})
+        script.On(method, "/one", 200, "OK", "application/json", R"("one")");
     StandInAdapter service(script);
-    ASSERT_EQ(Request(service, L"GET", "/kept").get().reply.body, R"("kept")");
+    ASSERT_EQ(Request(service, L"GET", "/one").get().reply.body, R"("one")");
     const std::size_t before = OpenFiles();
-    for (int round = 0; round < 20; ++round) {
+    std::size_t sent = 1;
+    for (int round = 0; round < 10; ++round) {
         {
             const ClientFactory factory = MakeReusingClientFactory();
-            for (int request = 0; request < 2; ++request)
-                EXPECT_EQ(
-                    Request(service, L"GET", "/kept", web::json::value::null(), kUnsigned, factory).get().reply.body,
-                    R"("kept")");
-            EXPECT_EQ(Request(service, L"GET", "/kept").get().reply.body, R"("kept")");
+            for (const wchar_t* method : {L"GET", L"POST", L"GET", L"PUT", L"GET", L"DELETE", L"HEAD", L"GET"}) {
+                const std::wstring name = method;
+                const web::json::value body =
+                    name == L"GET" || name == L"HEAD" ? web::json::value::null() : web::json::value::number(1);
+                EXPECT_EQ(Request(service, method, "/one", body, kUnsigned, factory).get().reply.body,
+                          name == L"HEAD" ? "" : R"("one")");
+                ++sent;
+            }
+            EXPECT_EQ(Request(service, L"GET", "/one").get().reply.body, R"("one")");
+            ++sent;
         }
         ASSERT_LE(OpenFiles(), before + 1) << "round " << round;
     }
-    EXPECT_EQ(service.Connections(), 1u + 20u * 2u) << "one for each factory and one for each lone request";
+    const auto requests = service.Requests();
+    ASSERT_EQ(requests.size(), sent);
+    std::set<int> connections;
+    for (const auto& request : requests) {
+        EXPECT_TRUE(connections.insert(request.connection).second) << request.method << " on a connection again";
+        EXPECT_EQ(request.Header("Connection"), "close");
+    }
+    EXPECT_TRUE(KelTest::WaitUntil([&] { return service.Connections() == sent + 10; }))
+        << service.Connections() << " connections for " << sent << " requests and 10 factories";
 }
 
 // Threads waiting at once each get their own replies, and soon.
@@ -262,8 +279,8 @@ TEST(RequestCore, ThreadsWaitingAtOnceEachGetTheirReplies)
 }
 
 // Interim replies (100 Continue, 102 Processing), asked for or not, are
-// passed over: each request gets its own final reply, on the kept
-// connection too; interim replies without end fail at the head's limit.
+// passed over: each request gets its own final reply, on a connection made
+// ahead too; interim replies without end fail at the head's limit.
 TEST(RequestCore, InterimRepliesArePassedOverAndEachRequestGetsItsOwnReply)
 {
     ServiceScript script;
@@ -287,7 +304,6 @@ TEST(RequestCore, InterimRepliesArePassedOverAndEachRequestGetsItsOwnReply)
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), 6u);
     for (const auto& request : requests) {
-        EXPECT_EQ(request.connection, requests[0].connection) << request.target << ": the kept connection";
         EXPECT_EQ(request.HeaderCount("Host"), 1u);
         EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + std::to_string(service.Port()));
     }
@@ -299,7 +315,7 @@ TEST(RequestCore, InterimRepliesArePassedOverAndEachRequestGetsItsOwnReply)
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
     EXPECT_EQ(Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, factory).get().reply.body,
               R"("plain")")
-        << "after a reply cut short, on a connection of its own";
+        << "after a reply cut short";
 }
 
 // The TCP sockets of this process that listen, by inode (/proc/self/net,
@@ -358,7 +374,7 @@ TEST(RequestCore, AWaitingRequestListensOnNoPortAndItsConnectionIsNoChildsToHold
     const std::size_t socketsBefore = Sockets().size();
     auto watch = std::make_shared<detail::RequestWatch>(ProbeTerms());
     std::future<Raw> waiting = DeferResult(
-        InvokeRequestTask(web::uri(service.BaseUrl()), kUnsigned, CreateRealHttpClient, web::uri("/never"),
+        InvokeRequestTask(ServiceAddress::Parse(service.BaseUrl()), kUnsigned, CreateRealHttpClient, web::uri("/never"),
                           web::json::value::null(), "probe", L"GET", watch)
             .then([](const Reply& reply) { return std::make_shared<Raw>(Raw{*reply}); }, detail::RunAtOnce()),
         "probe", watch);
@@ -378,57 +394,36 @@ TEST(RequestCore, AWaitingRequestListensOnNoPortAndItsConnectionIsNoChildsToHold
     EXPECT_EQ(service.Connections(), 1u);
 }
 
-// A service that closes a kept connection as a request comes on it gets the
-// request again on a new one.
-TEST(RequestCore, ARequestOnAKeptConnectionTheServiceClosedIsSentAgainOnANewOne)
-{
-    ServiceScript script;
-    script.On("GET", "/plain", 200, "OK", "application/json", R"("plain")");
-    script.Misbehave("GET", "/again", Orvalin::Testing::Misbehaviour::HangUp);
-    script.On("GET", "/again", 200, "OK", "application/json", R"("again")");
-    StandInAdapter service(script);
-    const ClientFactory factory = MakeReusingClientFactory();
-    EXPECT_EQ(Request(service, L"GET", "/plain", web::json::value::null(), kUnsigned, factory).get().reply.body,
-              R"("plain")");
-    EXPECT_EQ(Request(service, L"GET", "/again", web::json::value::null(), kUnsigned, factory).get().reply.body,
-              R"("again")");
-    const auto requests = service.Requests();
-    ASSERT_EQ(requests.size(), 3u);
-    EXPECT_EQ(requests[1].connection, requests[0].connection);
-    EXPECT_NE(requests[2].connection, requests[1].connection);
-}
-
-// A service that ends a kept connection as a request comes on it, at each
-// moment it may: a read (GET) is sent again on a new connection, but a
-// request with effects (POST) never goes twice, and fails saying that the
+// A service that ends a connection as a request comes on it, at each moment
+// it may: a read (GET) on the connection made ahead for it is sent again on
+// a new connection, but a request with effects (POST), which has a
+// connection made as it goes, is never sent twice, and fails saying that the
 // service may have carried it out; the service receives it once at most.
-TEST(RequestCore, ARequestWithEffectsIsNeverSentTwiceWhenAKeptConnectionEnds)
+TEST(RequestCore, ARequestWithEffectsIsNeverSentTwiceWhenItsConnectionEnds)
 {
     using Orvalin::Testing::Misbehaviour;
-    using Orvalin::Testing::Then;
     const std::string mayHaveRun =
         "probe: The stand-in closed the connection after the request and before any reply; it may have carried "
         "the request out, which is not sent again";
     struct Moment {
         const char* name;
-        // How the warming reply and the request's first one are scripted.
-        std::function<void(ServiceScript&, const std::string& method)> script;
-        // Whether the service read the request on the kept connection.
+        // How the request's first reply is scripted, with the connection it
+        // comes on.
+        std::function<void(ServiceScript&, const std::string& method, int connection)> script;
+        // Whether the service read the request.
         bool read;
     };
     const Moment moments[] = {
         {"before reading it",
-         [](ServiceScript& s, const std::string&) {
-             s.OnThen(Then::CloseOnTheNextRequestUnread, ServiceScript::Key("GET", "/warm"), 200, "OK",
-                      "application/json", R"("warm")");
-         },
-         false},
+         [](ServiceScript& s, const std::string&, int connection) { s.CloseUnreadOnConnection(connection); }, false},
         {"after reading it",
-         [](ServiceScript& s, const std::string& method) { s.Misbehave(method, "/act", Misbehaviour::HangUp); }, true},
+         [](ServiceScript& s, const std::string& method, int) { s.Misbehave(method, "/act", Misbehaviour::HangUp); },
+         true},
         {"with a reset",
-         [](ServiceScript& s, const std::string& method) { s.Misbehave(method, "/act", Misbehaviour::Reset); }, true},
+         [](ServiceScript& s, const std::string& method, int) { s.Misbehave(method, "/act", Misbehaviour::Reset); },
+         true},
         {"a second later",
-         [](ServiceScript& s, const std::string& method) {
+         [](ServiceScript& s, const std::string& method, int) {
              s.Misbehave(method, "/act", Misbehaviour::HangUpAfterASecond);
          },
          true},
@@ -436,14 +431,19 @@ TEST(RequestCore, ARequestWithEffectsIsNeverSentTwiceWhenAKeptConnectionEnds)
     for (const Moment& moment : moments) {
         for (const std::string method : {"GET", "POST"}) {
             SCOPED_TRACE(std::string(moment.name) + ", " + method);
+            // Two reads first make the third's connection ahead (the third
+            // the service accepts); a POST after one read has the second.
+            const int warming = method == "GET" ? 2 : 1;
             ServiceScript script;
-            moment.script(script, method);
+            moment.script(script, method, warming + 1);
             script.On("GET", "/warm", 200, "OK", "application/json", R"("warm")")
                 .On(method, "/act", 200, "OK", "application/json", R"("done")");
             StandInAdapter service(script);
             const ClientFactory factory = MakeReusingClientFactory();
-            EXPECT_EQ(Request(service, L"GET", "/warm", web::json::value::null(), kUnsigned, factory).get().reply.body,
-                      R"("warm")");
+            for (int i = 0; i < warming; ++i)
+                EXPECT_EQ(
+                    Request(service, L"GET", "/warm", web::json::value::null(), kUnsigned, factory).get().reply.body,
+                    R"("warm")");
             const std::wstring wide(method.begin(), method.end());
             const web::json::value body = method == "POST" ? web::json::value::number(1) : web::json::value::null();
             std::size_t received = moment.read ? 1 : 0;
@@ -454,10 +454,16 @@ TEST(RequestCore, ARequestWithEffectsIsNeverSentTwiceWhenAKeptConnectionEnds)
                 EXPECT_EQ(FailureOf([&] { Request(service, wide, "/act", body, kUnsigned, factory).get(); }),
                           mayHaveRun);
             }
-            std::size_t acts = 0;
+            std::vector<int> connections;
             for (const auto& request : service.Requests())
-                acts += request.target == "/act";
-            EXPECT_EQ(acts, received);
+                if (request.target == "/act")
+                    connections.push_back(request.connection);
+            EXPECT_EQ(connections.size(), received);
+            if (method == "GET" && moment.read) {
+                ASSERT_EQ(connections.size(), 2u);
+                EXPECT_EQ(connections[0], warming + 1) << "on the connection made ahead";
+                EXPECT_NE(connections[1], connections[0]);
+            }
         }
     }
 }
@@ -531,8 +537,8 @@ TEST(RequestCore, ServicesStartedOneAfterAnotherLeaveNoFileNorThreadBehind)
         const StandInAdapter service(script);
         const std::string named = "http://localhost:" + std::to_string(service.Port()) + "/";
         const std::string base = started % 2 == 0 ? service.BaseUrl() : named;
-        EXPECT_EQ(InvokeRequest<Raw>(web::uri(base), kUnsigned, CreateRealHttpClient, L"GET", web::uri("/plain"),
-                                     web::json::value::null(), "probe", ProbeTerms())
+        EXPECT_EQ(InvokeRequest<Raw>(ServiceAddress::Parse(base), kUnsigned, CreateRealHttpClient, L"GET",
+                                     web::uri("/plain"), web::json::value::null(), "probe", ProbeTerms())
                       .get()
                       .reply.body,
                   R"("plain")")
@@ -608,7 +614,7 @@ TEST(RequestCore, WhatFailsBeforeTheRequestIsSentIsALocalFailureOfTheOperationAt
     ServiceScript script;
     script.On("GET", "/octets", 200, "OK", "application/octet-stream", "bytes");
     StandInAdapter service(script);
-    const ClientFactory noClient = [](const web::uri&) -> std::unique_ptr<detail::HttpClient> {
+    const ClientFactory noClient = [](const ServiceAddress&) -> std::unique_ptr<detail::HttpClient> {
         throw std::runtime_error("no client today");
     };
     EXPECT_EQ(FailureOf([&] { Request(service, L"GET", "/x", web::json::value::null(), kUnsigned, noClient); }),

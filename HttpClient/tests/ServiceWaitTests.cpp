@@ -50,7 +50,7 @@ ServiceTerms StandInTerms(std::size_t bodyBytes = MiB)
 std::future<Raw> Probe(const StandInAdapter& service, const std::string& target, const ServiceTerms& terms,
                        const ClientFactory& factory = CreateRealHttpClient)
 {
-    return InvokeRequest<Raw>(web::uri(service.BaseUrl()), kNoSignature, factory, L"GET", web::uri(target),
+    return InvokeRequest<Raw>(ServiceAddress::Parse(service.BaseUrl()), kNoSignature, factory, L"GET", web::uri(target),
                               web::json::value::null(), "probe", terms);
 }
 
@@ -76,6 +76,11 @@ Failed FailureAndTime(Call&& call)
     return {std::move(text), std::chrono::steady_clock::now() - began};
 }
 
+// One cancel ends a wait on a service within a second, whatever the
+// service does meanwhile; where the service would see its connection end at
+// once (it waits for a byte, or sends as fast as it is read), it sees it end
+// within 0.2 s of the cancel: a reply that keeps coming is stopped at the
+// next read, not only when a read would wait.
 TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
 {
     struct Case {
@@ -83,6 +88,8 @@ TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
         Misbehaviour how;
         // Sends the request; its result waits.
         std::function<std::function<void()>(const StandInAdapter&)> send;
+        // Whether the service sees its connection end at once.
+        bool seesTheEnd;
     };
     const auto probe = [](const StandInAdapter& service) -> std::function<void()> {
         auto reply = std::make_shared<std::future<Raw>>(Probe(service, "/slow", StandInTerms()));
@@ -101,10 +108,12 @@ TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
         };
     };
     const Case cases[] = {
-        {"never answers", Misbehaviour::NeverAnswer, probe},
-        {"a byte a second", Misbehaviour::AByteASecond, probe},
-        {"adapter's DDL", Misbehaviour::NeverAnswer, adapter(false)},
-        {"adapter's job", Misbehaviour::NeverAnswer, adapter(true)},
+        {"never answers", Misbehaviour::NeverAnswer, probe, true},
+        {"a byte a second", Misbehaviour::AByteASecond, probe, false},
+        {"a reply without end as fast as it is read", Misbehaviour::EndlessTinyChunks, probe, true},
+        {"adapter's DDL", Misbehaviour::NeverAnswer, adapter(false), true},
+        {"adapter's job", Misbehaviour::NeverAnswer, adapter(true), true},
+        {"adapter's DDL without end", Misbehaviour::EndlessTinyChunks, adapter(false), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +134,13 @@ TEST(ServiceWaits, ACancelEndsTheWaitOnAnyServiceWithinASecond)
         }
         EXPECT_EQ(failure.get(), "Operation has been cancelled");
         EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
+        if (c.seesTheEnd) {
+            const auto looked = std::chrono::steady_clock::now();
+            while (!service.ClosedAt(1) && std::chrono::steady_clock::now() - looked < 5s)
+                std::this_thread::sleep_for(20ms);
+            ASSERT_TRUE(service.ClosedAt(1)) << "the service never saw its connection end";
+            EXPECT_LT(*service.ClosedAt(1) - cancelled, 200ms);
+        }
     }
     EXPECT_EQ(CancelListedWaits({}, "request"), 0u) << "no wait is left listed";
 }
@@ -162,7 +178,7 @@ TEST(ServiceWaits, TheWholeRequestEndsAtItsTimeAndALongWaitShowsUntilItEnds)
 // library would hold whole before it is handed on), a body in chunks just
 // longer than its limit (no length to refuse it by), a body whose length is
 // said to be 4 GiB. What the program held meanwhile stays within a few times
-// the limit; the next request on the kept connections goes well.
+// the limit; the next request of the client goes well.
 TEST(ServiceWaits, AReplyPastALimitFailsNamingTheServiceAndTheLimitInBoundedMemory)
 {
     const std::string head = "probe: The stand-in's reply has a status line and headers longer than 64 KiB";

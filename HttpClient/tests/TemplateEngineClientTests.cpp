@@ -165,6 +165,58 @@ TEST_F(TemplateEngineClient, TheServiceStartsWithTheFirstRequestAndItsOutputIsCa
     EXPECT_EQ(client.TakeOutput(), "");
 }
 
+// The engine's address, as its first line gives it, is checked as a whole
+// before anything is sent: a port is a number from 1 to 65535 and nothing
+// else (never carried to another port by a narrower number), and plain HTTP
+// is the only scheme spoken, so that no request (nor its token) goes where
+// the address does not say. Each other address is refused naming it, and
+// the service on the port a wrapped one would reach sees no connection;
+// 65535 is a port, where nothing listens.
+TEST_F(TemplateEngineClient, AnAddressIsCheckedWholeAndOneThatWouldWrapReachesNoService)
+{
+    const Testing::StandInAdapter listening{ServiceScript{}};
+    const std::string port = std::to_string(listening.Port());
+    const std::string at = "127.0.0.1:" + port + "/";
+    const auto refused = [](const std::string& url, const std::string& why) {
+        return "evaluate: The service address \"" + url + "\" " + why;
+    };
+    const auto badPort = [&](const std::string& url, const std::string& given) {
+        return refused(url, "has the port \"" + given + "\", which is not a number from 1 to 65535");
+    };
+    const std::string wrapped = std::to_string(listening.Port() + 65536);
+    const std::string speaks = "\", which the program does not speak: it speaks plain HTTP (http://) alone";
+    const struct {
+        std::string url;
+        std::string failure;
+    } cases[] = {
+        {"http://127.0.0.1:65536/", badPort("http://127.0.0.1:65536/", "65536")},
+        {"http://127.0.0.1:" + wrapped + "/", badPort("http://127.0.0.1:" + wrapped + "/", wrapped)},
+        {"http://127.0.0.1:-1/", badPort("http://127.0.0.1:-1/", "-1")},
+        {"http://127.0.0.1:2147483648/", badPort("http://127.0.0.1:2147483648/", "2147483648")},
+        {"http://127.0.0.1:abc/", badPort("http://127.0.0.1:abc/", "abc")},
+        {"http://127.0.0.1:0/", badPort("http://127.0.0.1:0/", "0")},
+        {"http://127.0.0.1:/", badPort("http://127.0.0.1:/", "")},
+        {"https://" + at, refused("https://" + at, "is of the scheme \"https" + speaks)},
+        {"ftp://" + at, refused("ftp://" + at, "is of the scheme \"ftp" + speaks)},
+        {"http://engine@" + at, refused("http://engine@" + at, "holds a login, which the program does not send")},
+        {"http://" + at + "?next",
+         refused("http://" + at + "?next", "holds a query or a fragment, which the address of a service has not")},
+        {"127.0.0.1:" + port, refused("127.0.0.1:" + port, "is no URL of the form http://<host>:<port>/")},
+        {"http://127.0.0.1:65535/", "evaluate: The template engine could not be reached: Connection refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const StandInOperatorSettings engine(ServiceScript{}, false,
+                                             R"({"success":true,"message":")" + c.url + R"(","token":"t"})");
+        Client client;
+        client.Connect(Repository(), 3, LogChannelAction::Capture);
+        EXPECT_EQ(FailureOf([&] { client.Evaluate("t", ObjectRequest{1, 5, '1'}).get(); }), c.failure);
+        EXPECT_TRUE(engine.Started());
+        EXPECT_TRUE(engine.Requests().empty());
+    }
+    EXPECT_EQ(listening.Connections(), 0u);
+}
+
 TEST_F(TemplateEngineClient, AServiceThatNeverAnswersFailsTheRequestAfter10000Milliseconds)
 {
     StandInOperatorSettings settings(ServiceScript{}, true);

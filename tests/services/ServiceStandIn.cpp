@@ -13,8 +13,11 @@
 //                           stand-in runs, and each request as received, one
 //                           file each (000001.request, ...): the request line,
 //                           the header lines, an empty line and the body bytes;
-//                           and an empty file for each connection accepted
-//                           (000001.connection, ...), before it is read
+//                           a byte in the file "connections" for each
+//                           connection accepted, before it is read; and for
+//                           each connection that ended because the client
+//                           went, a file (000001.closed, ...) holding the
+//                           moment it was seen gone (CLOCK_MONOTONIC, in ns)
 //   KEL_STAND_IN_SECRET     adapter: the signing secret in hexadecimal; every
 //   KEL_STAND_IN_SECRET_ID  request must then carry its signature, or gets 401
 //   KEL_STAND_IN_MODE       "silent": writes no first line at all
@@ -34,10 +37,11 @@
 // Continue and 102 Processing in turn, each on its own, 50 ms apart). A
 // status line "AFTER <what> 200 OK" does more once the reply is sent:
 //   same-write      the reply's bytes once more, in the same write
-//   1ms, 200ms      the reply's bytes once more, that long after
+//   <n>ms           the reply's bytes once more, n milliseconds after
 //   204             200 ms after, a 204 whose body is the reply's bytes
-//   close-unread    closes the connection once the next request's first
-//                   bytes come, without reading them (which resets it)
+// A block "CONNECTION <n>" whose status line is "RAW close-unread" closes
+// the connection accepted as the n-th once its first bytes come, without
+// reading them (which resets it).
 //
 // A status line "RAW <how> [<n>]" misbehaves in place of a reply, once the
 // request is read (the content type and body are not used):
@@ -52,6 +56,8 @@
 //   endless-chunk   sends a chunked head, then one chunk said to be 2 GiB
 //                   long, without end
 //   endless-interim sends interim replies (100 Continue) without end
+//   tiny-chunks     sends a chunked reply of one-byte chunks, each with an
+//                   extension of 60,000 bytes, without end
 //   body <n>        a reply of OK whose body is n bytes of text lines
 //   chunked-body <n>
 //                   the same body in chunks of 64 KiB, without its length
@@ -77,6 +83,7 @@
 // that block's body exactly (its status and content type are not used).
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <sys/socket.h>
@@ -93,6 +100,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -146,6 +154,8 @@ std::mutex g_scriptMutex;
 std::atomic<int> g_requestCount{0};
 // Connections accepted, each numbered from 1 in its turn.
 std::atomic<int> g_connectionCount{0};
+// The file "connections" of the log, appended to.
+int g_connectionLog = -1;
 std::mutex g_stderrMutex;
 
 std::string Environment(const char* name)
@@ -559,10 +569,33 @@ ScriptedReply Answer(const http::request<http::string_body>& request)
 }
 
 // Sends the bytes; false once the client no longer takes them.
+// The connection the thread serves, for the log of its end, and how many
+// are served.
+thread_local int t_connection = 0;
+std::atomic<int> g_open{0};
+
+// Logs the moment the connection the thread serves was seen gone.
+void LogClosed()
+{
+    if (g_settings.logFolder.empty() || t_connection == 0)
+        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.closed", t_connection);
+    const std::string path = g_settings.logFolder + name;
+    std::ofstream(path + ".partial", std::ios::binary | std::ios::trunc)
+        << (static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
+    std::rename((path + ".partial").c_str(), path.c_str());
+    t_connection = 0;
+}
+
 bool Send(tcp::socket& socket, const std::string& bytes)
 {
     beast::error_code error;
     net::write(socket, net::buffer(bytes), error);
+    if (error)
+        LogClosed();
     return !error;
 }
 
@@ -630,6 +663,7 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
         beast::error_code error;
         while (!error)
             socket.read_some(net::buffer(&byte, 1), error);
+        LogClosed();
     } else if (reply.raw == "trickle") {
         const std::string whole = ok + "Content-Length: 5\r\n\r\nslow.";
         for (const char byte : whole) {
@@ -650,6 +684,16 @@ bool Misbehave(tcp::socket& socket, const ScriptedReply& reply)
         const std::string lines = TextLines(std::size_t{64} << 10);
         if (Send(socket, head))
             while (Send(socket, lines)) {
+            }
+    } else if (reply.raw == "tiny-chunks") {
+        // Every chunk line within any limit, and the body growing by a byte
+        // a line: a valid reply that comes as fast as it is read.
+        const std::string chunk = "1;ext=" + std::string(60'000, 'e') + "\r\nx\r\n";
+        std::string chunks;
+        while (chunks.size() < (std::size_t{256} << 10))
+            chunks += chunk;
+        if (Send(socket, ok + "Transfer-Encoding: chunked\r\n\r\n"))
+            while (Send(socket, chunks)) {
             }
     } else if (reply.raw == "endless-interim") {
         while (Send(socket, "HTTP/1.1 100 Continue\r\n\r\n")) {
@@ -707,8 +751,8 @@ bool After(tcp::socket& socket, const std::string& bytes, const std::string& aft
         return Send(socket, bytes + bytes);
     if (!Send(socket, bytes))
         return false;
-    if (after == "1ms" || after == "200ms") {
-        std::this_thread::sleep_for(std::chrono::milliseconds(after == "1ms" ? 1 : 200));
+    if (after.size() > 2 && after.ends_with("ms")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(after)));
         return Send(socket, bytes);
     }
     if (after == "204") {
@@ -716,24 +760,32 @@ bool After(tcp::socket& socket, const std::string& bytes, const std::string& aft
         return Send(socket,
                     "HTTP/1.1 204 No Content\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes);
     }
-    if (after == "close-unread") {
-        beast::error_code error;
-        socket.wait(tcp::socket::wait_read, error);
-        ::close(socket.release());
-        return false;
-    }
     Fail("no such thing to do after a reply: " + after);
 }
 
 void Serve(tcp::socket socket, int connection)
 {
+    t_connection = connection;
+    ++g_open;
+    const struct Served {
+        ~Served() { --g_open; }
+    } served;
+    if (const std::optional<ScriptedReply> closing = Scripted("CONNECTION " + std::to_string(connection));
+        closing && closing->raw == "close-unread") {
+        beast::error_code error;
+        socket.wait(tcp::socket::wait_read, error);
+        ::close(socket.release());
+        return;
+    }
     beast::flat_buffer buffer;
     beast::error_code error;
     for (;;) {
         http::request<http::string_body> request;
         http::read(socket, buffer, request, error);
-        if (error)
+        if (error) {
+            LogClosed();
             break;
+        }
         LogRequest(request, connection);
         const ScriptedReply reply = Answer(request);
         if (!reply.raw.empty()) {
@@ -773,7 +825,47 @@ void Serve(tcp::socket socket, int connection)
     socket.shutdown(tcp::socket::shutdown_send, error);
 }
 
+// Threads waiting for a connection, as a service's pool of workers does:
+// the one that takes a connection serves it and then waits again, and one
+// more is started whenever none is left waiting. They take connections one
+// at a time, so that each is numbered in the order it came.
+std::atomic<int> g_accepting{0};
+std::mutex g_acceptMutex;
+
+void AcceptAndServe(net::io_context& context, int listener)
+{
+    for (;;) {
+        ++g_accepting;
+        int fd = -1;
+        int connection = 0;
+        {
+            const std::lock_guard lock(g_acceptMutex);
+            fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0) {
+                connection = ++g_connectionCount;
+                if (g_connectionLog >= 0)
+                    WriteAll(g_connectionLog, "c");
+            }
+        }
+        if (--g_accepting == 0)
+            std::thread(AcceptAndServe, std::ref(context), listener).detach();
+        if (fd < 0)
+            continue;
+        beast::error_code error;
+        tcp::socket socket(context);
+        socket.assign(tcp::v4(), fd, error);
+        if (error) {
+            ::close(fd);
+            continue;
+        }
+        Serve(std::move(socket), connection);
+    }
+}
+
 // Ends the program once its standard input ends.
+// Ends the program once its standard input ends: a moment later while a
+// connection is still served, so that the end of a connection its client
+// has just closed (as a program does before it ends its service) is logged.
 void WatchInput()
 {
     char buffer[256];
@@ -781,6 +873,9 @@ void WatchInput()
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n > 0 || (n < 0 && errno == EINTR))
             continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (g_open > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::_Exit(0);
     }
 }
@@ -806,8 +901,11 @@ int main(int argc, char** argv)
     if (const std::string script = Environment("KEL_STAND_IN_SCRIPT"); !script.empty())
         LoadScript(script);
 
-    if (!g_settings.logFolder.empty())
+    if (!g_settings.logFolder.empty()) {
         std::ofstream(g_settings.logFolder + "/started", std::ios::binary | std::ios::trunc);
+        g_connectionLog =
+            ::open((g_settings.logFolder + "/connections").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    }
     std::thread(WatchInput).detach();
     if (g_settings.silent) {
         for (;;)
@@ -833,18 +931,5 @@ int main(int argc, char** argv)
     } else {
         WriteAll(STDOUT_FILENO, url + "\n");
     }
-    for (;;) {
-        tcp::socket socket(context);
-        beast::error_code error;
-        acceptor.accept(socket, error);
-        if (error)
-            continue;
-        const int connection = ++g_connectionCount;
-        if (!g_settings.logFolder.empty()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/%06d.connection", connection);
-            std::ofstream(g_settings.logFolder + name, std::ios::binary | std::ios::trunc);
-        }
-        std::thread(Serve, std::move(socket), connection).detach();
-    }
+    AcceptAndServe(context, acceptor.native_handle());
 }

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -204,6 +205,8 @@ const char* RawName(Misbehaviour how)
             return "reset";
         case Misbehaviour::HangUpAfterASecond:
             return "hang-up-later";
+        case Misbehaviour::EndlessTinyChunks:
+            return "tiny-chunks";
     }
     throw std::logic_error("no such misbehaviour");
 }
@@ -274,8 +277,14 @@ ServiceScript& ServiceScript::OnStatus(const std::string& key, unsigned status)
 ServiceScript& ServiceScript::OnThen(Then then, const std::string& key, int status, const std::string& reason,
                                      const std::string& contentType, const std::string& body)
 {
-    const char* const names[] = {"same-write", "1ms", "200ms", "204", "close-unread"};
+    const char* const names[] = {"same-write", "1ms", "20ms", "100ms", "200ms", "204"};
     m_text += Block(key, status, reason, contentType, body, 0, names[static_cast<int>(then)]);
+    return *this;
+}
+
+ServiceScript& ServiceScript::CloseUnreadOnConnection(int connection)
+{
+    m_text += RawBlock("CONNECTION " + std::to_string(connection), "close-unread");
     return *this;
 }
 
@@ -320,10 +329,19 @@ std::vector<ReceivedRequest> ReadReceivedRequests(const fs::path& folder)
 
 std::size_t ReadAcceptedConnections(const fs::path& folder)
 {
-    std::size_t count = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-        count += entry.path().extension() == ".connection";
-    return count;
+    std::error_code missing;
+    const std::uintmax_t bytes = fs::file_size(folder / "connections", missing);
+    return missing ? 0 : static_cast<std::size_t>(bytes);
+}
+
+std::optional<std::chrono::steady_clock::time_point> ReadClosedAt(const fs::path& folder, int connection)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%06d.closed", connection);
+    const std::string text = ReadFile(folder / name);
+    if (text.empty())
+        return std::nullopt;
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(std::stoll(text)));
 }
 
 // ---------------------------------------------------------------- Adapter

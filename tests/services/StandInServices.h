@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -46,6 +47,9 @@ enum class Misbehaviour {
     Reset,
     // Closes the connection unanswered a second later.
     HangUpAfterASecond,
+    // A valid reply as fast as it is read and without end: one-byte chunks,
+    // each line long but within every limit.
+    EndlessTinyChunks,
 };
 
 // A chunked reply's framing element that a reply of OnLongFraming makes long.
@@ -64,15 +68,13 @@ enum class Framing {
 enum class Then {
     // The reply's bytes once more, in the same write.
     StrayInTheSameWrite,
-    // The reply's bytes once more, 1 ms later.
+    // The reply's bytes once more, 1 ms, 20 ms, 100 ms or 200 ms later.
     StrayAfter1ms,
-    // The reply's bytes once more, 200 ms later.
+    StrayAfter20ms,
+    StrayAfter100ms,
     StrayAfter200ms,
     // 200 ms later, a 204 whose body is the reply's bytes.
     StrayIn204,
-    // Closes the connection when the next request's first bytes come, without
-    // reading them.
-    CloseOnTheNextRequestUnread,
 };
 
 class ServiceScript {
@@ -122,6 +124,9 @@ public:
     // The reply, and then what the service does.
     ServiceScript& OnThen(Then then, const std::string& key, int status, const std::string& reason,
                           const std::string& contentType, const std::string& body);
+    // Closes the connection it accepts as the given one (numbered from 1)
+    // when its first bytes come, without reading them.
+    ServiceScript& CloseUnreadOnConnection(int connection);
     void WriteTo(const std::filesystem::path& file) const;
 
 private:
@@ -146,6 +151,10 @@ struct ReceivedRequest {
 std::vector<ReceivedRequest> ReadReceivedRequests(const std::filesystem::path& folder);
 // How many connections the service logging in the folder has accepted.
 std::size_t ReadAcceptedConnections(const std::filesystem::path& folder);
+// When the service logging in the folder saw the connection (numbered from
+// 1) gone, on the clock of std::chrono::steady_clock; nullopt while it has
+// not.
+std::optional<std::chrono::steady_clock::time_point> ReadClosedAt(const std::filesystem::path& folder, int connection);
 
 // The stand-in adapter, started by the constructor (which reads its first
 // line) and stopped by the destructor: its input is closed, it is killed when
@@ -168,6 +177,10 @@ public:
     pid_t ProcessId() const { return m_pid; }
     std::vector<ReceivedRequest> Requests() const { return ReadReceivedRequests(m_folder / "log"); }
     std::size_t Connections() const { return ReadAcceptedConnections(m_folder / "log"); }
+    std::optional<std::chrono::steady_clock::time_point> ClosedAt(int connection) const
+    {
+        return ReadClosedAt(m_folder / "log", connection);
+    }
     // Ends it now; the destructor then has nothing left to do.
     void Stop();
 
@@ -195,6 +208,10 @@ public:
     std::vector<ReceivedRequest> Requests() const { return ReadReceivedRequests(m_folder / "log"); }
     // How many connections the engines started have accepted.
     std::size_t Connections() const { return ReadAcceptedConnections(m_folder / "log"); }
+    std::optional<std::chrono::steady_clock::time_point> ClosedAt(int connection) const
+    {
+        return ReadClosedAt(m_folder / "log", connection);
+    }
     // Whether a stand-in engine has been started, answering or not.
     bool Started() const { return std::filesystem::exists(m_folder / "log" / "started"); }
 

@@ -101,9 +101,11 @@ struct GenerationStand {
 };
 
 // A wait on the engine ends at one Ctrl-C or one "cancel": while it is
-// asked and never answers or answers a byte a second (shown as waited for
-// once it has lasted a few seconds), and while it is started and never comes
-// up (it never writes its first line; its start has 10 seconds).
+// asked and never answers, answers a byte a second or sends a reply without
+// end as fast as it is read (shown as waited for once it has lasted a few
+// seconds), and while it is started and never comes up (it never writes its
+// first line; its start has 10 seconds). An engine that would see its
+// connection end at once sees it within 0.2 s of the interrupt.
 TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASecond)
 {
     const char* const waiting = "Waiting for the template engine to answer: ";
@@ -111,10 +113,12 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
         const char* name;
         // None: the engine never comes up.
         std::optional<Misbehaviour> how;
+        bool seesTheEnd;
     } cases[] = {
-        {"never answers", Misbehaviour::NeverAnswer},
-        {"a byte a second", Misbehaviour::AByteASecond},
-        {"never comes up", std::nullopt},
+        {"never answers", Misbehaviour::NeverAnswer, true},
+        {"a byte a second", Misbehaviour::AByteASecond, false},
+        {"a reply without end", Misbehaviour::EndlessTinyChunks, true},
+        {"never comes up", std::nullopt, false},
     };
     for (const auto& c : cases)
         for (const bool typed : {false, true}) {
@@ -140,6 +144,15 @@ TEST(ServiceWaitStandProgram, OneInterruptEndsAWaitOnTheTemplateEngineWithinASec
                 session.Signal(SIGINT);
             EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 5000)) << session.Seen();
             EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(1));
+            if (c.seesTheEnd) {
+                // Logged as soon as the engine sees it, which is before the
+                // program ends the engine.
+                const auto looked = std::chrono::steady_clock::now();
+                while (!engine.ClosedAt(1) && std::chrono::steady_clock::now() - looked < std::chrono::seconds(5))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ASSERT_TRUE(engine.ClosedAt(1)) << "the engine never saw its connection end";
+                EXPECT_LT(*engine.ClosedAt(1) - interrupted, std::chrono::milliseconds(200));
+            }
             const std::size_t cancelledAt = session.Consumed();
             EXPECT_EQ(session.WaitForEnd(60'000), 0) << session.Seen();
             EXPECT_THAT(session.Since(cancelledAt), ::testing::Not(::testing::HasSubstr(waiting)));
@@ -371,6 +384,40 @@ TEST(ServiceWaitStandProgram, AnEngineReplyFramedOrCodedBeyondWhatTheProgramTake
     ExpectEachFailed(result, stand, cases);
     EXPECT_EQ(KelCommandTest::Occurrences(result.out, "was generated"), 0u) << result.out;
     EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"), L"0");
+}
+
+// An engine whose address is no plain HTTP, or whose port a narrower number
+// would carry to another: the generation fails, the log names the address,
+// nothing is stored, and the service on the port the address would reach
+// sees no connection (nor the engine's token).
+TEST(ServiceWaitStandProgram, AnEngineAddressThatIsNotPlainHttpOrWouldWrapIsRefusedNamingIt)
+{
+    const Orvalin::Testing::StandInAdapter listening{ServiceScript{}};
+    const std::string port = std::to_string(listening.Port());
+    const std::string wrapped = std::to_string(listening.Port() + 65536);
+    const struct {
+        std::string url;
+        std::string reason;
+    } cases[] = {
+        {"https://127.0.0.1:" + port + "/", "evaluate: The service address \"https://127.0.0.1:" + port +
+                                                "/\" is of the scheme \"https\", which the program does not speak"},
+        {"http://127.0.0.1:" + wrapped + "/", "evaluate: The service address \"http://127.0.0.1:" + wrapped +
+                                                  "/\" has the port \"" + wrapped +
+                                                  "\", which is not a number from 1 to 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const StandInOperatorSettings engine(ServiceScript{}, false,
+                                             R"({"success":true,"message":")" + c.url + R"(","token":"secret"})");
+        GenerationStand stand;
+        const KelTest::ProgramResult result = GenerateInOneBatch(stand, {"upd_tpl"});
+        EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
+        EXPECT_THAT(result.out, ::testing::HasSubstr("Failed to generate text for the routine using the template."));
+        EXPECT_THAT(KelCommandTest::ProgramLogText(stand.folder.path / "data"), ::testing::HasSubstr(c.reason));
+        EXPECT_EQ(stand.repository.check.Scalar(L"SELECT COUNT(*) FROM " + stand.repository.prefix + L"vq_pro_line"),
+                  L"0");
+    }
+    EXPECT_EQ(listening.Connections(), 0u);
 }
 
 // The template engine's operator is looked for beside the program, then in

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,9 +155,9 @@ TEST_F(AdapterStand, DdlComesFromTheConfiguredAdapterSignedWithTheSharedSecret)
     SetSharedSecret();
     SetAttributes(201, AdapterAttributes(adapter));
     SetAttributes(202, AdapterAttributes(adapter, L"ctx"));
-    // The port is read as a number from its leading digits.
+    // The port may have blanks around it.
     SetAttributes(203,
-                  L"CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH] " + std::to_wstring(adapter.Port()) + L"/x[VQH]");
+                  L"CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH] " + std::to_wstring(adapter.Port()) + L" [VQH]");
 
     CString error = L"(untouched)";
     Lines lines = {L"old"};
@@ -192,8 +193,9 @@ TEST_F(AdapterStand, DdlComesFromTheConfiguredAdapterSignedWithTheSharedSecret)
         const std::optional<std::string> signature = requests[i].Header("Authorization");
         ASSERT_TRUE(signature) << i;
         EXPECT_NE(signature->find("SecretId=7,"), std::string::npos) << *signature;
-        // Every call went to the one adapter, over its one connection.
-        EXPECT_EQ(requests[i].connection, requests[0].connection) << i;
+        // Every call went to the one adapter, over a connection of its own.
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(requests[i].connection, requests[j].connection) << i << " " << j;
     }
 }
 
@@ -233,19 +235,71 @@ TEST_F(AdapterStand, AClientThatCannotBeConfiguredSendsNothing)
     }
     EXPECT_TRUE(adapter.Requests().empty());
 
-    // Without the secret the client is made all the same; a port of "0" or
-    // no number is port 0, which reaches no service.
+    // Without the secret the client is made all the same.
     EXPECT_NO_THROW(meta->MakeAdapterClient(303, false));
+}
+
+// The adapter's address is checked as a whole before anything is sent: a
+// port is a number from 1 to 65535 and nothing else, never read by its
+// leading digits nor carried to another port by a narrower number, and a
+// host does not bring a port of its own. Each other address is refused
+// naming it, and the stand-in on the port it would have reached sees no
+// connection; 65535 is a port, where nothing listens.
+TEST_F(AdapterStand, AnAddressIsCheckedWholeAndOneThatWouldWrapReachesNoService)
+{
+    ServiceScript script;
+    script.On("GET", "/hgx/rest/v1/object/1/ddl/DROP", 200, "OK", "application/json", R"(["DROP 1"])")
+        .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json",
+            R"({"actionType":2,"objectId":1,"runId":1,"sequenceId":0,"taskId":0,"taskStatus":"Completed"})");
+    StandInAdapter adapter(script, Secret());
     SetSharedSecret();
-    for (const wchar_t* port : {L"0", L"x"}) {
-        SetAttributes(310, L"CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]" + std::wstring(port) + L"[VQH]");
+    const std::wstring port = std::to_wstring(adapter.Port());
+    const std::wstring wrapped = std::to_wstring(adapter.Port() + 65536);
+    const std::wstring wrappedTwice = std::to_wstring(adapter.Port() + 4294967296LL);
+    const CString refused = L" has a port that is not a number from 1 to 65535";
+    struct Case {
+        std::wstring host;
+        std::wstring port;
         CString error;
-        Lines lines;
-        EXPECT_FALSE(meta->GetAdapterDropDdl(310, 1, error, lines)) << Utf16ToUtf8(port);
-        EXPECT_EQ(error.rfind(L"get drop DDL: ", 0), 0u) << Utf16ToUtf8(error);
-        Execute(L"DELETE FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key = 310");
+    };
+    const Case cases[] = {
+        {L"127.0.0.1", L"65536", L"The adapter's address 127.0.0.1:65536" + refused},
+        {L"127.0.0.1", wrapped, L"The adapter's address 127.0.0.1:" + wrapped + refused},
+        {L"127.0.0.1", wrappedTwice, L"The adapter's address 127.0.0.1:" + wrappedTwice + refused},
+        {L"127.0.0.1", L"-1", L"The adapter's address 127.0.0.1:-1" + refused},
+        {L"127.0.0.1", L"2147483648", L"The adapter's address 127.0.0.1:2147483648" + refused},
+        {L"127.0.0.1", L"abc", L"The adapter's address 127.0.0.1:abc" + refused},
+        {L"127.0.0.1", L"0", L"The adapter's address 127.0.0.1:0" + refused},
+        {L"127.0.0.1", port + L"/x", L"The adapter's address 127.0.0.1:" + port + L"/x" + refused},
+        {L"127.0.0.1:" + port, L"8080",
+         L"get drop DDL: The service address \"http://127.0.0.1:" + port + L":8080\" has the port \"" + port +
+             L":8080\", which is not a number from 1 to 65535"},
+        {L"127.0.0.1", L"65535",
+         L"get drop DDL: The adapter service at 127.0.0.1:65535 could not be reached: Connection refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.host + L" " + c.port));
+        SetAttributes(320, L"CP_HGX_Host[VQH]" + c.host + L"[VQH]CP_HGX_Port[VQH]" + c.port + L"[VQH]");
+        CString error;
+        Lines lines = {L"kept"};
+        EXPECT_FALSE(meta->GetAdapterDropDdl(320, 1, error, lines));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(lines, Lines{L"kept"});
+        error.clear();
+        EXPECT_FALSE(meta->RunAdapterJob(320, 1, error, lines, 2));
+        EXPECT_EQ(error, c.host == L"127.0.0.1" && c.port != L"65535"
+                             ? c.error
+                             : L"invoke job" + c.error.substr(c.error.find(L':')));
+        Execute(L"DELETE FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key = 320");
     }
-    EXPECT_TRUE(adapter.Requests().empty());
+    EXPECT_EQ(adapter.Connections(), 0u);
+
+    // The port in range, with blanks around it, reaches the adapter.
+    SetAttributes(321, L"CP_HGX_Host[VQH]127.0.0.1[VQH]CP_HGX_Port[VQH]\t" + port + L" [VQH]");
+    CString error;
+    Lines lines;
+    EXPECT_TRUE(meta->GetAdapterDropDdl(321, 1, error, lines)) << Utf16ToUtf8(error);
+    EXPECT_EQ(lines, Lines{L"DROP 1"});
 }
 
 TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
@@ -323,64 +377,101 @@ TEST_F(AdapterStand, JobsArePolledEverySecondUntilTheyEnd)
                     }));
 }
 
-// An adapter that sends one reply more than asked for, on the connection its
-// jobs share (in the same write, a moment or 200 ms later, or as the body of
-// a 204 that follows), or that answers a job with another object's reply:
-// each job is judged by its own reply only, and never one the adapter
-// refused is taken as completed.
-TEST_F(AdapterStand, AJobIsJudgedByItsOwnReplyOnlyWhateverElseTheAdapterSends)
+// An adapter that sends one reply more than asked for (in the same write, 1,
+// 20 or 100 ms later, or as the body of a 204 that follows), after a DDL
+// reply and after a job's, or whose status reply names another object on
+// the second poll: each call is sent once and gets its own reply, or fails
+// in words; no statement another call asked for is taken; and the next call
+// works, each on a connection of its own.
+TEST_F(AdapterStand, EachCallTakesItsOwnReplyWhateverElseTheAdapterSends)
 {
     using Testing::Then;
-    const auto task = [](int objectId, const std::string& status, const std::string& text) {
-        return R"({"actionType":2,"objectId":)" + std::to_string(objectId) +
-               R"(,"runId":1,"sequenceId":0,"taskId":0,"taskStatus":")" + status +
+    const auto task = [](int objectId, int runId, const std::string& status, const std::string& text) {
+        return R"({"actionType":2,"objectId":)" + std::to_string(objectId) + R"(,"runId":)" + std::to_string(runId) +
+               R"(,"sequenceId":0,"taskId":0,"taskStatus":")" + status +
                R"(","messages":[{"messageTimestamp":"t","messageText":")" + text + R"(","messageStatus":")" +
-               (status == "Completed" ? "I" : "E") + R"("}]})";
+               (status == "Error Completion" ? "E" : "I") + R"("}]})";
     };
-    const std::string key = ServiceScript::Key("POST", "/hgx/rest/v1/task");
-    const std::string refused = task(2, "Error Completion", "refused");
-    const std::string anotherObject = R"(invoke job: The adapter's reply names object 1 and action 2, not the )"
-                                      R"(job's object 2 and action 2)";
+    const std::string drop1 = ServiceScript::Key("GET", "/hgx/rest/v1/object/1/ddl/DROP");
+    const std::string jobs = ServiceScript::Key("POST", "/hgx/rest/v1/task");
     struct Case {
         const char* name;
         std::function<void(ServiceScript&)> script;
+        // What the second job's call says, and the requests the adapter gets.
+        bool secondJobCompletes;
+        CString secondJobError;
+        std::vector<std::string> requests;
+    };
+    const std::vector<std::string> plain = {
+        "GET /hgx/rest/v1/object/1/ddl/DROP", "GET /hgx/rest/v1/object/2/ddl/DROP", "POST /hgx/rest/v1/task 1",
+        "POST /hgx/rest/v1/task 2",           "GET /hgx/rest/v1/object/3/ddl/DROP",
     };
     const auto stray = [&](Then then) {
         return [&, then](ServiceScript& s) {
-            s.OnThen(then, key, 200, "OK", "application/json", task(1, "Completed", "created"))
-                .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", refused);
+            s.OnThen(then, drop1, 200, "OK", "application/json", R"(["DROP TABLE one"])")
+                .OnThen(then, jobs, 200, "OK", "application/json", task(1, 1, "Completed", "created"))
+                .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json",
+                    task(2, 2, "Error Completion", "refused"));
         };
     };
     const Case cases[] = {
-        {"a stray in the same write", stray(Then::StrayInTheSameWrite)},
-        {"a stray 1 ms later", stray(Then::StrayAfter1ms)},
-        {"a stray 200 ms later", stray(Then::StrayAfter200ms)},
-        {"a 204 carrying a reply", stray(Then::StrayIn204)},
-        {"another object's reply",
+        {"a stray in the same write", stray(Then::StrayInTheSameWrite), false, L"refused", plain},
+        {"a stray 1 ms later", stray(Then::StrayAfter1ms), false, L"refused", plain},
+        {"a stray 20 ms later", stray(Then::StrayAfter20ms), false, L"refused", plain},
+        {"a stray 100 ms later", stray(Then::StrayAfter100ms), false, L"refused", plain},
+        {"a 204 carrying a reply", stray(Then::StrayIn204), false, L"refused", plain},
+        {"another object on the second poll",
          [&](ServiceScript& s) {
-             s.On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(1, "Completed", "created"))
-                 .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(1, "Completed", "created"));
-         }},
+             s.On("GET", "/hgx/rest/v1/object/1/ddl/DROP", 200, "OK", "application/json", R"(["DROP TABLE one"])")
+                 .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(1, 1, "Completed", "created"))
+                 .On("POST", "/hgx/rest/v1/task", 200, "OK", "application/json", task(2, 5, "Running", "begun"))
+                 .On("GET", "/hgx/rest/v1/task/5", 200, "OK", "application/json", task(2, 5, "Running", "going"))
+                 .On("GET", "/hgx/rest/v1/task/5", 200, "OK", "application/json", task(999, 5, "Completed", "other"));
+         },
+         false,
+         L"get job status: The adapter's reply names object 999 and action 2, not the job's object 2 and action 2",
+         {"GET /hgx/rest/v1/object/1/ddl/DROP", "GET /hgx/rest/v1/object/2/ddl/DROP", "POST /hgx/rest/v1/task 1",
+          "POST /hgx/rest/v1/task 2", "GET /hgx/rest/v1/task/5", "GET /hgx/rest/v1/task/5",
+          "GET /hgx/rest/v1/object/3/ddl/DROP"}},
     };
     SetSharedSecret();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ServiceScript script;
         c.script(script);
+        script.On("GET", "/hgx/rest/v1/object/2/ddl/DROP", 200, "OK", "application/json", R"(["DROP TABLE two"])")
+            .On("GET", "/hgx/rest/v1/object/3/ddl/DROP", 200, "OK", "application/json", R"(["DROP TABLE three"])");
         StandInAdapter adapter(script, Secret());
         SetAttributes(403, AdapterAttributes(adapter));
+        // One object for every call, as a deployment has: its calls share
+        // one client of the library.
         meta = std::make_unique<CVqlMetaCom>();
         CString error;
         Lines lines;
+        EXPECT_TRUE(meta->GetAdapterDropDdl(403, 1, error, lines)) << Utf16ToUtf8(error);
+        EXPECT_EQ(lines, Lines{L"DROP TABLE one"});
+        EXPECT_TRUE(meta->GetAdapterDropDdl(403, 2, error, lines)) << Utf16ToUtf8(error);
+        EXPECT_EQ(lines, Lines{L"DROP TABLE two"});
+        lines.clear();
         EXPECT_TRUE(meta->RunAdapterJob(403, 1, error, lines, 2)) << Utf16ToUtf8(error);
         EXPECT_EQ(lines, Lines{L"t: [I] created"});
         lines.clear();
-        // Refused, or failed for a reply that is not its own.
-        EXPECT_FALSE(meta->RunAdapterJob(403, 2, error, lines, 2));
-        if (error != L"refused")
-            EXPECT_TRUE(lines.empty()) << Utf16ToUtf8(error);
-        if (c.name == std::string("another object's reply"))
-            EXPECT_EQ(error, Utf8ToUtf16(anotherObject));
+        error.clear();
+        EXPECT_EQ(meta->RunAdapterJob(403, 2, error, lines, 2), c.secondJobCompletes);
+        EXPECT_EQ(error, c.secondJobError);
+        EXPECT_TRUE(meta->GetAdapterDropDdl(403, 3, error, lines)) << Utf16ToUtf8(error);
+        EXPECT_EQ(lines, Lines{L"DROP TABLE three"});
+
+        std::vector<std::string> received;
+        std::set<int> connections;
+        for (const auto& request : adapter.Requests()) {
+            std::string text = request.method + " " + request.target;
+            if (request.method == "POST")
+                text += request.body.find(R"("objectId":1,)") != std::string::npos ? " 1" : " 2";
+            received.push_back(text);
+            EXPECT_TRUE(connections.insert(request.connection).second) << text << " on a connection again";
+        }
+        EXPECT_EQ(received, c.requests) << "each call sent once";
         Execute(L"DELETE FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key = 403");
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -580,6 +581,79 @@ TEST_F(CreateTable, PartitionsAndTheRetryOfAnExistingFunction)
 
 // Hive tables are made by the adapter (its job when executing, its DDL when
 // generating); tabular-model tables by the tabular program.
+// Two tables, each made from a DDL template the template engine renders,
+// while the engine sends one reply more than asked for after the first (in
+// the same write, 1, 20 or 100 ms later, or as the body of a 204): each
+// table's evaluate is sent once, over a connection of its own, and its own
+// reply is what the target runs; nothing the second table did not ask for
+// reaches the target.
+TEST_F(CreateTable, EachTemplatesDdlIsItsOwnReplyWhateverElseTheEngineSends)
+{
+    using Orvalin::Testing::Then;
+    const struct {
+        const char* name;
+        Then then;
+    } cases[] = {
+        {"a stray in the same write", Then::StrayInTheSameWrite},
+        {"a stray 1 ms later", Then::StrayAfter1ms},
+        {"a stray 20 ms later", Then::StrayAfter20ms},
+        {"a stray 100 ms later", Then::StrayAfter100ms},
+        {"a 204 carrying a reply", Then::StrayIn204},
+    };
+    AddColumns();
+    Put(L"INSERT INTO $vq_fact_col (fc_obj_key, fc_col_key, fc_col_name, fc_data_type, fc_nulls_flag, fc_order) "
+        L"VALUES (501, 4, 'id', 'integer', 'N', 1)");
+    Put(L"INSERT INTO $vq_tem_header (th_obj_key, th_name, th_type) VALUES (9001, 'first ddl', '6'), "
+        L"(9002, 'second ddl', '6')");
+    Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (500, 'L', '3', 9001), "
+        L"(501, 'L', '3', 9002)");
+    RecordedSql sql;
+    sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
+    AddConnections({Connection(200, 2, sql.Dsn())});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceScript script;
+        script
+            .OnThen(c.then, ServiceScript::EvaluateKey("first ddl"), 200, "OK", "text/plain",
+                    "CREATE TABLE sales.from_request_1 (a int)")
+            .OnEvaluate("second ddl", 200, "OK", "text/plain", "CREATE TABLE sales.from_request_2 (a int)");
+        StandInOperatorSettings engine(script);
+        // One operations object for both tables, as a deployment has: its
+        // templates share one engine and one client of the library.
+        operations.reset();
+        meta = std::make_unique<CVqlMetaCom>();
+        view = std::make_unique<Testing::RecordingView>(meta.get());
+        operations = std::make_unique<TargetOperations>(view.get());
+        operations->metaCom = meta.get();
+        meta->targetOperations = operations.get();
+        sql.ClearLog();
+        structVqlObject first = Table(200, 2);
+        structVqlObject second = Table(200, 2);
+        second.objKey = 501;
+        second.name = L"orders2";
+        second.qualifiedName = L"dw.sales.orders2";
+        second.secondQualifiedName = L"sales.orders2";
+        ASSERT_TRUE(operations->CreateOrRecreateTable(first, true, false, false, true))
+            << Utf16ToUtf8(operations->GetLastError());
+        ASSERT_TRUE(operations->CreateOrRecreateTable(second, true, false, false, true))
+            << Utf16ToUtf8(operations->GetLastError());
+        EXPECT_EQ(TargetStatements(sql),
+                  (Statements{L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'sales.orders') ;",
+                              L"CREATE TABLE sales.from_request_1 (a int)",
+                              L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'sales.orders2') ;",
+                              L"CREATE TABLE sales.from_request_2 (a int)"}));
+        std::vector<std::string> evaluated;
+        std::set<int> connections;
+        for (const auto& request : engine.Requests()) {
+            evaluated.push_back(request.method + " " + request.target + " " +
+                                request.body.substr(request.body.find("\"template_name\"")));
+            EXPECT_TRUE(connections.insert(request.connection).second) << "an evaluate on a connection again";
+        }
+        EXPECT_EQ(evaluated, (std::vector<std::string>{R"(POST /evaluate "template_name":"first ddl"})",
+                                                       R"(POST /evaluate "template_name":"second ddl"})"}));
+    }
+}
+
 TEST_F(CreateTable, HiveThroughTheAdapterAndTabularThroughItsProgram)
 {
     using Orvalin::Testing::StandInAdapter;

@@ -286,8 +286,8 @@ TEST_F(TargetIndex, HiveIndexesAreTheAdaptersWork)
 }
 
 // An adapter that says "100 Continue" (and "102 Processing") before each
-// real reply, on the connection the requests share: each index is judged by
-// its own reply, never by the one before it.
+// real reply: each index is judged by its own reply, never by the one
+// before it, each over a connection of its own.
 TEST_F(TargetIndex, HiveIndexesAreEachJudgedByTheirOwnReplyAfterInterimReplies)
 {
     const auto task = [](int objectId, const std::string& status, const std::string& text) {
@@ -316,7 +316,7 @@ TEST_F(TargetIndex, HiveIndexesAreEachJudgedByTheirOwnReplyAfterInterimReplies)
 
     const auto requests = adapter.Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[1].connection, requests[0].connection);
+    EXPECT_NE(requests[1].connection, requests[0].connection);
     EXPECT_THAT(requests[0].body, ::testing::HasSubstr(R"("objectId":7)"));
     EXPECT_THAT(requests[1].body, ::testing::HasSubstr(R"("objectId":8)"));
 }
