@@ -23,7 +23,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -207,16 +207,16 @@ bool AddMemberTexts(KelOptions::IOption& option, std::vector<std::wstring>& text
 std::vector<std::wstring> MemberTexts(KelOptions::IOption& option)
 {
     std::vector<std::wstring> texts;
-    const bool known =
-        AddMemberTexts<KelOptions::RepositoryType>(option, texts) ||
-        AddMemberTexts<KelOptions::CaseConversion>(option, texts) ||
-        AddMemberTexts<KelOptions::UnsupportedCharacters>(option, texts) ||
-        AddMemberTexts<KelOptions::TeradataFileLoader>(option, texts) ||
-        AddMemberTexts<KelOptions::SsisVersion>(option, texts) ||
-        AddMemberTexts<KelOptions::TeradataPiType>(option, texts) ||
-        AddMemberTexts<Architecture>(option, texts) || AddMemberTexts<KelObjectType::NameType>(option, texts) ||
-        AddMemberTexts<KelObjectType::TargetAction>(option, texts) ||
-        AddMemberTexts<KelAdminSecurity::LoginMode>(option, texts);
+    const bool known = AddMemberTexts<KelOptions::RepositoryType>(option, texts) ||
+                       AddMemberTexts<KelOptions::CaseConversion>(option, texts) ||
+                       AddMemberTexts<KelOptions::UnsupportedCharacters>(option, texts) ||
+                       AddMemberTexts<KelOptions::TeradataFileLoader>(option, texts) ||
+                       AddMemberTexts<KelOptions::SsisVersion>(option, texts) ||
+                       AddMemberTexts<KelOptions::TeradataPiType>(option, texts) ||
+                       AddMemberTexts<Architecture>(option, texts) ||
+                       AddMemberTexts<KelObjectType::NameType>(option, texts) ||
+                       AddMemberTexts<KelObjectType::TargetAction>(option, texts) ||
+                       AddMemberTexts<KelAdminSecurity::LoginMode>(option, texts);
     if (!known)
         ADD_FAILURE() << "the walk knows no enumeration of the option " << Utf16ToUtf8(option.GetName());
     return texts;
@@ -488,7 +488,7 @@ std::string Mismatches(const std::map<std::string, std::optional<std::string>>& 
     std::string shown;
     std::size_t count = 0;
     const auto show = [&](const std::string& path, const std::string& text) {
-        if (++count <= 2500)
+        if (++count <= 40)
             shown += path + (edited.contains(path) ? " (edited now)" : "") + ": " + text + "\n";
     };
     for (const auto& [path, value] : expected) {
@@ -538,6 +538,13 @@ void WalkEveryOption(const StandForm& form)
 
     std::size_t bits = 0;
     const std::vector<std::vector<bool>> codes = Codes(walked.size(), bits);
+    std::size_t options = 0;
+    for (const Walked& setting : walked)
+        options += setting.paths.size();
+    testing::Test::RecordProperty("WalkedOptions", std::to_string(options));
+    testing::Test::RecordProperty("Imports", std::to_string(bits));
+    std::cout << "[ walk     ] " << form.name << ": " << options << " of the file's options in " << walked.size()
+              << " settings, " << bits << " imports\n";
     // Every import starts from the created repository: an edit that is lost,
     // or changes another option, only while a row still holds what the
     // repository was created with is seen so too.
