@@ -101,6 +101,10 @@ void ObjectTypeConfig::ParseIndexOptions(std::wstring_view text)
     if (auto piType = IntegerItem(text, L"TDATAPITYPE="))
         TeradataPiType = piType;
     ForeignKeyIndex = true;
+    // A type of the repository's own database (the option takes any text)
+    // reads as it was written; the spellings below are read as before.
+    if (auto type = ItemValue(text, L"FOREIGNKEYINDEXTYPE="))
+        ForeignKeyIndexType = std::wstring(*type);
     if (Contains(text, L"FOREIGNKEYINDEXTYPE=(None);")) {
         ForeignKeyIndex = false;
         ForeignKeyIndexType = std::wstring(kNoForeignKeyIndex);
@@ -132,10 +136,11 @@ void ObjectTypeConfig::ParseOptions(std::wstring_view text)
             ObjTgtSet.reset();
     }
 
-    if (Contains(text, L"AUTOADDKEY=N;")) {
-        AutoAddKey = false;
-    } else if (Contains(text, L"AUTOADDKEY=Y;")) {
-        AutoAddKey = true;
+    const bool keyOff = Contains(text, L"AUTOADDKEY=N;");
+    if (keyOff || Contains(text, L"AUTOADDKEY=Y;")) {
+        AutoAddKey = !keyOff;
+        // The key column's data type and transformation are kept while no
+        // key is added too (the options still offer them then).
         constexpr std::wstring_view typeKey = L"AUTOADDTYPE=";
         if (const auto at = text.find(typeKey); at != std::wstring_view::npos) {
             const auto keyEnd = at + typeKey.size();
@@ -187,15 +192,11 @@ std::wstring ObjectTypeConfig::FormatOptions() const
     AppendInteger(out, L"OBJTGTSET=", ObjTgtSet);
     if (ObjSubType)
         out += L"OBJSUBTYPE=" + *ObjSubType + L";";
-    if (AutoAddKey.value_or(false)) {
-        out += L"AUTOADDKEY=Y;";
-        if (AutoAddType && !AutoAddType->empty())
-            out += L"AUTOADDTYPE=" + ZeroPadded(AutoAddType->size(), 2) + L";" + *AutoAddType + L";";
-        if (AutoAddTransform && !AutoAddTransform->empty())
-            out += L"AUTOADDTRANSFORM=" + ZeroPadded(AutoAddTransform->size(), 3) + L";" + *AutoAddTransform + L";";
-    } else {
-        out += L"AUTOADDKEY=N;";
-    }
+    out += AutoAddKey.value_or(false) ? L"AUTOADDKEY=Y;" : L"AUTOADDKEY=N;";
+    if (AutoAddType && !AutoAddType->empty())
+        out += L"AUTOADDTYPE=" + ZeroPadded(AutoAddType->size(), 2) + L";" + *AutoAddType + L";";
+    if (AutoAddTransform && !AutoAddTransform->empty())
+        out += L"AUTOADDTRANSFORM=" + ZeroPadded(AutoAddTransform->size(), 3) + L";" + *AutoAddTransform + L";";
     if (IconFileName && !IconFileName->empty())
         out += L"IconFileName~=" + std::to_wstring(IconFileName->size()) + L";" + *IconFileName + L";";
     return out;

@@ -71,7 +71,9 @@ struct ObjectTypeConfig {
     // type to "(None)" (and the flag false); with one, the flag becomes
     // whether the type is other than "(None)".
     std::wstring FormatIndexOptions();
-    // Always holds one AUTOADDKEY item ("N" unless AutoAddKey is true).
+    // Always holds one AUTOADDKEY item ("N" unless AutoAddKey is true), and
+    // the key column's data type and transformation whenever they are not
+    // empty, which parsing reads after either AUTOADDKEY item.
     std::wstring FormatOptions() const;
 
     // Inserts the row of TypeKey (class "U", sub type 0) or, when it exists,

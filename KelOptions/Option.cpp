@@ -54,6 +54,11 @@ OptionValueException::OptionValueException(OptionType type, std::wstring name, s
       m_fault(std::move(fault))
 {}
 
+UnsavedValueException::UnsavedValueException(const IOption& option, const std::wstring& reason)
+    : OptionException(option.GetType(), option.GetName(), reason),
+      m_value(option.GetCurrentValueTextUnchecked().value_or(L""))
+{}
+
 namespace Detail {
 
 void ThrowForbidden(OptionType type, const std::wstring& name, ForbiddenBy reason)

@@ -72,6 +72,24 @@ private:
     std::wstring m_fault;
 };
 
+class IOption;
+
+// A value an options file gives that the repository cannot keep: the row it
+// belongs in is missing and is not one the save may make, or the row cannot
+// hold it beside the values saved with it. The save stops there rather than
+// report as saved a value the next load would not show; what() is the
+// reason, in the middle of a sentence ("the repository has no ...").
+class UnsavedValueException : public OptionException {
+public:
+    UnsavedValueException(const IOption& option, const std::wstring& reason);
+
+    // The option's value text ("" when it has none).
+    const std::wstring& Value() const { return m_value; }
+
+private:
+    std::wstring m_value;
+};
+
 // An option whatever its value type.
 class IOption {
 public:

@@ -7,6 +7,7 @@
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Connections/GetExternalTargetsJoin.h"
 #include "DaoLib/Objects/FindDeprecatedObjectUsageJoin.h"
+#include "DaoLib/Objects/ObjTypeTable.h"
 #include "KelObjectType/ObjectTypeCatalogue.h"
 #include "KelOptions/IDataAccessLayer.h"
 #include "KelOptions/OptionKinds.h"
@@ -105,6 +106,28 @@ std::optional<std::wstring> BooleanToYesNo(const BooleanOption& option)
     if (!option.IsAccessible())
         return std::nullopt;
     return BooleanToYesNo(*option.GetCurrentValue());
+}
+
+bool AutomaticKeyDefault(ObjectType key, bool teradata, const Dao::TableAttributesTableRow& generalAttributes)
+{
+    if (key != ObjectType::Dim)
+        return false;
+    return !teradata || IsYesFlag(generalAttributes.ta_ind_3);
+}
+
+void SaveObjectTypeConfig(IDataAccessLayer& dataAccess, std::int32_t rdbmsType, KelObjectType::ObjectTypeConfig config)
+{
+    constexpr std::int32_t Teradata = 4;
+    if (!config.AutoAddKey) {
+        bool byDefault = false;
+        if (config.TypeKey == static_cast<std::int32_t>(ObjectType::Dim)) {
+            const auto general = Dao::ZeroOrOneRow(dataAccess.GetTableAttributesTable()->GetByObjKeyAndType(0, L"M"));
+            byDefault = AutomaticKeyDefault(ObjectType::Dim, rdbmsType == Teradata,
+                                            general.value_or(Dao::TableAttributesTableRow()));
+        }
+        config.AutoAddKey = byDefault;
+    }
+    config.Save(dataAccess.GetObjTypeTable());
 }
 
 }  // namespace Orvalin::KelOptions

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "CommonLib/ObjectTypes.h"
 #include "DaoLib/Common/RepositoryColumnLists.h"
 #include "DaoLib/Rows/ObjectRows.h"
+#include "KelObjectType/ObjectTypeConfig.h"
 #include "KelOptions/Option.h"
 #include "KelOptions/OptionsContext.h"
 
@@ -98,5 +100,17 @@ bool IsYesFlag(const Dao::TextColumn& column, bool ifNull);
 // The flag text a boolean option is stored as, "Y" or "N"; none when the
 // option is not accessible, so that its column is left out of an update.
 std::optional<std::wstring> BooleanToYesNo(const BooleanOption& option);
+
+// Whether an object type's key column is added automatically when its row
+// holds no AUTOADDKEY item: only the Dimension's, and on a Teradata
+// repository only when the general row's ta_ind_3 is "Y".
+bool AutomaticKeyDefault(ObjectType key, bool teradata, const Dao::TableAttributesTableRow& generalAttributes);
+
+// Writes an object type's configuration as the options read it: the row's
+// options always hold one AUTOADDKEY item ("N" for a configuration without
+// the setting), while the type's option reads as its default without one, so
+// a configuration read from a row without the item is written with that
+// default. Every option group writes the object types through this.
+void SaveObjectTypeConfig(IDataAccessLayer& dataAccess, std::int32_t rdbmsType, KelObjectType::ObjectTypeConfig config);
 
 }  // namespace Orvalin::KelOptions

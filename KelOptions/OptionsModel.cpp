@@ -42,6 +42,8 @@ const TopLevelGroupRegistration* RegistrationAt(std::span<const TopLevelGroupReg
 
 }  // namespace
 
+void TopLevelGroup::AddSharedSettings(std::vector<std::vector<const IOption*>>&) const {}
+
 ProgressSteps::ProgressSteps(const InternalOptionsContext& context)
     : m_context(context), m_check(context.CancelFlag() ? *context.CancelFlag() : NeverCancelled())
 {}
@@ -148,6 +150,16 @@ std::shared_ptr<OptionsXmlDocument> ToolsOptionsModelImpl::BuildXmlDocument() co
             progress.Report(L"Building XML DOM document");
     }
     return document;
+}
+
+std::vector<std::vector<const IOption*>> ToolsOptionsModelImpl::SharedSettings() const
+{
+    std::vector<std::vector<const IOption*>> settings;
+    for (const auto& group : m_groups) {
+        if (group)
+            group->AddSharedSettings(settings);
+    }
+    return settings;
 }
 
 void ToolsOptionsModelImpl::BuildIterateAndSearchContainer()

@@ -72,6 +72,11 @@ public:
     // Appends the group's options with their paths, in the group's listing
     // order, whatever their forbidden-by reasons.
     virtual void AddIterateAndSearchEntries(std::vector<IterateAndSearchEntry>& entries) = 0;
+    // Appends each set of the group's options that show one setting of the
+    // repository (so that an options file holds it more than once, and a
+    // save takes it only with one value). A group without such sets adds
+    // none.
+    virtual void AddSharedSettings(std::vector<std::vector<const IOption*>>& settings) const;
 
 protected:
     using OptionGroup::OptionGroup;
@@ -148,6 +153,8 @@ public:
     // Refills the container.
     void BuildIterateAndSearchContainer();
     const std::vector<IterateAndSearchEntry>& IterateAndSearchContainer() const { return m_container; }
+    // The sets of options that show one setting, of every group.
+    std::vector<std::vector<const IOption*>> SharedSettings() const;
 
     // The database type of each object type's default target, by object
     // type key; the configurations are read when none are given.

@@ -207,7 +207,9 @@ awk '
   {
     name = $2; file = substr($0, length($1 " " $2 " ") + 1)
     if (!(name in referrers)) order[++count] = name
-    if (index(referrers[name] "\n", "\n" file "\n") == 0) referrers[name] = referrers[name] "\n" file
+    # A set of the pairs seen, not a search of the growing list: mawk 1.3.4
+    # can crash searching a long string it has just built.
+    if (!((name, file) in refers)) { refers[name, file] = 1; referrers[name] = referrers[name] "\n" file }
   }
   END {
     for (i = 1; i <= count; ++i) {

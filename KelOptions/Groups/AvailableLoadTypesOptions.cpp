@@ -113,11 +113,48 @@ std::vector<Dao::DisabledLoadTypeMappingsTableRow> ReadDisabled(IDataAccessLayer
 
 }  // namespace
 
+LoadTypeOption::LoadTypeOption(LoadType loadType, bool alwaysAvailable, std::optional<bool> currentValue,
+                               std::wstring whereAvailable)
+    : BooleanOption(LoadTypeName(loadType),
+                    L"If enabled, the load type of " + LoadTypeName(loadType) + L" will be available", true,
+                    // Available whatever a row says of it.
+                    alwaysAvailable ? std::optional<bool>(true) : currentValue),
+      m_alwaysAvailable(alwaysAvailable),
+      m_whereAvailable(std::move(whereAvailable))
+{}
+
+LoadTypeOption::LoadTypeOption(LoadType loadType, bool alwaysAvailable, FromElement element,
+                               std::wstring whereAvailable)
+    : BooleanOption(LoadTypeName(loadType),
+                    L"If enabled, the load type of " + LoadTypeName(loadType) + L" will be available", true, element),
+      m_alwaysAvailable(alwaysAvailable),
+      m_whereAvailable(std::move(whereAvailable))
+{
+    Validate(*CurrentValueUnchecked());
+}
+
+void LoadTypeOption::Validate(const bool& value) const
+{
+    BooleanOption::Validate(value);
+    if (m_alwaysAvailable && !value)
+        throw OptionException(
+            GetType(), GetName(),
+            GetName() + L" is always available " + m_whereAvailable + L", and is not made unavailable");
+}
+
+namespace {
+
+std::wstring WhereAvailable(RdbmsType targetType, ConnectionType connectionType)
+{
+    return L"to " + ConnectionName(connectionType) + L" connections of " + TargetName(targetType) + L" targets";
+}
+
+}  // namespace
+
 LoadTypeState::LoadTypeState(RdbmsType targetType, ConnectionType connectionType, LoadType loadType,
                              std::optional<bool> currentValue)
     : m_alwaysAvailable(IsLoadTypeAlwaysAvailable(targetType, connectionType, loadType).value_or(false)),
-      m_option(LoadTypeName(loadType),
-               L"If enabled, the load type of " + LoadTypeName(loadType) + L" will be available", true, currentValue),
+      m_option(loadType, m_alwaysAvailable, currentValue, WhereAvailable(targetType, connectionType)),
       m_targetType(targetType),
       m_connectionType(connectionType),
       m_loadType(loadType)
@@ -126,8 +163,7 @@ LoadTypeState::LoadTypeState(RdbmsType targetType, ConnectionType connectionType
 LoadTypeState::LoadTypeState(RdbmsType targetType, ConnectionType connectionType, LoadType loadType,
                              FromElement element)
     : m_alwaysAvailable(IsLoadTypeAlwaysAvailable(targetType, connectionType, loadType).value_or(false)),
-      m_option(LoadTypeName(loadType),
-               L"If enabled, the load type of " + LoadTypeName(loadType) + L" will be available", true, element),
+      m_option(loadType, m_alwaysAvailable, element, WhereAvailable(targetType, connectionType)),
       m_targetType(targetType),
       m_connectionType(connectionType),
       m_loadType(loadType)

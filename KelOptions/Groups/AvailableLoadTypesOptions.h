@@ -18,6 +18,23 @@ struct DisabledLoadTypeMappingsTableRow;
 namespace Orvalin::KelOptions {
 
 // The switch of one combination.
+// A load type's option; one whose combination is always available takes
+// only true, so that a file turning it off is refused by name rather than
+// imported as though it were stored.
+class LoadTypeOption : public BooleanOption {
+public:
+    LoadTypeOption(LoadType loadType, bool alwaysAvailable, std::optional<bool> currentValue,
+                   std::wstring whereAvailable);
+    LoadTypeOption(LoadType loadType, bool alwaysAvailable, FromElement element, std::wstring whereAvailable);
+
+    void Validate(const bool& value) const override;
+
+private:
+    bool m_alwaysAvailable;
+    // "to <connection> connections of <target> targets", for the refusal.
+    std::wstring m_whereAvailable;
+};
+
 class LoadTypeState {
 public:
     LoadTypeState(RdbmsType targetType, ConnectionType connectionType, LoadType loadType,
@@ -37,7 +54,7 @@ public:
 
 private:
     bool m_alwaysAvailable;
-    BooleanOption m_option;
+    LoadTypeOption m_option;
     RdbmsType m_targetType;
     ConnectionType m_connectionType;
     LoadType m_loadType;

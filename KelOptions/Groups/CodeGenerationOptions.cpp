@@ -225,9 +225,10 @@ CodeGenerationGeneralSection::CodeGenerationGeneralSection(const InternalOptions
     : OptionSection(GeneralName, L"Code generation options"),
       m_includeWorkTaskCall(WorkTaskTitle, WorkTaskDescription, true,
                             FromElement{SelectChildElement(element, WorkTaskTitle)}),
+      // Offered on every repository, as a load from the repository offers
+      // it: an exported value is imported too.
       m_generateProceduresByDefault(ByDefaultTitle, ByDefaultTitle, false,
-                                    FromElement{SelectChildElement(element, ByDefaultTitle)},
-                                    ForbiddenUnlessTeradata(context)),
+                                    FromElement{SelectChildElement(element, ByDefaultTitle)}),
       m_legacyFileLoadRoutine(LegacyTitle, LegacyDescription, false,
                               FromElement{SelectChildElement(element, LegacyTitle)}, ForbiddenUnlessTeradata(context)),
       m_defaultFileLoader(FileLoaderTitle, FileLoaderTitle, TeradataFileLoader::FastLoad,

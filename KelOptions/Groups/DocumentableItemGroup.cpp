@@ -1,7 +1,10 @@
 #include "KelOptions/Groups/DocumentableItemGroup.h"
 
+#include <array>
 #include <stdexcept>
+#include <vector>
 
+#include "CommonLib/ObjectTypes.h"
 #include "DaoLib/Admin/MetaDocTable.h"
 #include "DaoLib/Common/RowSet.h"
 #include "KelOptions/CatalogueTexts.h"
@@ -183,6 +186,11 @@ std::vector<IOption*> DocumentableItemSection::Options()
     return {&m_name, &m_label, &m_user, &m_beforeColumns, &m_order, &m_cascade};
 }
 
+std::vector<const IOption*> DocumentableItemSection::Options() const
+{
+    return {&m_name, &m_label, &m_user, &m_beforeColumns, &m_order, &m_cascade};
+}
+
 DocumentableItemGroup::DocumentableItemGroup(const DocumentableItem& item, const std::wstring& displayName,
                                              const InternalOptionsContext& context, IDataAccessLayer& dataAccess)
     : OptionGroup(displayName + DocItemTypeSuffix(item.itemType)), m_item(item)
@@ -227,35 +235,83 @@ void SaveDocumentableItemGroups(IDataAccessLayer& dataAccess, const std::vector<
     const std::int32_t key = groups.front()->Item().objectTypeKey;
     const std::shared_ptr<Dao::IMetaDocTable> table = dataAccess.GetMetaDocTable();
     const std::optional<Dao::MetaDocTableRow> row = Dao::ZeroOrOneRow(table->GetByObjectTypeKey(key));
-    if (!row)
-        return;
     // What is stored is what the row reads as to each group: a NULL column
-    // reads as the field's default for that item.
-    Dao::IMetaDocTable::ItemChanges changes;
-    const auto text = [](std::optional<std::wstring>& change, const WideStringOption& option,
-                         const WideStringOption& stored) {
-        if (!change && option.IsAccessible() && option.GetCurrentValue() != stored.GetCurrentValue())
-            change = *option.GetCurrentValue();
+    // reads as the field's default for that item, and so does every column
+    // of a missing row.
+    struct Field {
+        const DocumentableItemSection* section;
+        DocumentableItemSection stored;
     };
-    const auto flag = [](std::optional<std::wstring>& change, const BooleanOption& option,
-                         const BooleanOption& stored) {
-        if (!change && option.IsAccessible() && option.GetCurrentValue() != stored.GetCurrentValue())
-            change = BooleanToYesNo(*option.GetCurrentValue());
-    };
+    std::vector<Field> fields;
     for (const DocumentableItemGroup* group : groups) {
-        for (const auto& section : group->Sections()) {
-            const std::int32_t number = section->FieldNumber();
-            const DocumentableItemSection stored(group->Item(), std::wstring(), number, row);
-            Dao::IMetaDocTable::ItemChange& change = changes[static_cast<std::size_t>(number - 1)];
-            text(change.label, section->Label(), stored.Label());
-            text(change.shortLabel, section->Name(), stored.Name());
-            flag(change.beforeCode, section->BeforeColumns(), stored.BeforeColumns());
-            flag(change.userCode, section->User(), stored.User());
-            flag(change.cascadeCode, section->Cascade(), stored.Cascade());
-            if (!change.order && section->Order().IsAccessible() &&
-                section->Order().GetCurrentValue() != stored.Order().GetCurrentValue())
-                change.order = static_cast<std::int32_t>(*section->Order().GetCurrentValue());
-        }
+        for (const auto& section : group->Sections())
+            fields.push_back(
+                {section.get(), DocumentableItemSection(group->Item(), std::wstring(), section->FieldNumber(), row)});
+    }
+    // One column per kind and field number; the option that gave it its
+    // value, when one did.
+    Dao::IMetaDocTable::ItemChanges changes;
+    std::array<std::array<const IOption*, 6>, Dao::IMetaDocTable::ItemCount> writers{};
+    const IOption* firstChanged = nullptr;
+    for (const Field& field : fields) {
+        const std::size_t at = static_cast<std::size_t>(field.section->FieldNumber() - 1);
+        Dao::IMetaDocTable::ItemChange& change = changes[at];
+        std::size_t kind = 0;
+        const auto take = [&](auto& column, const auto& option, const auto& stored, auto stores) {
+            const std::size_t index = kind++;
+            if (column || !option.IsAccessible() || option.GetCurrentValue() == stored.GetCurrentValue())
+                return;
+            column = stores(*option.GetCurrentValue());
+            writers[at][index] = &option;
+            if (firstChanged == nullptr)
+                firstChanged = &option;
+        };
+        const auto asText = [](const std::wstring& value) { return value; };
+        const auto asFlag = [](bool value) { return std::wstring(BooleanToYesNo(value)); };
+        take(change.label, field.section->Label(), field.stored.Label(), asText);
+        take(change.shortLabel, field.section->Name(), field.stored.Name(), asText);
+        take(change.beforeCode, field.section->BeforeColumns(), field.stored.BeforeColumns(), asFlag);
+        take(change.userCode, field.section->User(), field.stored.User(), asFlag);
+        take(change.cascadeCode, field.section->Cascade(), field.stored.Cascade(), asFlag);
+        take(change.order, field.section->Order(), field.stored.Order(),
+             [](std::uint32_t value) { return static_cast<std::int32_t>(value); });
+    }
+    // No documentation row is made here: an edit it would have held is lost
+    // without it.
+    if (!row) {
+        if (firstChanged != nullptr)
+            throw UnsavedValueException(*firstChanged,
+                                        L"the repository has no documentation row of " + ObjectTypeDisplayName(key) +
+                                            L" (vq_meta_doc, object type key " + std::to_wstring(key) + L")");
+        return;
+    }
+    // The items of one object type show one field the same: a file giving
+    // two of them different values for it is refused, as either would undo
+    // the other at the next import of the same file.
+    for (const Field& field : fields) {
+        const std::size_t at = static_cast<std::size_t>(field.section->FieldNumber() - 1);
+        const Dao::IMetaDocTable::ItemChange& change = changes[at];
+        std::size_t kind = 0;
+        const auto check = [&](const auto& column, const auto& option, auto reads) {
+            const IOption* writer = writers[at][kind++];
+            if (!column || writer == &option || !option.IsAccessible())
+                return;
+            if (*option.GetCurrentValue() != reads(*column))
+                throw UnsavedValueException(option, L"it is one setting with \"" + writer->GetName() + L"\", field " +
+                                                        std::to_wstring(at + 1) + L" of the documentation row of " +
+                                                        ObjectTypeDisplayName(key) +
+                                                        L", which the file gives the value \"" +
+                                                        writer->GetCurrentValueTextUnchecked().value_or(L"") + L"\"");
+        };
+        const auto asText = [](const std::wstring& text) { return text; };
+        const auto asFlag = [](const std::wstring& code) { return code == L"Y"; };
+        check(change.label, field.section->Label(), asText);
+        check(change.shortLabel, field.section->Name(), asText);
+        check(change.beforeCode, field.section->BeforeColumns(), asFlag);
+        check(change.userCode, field.section->User(), asFlag);
+        check(change.cascadeCode, field.section->Cascade(), asFlag);
+        check(change.order, field.section->Order(),
+              [](std::int32_t order) { return static_cast<std::uint32_t>(order); });
     }
     table->UpdateItems(key, L"Y", changes);
 }

@@ -69,6 +69,7 @@ public:
 
     // The six options in their order.
     std::vector<IOption*> Options();
+    std::vector<const IOption*> Options() const;
 
 private:
     std::int32_t m_fieldNumber;
@@ -112,8 +113,9 @@ private:
 // first (in item order) that differs from what is stored is written, so an
 // edit of one item's field is not undone by another item's unedited copy of
 // it; a column no group changes is not written, and an unchanged set of
-// groups sends nothing. Without a row nothing is written (no row is
-// inserted).
+// groups sends nothing. No row is inserted: without one a group's value
+// other than the field default fails with an UnsavedValueException naming
+// the row.
 void SaveDocumentableItemGroups(IDataAccessLayer& dataAccess, const std::vector<const DocumentableItemGroup*>& groups);
 
 }  // namespace Orvalin::KelOptions

@@ -1,5 +1,9 @@
 #include "KelOptions/Groups/DocumentationOptions.h"
 
+#include <map>
+#include <tuple>
+#include <utility>
+
 #include "CommonLib/ObjectTypes.h"
 
 namespace Orvalin::KelOptions {
@@ -109,6 +113,23 @@ void DocumentationOptions::AddIterateAndSearchEntries(std::vector<IterateAndSear
                 entries.push_back(
                     {JoinOptionPath({GetName(), group->GetName(), section->GetName(), option->GetName()}), option});
         }
+    }
+}
+
+void DocumentationOptions::AddSharedSettings(std::vector<std::vector<const IOption*>>& settings) const
+{
+    // By object type key, field number and kind: the options of the items.
+    std::map<std::tuple<std::int32_t, std::int32_t, std::size_t>, std::vector<const IOption*>> fields;
+    for (const auto& [item, group] : m_groups) {
+        for (const auto& section : group->Sections()) {
+            const std::vector<const IOption*> options = std::as_const(*section).Options();
+            for (std::size_t kind = 0; kind < options.size(); ++kind)
+                fields[{item.objectTypeKey, section->FieldNumber(), kind}].push_back(options[kind]);
+        }
+    }
+    for (auto& [field, options] : fields) {
+        if (options.size() > 1)
+            settings.push_back(std::move(options));
     }
 }
 

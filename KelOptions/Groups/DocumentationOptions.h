@@ -25,6 +25,9 @@ public:
     void SaveToRepository(IDataAccessLayer& dataAccess) const override;
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
     void AddIterateAndSearchEntries(std::vector<IterateAndSearchEntry>& entries) override;
+    // The items of one object type share its row: field N of each is one
+    // setting, kind by kind.
+    void AddSharedSettings(std::vector<std::vector<const IOption*>>& settings) const override;
 
     const std::map<DocumentableItem, std::unique_ptr<DocumentableItemGroup>>& Groups() const { return m_groups; }
     std::map<DocumentableItem, std::unique_ptr<DocumentableItemGroup>>& Groups() { return m_groups; }

@@ -99,43 +99,28 @@ std::optional<CaseConversion> StoredCaseConversion(const Dao::IntegerColumn& col
     return static_cast<CaseConversion>(*stored);
 }
 
-// Exactly one character, Y in either case; NULL reads as "N".
-bool IsNamingYes(const Dao::TextColumn& column)
-{
-    const std::optional<std::wstring> text = Rdbms::ToOptionalWString(column);
-    return text && text->size() == 1 && ((*text)[0] == L'Y' || (*text)[0] == L'y');
-}
-
 // The user object type of the key as stored, or a new one of that key with
 // nothing else set; saving it inserts its row.
 // Sets the settings on the key's row of class 'U', and saves it when that
 // changed it; a key without such a row is no object type of the repository,
 // and its row of another class is not the naming options' to change.
 template <typename Set>
-void SaveOwnConfig(IDataAccessLayer& dataAccess, ObjectType key, const Set& set)
+void SaveOwnConfig(IDataAccessLayer& dataAccess, std::int32_t rdbmsType, ObjectType key, const Set& set)
 {
-    const std::shared_ptr<Dao::IObjTypeTable> table = dataAccess.GetObjTypeTable();
-    const std::optional<KelObjectType::ObjectTypeConfig> stored = KelObjectType::LoadObjectTypeConfig(table, key);
+    const std::optional<KelObjectType::ObjectTypeConfig> stored =
+        KelObjectType::LoadObjectTypeConfig(dataAccess.GetObjTypeTable(), key);
     if (!stored)
         return;
     KelObjectType::ObjectTypeConfig config = *stored;
     set(config);
     if (config != *stored)
-        config.Save(table);
+        SaveObjectTypeConfig(dataAccess, rdbmsType, std::move(config));
 }
 
 // The four key column texts: K is "Hash Key" for the data-vault types.
 std::wstring KeyColumnWord(ObjectType key)
 {
     return KelObjectType::IsHashKeyObjectType(NamingKeyOf(key)) ? L"Hash Key" : L"Surrogate Key";
-}
-
-bool AutomaticKeyDefault(ObjectType key, const InternalOptionsContext& context,
-                         const Dao::TableAttributesTableRow& generalAttributes)
-{
-    if (key != ObjectType::Dim)
-        return false;
-    return !context.IsTeradata() || IsNamingYes(generalAttributes.ta_ind_3);
 }
 
 // The routine kind's word in option names, its prefix when objects of the
@@ -493,9 +478,10 @@ KeyColumnNamingSection::KeyColumnNamingSection(ObjectType key, const InternalOpt
                                                const Values& values)
     : OptionSection(NamingDisplayName(key), L"New Key naming standard for " + NamingDisplayName(key)),
       m_key(key),
+      m_rdbmsType(context.Settings().rdbmsType),
       m_automaticKey(AutomaticKeyTitle(key),
                      KeyColumnWord(key) + L" column will be added automatically for a new " + NamingDisplayName(key),
-                     AutomaticKeyDefault(key, context, generalAttributes), values.automaticKey),
+                     AutomaticKeyDefault(key, context.IsTeradata(), generalAttributes), values.automaticKey),
       m_prefix(NamingDisplayName(key) + L" Key Prefix",
                L"Prefix applied to a new Key name for " + NamingDisplayName(key), NamingDefaultsOf(key).keyPrefix,
                values.prefix, 0u, NamingAffixMaximum),
@@ -518,7 +504,7 @@ void KeyColumnNamingSection::BuildXml(OptionsXmlDocument& document, XmlElement p
 
 void KeyColumnNamingSection::SaveRows(IDataAccessLayer& dataAccess, Dao::IMetaNamesTable& names) const
 {
-    SaveOwnConfig(dataAccess, m_key, [this](KelObjectType::ObjectTypeConfig& config) {
+    SaveOwnConfig(dataAccess, m_rdbmsType, m_key, [this](KelObjectType::ObjectTypeConfig& config) {
         ObjectTypeEntries::SetWhenChanged(config.AutoAddKey, m_automaticKey);
         ObjectTypeEntries::SetWhenChanged(config.AutoAddType, m_dataType);
         ObjectTypeEntries::SetWhenChanged(config.AutoAddTransform, m_transformation);
@@ -796,20 +782,22 @@ void CaseConversionGroup::SaveToRepository(IDataAccessLayer& dataAccess) const
     UpdateNamingAttributes(dataAccess, values);
 }
 
-GlobalNamingOfTables::GlobalNamingOfTables(const ObjectTypeConfigs& configs)
-    : NamingSubGroup(TableNamingGroupName, GlobalNamingOfTablesSection(configs))
+GlobalNamingOfTables::GlobalNamingOfTables(const InternalOptionsContext& context, const ObjectTypeConfigs& configs)
+    : NamingSubGroup(TableNamingGroupName, GlobalNamingOfTablesSection(configs)),
+      m_rdbmsType(context.Settings().rdbmsType)
 {}
 
-GlobalNamingOfTables::GlobalNamingOfTables(XmlElement groupElement)
+GlobalNamingOfTables::GlobalNamingOfTables(const InternalOptionsContext& context, XmlElement groupElement)
     : NamingSubGroup(TableNamingGroupName,
-                     GlobalNamingOfTablesSection(NamingMapElementIn(groupElement, TableNamingGroupName)))
+                     GlobalNamingOfTablesSection(NamingMapElementIn(groupElement, TableNamingGroupName))),
+      m_rdbmsType(context.Settings().rdbmsType)
 {}
 
 void GlobalNamingOfTables::SaveToRepository(IDataAccessLayer& dataAccess) const
 {
     for (const auto& [key, section] : Section()) {
         const auto& naming = section;
-        SaveOwnConfig(dataAccess, key, [&naming](KelObjectType::ObjectTypeConfig& config) {
+        SaveOwnConfig(dataAccess, m_rdbmsType, key, [&naming](KelObjectType::ObjectTypeConfig& config) {
             ObjectTypeEntries::SetWhenChanged(config.PreFix, naming.Prefix());
             ObjectTypeEntries::SetWhenChanged(config.PostFix, naming.Suffix());
         });
@@ -915,7 +903,7 @@ GlobalNamingConventionsOptions::GlobalNamingConventionsOptions(const InternalOpt
                                                                const Dao::TableAttributesTableRow& generalAttributes)
     : TopLevelGroup(GlobalNamingGroupName),
       m_caseConversion(generalAttributes),
-      m_tables(configs),
+      m_tables(context, configs),
       m_sourceMappings(context, rows),
       m_indexes(context, rows),
       m_keyColumns(context, configs, rows, generalAttributes),
@@ -928,7 +916,7 @@ GlobalNamingConventionsOptions::GlobalNamingConventionsOptions(const InternalOpt
                                                                const Dao::TableAttributesTableRow& generalAttributes)
     : TopLevelGroup(GlobalNamingGroupName),
       m_caseConversion(SelectChildElement(groupElement, CaseConversionGroupName)),
-      m_tables(groupElement),
+      m_tables(context, groupElement),
       m_sourceMappings(context, groupElement),
       m_indexes(context, groupElement),
       m_keyColumns(context, groupElement, generalAttributes),

@@ -168,6 +168,7 @@ private:
                            const Dao::TableAttributesTableRow& generalAttributes, const Values& values);
 
     ObjectType m_key;
+    std::int32_t m_rdbmsType;
     BooleanOption m_automaticKey;
     WideStringOption m_prefix;
     NameTypeOption m_nameType;
@@ -287,9 +288,12 @@ public:
 
 class GlobalNamingOfTables : public NamingSubGroup<GlobalNamingOfTablesSection> {
 public:
-    explicit GlobalNamingOfTables(const ObjectTypeConfigs& configs);
-    explicit GlobalNamingOfTables(XmlElement groupElement);
+    GlobalNamingOfTables(const InternalOptionsContext& context, const ObjectTypeConfigs& configs);
+    GlobalNamingOfTables(const InternalOptionsContext& context, XmlElement groupElement);
     void SaveToRepository(IDataAccessLayer& dataAccess) const override;
+
+private:
+    std::int32_t m_rdbmsType;
 };
 
 class GlobalNamingOfSourceMappings : public NamingSubGroup<GlobalNamingOfSourceMappingsSection> {

@@ -84,10 +84,11 @@ void NamingConventionHelpers::SaveNamingRow(Dao::IMetaNamesTable& table, std::in
                                             const WideStringOption& prefix, const WideStringOption& suffix)
 {
     const std::wstring object = NamingRowKey(objectTypeKey, group);
+    const auto row = Dao::ZeroOrOneRow(table.GetByObject(object));
     std::wstring name;
     std::wstring prefixText;
     std::wstring postfixText;
-    if (const auto row = Dao::ZeroOrOneRow(table.GetByObject(object))) {
+    if (row) {
         name = Rdbms::ToWString(row->mn_name);
         prefixText = Rdbms::ToWString(row->mn_prefix);
         postfixText = Rdbms::ToWString(row->mn_postfix);
@@ -98,7 +99,18 @@ void NamingConventionHelpers::SaveNamingRow(Dao::IMetaNamesTable& table, std::in
         prefixText = *prefix.GetCurrentValue();
     if (suffix.IsAccessible())
         postfixText = *suffix.GetCurrentValue();
-    table.UpdateByObject(object, name, prefixText, postfixText);
+    if (table.UpdateByObject(object, name, prefixText, postfixText))
+        return;
+    // A naming row is never made here, and without one each option reads as
+    // its default: a value other than that would be lost.
+    const auto refuseEdited = [&](const auto& option) {
+        if (option.IsAccessible() && *option.GetCurrentValue() != option.GetDefaultValue())
+            throw UnsavedValueException(option,
+                                        L"the repository has no naming row \"" + object + L"\" (vq_meta_names)");
+    };
+    refuseEdited(nameType);
+    refuseEdited(prefix);
+    refuseEdited(suffix);
 }
 
 NameTypeOption NamingConventionHelpers::MakeNameTypeOption(std::wstring name, std::wstring description,

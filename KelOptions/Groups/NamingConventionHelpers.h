@@ -48,8 +48,10 @@ public:
     // Updates the row of the object type and group with the accessible
     // options' values, the name type as its full text; the columns of an
     // option that is not accessible keep what the row holds. Never inserts a
-    // row: without one the update touches nothing. Two rows of the same key
-    // fail with the more-rows text before anything is written.
+    // row: without one an option whose value is not its default (what a
+    // missing row reads as) fails with an UnsavedValueException naming the
+    // row. Two rows of the same key fail with the more-rows text before
+    // anything is written.
     static void SaveNamingRow(Dao::IMetaNamesTable& table, std::int32_t objectTypeKey, KelObjectType::NamingGroup group,
                               const NameTypeOption& nameType, const WideStringOption& prefix,
                               const WideStringOption& suffix);

@@ -15,6 +15,7 @@
 #include "CommonLib/ObjectTypes.h"
 #include "KelObjectType/ObjectTypeConfig.h"
 #include "KelOptions/Option.h"
+#include "KelOptions/OptionGroupHelpers.h"
 #include "KelOptions/OptionsXml.h"
 
 namespace Orvalin::KelOptions::ObjectTypeEntries {
@@ -138,14 +139,15 @@ void SetWhenChanged(std::optional<T>& field, const Option& option)
 
 // Writes back the configurations that differ from those read: a row that
 // nothing changed keeps its stored texts as they are, not rewritten in the
-// form this program composes.
-inline void SaveChangedConfigs(const std::shared_ptr<Dao::IObjTypeTable>& table,
+// form this program composes. A changed one keeps every value it was read
+// with that nothing set (SaveObjectTypeConfig).
+inline void SaveChangedConfigs(IDataAccessLayer& dataAccess, std::int32_t rdbmsType,
                                const std::vector<KelObjectType::ObjectTypeConfig>& read,
-                               std::vector<KelObjectType::ObjectTypeConfig>& configs)
+                               const std::vector<KelObjectType::ObjectTypeConfig>& configs)
 {
     for (std::size_t i = 0; i < configs.size(); ++i) {
         if (i >= read.size() || configs[i] != read[i])
-            configs[i].Save(table);
+            SaveObjectTypeConfig(dataAccess, rdbmsType, configs[i]);
     }
 }
 

@@ -1,11 +1,13 @@
 #include "KelOptions/Groups/ObjectTypesOptions.h"
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 
 #include "CommonLib/ObjectTypes.h"
+#include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Objects/ObjTypeTable.h"
 #include "KelObjectType/ObjectSubTypes.h"
 #include "KelOptions/Groups/ObjectTypeEntries.h"
@@ -92,19 +94,35 @@ struct WholeEntry {
 // `changedOnly`, only a value that differs from what the row reads as, so
 // that a value the row does not hold (a name, colour or icon left to its
 // default) is not written as though the user had given it.
+// A type the file gives values to whose row the repository lacks (`made`)
+// takes them all: its row is made.
 template <typename Section, typename Apply, typename Pick = WholeEntry>
-void ApplyOwn(const Section& section, const Section& stored, std::vector<ObjectTypeConfig>& configs, bool changedOnly,
-              const Apply& apply, const Pick& pick = {})
+void ApplyOwn(const Section& section, const Section& stored, const std::set<ObjectType>& made,
+              std::vector<ObjectTypeConfig>& configs, bool changedOnly, const Apply& apply, const Pick& pick = {})
 {
     for (const auto& [key, entry] : section) {
         const auto own = stored.find(key);
         const auto& option = pick(entry);
-        if (own == stored.end() || !option.IsAccessible())
+        if (!option.IsAccessible() || (own == stored.end() && !made.contains(key)))
             continue;
-        if (changedOnly && *option.GetCurrentValue() == *pick(own->second).GetCurrentValue())
+        if (changedOnly && own != stored.end() && *option.GetCurrentValue() == *pick(own->second).GetCurrentValue())
             continue;
         apply(ConfigOf(configs, key), *option.GetCurrentValue());
     }
+}
+
+// The first accessible option of the key in the section that is not its
+// default; null when none is.
+template <typename Section, typename Pick = WholeEntry>
+const IOption* FirstGivenOption(const Section& section, ObjectType key, const Pick& pick = {})
+{
+    const auto found = section.find(key);
+    if (found == section.end())
+        return nullptr;
+    const auto& option = pick(found->second);
+    if (!option.IsAccessible() || *option.GetCurrentValue() == option.GetDefaultValue())
+        return nullptr;
+    return &option;
 }
 
 template <typename SubGroup>
@@ -279,32 +297,65 @@ void ObjectTypesOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
     const ObjectTypesOptions stored(m_rdbmsType, &read, nullptr, m_usage);
     std::vector<ObjectTypeConfig> configs = read;
 
-    ApplyOwn(m_names.GetSection(), stored.m_names.GetSection(), configs, true,
+    // A type the file gives a value other than its default to, and that has
+    // no row at all, gets one; a row of another class is no object type of
+    // the repository's own, and not the file's to change: the value is
+    // refused.
+    std::set<ObjectType> made;
+    const auto diagram = [](const ObjectTypeColourOption& colours) -> const UnsignedInt32Option& {
+        return colours.diagram;
+    };
+    const auto text = [](const ObjectTypeColourOption& colours) -> const UnsignedInt32Option& { return colours.text; };
+    for (const auto& [key, name] : m_names.GetSection()) {
+        if (stored.m_names.GetSection().contains(key))
+            continue;
+        const IOption* given = FirstGivenOption(m_names.GetSection(), key);
+        for (const IOption* option :
+             {FirstGivenOption(m_order.GetSection(), key), FirstGivenOption(m_availability.GetSection(), key),
+              FirstGivenOption(m_endUser.GetSection(), key), FirstGivenOption(m_icon.GetSection(), key),
+              FirstGivenOption(m_colour.GetSection(), key, diagram), FirstGivenOption(m_colour.GetSection(), key, text),
+              FirstGivenOption(m_subTypes.GetSection(), key)}) {
+            if (given == nullptr)
+                given = option;
+        }
+        if (given == nullptr)
+            continue;
+        const auto row = Dao::ZeroOrOneRow(table->GetByTypeKey(static_cast<std::int32_t>(key)));
+        if (row)
+            throw UnsavedValueException(
+                *given, L"the repository's row of " + ObjectTypeDisplayName(static_cast<std::int32_t>(key)) +
+                            L" (vq_obj_type, object type key " + std::to_wstring(static_cast<std::int32_t>(key)) +
+                            L") is of class \"" + Rdbms::ToWString(row->ot_class) +
+                            L"\", not one of the repository's own object types");
+        made.insert(key);
+    }
+
+    ApplyOwn(m_names.GetSection(), stored.m_names.GetSection(), made, configs, true,
              [](ObjectTypeConfig& config, const std::wstring& name) { config.Description = name; });
-    ApplyOwn(m_order.GetSection(), stored.m_order.GetSection(), configs, true,
+    ApplyOwn(m_order.GetSection(), stored.m_order.GetSection(), made, configs, true,
              [](ObjectTypeConfig& config, std::uint32_t position) {
                  config.Position = static_cast<std::int32_t>(position);
              });
     // An unavailable type keeps position 0 whatever its order.
-    ApplyOwn(m_availability.GetSection(), stored.m_availability.GetSection(), configs, false,
+    ApplyOwn(m_availability.GetSection(), stored.m_availability.GetSection(), made, configs, false,
              [](ObjectTypeConfig& config, bool available) {
                  if (!available)
                      config.Position = 0;
              });
-    ApplyOwn(m_endUser.GetSection(), stored.m_endUser.GetSection(), configs, true,
+    ApplyOwn(m_endUser.GetSection(), stored.m_endUser.GetSection(), made, configs, true,
              [](ObjectTypeConfig& config, bool visible) { config.EndUserVisible = visible; });
-    ApplyOwn(m_icon.GetSection(), stored.m_icon.GetSection(), configs, true,
+    ApplyOwn(m_icon.GetSection(), stored.m_icon.GetSection(), made, configs, true,
              [](ObjectTypeConfig& config, const std::wstring& icon) { config.IconFileName = icon; });
     ApplyOwn(
-        m_colour.GetSection(), stored.m_colour.GetSection(), configs, true,
+        m_colour.GetSection(), stored.m_colour.GetSection(), made, configs, true,
         [](ObjectTypeConfig& config, std::uint32_t colour) { config.ObjColor = static_cast<std::int32_t>(colour); },
-        [](const ObjectTypeColourOption& colours) -> const UnsignedInt32Option& { return colours.diagram; });
+        diagram);
     ApplyOwn(
-        m_colour.GetSection(), stored.m_colour.GetSection(), configs, true,
+        m_colour.GetSection(), stored.m_colour.GetSection(), made, configs, true,
         [](ObjectTypeConfig& config, std::uint32_t colour) { config.ObjColorTxt = static_cast<std::int32_t>(colour); },
-        [](const ObjectTypeColourOption& colours) -> const UnsignedInt32Option& { return colours.text; });
+        text);
     const MetadataRepositoryType repositoryType = RepositoryTypeOf(m_rdbmsType);
-    ApplyOwn(m_subTypes.GetSection(), stored.m_subTypes.GetSection(), configs, true,
+    ApplyOwn(m_subTypes.GetSection(), stored.m_subTypes.GetSection(), made, configs, true,
              [repositoryType](ObjectTypeConfig& config, const std::wstring& name) {
                  if (const auto code =
                          FindObjectSubTypeCodeByName(repositoryType, static_cast<ObjectType>(config.TypeKey), name))
@@ -313,7 +364,7 @@ void ObjectTypesOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
                      config.ObjSubType.reset();
              });
 
-    ObjectTypeEntries::SaveChangedConfigs(table, read, configs);
+    ObjectTypeEntries::SaveChangedConfigs(dataAccess, m_rdbmsType, read, configs);
 }
 
 void ObjectTypesOptions::BuildXml(OptionsXmlDocument& document, XmlElement parent) const

@@ -229,13 +229,25 @@ void DefaultOptionalCreateClauseGroup::SaveToRepository(IDataAccessLayer& dataAc
 {
     const auto table = dataAccess.GetTableAttributesTable();
     for (const auto& [key, clause] : m_clauses) {
-        if (!clause.IsAccessible() || (!m_given.contains(key) && *clause.GetCurrentValue() == clause.GetDefaultValue()))
+        if (!clause.IsAccessible())
             continue;
-        // A missing row reads as the default, so the default needs none.
+        const std::int32_t objKey = -static_cast<std::int32_t>(key);
         Dao::TableAttributesOptionalColumnValues values;
+        if (!m_given.contains(key) && *clause.GetCurrentValue() == clause.GetDefaultValue()) {
+            if (m_storedKnown)
+                continue;
+            // Shown as its default: a file writes no empty clause, so one
+            // the row holds is emptied, which reads as the default again.
+            const auto row = Dao::ZeroOrOneRow(table->GetByObjKeyAndType(objKey, L"O"));
+            if (!row || Rdbms::ToOptionalWString(row->ta_text_1).value_or(L"").empty())
+                continue;
+            values.ta_text_1 = std::wstring();
+            SaveAttributesRow(*table, objKey, L"O", values, false);
+            continue;
+        }
+        // A missing row reads as the default, so the default needs none.
         values.ta_text_1 = *clause.GetCurrentValue();
-        SaveAttributesRow(*table, -static_cast<std::int32_t>(key), L"O", values,
-                          *clause.GetCurrentValue() != clause.GetDefaultValue());
+        SaveAttributesRow(*table, objKey, L"O", values, *clause.GetCurrentValue() != clause.GetDefaultValue());
     }
 }
 
@@ -364,7 +376,11 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
 {
     using namespace StorageParts;
 
-    m_keepTableStorage = configs == nullptr && m_tableStorage.GetForbiddenBy() != ForbiddenBy::Nothing;
+    // A file without the storage areas (one exported while Force Target
+    // Usage kept them out) leaves the stored areas as they are, as a file
+    // that holds them while they are forbidden does.
+    m_keepTableStorage = configs == nullptr && (m_tableStorage.GetForbiddenBy() != ForbiddenBy::Nothing ||
+                                                SelectChildElement(groupElement, m_tableStorage.GetName()) == nullptr);
     const std::int32_t rdbmsType = m_rdbmsType;
     const bool teradata = rdbmsType == Teradata;
     const bool forceTargetUsage = ReadForceTargetUsage(generalAttributes);
@@ -441,6 +457,8 @@ StorageOptions::StorageOptions(const InternalOptionsContext& context,
                 make(name + L" Temporary " + label, temporary, teradata && info.HasTemporaryStorage));
         });
 
+    if (attributes != nullptr)
+        m_optionalCreateClauses.MarkStoredKnown();
     // Always the keys 1 to 32, from the repository as from a file.
     FillMap(
         m_optionalCreateClauses.Clauses(),
@@ -554,7 +572,7 @@ void StorageOptions::SaveToRepository(IDataAccessLayer& dataAccess) const
         if (ObjectTypeConfig* config = OwnConfigOf(configs, key))
             SetWhenChanged(config->TeradataPiType, option, asInteger);
     }
-    ObjectTypeEntries::SaveChangedConfigs(table, read, configs);
+    ObjectTypeEntries::SaveChangedConfigs(dataAccess, m_rdbmsType, read, configs);
 
     SaveMembers(dataAccess, m_targetUsage, m_optionalCreateClauses, m_indexTypes, m_statistics);
 }

@@ -101,9 +101,11 @@ public:
 
     // Each accessible clause that was stored, read from a file or differs
     // from its default updates ta_text_1 of its key's row (object key -key,
-    // type "O"); a key without that row keeps having none. A clause shown
-    // only as its default is not written, so a clause left empty on purpose
-    // is not filled in.
+    // type "O"); a key without that row gets one for a clause other than
+    // its default. A clause shown only as its default is not written, so a
+    // clause left empty on purpose is not filled in; but a file, which
+    // writes no empty clause, shows so a clause the row may hold, which is
+    // then emptied.
     void SaveToRepository(IDataAccessLayer& dataAccess) const override;
     void BuildXml(OptionsXmlDocument& document, XmlElement parent) const override;
 
@@ -111,10 +113,13 @@ public:
     ObjectTypeOptionalCreateClauseSection& Clauses() { return m_clauses; }
     // The clause of the key came from the repository or the file.
     void MarkGiven(ObjectType key) { m_given.insert(key); }
+    // Built from the repository: a clause not given is one no row holds.
+    void MarkStoredKnown() { m_storedKnown = true; }
 
 private:
     ObjectTypeOptionalCreateClauseSection m_clauses;
     std::set<ObjectType> m_given;
+    bool m_storedKnown = false;
 };
 
 // ---- Index Type

@@ -147,6 +147,12 @@ void OptionsOperations::Import(const std::wstring& fileName)
         context->Model()->SaveToRepository(*this);
     } catch (const KelObjectType::SettingsTooLongError& error) {
         throw std::runtime_error(WithPlace(error.what(), "the file " + QuotedForMessage(fileName)));
+    } catch (const KelOptions::UnsavedValueException& error) {
+        // Never a success over a value the next export would not show: the
+        // whole file is refused, the reason and the row in its words.
+        throw std::runtime_error(Utf16ToUtf8(L"The option \"" + error.Name() + L"\" in the file \"" + fileName +
+                                             L"\" has the value \"" + error.Value() + L"\", which was not saved: ") +
+                                 error.what() + ". Nothing of the file was imported.");
     }
     transaction.Commit();
 }

@@ -71,11 +71,26 @@ TEST(DocumentationSql, TheGroupsOfAnObjectTypeWriteOnlyWhatDiffersFromItsRowInEa
         SaveDocumentableItemGroups(layers.options, {&object, &columns});
         EXPECT_TRUE(Starting(r.sql.Statements(), L"UPDATE").empty());
 
-        // The object's label of field 2 and the columns' of field 1 edited;
-        // field 6, which on Teradata the object alone holds, reordered.
-        field(object, 2).Label().SetCurrentValueText(L"Konzept");
+        // The label of field 1 edited in the columns' group alone: the two
+        // groups show one field, and either value would undo the other at
+        // the next import, so nothing is written.
         field(columns, 1).Label().SetCurrentValueText(L"Zweck");
+        r.sql.ClearLog();
+        EXPECT_EQ(Dao::Testing::ErrorOf([&] {
+                      SaveDocumentableItemGroups(layers.options, {&object, &columns});
+                  }),
+                  "it is one setting with \"Dimension Column Documentation 1 Label\", field 1 of the documentation "
+                  "row of Dimension, which the file gives the value \"Zweck\"");
+        EXPECT_TRUE(Starting(r.sql.Statements(), L"UPDATE").empty());
+
+        // The labels of fields 1 and 2 edited in both groups; field 6, which
+        // on Teradata the object alone holds, reordered.
+        field(object, 1).Label().SetCurrentValueText(L"Zweck");
+        field(object, 2).Label().SetCurrentValueText(L"Konzept");
+        field(columns, 2).Label().SetCurrentValueText(L"Konzept");
         field(object, 6).Order().SetCurrentValueText(L"60");
+        if (form.rdbmsType != 4)
+            field(columns, 6).Order().SetCurrentValueText(L"60");
         r.sql.ClearLog();
         SaveDocumentableItemGroups(layers.options, {&object, &columns});
         EXPECT_EQ(

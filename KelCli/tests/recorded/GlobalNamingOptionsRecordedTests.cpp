@@ -58,13 +58,17 @@ KelObjectType::ObjectTypeConfig NamingConfig(std::int32_t key)
 }
 
 // A stored letter is written back as the name type's full text; a row that
-// is not there is updated all the same and so stays missing; the columns of
-// a forbidden option keep what the row holds.
+// is not there is updated all the same and so stays missing, which loses
+// nothing while its options hold what a missing row reads as; the columns of
+// a forbidden option keep what the row holds. An edit whose row is missing
+// is refused naming the row.
 TEST(GlobalNamingOptionsSql, NamingRowsAreReadThenUpdatedInEachForm)
 {
     for (const auto& form : Dao::Testing::AllForms) {
         SCOPED_TRACE(form.name);
         RecordedFactory r(form);
+        r.ChangesTouchARow();
+        r.AnswerNamed<Dao::MetaNamesTableRow>(L"UPPER('load_load')", {{{L"mn_object", L"load_load"}}});
         r.AnswerNamed<Dao::MetaNamesTableRow>(
             L"UPPER('load_update')",
             {{{L"mn_object", L"LOAD_UPDATE"}, {L"mn_name", L"F"}, {L"mn_prefix", L"o'ld_"}, {L"mn_postfix", L"_x"}}});
@@ -94,6 +98,13 @@ TEST(GlobalNamingOptionsSql, NamingRowsAreReadThenUpdatedInEachForm)
             r.Sql(UpdateNamingRow(L"load_get", L"Short name", L"", L"")),
         };
         EXPECT_EQ(r.sql.Statements(), expected);
+
+        // Without the row the update changes none, and the edit is refused.
+        RecordedFactory missing(form);
+        missing.Answer<Dao::MetaNamesTableRow>(L"vq_meta_names\nWHERE", {});
+        NamingLayers missingLayers(missing);
+        EXPECT_EQ(ErrorOf([&] { group.ProceduresScripts().SaveToRepository(missingLayers.options); }),
+                  "the repository has no naming row \"load_load\" (vq_meta_names)");
     }
 }
 
@@ -167,11 +178,11 @@ TEST(GlobalNamingOptionsSql, ObjectTypeRowsUpdatedAndTypesWithoutARowLeftAlone)
         return r.Sql(select + key + L" AND UPPER(ot_class) = UPPER('U')\n");
     };
     const std::vector<std::wstring> expected{
-        // The automatic key turned off drops the stored data type.
+        // The automatic key turned off keeps the stored data type.
         userType(L"6"),
         r.Sql(select + L"6"),
         r.Sql(L"UPDATE $vq_obj_type SET\n    ot_class = 'U', \n    ot_sub_type = 0, \n    ot_index_options = '', "
-              L"\n    ot_options = 'AUTOADDKEY=N;'\nWHERE ot_type_key = 6"),
+              L"\n    ot_options = 'AUTOADDKEY=N;AUTOADDTYPE=07;integer;'\nWHERE ot_type_key = 6"),
         r.Sql(SelectNamingRow(L"dim_key")),
         r.Sql(UpdateNamingRow(L"dim_key", L"Short name", L"", L"_key")),
         // A type without a row gets none, for its key column or its table

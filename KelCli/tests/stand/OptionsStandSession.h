@@ -1,18 +1,23 @@
 #pragma once
 // What the options round trips on the stand share: one interactive session
-// of the real program per RDBMS form walking export, edit and import, and
-// the edits of the exported options file.
+// of the real program per RDBMS form walking export, edit and import, the
+// edits of the exported options file, and the repository's rows seen and put
+// back between imports.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
+#include "tests/stand/Stand.h"
+#include "tests/stand/StandOdbc.h"
 
 namespace KelCommandTest {
 
@@ -85,6 +90,95 @@ public:
 
 private:
     TypedSession m_session;
+};
+
+// Every row of every repository table but the audit log (which each command
+// adds to), as a digest per table, for a test to see what a command changed;
+// and a copy of the rows to put back.
+class RepositoryRows {
+public:
+    using Digests = std::map<std::wstring, std::wstring>;
+
+    explicit RepositoryRows(const Orvalin::Dao::Testing::StandForm& form)
+        : m_check(form.dsn, Orvalin::Stand::Stand().user, Orvalin::Stand::Stand().password),
+          m_prefix(form.teradata ? form.database + L"." : L"")
+    {
+        const std::wstring schema = form.teradata           ? form.database
+                                    : form.name == "Oracle" ? Orvalin::Stand::Stand().user
+                                                            : std::wstring(L"dbo");
+        for (const auto& row :
+             m_check.Query(L"SELECT table_name FROM information_schema.tables WHERE table_schema = '" + schema +
+                           L"' AND table_type = 'BASE TABLE' ORDER BY table_name")) {
+            const std::wstring table = row[0].value_or(L"");
+            if (table == L"vq_kel_api_audit_log")
+                continue;
+            m_tables.push_back(table);
+            m_query += std::wstring(m_query.empty() ? L"" : L" UNION ALL ") + L"SELECT '" + table +
+                       L"', md5(coalesce(string_agg(r::text, chr(10) ORDER BY r::text), '')), count(*) FROM " +
+                       m_prefix + table + L" r";
+        }
+    }
+
+    // The digest of each table's rows ("" for a table without rows).
+    Digests Take()
+    {
+        Digests digests;
+        for (const auto& row : m_check.Query(m_query))
+            digests.emplace(row[0].value_or(L""), row[2].value_or(L"0") == L"0" ? L"" : row[1].value_or(L""));
+        return digests;
+    }
+
+    // Copies the rows of every table that holds any, for Restore.
+    void Keep()
+    {
+        m_kept = Take();
+        // One statement each: a Teradata repository takes data definition
+        // only alone.
+        m_check.Execute(L"CREATE SCHEMA kept_rows");
+        for (const auto& [table, digest] : m_kept) {
+            if (!digest.empty())
+                m_check.Execute(L"CREATE TABLE kept_rows." + table + L" AS SELECT * FROM " + m_prefix + table);
+        }
+    }
+
+    // Puts back the rows kept of every table whose rows changed since.
+    void Restore()
+    {
+        for (const auto& [table, digest] : Take()) {
+            const std::wstring& kept = m_kept.at(table);
+            if (kept == digest)
+                continue;
+            m_check.Execute(L"DELETE FROM " + m_prefix + table);
+            if (!kept.empty())
+                m_check.Execute(L"INSERT INTO " + m_prefix + table +
+                                L" OVERRIDING SYSTEM VALUE SELECT * FROM kept_rows." + table);
+        }
+    }
+
+    // The rows of the tables whose digests differ, for a failure to show.
+    std::string Changed(const Digests& before, const Digests& after)
+    {
+        std::string shown;
+        for (const auto& [table, digest] : after) {
+            const auto was = before.find(table);
+            if (was != before.end() && was->second == digest)
+                continue;
+            shown += Orvalin::Utf16ToUtf8(table) + " now holds:\n";
+            for (const auto& row : m_check.Query(L"SELECT * FROM " + m_prefix + table)) {
+                for (const auto& value : row)
+                    shown += (value ? Orvalin::Utf16ToUtf8(*value) : std::string("NULL")) + "|";
+                shown += "\n";
+            }
+        }
+        return shown;
+    }
+
+private:
+    Orvalin::Stand::OdbcConnection m_check;
+    std::wstring m_prefix;
+    std::vector<std::wstring> m_tables;
+    std::wstring m_query;
+    Digests m_kept;
 };
 
 // The answer of a successful "options export" to `file`.

@@ -98,10 +98,10 @@ TEST(SettingsGroupsStand, ExportEditImportAndACheckedOutObjectInEachForm)
         EXPECT_EQ(OptionElement(file, "Dimension_Documentation_9_Name").empty(), form.teradata);
 
         SetCurrentValue(file, "Remove_Diagram_Shadow", "true", "false");
-        // The columns' item and the dimension's share field 2 of one row: the
-        // columns' edit is kept, the dimension's unedited copy does not undo
-        // it.
+        // The columns' item and the dimension's share field 2 of one row:
+        // the edit is given to both.
         SetCurrentValue(file, "Dimension_Column_Documentation_2_Name", "Concept", "Idea");
+        SetCurrentValue(file, "Dimension_Documentation_2_Name", "Concept", "Idea");
         SetCurrentValue(file, "AutoVersion_before_Index_Delete", "true", "false");
         SetCurrentValue(file, "AutoVersion_before_Table_Delete", "false", "true");
         SetCurrentValue(file, "Years", "1", "4");

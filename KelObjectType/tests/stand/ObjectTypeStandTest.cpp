@@ -84,7 +84,8 @@ TEST(ObjectTypeConfigStandTest, ConfigurationsAreInsertedUpdatedAndReadBack)
         EXPECT_EQ(reread->ForeignKeyIndex, true);
         EXPECT_FALSE(reread->ForeignKeyIndexType.has_value());
         EXPECT_EQ(reread->AutoAddKey, false);
-        EXPECT_FALSE(reread->AutoAddType.has_value());
+        // The key column's data type stays while no key is added.
+        EXPECT_EQ(reread->AutoAddType, L"INT");
 
         // Only user types load, by position; a system type is not one.
         repository.check.Execute(L"INSERT INTO " + p +

@@ -78,7 +78,8 @@ TEST(ObjectTypeConfigTest, OptionsItemsReadAsTheRepositoryWritesThem)
         {"target action 2", L"OBJTGTSET=2;", {}, {}, {}, {}, {}, {}, {}},
         {"target action without separator", L"OBJTGTSET=1", {}, {}, {}, {}, {}, {}, {}},
         {"empty sub type", L"OBJSUBTYPE=;", {}, {}, L"", {}, {}, {}, {}},
-        {"both flags", L"AUTOADDKEY=Y;AUTOADDKEY=N;AUTOADDTYPE=03;INT;", {}, {}, {}, false, {}, {}, {}},
+        // The key column's data type is read after either flag.
+        {"both flags", L"AUTOADDKEY=Y;AUTOADDKEY=N;AUTOADDTYPE=03;INT;", {}, {}, {}, false, L"INT", {}, {}},
         {"type without flag", L"AUTOADDTYPE=03;INT;", {}, {}, {}, {}, {}, {}, {}},
         {"counted texts",
          L"AUTOADDKEY=Y;AUTOADDTYPE=05;A;B;C;AUTOADDTRANSFORM=004;x+1;;",
@@ -136,6 +137,9 @@ TEST(ObjectTypeConfigTest, OptionsAlwaysWriteOneAutoAddKeyItem)
     config.AutoAddKey = false;
     config.AutoAddType = L"INT";
     config.IconFileName = L"";
+    // The data type is kept while no key is added.
+    EXPECT_EQ(config.FormatOptions(), L"AUTOADDKEY=N;AUTOADDTYPE=03;INT;");
+    config.AutoAddType.reset();
     EXPECT_EQ(config.FormatOptions(), L"AUTOADDKEY=N;");
     config.AutoAddKey = true;
     config.AutoAddType = L"";
@@ -174,8 +178,9 @@ TEST(ObjectTypeConfigTest, IndexOptionsReadTheForeignKeyIndexType)
         {L"FOREIGNKEYINDEXTYPE=(Regular);", {}, true, L"B-Tree Index"},
         // A later check overrides an earlier one, the flag stays as the first set it.
         {L"FOREIGNKEYINDEXTYPE=(None);FOREIGNKEYINDEXTYPE=BITMAP;", {}, false, L"BITMAP"},
-        {L"FOREIGNKEYINDEXTYPE=B-Tree Index;", {}, true, {}},
-        {L"FOREIGNKEYINDEXTYPE=bitmap;", {}, true, {}},
+        // Any other type reads as written.
+        {L"FOREIGNKEYINDEXTYPE=B-Tree Index;", {}, true, L"B-Tree Index"},
+        {L"FOREIGNKEYINDEXTYPE=bitmap;", {}, true, L"bitmap"},
     };
     for (const auto& c : cases) {
         ObjectTypeConfig config;
@@ -208,8 +213,8 @@ TEST(ObjectTypeConfigTest, FormattingIndexOptionsSettlesTheForeignKeyIndex)
     config.FormatIndexOptions();
     EXPECT_EQ(config.ForeignKeyIndex, false);
 
-    // The display name of the regular index is written as it is and not
-    // recognised when read again.
+    // The display name of the regular index is written as it is and read
+    // back as written.
     SetMetaRepositoryRdbmsType(5);
     ObjectTypeConfig oracle;
     oracle.ParseIndexOptions(L"FOREIGNKEYINDEXTYPE=BTREE;");
@@ -217,7 +222,7 @@ TEST(ObjectTypeConfigTest, FormattingIndexOptionsSettlesTheForeignKeyIndex)
     EXPECT_EQ(text, L"FOREIGNKEYINDEXTYPE=B-Tree Index;");
     ObjectTypeConfig reread;
     reread.ParseIndexOptions(text);
-    EXPECT_FALSE(reread.ForeignKeyIndexType.has_value());
+    EXPECT_EQ(reread.ForeignKeyIndexType, L"B-Tree Index");
     SetMetaRepositoryRdbmsType(0);
 }
 

@@ -3,6 +3,7 @@
 // the statistics limits, the load-type tree with its options document and
 // the rows a save of switched-off load types stores.
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 
 #include <optional>
 #include <string>
@@ -100,8 +101,9 @@ TEST(CodeGenerationGeneral, TeradataSettingsAreForbiddenElsewhere)
         EXPECT_EQ(fromRow.General().LegacyFileLoadRoutine().GetForbiddenBy(), elsewhere);
         EXPECT_EQ(fromRow.General().DefaultFileLoader().GetForbiddenBy(), elsewhere);
         EXPECT_EQ(fromRow.General().GenerateProceduresByDefault().GetForbiddenBy(), ForbiddenBy::Nothing);
+        // A file's value is imported as the repository's is exported.
         const CodeGenerationGeneralGroup fromFile(c.context, nullptr, ForbiddenBy::AnotherOption);
-        EXPECT_EQ(fromFile.General().GenerateProceduresByDefault().GetForbiddenBy(), elsewhere);
+        EXPECT_EQ(fromFile.General().GenerateProceduresByDefault().GetForbiddenBy(), ForbiddenBy::Nothing);
 
         // A closed SSIS section and forbidden options are left out of the
         // document.
@@ -253,14 +255,17 @@ TEST(AvailableLoadTypes, TreeDocumentAndTheRowsASaveStores)
               std::string::npos);
     EXPECT_NE(text.find("<Hadoop_Connection Name=\"Hadoop\xC2\xAE Connection\">"), std::string::npos);
 
-    // Nothing switched off stores nothing; then two rows, while the
-    // always-available ones are never stored.
+    // Nothing switched off stores nothing; then two rows. An always-available
+    // one is never off: it refuses false, and stays true.
     EXPECT_TRUE(group.Section().DisabledRows().empty());
     for (const auto& [target, connection, load] :
-         {std::tuple{RdbmsType::SqlServer, C::Windows, L::WinFile}, std::tuple{RdbmsType::Oracle, C::Odbc, L::Sqoop},
-          std::tuple{RdbmsType::SqlServer, C::Windows, L::External},
-          std::tuple{RdbmsType::SqlServer, C::Windows, L::WinFileScript}})
+         {std::tuple{RdbmsType::SqlServer, C::Windows, L::WinFile}, std::tuple{RdbmsType::Oracle, C::Odbc, L::Sqoop}})
         group.Section().at(target).at(connection).at(load).Option().SetCurrentValueText(L"false");
+    BooleanOption& external = group.Section().at(RdbmsType::SqlServer).at(C::Windows).at(L::External).Option();
+    EXPECT_EQ(ErrorOf([&] { external.SetCurrentValueText(L"false"); }),
+              "Externally loaded is always available to Windows connections of SQL Server targets, and is not made "
+              "unavailable");
+    EXPECT_EQ(TextOf(external), "true");
     std::vector<std::vector<int>> rows;
     for (const auto& row : group.Section().DisabledRows())
         rows.push_back({row.ta_val_1.Value(), row.ta_val_2.Value(), row.ta_val_3.Value(), row.ta_val_4.Value()});
@@ -273,8 +278,20 @@ TEST(AvailableLoadTypes, TreeDocumentAndTheRowsASaveStores)
     group.BuildXml(*written, tools);
     const AvailableLoadTypesOptions back(c.context, SelectChildElement(tools, L"Available Load Types"));
     EXPECT_EQ(TextOf(StateOf(back, RdbmsType::Oracle, C::Odbc, L::Sqoop).Option()), "false");
-    EXPECT_EQ(TextOf(StateOf(back, RdbmsType::SqlServer, C::Windows, L::External).Option()), "false");
+    EXPECT_EQ(TextOf(StateOf(back, RdbmsType::SqlServer, C::Windows, L::External).Option()), "true");
     EXPECT_EQ(TextOf(StateOf(back, RdbmsType::Oracle, C::Odbc, L::Odbc).Option()), "true");
+
+    // A document that turns an always-available one off is refused by name.
+    XmlElement externalElement = tools;
+    for (const wchar_t* name : {L"Available Load Types", L"Available Load Types", L"SQL Server Target",
+                                L"Windows Connection", L"Externally loaded"})
+        externalElement = SelectChildElement(externalElement, name);
+    ASSERT_NE(externalElement, nullptr);
+    xmlNodeSetContent(SelectChildElement(externalElement, L"CurrentValue"), reinterpret_cast<const xmlChar*>("false"));
+    EXPECT_EQ(
+        ErrorOf([&] { AvailableLoadTypesOptions(c.context, SelectChildElement(tools, L"Available Load Types")); }),
+        "Externally loaded is always available to Windows connections of SQL Server targets, and is not made "
+        "unavailable");
 }
 
 TEST(AvailableLoadTypes, AnUnknownRepositoryTypeListsNoTarget)
