@@ -18,6 +18,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/tests/stand/StandForms.h"
+#include "KelCli/tests/stand/StandChecks.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
