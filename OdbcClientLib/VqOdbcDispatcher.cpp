@@ -21,7 +21,53 @@
 #include <thread>
 
 namespace Orvalin {
+
+// Outside the unnamed namespace: the dispatcher's ListedCall holds one.
+namespace DispatcherCancels {
+
+// The cancel of one call, made when the cancel reaches the call, never
+// before: shared by the call's thread, the watch (CancelWatch) and the
+// thread that asks the driver to stop the call.
+struct CallCancel {
+    CallCancel(IVqOdbcBackEnd* backEnd, VqOdbcHandle cancelStatement, pid_t callThread)
+        : backEnd(backEnd), cancelStatement(cancelStatement), callThread(callThread)
+    {}
+    IVqOdbcBackEnd* const backEnd;
+    // Through which the driver is asked to stop the call (0: it is not).
+    const VqOdbcHandle cancelStatement;
+    const pid_t callThread;
+    const std::chrono::steady_clock::time_point reached = std::chrono::steady_clock::now();
+
+    enum class Ask { NotBegun, Running, Ended };
+    std::mutex mutex;
+    std::condition_variable changed;
+    // The call has returned from its back end (callEnded), and its
+    // ListedCall has gone (callLeft).
+    bool callEnded = false;
+    bool callLeft = false;
+    // The call was let go: its connection is lost.
+    bool letGo = false;
+    Ask ask = Ask::NotBegun;
+    // The SQLCancel was sent to the driver.
+    bool asked = false;
+    // The threads of the ask and of a release while they run (0 before).
+    pid_t askThread = 0;
+    pid_t releaseThread = 0;
+    std::chrono::steady_clock::time_point releaseBegan{};
+    // The release of the connection its call let go: taken by the ask's
+    // thread when the ask ends; `releasing` until it has run.
+    std::function<void()> release;
+    bool releasing = false;
+
+    // The caller holds the mutex.
+    bool DoneLocked() const { return callLeft && ask == Ask::Ended && !releasing; }
+};
+
+}  // namespace DispatcherCancels
+
 namespace {
+
+using DispatcherCancels::CallCancel;
 
 // State that exists before (and without) the dispatcher: registered back-end
 // factories and the fatal-error handler.
@@ -278,43 +324,6 @@ bool StartDriverWork(std::function<void()> work)
         return false;
     }
 }
-
-// The cancel of one call, made when the cancel reaches the call, never
-// before: shared by the call's thread, the watch (CancelWatch) and the
-// thread that asks the driver to stop the call.
-struct CallCancel {
-    CallCancel(IVqOdbcBackEnd* backEnd, VqOdbcHandle cancelStatement, pid_t callThread)
-        : backEnd(backEnd), cancelStatement(cancelStatement), callThread(callThread)
-    {}
-    IVqOdbcBackEnd* const backEnd;
-    // Through which the driver is asked to stop the call (0: it is not).
-    const VqOdbcHandle cancelStatement;
-    const pid_t callThread;
-    const std::chrono::steady_clock::time_point reached = std::chrono::steady_clock::now();
-
-    enum class Ask { NotBegun, Running, Ended };
-    std::mutex mutex;
-    std::condition_variable changed;
-    // The call has returned from its back end; its ListedCall has gone.
-    bool callEnded = false;
-    bool callLeft = false;
-    // The call was let go: its connection is lost.
-    bool letGo = false;
-    Ask ask = Ask::NotBegun;
-    // The SQLCancel was sent to the driver.
-    bool asked = false;
-    // The threads of the ask and of a release while they run (0 before).
-    pid_t askThread = 0;
-    pid_t releaseThread = 0;
-    std::chrono::steady_clock::time_point releaseBegan{};
-    // The release of the connection its call let go: taken by the ask's
-    // thread when the ask ends; `releasing` until it has run.
-    std::function<void()> release;
-    bool releasing = false;
-
-    // The caller holds the mutex.
-    bool DoneLocked() const { return callLeft && ask == Ask::Ended && !releasing; }
-};
 
 // Releases what a connection let go held, on the thread that calls it,
 // watched so that a wait of its own on a server that does not answer is

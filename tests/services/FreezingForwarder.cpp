@@ -176,10 +176,10 @@ void FreezingForwarder::Serve()
         owners.assign(2, nullptr);
         if (!frozen) {
             for (Link& link : links) {
-                const short clientEvents = static_cast<short>((link.clientEnded ? 0 : POLLIN) |
-                                                              (link.toClient.empty() ? 0 : POLLOUT));
-                const short serverEvents = static_cast<short>((link.serverEnded ? 0 : POLLIN) |
-                                                              (link.toServer.empty() ? 0 : POLLOUT));
+                const short clientEvents =
+                    static_cast<short>((link.clientEnded ? 0 : POLLIN) | (link.toClient.empty() ? 0 : POLLOUT));
+                const short serverEvents =
+                    static_cast<short>((link.serverEnded ? 0 : POLLIN) | (link.toServer.empty() ? 0 : POLLOUT));
                 // A side with nothing to read or send is not watched: its
                 // end would wake the wait without end.
                 if (clientEvents != 0) {

@@ -5,16 +5,18 @@
 // both ways from the moment a chosen text is sent. Whatever the command
 // waits on then (its statement, a fetch, the driver's own rollback after a
 // statement the cancel ended, the commit, the rollback, the connect), one
-// cancel is answered within about a second and a half on both
-// architectures, while the prompt answers meanwhile; after the server
-// answers again, nothing says the command succeeded, the database holds
-// what the words said, and the next line runs on a connection made again.
+// cancel (typed, SIGINT or SIGTERM) is answered within about a second and a
+// half on both architectures, while the prompt answers meanwhile; after the
+// server answers again, nothing says the command succeeded, no file is
+// written as if whole, the database holds what the words said, and the next
+// lines run on a connection made again, at the prompt and after a batch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -35,12 +37,12 @@
 
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using Orvalin::CancelledWhileChangingText;
 using Orvalin::CancelledWhileCommittingText;
 using Orvalin::OperationCancelledText;
 using Orvalin::Testing::FreezingForwarder;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 const char* const Prompt = "\nKelCli>";
 const char* const CommandActive = "A command is active. Only \"cancel\" is accepted.";
@@ -82,8 +84,9 @@ struct FrozenRepository {
     // Whether a statement of the repository's database waits for a lock.
     bool SomeStatementWaitsForALock()
     {
-        return check.Scalar(L"SELECT count(*) FROM pg_locks WHERE NOT granted AND database = (SELECT oid FROM "
-                            L"pg_database WHERE datname = current_database())") != std::optional<std::wstring>(L"0");
+        return check.Scalar(
+                   L"SELECT count(*) FROM pg_locks WHERE NOT granted AND database = (SELECT oid FROM "
+                   L"pg_database WHERE datname = current_database())") != std::optional<std::wstring>(L"0");
     }
 
     static constexpr const char* Dsn = "KelFrozenRepository";
@@ -106,12 +109,16 @@ struct Row {
     std::string freezeAt;
     int occurrence = 1;
     std::string line;
+    // The cancel: typed, or this signal, as a terminal or a service manager
+    // sends it.
+    int signal = 0;
     // What the answer to the cancel says.
     std::string words;
     // What the database holds once the server has answered again.
     std::function<void(FrozenRepository&)> holds = [](FrozenRepository&) {};
     // The next lines and their answers: they run on a new connection.
-    std::vector<std::pair<std::string, std::string>> next = {{"parameter list-all", "Listing all parameters succeeded"}};
+    std::vector<std::pair<std::string, std::string>> next = {
+        {"parameter list-all", "Listing all parameters succeeded"}};
 };
 
 // The session, at its prompt, runs the row: the line meets the frozen
@@ -155,7 +162,10 @@ std::chrono::milliseconds RunRow(FrozenRepository& repository, KelCommandTest::T
     EXPECT_TRUE(session.WaitFor(CommandActive, 5000)) << "the prompt does not answer:\n" << session.Since(typed);
     const std::size_t atCancel = session.Consumed();
     const auto cancelled = std::chrono::steady_clock::now();
-    session.Type("cancel");
+    if (row.signal != 0)
+        session.Signal(row.signal);
+    else
+        session.Type("cancel");
     // Without an answer the server stays frozen for good: the wait is the
     // fault, the bound a busy machine's.
     const bool answered = session.WaitForAnswer(row.words, Prompt, 20'000);
@@ -207,6 +217,7 @@ TEST(FrozenServerStandProgram, OneCancelEndsWhatEachCallWaitsOnAndTheDatabaseHol
         FrozenRepository repository;
         const std::string login = FrozenRepository::Login(FrozenRepository::Dsn, architecture);
         const std::string fetching = FrozenRepository::Login(FrozenRepository::FetchingDsn, architecture);
+        KelCommandTest::BatchFolder folder;
         const Row rows[] = {
             // Committed as it runs, and let go unanswered: it may land as the
             // server answers again.
@@ -219,6 +230,13 @@ TEST(FrozenServerStandProgram, OneCancelEndsWhatEachCallWaitsOnAndTheDatabaseHol
              .line = "connection add --name Held " + Database,
              .words = OperationCancelledText,
              .holds = [](FrozenRepository& r) { EXPECT_EQ(r.Count(L"vq_obj_object", L"oo_name = 'Held'"), L"0"); }},
+            // Reading what it writes to its file: the file is never written.
+            {.name = "a read of what a file gets",
+             .freezeAt = "SELECT",
+             .occurrence = 3,
+             .line = "options export --file-name " + (folder.path / "options.xml").string(),
+             .words = OperationCancelledText,
+             .holds = [&](FrozenRepository&) { EXPECT_FALSE(std::filesystem::exists(folder.path / "options.xml")); }},
             // Each fetch asks the server for the next two rows.
             {.name = "a fetch",
              .before = {"connect " + fetching, "parameter add --name A1 --value 1", "parameter add --name A2 --value 2",
@@ -253,7 +271,6 @@ TEST(FrozenServerStandProgram, OneCancelEndsWhatEachCallWaitsOnAndTheDatabaseHol
              .words = OperationCancelledText,
              .next = {{"reconnect", "Connected to"}}},
         };
-        KelCommandTest::BatchFolder folder;
         KelCommandTest::TypedSession session(SessionArguments(architecture),
                                              {{"KEL_PROGRAM_DATA", (folder.path / "data").string()}});
         ASSERT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
@@ -286,8 +303,9 @@ TEST(FrozenServerStandProgram, TheLinesAfterACommitOrRollbackLetGoRunOnANewConne
                 commands += (commands.empty() ? "\"" : ", \"") + quoted + "\"";
             }
             return "batch execute -f " +
-                   folder.Write(name, "{\"Metadata Repository\": {\"meta-dsn\": \"" + std::string(FrozenRepository::Dsn) +
-                                          "\", \"meta-dsn-arch\": \"" + architecture + "\", \"meta-user-name\": \"" +
+                   folder.Write(name, "{\"Metadata Repository\": {\"meta-dsn\": \"" +
+                                          std::string(FrozenRepository::Dsn) + "\", \"meta-dsn-arch\": \"" +
+                                          architecture + "\", \"meta-user-name\": \"" +
                                           Orvalin::Utf16ToUtf8(stand.user) + "\", \"meta-password\": \"" +
                                           Orvalin::Utf16ToUtf8(stand.password) +
                                           "\"}, \"Common Options\": {\"exit-on-error\": false}, \"Commands\": [" +
@@ -304,6 +322,7 @@ TEST(FrozenServerStandProgram, TheLinesAfterACommitOrRollbackLetGoRunOnANewConne
             {.name = "a commit at the prompt",
              .freezeAt = "COMMIT",
              .line = "connection add --name PromptCommitted " + Database,
+             .signal = SIGINT,
              .words = CancelledWhileCommittingText,
              .next = next()},
             {.name = "a commit in a batch",
@@ -321,6 +340,7 @@ TEST(FrozenServerStandProgram, TheLinesAfterACommitOrRollbackLetGoRunOnANewConne
              .freezeAt = "ROLLBACK",
              .line = batch("rollback.json", {"connection add --name BatchTwice " + Database,
                                              "connection add --name BatchTwice " + Database}),
+             .signal = SIGTERM,
              .words = "An object already exists named",
              .next = next()},
         };
