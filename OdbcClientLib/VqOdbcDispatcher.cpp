@@ -100,6 +100,8 @@ thread_local int t_listedWaits = 0;
 thread_local int t_noticingCalls = 0;
 // Whether this thread sends the cancel's own request.
 thread_local bool t_sendingCancelRequest = false;
+// How many ListedCalls of this thread live.
+thread_local int t_listedCalls = 0;
 
 std::uint64_t Number(SQLHANDLE handle)
 {
@@ -654,6 +656,7 @@ public:
         // Only a pointer to the call: the cancel's state is made when the
         // cancel reaches it, never for a call no cancel reaches.
         m_listed.emplace(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [this] { OnReached(); });
+        ++t_listedCalls;
         if (m_told)
             t_lastCallCancelled = false;
         if (m_noticing)
@@ -662,6 +665,7 @@ public:
     ~ListedCall()
     {
         Leave();
+        --t_listedCalls;
         if (m_cancel) {
             const std::lock_guard lock(m_cancel->mutex);
             m_cancel->callLeft = true;
@@ -914,12 +918,18 @@ VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(st
         return found;
     // Made on the connection's first call that needs it, and released by the
     // driver with the connection. A connection that cannot make one (a
-    // broken one) has its calls marked cancelled alone.
+    // broken one) has its calls only let go. Its making is a call on the
+    // connection too.
     VqOdbcHandle made = 0;
-    if (!Succeeded(found.backEnd->AllocStmt(found.handle, &made)))
+    if (!Succeeded(ListedBackEndCall(found.backEnd, 0, false, number, [&] {
+                       return found.backEnd->AllocStmt(found.handle, &made);
+                   }).code))
         return found;
     std::lock_guard lock(m_mutex);
     auto entry = m_connections.find(number);
+    // Let go meanwhile: it went with the connection.
+    if (entry != m_connections.end() && entry->second.letGo)
+        FailAsGivenUp(number, number);
     if (entry != m_connections.end() && entry->second.backEnd == found.backEnd &&
         entry->second.handle == found.handle && entry->second.cancelStatement == 0) {
         entry->second.cancelStatement = made;
@@ -1516,27 +1526,35 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
         VqOdbcHandle cancelStatement = 0;
+        // A connection a call let go is released apart: it is disconnected
+        // already. The caller holds the mutex.
+        const auto disconnectedLocked = [&](ConnectionEntry& entry) {
+            if (entry.letGo) {
+                entry.letGo = false;
+                m_statements.remove_if([number](const StatementEntry& e) { return e.connection == number; });
+            }
+            return SQLRETURN{SQL_SUCCESS};
+        };
         {
             std::lock_guard lock(m_mutex);
             auto entry = m_connections.find(number);
             if (entry == m_connections.end())
                 throw InvalidHandleException(SQL_HANDLE_DBC, number);
-            if (entry->second.backEnd == nullptr) {
-                // A connection a call let go is its thread's to end.
-                if (entry->second.letGo) {
-                    entry->second.letGo = false;
-                    m_statements.remove_if([number](const StatementEntry& e) { return e.connection == number; });
-                }
-                return SQLRETURN{SQL_SUCCESS};
-            }
+            if (entry->second.backEnd == nullptr)
+                return disconnectedLocked(entry->second);
             backEnd = entry->second.backEnd;
             handle = entry->second.handle;
             cancelStatement = std::exchange(entry->second.cancelStatement, 0);
         }
         // The connection's own statement goes first, as the caller's
         // statements do: not every driver frees what a disconnect leaves.
-        if (cancelStatement != 0)
-            backEnd->FreeStmt(cancelStatement, SQL_DROP);
+        if (cancelStatement != 0) {
+            ListedBackEndCall(backEnd, 0, false, number, [&] { return backEnd->FreeStmt(cancelStatement, SQL_DROP); });
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry != m_connections.end() && entry->second.letGo)
+                return disconnectedLocked(entry->second);
+        }
         // A disconnect the cancel lets go takes its connection with it.
         const SQLRETURN code = ConnectionCall(
             connection, false, "Cannot disconnect a disconnected connection handle",
@@ -1939,6 +1957,11 @@ bool CallsKeptFromCancel()
 bool SendingCancelRequest()
 {
     return t_sendingCancelRequest;
+}
+
+bool CallListedOnThisThread()
+{
+    return t_listedCalls > 0;
 }
 
 std::shared_ptr<const std::function<void()>> KeptCallNotice()

@@ -429,6 +429,10 @@ bool CallsKeptFromCancel();
 // call the cancel reached): a back end bounds its waits of that request by
 // itself, and waits for nothing a call of another thread holds.
 bool SendingCancelRequest();
+// Whether a call of this thread into a back end is listed for the cancel
+// now: for a back end's check that every call that may wait on its server
+// hears the cancel.
+bool CallListedOnThisThread();
 // The notice of this thread's kept calls, for a wait of a call that no wait
 // of the dispatcher's tells already (none when the calls are not kept).
 std::shared_ptr<const std::function<void()>> KeptCallNotice();
