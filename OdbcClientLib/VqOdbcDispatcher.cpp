@@ -625,9 +625,10 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
         t_latestCallAbandoned = true;
         return SQL_ERROR;
     } catch (const GivenUpCall&) {
-        // No cancel of this call: a command after the one cancelled meets
-        // its connection lost, and its words say so.
-        t_lastCallCancelled = false;
+        // The cancel's doing, though it did not reach this call: what the
+        // cancelled command still does on the connection fails as the cancel
+        // does, and the record says the connection must be made again.
+        t_lastCallCancelled = true;
         t_latestCallReached = false;
         t_latestCallAbandoned = false;
         return SQL_ERROR;
@@ -738,8 +739,13 @@ public:
     // Nothing when `release` is empty.
     void ReleaseAfterCancel(std::function<void()> release)
     {
-        if (!release || !m_cancel)
+        if (!release)
             return;
+        if (!m_cancel) {
+            if (!StartDriverWork(release))
+                release();
+            return;
+        }
         const std::shared_ptr<CallCancel> cancel = m_cancel;
         m_releaseHanded = true;
         std::unique_lock lock(cancel->mutex);
@@ -789,12 +795,24 @@ private:
 template <typename Call>
 VqOdbcDispatcher::ListedOutcome VqOdbcDispatcher::ListedBackEndCall(IVqOdbcBackEnd* backEnd,
                                                                     VqOdbcHandle cancelStatement, bool told,
-                                                                    std::uint64_t connection, Call&& call)
+                                                                    std::uint64_t connection, std::uint64_t handle,
+                                                                    Call&& call)
 {
     ListedCall listed(backEnd, cancelStatement, told);
     SQLRETURN code = SQL_ERROR;
     try {
         code = listed.Ended(call());
+    } catch (const BackEndCallCancelled&) {
+        listed.Leave();
+        if (listed.LetGo() || !listed.Reached())
+            LetGoConnection(connection, backEnd, listed);
+        // No cancel reached this call: an earlier one ended the server of
+        // its connection, which is lost since.
+        if (!listed.Reached()) {
+            const std::lock_guard lock(m_mutex);
+            FailAsGivenUp(handle, connection);
+        }
+        throw;
     } catch (...) {
         listed.Leave();
         if (listed.LetGo())
@@ -814,7 +832,7 @@ SQLRETURN VqOdbcDispatcher::StatementCall(SQLHSTMT statement, bool told, bool ex
         const CallableStatement found = FindCallableStatement(number, executes);
         if (found.backEnd == nullptr)
             throw std::logic_error("invalid statement handle");
-        const ListedOutcome outcome = ListedBackEndCall(found.backEnd, found.handle, told, found.connection,
+        const ListedOutcome outcome = ListedBackEndCall(found.backEnd, found.handle, told, found.connection, number,
                                                         [&] { return call(*found.backEnd, found.handle); });
         if (outcome.asked) {
             const std::lock_guard lock(m_mutex);
@@ -839,7 +857,7 @@ SQLRETURN VqOdbcDispatcher::ConnectionCall(SQLHDBC connection, bool told, const 
         const CallableConnection found = FindCallableConnection(number, cancelStatement);
         if (found.backEnd == nullptr)
             throw std::logic_error(disconnected);
-        return ListedBackEndCall(found.backEnd, cancelStatement ? found.cancelStatement : 0, told, number,
+        return ListedBackEndCall(found.backEnd, cancelStatement ? found.cancelStatement : 0, told, number, number,
                                  [&] { return call(*found.backEnd, found.handle); })
             .code;
     });
@@ -921,7 +939,7 @@ VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(st
     // broken one) has its calls only let go. Its making is a call on the
     // connection too.
     VqOdbcHandle made = 0;
-    if (!Succeeded(ListedBackEndCall(found.backEnd, 0, false, number, [&] {
+    if (!Succeeded(ListedBackEndCall(found.backEnd, 0, false, number, number, [&] {
                        return found.backEnd->AllocStmt(found.handle, &made);
                    }).code))
         return found;
@@ -1338,9 +1356,10 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
         if (backEnd == nullptr)
             throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
         VqOdbcHandle realStatement = 0;
-        const SQLRETURN code = ListedBackEndCall(backEnd, found.cancelStatement, false, connectionNumber, [&] {
-                                   return backEnd->AllocStmt(handle, &realStatement);
-                               }).code;
+        const SQLRETURN code =
+            ListedBackEndCall(backEnd, found.cancelStatement, false, connectionNumber, connectionNumber, [&] {
+                return backEnd->AllocStmt(handle, &realStatement);
+            }).code;
         if (Succeeded(code)) {
             std::lock_guard lock(m_mutex);
             const auto entry = m_connections.find(connectionNumber);
@@ -1484,7 +1503,7 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
             const CallableConnection connection = FindCallableConnection(connectionNumber);
             cancelStatement = connection.backEnd == backEnd ? connection.cancelStatement : 0;
         }
-        const SQLRETURN code = ListedBackEndCall(backEnd, cancelStatement, false, connectionNumber, [&] {
+        const SQLRETURN code = ListedBackEndCall(backEnd, cancelStatement, false, connectionNumber, number, [&] {
                                    return backEnd->FreeStmt(handle, option);
                                }).code;
         if (option == SQL_DROP) {
@@ -1549,7 +1568,12 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
         // The connection's own statement goes first, as the caller's
         // statements do: not every driver frees what a disconnect leaves.
         if (cancelStatement != 0) {
-            ListedBackEndCall(backEnd, 0, false, number, [&] { return backEnd->FreeStmt(cancelStatement, SQL_DROP); });
+            try {
+                ListedBackEndCall(backEnd, 0, false, number, number,
+                                  [&] { return backEnd->FreeStmt(cancelStatement, SQL_DROP); });
+            } catch (const GivenUpCall&) {
+                // Lost with its server: disconnected already.
+            }
             std::lock_guard lock(m_mutex);
             auto entry = m_connections.find(number);
             if (entry != m_connections.end() && entry->second.letGo)

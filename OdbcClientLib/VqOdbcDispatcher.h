@@ -78,9 +78,9 @@ public:
         // reaches the calls on the connection (0 until one needs it).
         VqOdbcHandle cancelStatement = 0;
         // A call the cancel let go took the real connection with it (which
-        // is released apart): the connection is lost. Every call fails so,
-        // in words that say it must be made again, and it reports itself
-        // dead, until it is connected again or disconnected.
+        // is released apart): the connection is lost. It reports itself
+        // dead, and every call fails, its record saying it must be made
+        // again, until it is connected again or disconnected.
         bool letGo = false;
     };
 
@@ -273,7 +273,10 @@ private:
         VqOdbcHandle realEnvironment = 0;
     };
     // The one place a call into a back end runs: listed while it runs, and
-    // when the cancel let it go, its connection `connection` with it.
+    // when the cancel let it go, its connection `connection` with it. A call
+    // that fails as cancelled though no cancel reached it (its server ended
+    // by an earlier one) is on a connection lost since: `handle`, the
+    // caller's, gets the record that says so.
     struct ListedOutcome {
         SQLRETURN code = SQL_ERROR;
         // The driver was asked to stop the call.
@@ -281,7 +284,7 @@ private:
     };
     template <typename Call>
     ListedOutcome ListedBackEndCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle cancelStatement, bool told,
-                                    std::uint64_t connection, Call&& call);
+                                    std::uint64_t connection, std::uint64_t handle, Call&& call);
     // A call of the connection was let go (see CancelWaitingCalls): the
     // entry and its statements no longer hold the real connection, which
     // `listed` releases once nothing of the cancel works on it any more.
@@ -320,8 +323,7 @@ private:
     };
     CallableStatement FindCallableStatement(std::uint64_t number, bool executes);
     // A call on a connection the cancel let go: the handle's one record says
-    // so (08S01), and the call fails as on a lost connection, not as
-    // cancelled.
+    // so (08S01), and the call fails as the cancel's doing (LastCallCancelled).
     [[noreturn]] void FailAsGivenUp(std::uint64_t handle, std::uint64_t connection);
     std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindHandle(SQLSMALLINT handleType, std::uint64_t number);
     SQLRETURN ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t number, SQLSMALLINT recordNumber, SQLWCHAR* sqlState,

@@ -155,6 +155,14 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
     // this one still ends the line.
     m_lastFailureShownFramed = false;
     const bool exitOnError = ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::ThisLine);
+    // A connection the cancel of an earlier line gave up (even one whose
+    // line ended well just before) serves no line: the line connects again
+    // when it needs the repository.
+    if (m_repository && !m_reconnectDue && RepositoryConnectionDead(*m_repository)) {
+        KEL_LOG(warning) << "The connection to the metadata repository " << ToLogText(m_login.Describe())
+                         << " is lost; this command connects again";
+        m_reconnectDue = true;
+    }
 
     std::unique_ptr<ICommand> command = m_parse(commandLine, *this);
     std::unique_ptr<TimedProgressSequence> progress = command->CreateProgress();

@@ -51,7 +51,8 @@ class NotingBackEnd : public IVqOdbcBackEnd {
 public:
     int Architecture() const override { return NotedArchitecture; }
     std::optional<std::uint64_t> MaxRowPayload(SQLSMALLINT) const override { return std::nullopt; }
-    VQ_ODBC_BACKEND_OPERATIONS(, override { return Note(__func__); })
+    VQ_ODBC_BACKEND_OPERATIONS(
+        , override { return Note(__func__); })
 
 protected:
     static SQLRETURN Note(const char* operation)
@@ -186,20 +187,23 @@ TEST(DispatcherCallsListed, EveryCallOnAConnectedConnectionOrItsStatementsHearsT
                                      &indicator);
          }},
         {"SQLExecDirectW", [&] { return SQLExecDirectW(statement, units, SQL_NTS); }},
-        {"SQLNumResultCols", [&] {
+        {"SQLNumResultCols",
+         [&] {
              SQLSMALLINT columns = 0;
              return SQLNumResultCols(statement, &columns);
          }},
         {"SQLBindCol", [&] { return SQLBindCol(statement, 1, SQL_C_LONG, &value, 0, &indicator); }},
         {"SQLFetch", [&] { return SQLFetch(statement); }},
-        {"SQLRowCount", [&] {
+        {"SQLRowCount",
+         [&] {
              SQLLEN rows = 0;
              return SQLRowCount(statement, &rows);
          }},
         {"SQLMoreResults", [&] { return SQLMoreResults(statement); }},
         {"SQLColumnsW", [&] { return SQLColumnsW(statement, nullptr, 0, nullptr, 0, units, SQL_NTS, nullptr, 0); }},
         {"SQLTablesW", [&] { return SQLTablesW(statement, nullptr, 0, nullptr, 0, units, SQL_NTS, nullptr, 0); }},
-        {"SQLErrorW", [&] { return SQLErrorW(environment, connection, statement, state, &native, message, 64, &length); }},
+        {"SQLErrorW",
+         [&] { return SQLErrorW(environment, connection, statement, state, &native, message, 64, &length); }},
         {"SQLGetDiagRecW",
          [&] { return SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &native, message, 64, &length); }},
         {"SQLGetDiagFieldW",
