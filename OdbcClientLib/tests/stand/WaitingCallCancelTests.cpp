@@ -223,7 +223,7 @@ TEST(WaitingCallCancel, ACallEndingAsTheCancelReachesItEndsOneWayAndWhatItSaysHo
     };
     const Kind kinds[] = {{"a statement waiting on a table's lock", L"gate", std::chrono::milliseconds(900), false},
                           {"a commit waiting on a lock", L"held", std::chrono::milliseconds(1150), true}};
-    std::map<std::string, int> outcomes;
+    std::map<int, std::map<std::string, int>> outcomes;
     int row = 0;
     for (const int architecture : {VqOdbcArchitecture64, VqOdbcArchitecture32}) {
         for (const Kind& kind : kinds) {
@@ -302,11 +302,11 @@ TEST(WaitingCallCancel, ACallEndingAsTheCancelReachesItEndsOneWayAndWhatItSaysHo
                 if (outcome.code == SQL_SUCCESS) {
                     // Ended well just before it was given up, it may be gone
                     // with its connection all the same.
-                    ++outcomes["ended well"];
+                    ++outcomes[architecture]["ended well"];
                     EXPECT_EQ(rows(), std::optional<std::wstring>(L"1"));
                     EXPECT_NE(std::string(lostOrServes()), "neither");
                 } else if (!outcome.givenUp) {
-                    ++outcomes["cancelled"];
+                    ++outcomes[architecture]["cancelled"];
                     EXPECT_EQ(outcome.code, SQL_ERROR);
                     EXPECT_TRUE(outcome.cancelled);
                     EXPECT_EQ(rows(), std::optional<std::wstring>(L"0"));
@@ -314,7 +314,7 @@ TEST(WaitingCallCancel, ACallEndingAsTheCancelReachesItEndsOneWayAndWhatItSaysHo
                     EXPECT_FALSE(LastCallCancelled());
                 } else {
                     // Its row may or may not be there.
-                    ++outcomes["given up"];
+                    ++outcomes[architecture]["given up"];
                     EXPECT_EQ(outcome.code, SQL_ERROR);
                     EXPECT_TRUE(outcome.cancelled);
                     EXPECT_EQ(std::string(lostOrServes()), "lost");
@@ -322,10 +322,12 @@ TEST(WaitingCallCancel, ACallEndingAsTheCancelReachesItEndsOneWayAndWhatItSaysHo
             }
         }
     }
-    // Each way comes about among the moments.
-    EXPECT_EQ(outcomes.size(), 3u);
-    for (const auto& [outcome, count] : outcomes)
-        std::cout << outcome << ": " << count << "\n";
+    // Each way comes about among the moments: on architecture 32 a commit
+    // let go may have ended well just before its server went.
+    EXPECT_EQ(outcomes[VqOdbcArchitecture64].size(), 3u);
+    for (const auto& [architecture, ways] : outcomes)
+        for (const auto& [way, count] : ways)
+            std::cout << "architecture " << architecture << ", " << way << ": " << count << "\n";
 }
 
 }  // namespace
