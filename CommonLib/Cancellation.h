@@ -20,6 +20,12 @@ inline constexpr const char* CancelledWhileCommittingText =
     "look before running it again";
 inline constexpr const char* CancelledAfterCommitText =
     "The command was cancelled while the repository was committing it: the repository made the change all the same";
+// A cancel that let go a statement that changes what it is sent to and
+// commits as it runs, while it waited on its server: what became of it
+// cannot be known.
+inline constexpr const char* CancelledWhileChangingText =
+    "The command was cancelled while a statement it sent waited on its server, which did not answer: what the "
+    "statement changed may or may not have been made; look before running it again";
 inline constexpr int64_t CancellationLookIntervalNs = 200'000'000;
 
 // std::runtime_error "Operation has been cancelled" when the flag is set, at
@@ -36,7 +42,8 @@ inline void ThrowIfCancelled(const std::atomic<bool>& cancelFlag)
 inline bool IsCancellation(const std::exception& error)
 {
     const std::string_view text = error.what();
-    return text == OperationCancelledText || text == CancelledWhileCommittingText || text == CancelledAfterCommitText;
+    return text == OperationCancelledText || text == CancelledWhileCommittingText || text == CancelledAfterCommitText ||
+           text == CancelledWhileChangingText;
 }
 
 // Clock is any type with a static now() returning a time_point; tests give

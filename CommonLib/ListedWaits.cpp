@@ -42,12 +42,13 @@ const WaitDisplay*& CurrentDisplay()
 
 }  // namespace
 
-ListedWait::ListedWait(WaitTerms terms, std::function<void()> end) : m_terms(std::move(terms)), m_ends(bool(end))
+ListedWait::ListedWait(WaitTerms terms, std::function<void()> end)
+    : m_terms(std::move(terms)), m_endCall(std::move(end)), m_ends(bool(m_endCall))
 {
-    if (end) {
-        m_end.emplace(m_source.get_token(), [end = std::move(end)] {
+    if (m_ends) {
+        m_end.emplace(m_source.get_token(), [this] {
             try {
-                end();
+                m_endCall();
             } catch (...) {
                 // The wait ends as it would have.
             }

@@ -62,6 +62,9 @@ private:
     friend std::size_t CancelListedWaits(std::chrono::steady_clock::time_point, std::string_view);
 
     WaitTerms m_terms;
+    // Held here, so that the callback holds only a pointer to the wait and
+    // joining the list allocates nothing for it.
+    std::function<void()> m_endCall;
     bool m_ends = false;
     bool m_noticed = false;
     std::stop_source m_source;

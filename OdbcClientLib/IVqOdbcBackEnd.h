@@ -11,6 +11,7 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
@@ -135,6 +136,12 @@ public:
     // The most value bytes one reply can carry for `count` values; empty means
     // no limit.
     virtual std::optional<std::uint64_t> MaxRowPayload(SQLSMALLINT count) const = 0;
+    // Ends the wait on its server of the call that `thread` makes now, for
+    // a call the cancel reached (or the cancel's own request) that has not
+    // ended in its time: the call then fails, its connection lost. A back
+    // end whose waits end by themselves at the cancel does nothing. May be
+    // called on a thread that runs no call at all, or another call.
+    virtual void EndWaitOf(pid_t thread) { static_cast<void>(thread); }
 
     VQ_ODBC_BACKEND_OPERATIONS(virtual, = 0)
 };

@@ -20,11 +20,21 @@ namespace {
 // How long a server whose channel closed has to be reaped, and how long the
 // cancel's own request waits for its reply.
 constexpr std::chrono::milliseconds ServerReapPatience{2000};
-constexpr std::chrono::milliseconds CancelRequestBound{250};
+constexpr std::chrono::milliseconds CancelRequestBound = VqOdbcDispatcher::CancelRequestBound;
+static_assert(ServerCallGrace == VqOdbcDispatcher::CancelGrace + VqOdbcDispatcher::LetGoAfter,
+              "a call of either back end is let go at one moment");
 
 std::uint32_t CurrentThreadId()
 {
     return static_cast<std::uint32_t>(::gettid());
+}
+
+// Whether this thread sends the cancel's own request (the statement's
+// cancel, on a thread of its own): it cannot wait among the waits it
+// cancels.
+bool SendsCancelRequest()
+{
+    return VqOdbc::SendingCancelRequest() || EndingListedWaits();
 }
 
 }  // namespace
@@ -109,12 +119,12 @@ BufferView SharedMemoryBufferClient::Exchange(std::span<const int> fds)
         if (Shm::SendWake(m_socket.Get(), fds) == Shm::WakeResult::PeerGone) {
             ThrowServerGone();
         }
-        // The cancel's own request (the statement's cancel, sent while the
-        // listed waits are ended) cannot wait among them: it has a bound of
-        // its own, past which the server that does not answer it is ended.
+        // The cancel's own request cannot wait among the waits it cancels:
+        // it has a bound of its own, past which the server that does not
+        // answer it is ended.
         std::optional<ServerLife::KeptCall> keptCall;
         std::optional<ListedWait> listed;
-        if (EndingListedWaits()) {
+        if (SendsCancelRequest()) {
             pollfd reply{m_socket.Get(), POLLIN, 0};
             int ready = 0;
             while ((ready = ::poll(&reply, 1, static_cast<int>(CancelRequestBound.count()))) < 0 && errno == EINTR) {
@@ -326,7 +336,7 @@ std::pair<std::uint32_t, std::uint32_t> ShmClient::RequestServerThread(std::uint
 {
     std::unique_lock lock(m_mutex, std::defer_lock);
     // The cancel's own request waits for no thread that waits on the server.
-    if (!EndingListedWaits()) {
+    if (!SendsCancelRequest()) {
         lock.lock();
     } else if (!lock.try_lock()) {
         throw BackEndCallCancelled();

@@ -120,8 +120,10 @@ private:
 };
 
 // What a wait for the shared-memory server's reply is among the program's
-// listed waits. Its grace is the statements' and a little more: a statement
-// the server still answers ends by its own cancel first.
+// listed waits. Its grace is a statement's until the dispatcher lets it go
+// (VqOdbcDispatcher::CancelGrace and LetGoAfter): a statement the server
+// still answers ends by its own cancel first, and one that does not is let
+// go, its server ended, when a call of the direct back end would be.
 inline constexpr std::string_view ServerCallWaitKind = "server call";
 inline constexpr std::chrono::milliseconds ServerCallGrace{1300};
 

@@ -2,6 +2,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "OdbcBridgeCommonLib/OdbcResult.h"
+#include "OdbcClientLib/SocketWaits.h"
 
 #include <odbcinst.h>
 
@@ -498,6 +499,10 @@ SQLRETURN VqOdbcDirectBackEnd::MoreResults(VqOdbcHandle statement)
 SQLRETURN VqOdbcDirectBackEnd::Cancel(VqOdbcHandle statement)
 {
     VQ_CALL(SQLCancel, Real(statement));
+}
+void VqOdbcDirectBackEnd::EndWaitOf(pid_t thread)
+{
+    EndSocketWait(thread);
 }
 SQLRETURN VqOdbcDirectBackEnd::NumResultCols(VqOdbcHandle statement, SQLSMALLINT* columnCount)
 {

@@ -113,6 +113,11 @@ public:
 
     int Architecture() const override { return VqOdbcArchitecture64; }
     std::optional<std::uint64_t> MaxRowPayload(SQLSMALLINT) const override { return std::nullopt; }
+    // A driver's call waits on its server in the thread that makes it: the
+    // sockets it waits on are shut down (OdbcClientLib/SocketWaits.h). A
+    // wait on anything else (a lock of the driver's own, a pipe) is left to
+    // end by itself.
+    void EndWaitOf(pid_t thread) override;
 
     VQ_ODBC_BACKEND_OPERATIONS(, override)
 

@@ -6,6 +6,7 @@
 #include "OdbcBridgeCommonLib/Precondition.h"
 #include "OdbcClientLib/HeldWrites.h"
 #include "OdbcClientLib/SessionShare.h"
+#include "OdbcClientLib/SocketWaits.h"
 #include "OdbcClientLib/VqOdbcDirectBackEnd.h"
 #include "OdbcClientLib/WriteWatch.h"
 
@@ -20,7 +21,53 @@
 #include <thread>
 
 namespace Orvalin {
+
+// Outside the unnamed namespace: the dispatcher's ListedCall holds one.
+namespace DispatcherCancels {
+
+// The cancel of one call, made when the cancel reaches the call, never
+// before: shared by the call's thread, the watch (CancelWatch) and the
+// thread that asks the driver to stop the call.
+struct CallCancel {
+    CallCancel(IVqOdbcBackEnd* backEnd, VqOdbcHandle cancelStatement, pid_t callThread)
+        : backEnd(backEnd), cancelStatement(cancelStatement), callThread(callThread)
+    {}
+    IVqOdbcBackEnd* const backEnd;
+    // Through which the driver is asked to stop the call (0: it is not).
+    const VqOdbcHandle cancelStatement;
+    const pid_t callThread;
+    const std::chrono::steady_clock::time_point reached = std::chrono::steady_clock::now();
+
+    enum class Ask { NotBegun, Running, Ended };
+    std::mutex mutex;
+    std::condition_variable changed;
+    // The call has returned from its back end (callEnded), and its
+    // ListedCall has gone (callLeft).
+    bool callEnded = false;
+    bool callLeft = false;
+    // The call was let go: its connection is lost.
+    bool letGo = false;
+    Ask ask = Ask::NotBegun;
+    // The SQLCancel was sent to the driver.
+    bool asked = false;
+    // The threads of the ask and of a release while they run (0 before).
+    pid_t askThread = 0;
+    pid_t releaseThread = 0;
+    std::chrono::steady_clock::time_point releaseBegan{};
+    // The release of the connection its call let go: taken by the ask's
+    // thread when the ask ends; `releasing` until it has run.
+    std::function<void()> release;
+    bool releasing = false;
+
+    // The caller holds the mutex.
+    bool DoneLocked() const { return callLeft && ask == Ask::Ended && !releasing; }
+};
+
+}  // namespace DispatcherCancels
+
 namespace {
+
+using DispatcherCancels::CallCancel;
 
 // State that exists before (and without) the dispatcher: registered back-end
 // factories and the fatal-error handler.
@@ -39,6 +86,8 @@ StaticState& Statics()
 std::atomic<VqOdbcDispatcher*> g_instance{nullptr};
 
 thread_local bool t_lastCallCancelled = false;
+// Whether what the cancelled last call changed may have stayed or not.
+thread_local bool t_lastCallChangeUnknown = false;
 // Of this thread's latest call of a handle, whatever it was: whether the
 // cancel reached it, and whether it ended it without its answer.
 thread_local bool t_latestCallReached = false;
@@ -49,6 +98,10 @@ thread_local std::shared_ptr<const std::function<void()>> t_keptCallNotice;
 thread_local int t_listedWaits = 0;
 // How many ListedCalls of this thread that tell the kept calls' notice live.
 thread_local int t_noticingCalls = 0;
+// Whether this thread sends the cancel's own request.
+thread_local bool t_sendingCancelRequest = false;
+// How many ListedCalls of this thread live.
+thread_local int t_listedCalls = 0;
 
 std::uint64_t Number(SQLHANDLE handle)
 {
@@ -129,15 +182,16 @@ std::wstring WideFromNarrow(const char* text)
     }
 }
 
-// The diagnostic record of a statement that failed without running: its
-// reason, as a general error of the program's own.
-SQLRETURN UnrunRecord(const std::wstring& reason, SQLWCHAR* sqlState, SQLINTEGER* nativeError, SQLWCHAR* message,
-                      SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
+// The diagnostic record of a handle whose call failed without reaching its
+// driver: its reason, under its SQLSTATE (HY000, a general error of the
+// program's own, or 08S01, a connection lost).
+SQLRETURN UnrunRecord(const std::wstring& state, const std::wstring& reason, SQLWCHAR* sqlState,
+                      SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax, SQLSMALLINT* messageLength)
 {
     if (sqlState != nullptr) {
-        const std::u16string state = u"HY000";
-        std::copy(state.begin(), state.end(), reinterpret_cast<char16_t*>(sqlState));
-        sqlState[state.size()] = 0;
+        const std::u16string units = ToUtf16Units(state);
+        std::copy(units.begin(), units.end(), reinterpret_cast<char16_t*>(sqlState));
+        sqlState[units.size()] = 0;
     }
     if (nativeError != nullptr)
         *nativeError = 0;
@@ -199,14 +253,13 @@ LetGoConnects& ConnectsLetGo()
     return *state;
 }
 
-// The body of the thread of a connect or of a connection's call: runs
-// `call` and hands its result to the thread that waits for it, or, when that
-// thread let it go meanwhile, frees what it holds: the real connection
-// (closed first when it is connected: `connected`, or the connect
+// The body of the thread of a connect: runs `call` and hands its result to
+// the thread that waits for it, or, when that thread let it go meanwhile,
+// frees what it made: the real connection (closed first when the connect
 // succeeded) and its environment.
 template <typename Call>
 void RunOnItsOwn(ConnectRun& run, IVqOdbcBackEnd* backEnd, VqOdbcHandle connection, VqOdbcHandle environment,
-                 bool connected, Call&& call)
+                 Call&& call)
 {
     SQLRETURN code = SQL_ERROR;
     std::exception_ptr error;
@@ -230,7 +283,7 @@ void RunOnItsOwn(ConnectRun& run, IVqOdbcBackEnd* backEnd, VqOdbcHandle connecti
     if (letGo.backEndsGone)
         return;
     try {
-        if (connected || (!error && Succeeded(code)))
+        if (!error && Succeeded(code))
             backEnd->Disconnect(connection);
         backEnd->FreeConnect(connection);
         if (environment != 0)
@@ -240,7 +293,7 @@ void RunOnItsOwn(ConnectRun& run, IVqOdbcBackEnd* backEnd, VqOdbcHandle connecti
     }
 }
 
-// Keeps the thread of a connect or call let go until it has ended.
+// Keeps the thread of a connect let go until it has ended.
 void KeepUntilItEnds(std::thread thread, std::shared_ptr<ConnectRun> run)
 {
     LetGoConnects& letGo = ConnectsLetGo();
@@ -248,6 +301,186 @@ void KeepUntilItEnds(std::thread thread, std::shared_ptr<ConnectRun> run)
     letGo.JoinFinishedLocked();
     letGo.threads.emplace_back(std::move(thread), std::move(run));
 }
+
+// How many threads run work the cancel let go inside a driver: the
+// cancel's own requests and the releases of connections let go.
+std::atomic<int> g_driverWorkRunning{0};
+
+// Runs `work` on a thread of its own, which nobody waits for: false when no
+// thread could be made.
+bool StartDriverWork(std::function<void()> work)
+{
+    ++g_driverWorkRunning;
+    try {
+        std::thread([work = std::move(work)] {
+            try {
+                work();
+            } catch (...) {
+                // What the cancel let go ends as it can.
+            }
+            --g_driverWorkRunning;
+        }).detach();
+        return true;
+    } catch (...) {
+        --g_driverWorkRunning;
+        return false;
+    }
+}
+
+// Releases what a connection let go held, on the thread that calls it,
+// watched so that a wait of its own on a server that does not answer is
+// ended after CancelRequestBound.
+void RunRelease(CallCancel& cancel, const std::function<void()>& release)
+{
+    {
+        const std::lock_guard lock(cancel.mutex);
+        cancel.releaseThread = ThisThreadId();
+        cancel.releaseBegan = std::chrono::steady_clock::now();
+    }
+    try {
+        release();
+    } catch (...) {
+        // The server of what it held has gone with it.
+    }
+    const std::lock_guard lock(cancel.mutex);
+    cancel.releaseThread = 0;
+    cancel.releasing = false;
+}
+
+// The cancel's own request, on a thread of its own: the driver is asked to
+// stop the call, unless the call has ended meanwhile (a driver may take the
+// request to a statement that no longer runs as a close of its results).
+void AskToStop(const std::shared_ptr<CallCancel>& cancel)
+{
+    bool ended = false;
+    {
+        const std::lock_guard lock(cancel->mutex);
+        cancel->askThread = ThisThreadId();
+        ended = cancel->callEnded;
+        cancel->asked = !ended;
+    }
+    if (!ended) {
+        t_sendingCancelRequest = true;
+        try {
+            cancel->backEnd->Cancel(cancel->cancelStatement);
+        } catch (...) {
+            // A back end's failure to cancel leaves the call to end as it
+            // would have, or to be let go.
+        }
+        t_sendingCancelRequest = false;
+    }
+    std::function<void()> release;
+    {
+        const std::lock_guard lock(cancel->mutex);
+        cancel->askThread = 0;
+        cancel->ask = CallCancel::Ask::Ended;
+        release.swap(cancel->release);
+        cancel->changed.notify_all();
+    }
+    if (release)
+        RunRelease(*cancel, release);
+}
+
+// One thread of the process, made at the first cancel that reaches a call
+// and kept: it begins the ask of each call the cancel reached, and ends
+// the waits that outlast their time (the ask's own at CancelRequestBound,
+// the call's at LetGoAfter, a release's), looking again every interval
+// until each has ended. It never calls into a driver itself.
+class CancelWatch {
+public:
+    static CancelWatch& Instance()
+    {
+        static CancelWatch* const watch = new CancelWatch;  // never destroyed: its thread outlives the statics
+        return *watch;
+    }
+
+    // For the end of a listed call, on the thread that cancels: it waits
+    // for nothing the call holds.
+    void Add(std::shared_ptr<CallCancel> cancel)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_cancels.push_back(std::move(cancel));
+        m_added = true;
+        if (!m_running) {
+            try {
+                std::thread([this] { Run(); }).detach();
+                m_running = true;
+            } catch (...) {
+                // Without its watch the call is not asked, nor let go: it
+                // ends as it would have.
+                m_cancels.clear();
+            }
+        }
+        m_changed.notify_one();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds Interval{20};
+
+    void Run()
+    {
+        std::vector<std::shared_ptr<CallCancel>> cancels;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [&] { return !m_cancels.empty(); });
+            m_added = false;
+            cancels = m_cancels;
+            lock.unlock();
+            std::vector<CallCancel*> done;
+            for (const std::shared_ptr<CallCancel>& cancel : cancels)
+                if (Look(cancel))
+                    done.push_back(cancel.get());
+            cancels.clear();
+            lock.lock();
+            std::erase_if(m_cancels, [&](const std::shared_ptr<CallCancel>& cancel) {
+                return std::find(done.begin(), done.end(), cancel.get()) != done.end();
+            });
+            m_changed.wait_for(lock, Interval, [&] { return m_added; });
+        }
+    }
+
+    // True once nothing of the cancel is left to do.
+    static bool Look(const std::shared_ptr<CallCancel>& cancel)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::unique_lock lock(cancel->mutex);
+        if (cancel->ask == CallCancel::Ask::NotBegun) {
+            cancel->ask = CallCancel::Ask::Ended;
+            if (!cancel->callEnded && cancel->cancelStatement != 0) {
+                cancel->ask = CallCancel::Ask::Running;
+                if (!StartDriverWork([cancel] { AskToStop(cancel); }))
+                    cancel->ask = CallCancel::Ask::Ended;
+            }
+            cancel->changed.notify_all();
+        }
+        // Each thread is looked at while it cannot leave what it runs: it
+        // needs the mutex to say it has ended.
+        if (cancel->askThread != 0 && now - cancel->reached >= VqOdbcDispatcher::CancelRequestBound)
+            cancel->backEnd->EndWaitOf(cancel->askThread);
+        if (!cancel->callEnded && now - cancel->reached >= VqOdbcDispatcher::LetGoAfter) {
+            cancel->letGo = true;
+            cancel->backEnd->EndWaitOf(cancel->callThread);
+        }
+        if (cancel->releaseThread != 0 && now - cancel->releaseBegan >= VqOdbcDispatcher::CancelRequestBound)
+            cancel->backEnd->EndWaitOf(cancel->releaseThread);
+        return cancel->DoneLocked();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::shared_ptr<CallCancel>> m_cancels;
+    bool m_added = false;
+    bool m_running = false;
+};
+
+// How long a call that has returned waits for the ask of its cancel, past
+// the moment it would have been let go: what the ask works on (the
+// statement, the connection) must outlive it, and the watch ends the ask's
+// own wait before.
+constexpr std::chrono::milliseconds AskPatience{200};
+
+// A call on a connection the cancel let go.
+class GivenUpCall : public std::exception {};
 
 // A text up to its zero character, with the zero, for the connect's thread.
 std::vector<SQLWCHAR> ConnectText(const SQLWCHAR* text)
@@ -391,32 +624,40 @@ SQLRETURN VqOdbcDispatcher::Worker(Body&& body)
         t_latestCallReached = true;
         t_latestCallAbandoned = true;
         return SQL_ERROR;
+    } catch (const GivenUpCall&) {
+        // The cancel's doing, though it did not reach this call: what the
+        // cancelled command still does on the connection fails as the cancel
+        // does, and the record says the connection must be made again.
+        t_lastCallCancelled = true;
+        t_latestCallReached = false;
+        t_latestCallAbandoned = false;
+        return SQL_ERROR;
     } catch (...) {
         FatalError(std::current_exception());
     }
 }
 
-// Lists a call among the program's waits from its beginning to its end. The
-// cancel reaches it through `cancelStatement`, a statement of its connection
-// (the call's own, or the one the connection keeps for its own calls);
-// without one it is marked cancelled alone. What LastCallCancelled tells
-// after it: for a call whose outcome callers look into (`told`: an execute,
-// a fetch, a commit), whether the cancel reached it; any other call (a
-// bind, a close, ...) only tells what is its own, a cancel or a failure,
-// and otherwise leaves what the call before it told, which its caller may
-// still be about to look into.
+// Lists a call among the program's waits from its beginning to its end.
+// The cancel reaches it through `cancelStatement`, a statement of its
+// connection (the call's own, or the one the connection keeps for its own
+// calls), which asks the driver to stop the call; without one the call is
+// only let go in its time. What LastCallCancelled tells after it: for a call
+// whose outcome callers look into (`told`: an execute, a fetch, a commit),
+// whether the cancel reached it; any other call (a bind, a close, ...) only
+// tells what is its own, a cancel or a failure, and otherwise leaves what
+// the call before it told, which its caller may still be about to look into.
 class VqOdbcDispatcher::ListedCall {
 public:
     ListedCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle cancelStatement, bool told)
-        : m_noticing(t_callsKeptFromCancel && t_listedWaits == 0 && t_keptCallNotice),
-          m_told(told),
-          m_listed(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [backEnd, cancelStatement] {
-              // The call cannot end (and its statement go) meanwhile; a back
-              // end's failure to cancel leaves it to end as it would have.
-              if (cancelStatement != 0)
-                  backEnd->Cancel(cancelStatement);
-          })
+        : m_backEnd(backEnd),
+          m_cancelStatement(cancelStatement),
+          m_noticing(t_callsKeptFromCancel && t_listedWaits == 0 && t_keptCallNotice),
+          m_told(told)
     {
+        // Only a pointer to the call: the cancel's state is made when the
+        // cancel reaches it, never for a call no cancel reaches.
+        m_listed.emplace(CallTerms(std::chrono::steady_clock::now(), t_listedWaits == 0), [this] { OnReached(); });
+        ++t_listedCalls;
         if (m_told)
             t_lastCallCancelled = false;
         if (m_noticing)
@@ -424,24 +665,97 @@ public:
     }
     ~ListedCall()
     {
+        Leave();
+        --t_listedCalls;
+        if (m_cancel) {
+            const std::lock_guard lock(m_cancel->mutex);
+            m_cancel->callLeft = true;
+            // A let-go whose connection had nothing left to release.
+            if (m_letGo && !m_releaseHanded)
+                m_cancel->releasing = false;
+        }
         if (m_noticing)
             --t_noticingCalls;
     }
     ListedCall(const ListedCall&) = delete;
     ListedCall& operator=(const ListedCall&) = delete;
 
-    bool Cancelled() const { return m_listed.Cancelled(); }
+    // The call has returned from its back end (or thrown): it leaves the
+    // list, and waits for what the cancel still does with what the call
+    // holds, within its bounds.
+    void Leave()
+    {
+        if (!m_listed)
+            return;
+        m_listed.reset();
+        if (!m_cancel)
+            return;
+        CallCancel& cancel = *m_cancel;
+        std::unique_lock lock(cancel.mutex);
+        cancel.callEnded = true;
+        if (cancel.ask == CallCancel::Ask::NotBegun)
+            cancel.ask = CallCancel::Ask::Ended;
+        if (!cancel.changed.wait_until(lock, cancel.reached + LetGoAfter + AskPatience,
+                                       [&] { return cancel.ask == CallCancel::Ask::Ended; }))
+            cancel.letGo = true;  // The ask still works on what the call holds: it goes with it.
+        m_letGo = cancel.letGo;
+        m_asked = cancel.asked;
+        // Reserved here, so that the watch keeps the cancel until the
+        // release has run.
+        if (m_letGo)
+            cancel.releasing = true;
+    }
+
+    bool Reached() const { return m_cancel != nullptr; }
+    // Whether the cancel let the call go: its connection is lost.
+    bool LetGo() const { return m_letGo; }
+    // Whether the driver was asked to stop the call.
+    bool Asked() const { return m_asked; }
 
     // The call's result, once it has returned (a call that throws tells
     // through the worker).
-    SQLRETURN Ended(SQLRETURN code) const
+    SQLRETURN Ended(SQLRETURN code)
     {
-        const bool cancelled = m_listed.Cancelled();
-        if (m_told || cancelled || code == SQL_ERROR)
-            t_lastCallCancelled = cancelled;
-        t_latestCallReached = cancelled;
-        t_latestCallAbandoned = false;
+        Leave();
+        const bool reached = Reached();
+        bool abandoned = false;
+        if (m_letGo && !Succeeded(code)) {
+            // Ended without its answer: what it did on the server is not known.
+            abandoned = true;
+            code = SQL_ERROR;
+        }
+        if (m_told || reached || code == SQL_ERROR) {
+            t_lastCallCancelled = reached;
+            t_lastCallChangeUnknown = false;
+        }
+        t_latestCallReached = reached;
+        t_latestCallAbandoned = abandoned;
         return code;
+    }
+
+    // Releases what the connection of a call let go held, once the ask no
+    // longer works on it, on a thread of its own: a driver's disconnect may
+    // wait on the server too.
+    // Nothing when `release` is empty.
+    void ReleaseAfterCancel(std::function<void()> release)
+    {
+        if (!release)
+            return;
+        if (!m_cancel) {
+            if (!StartDriverWork(release))
+                release();
+            return;
+        }
+        const std::shared_ptr<CallCancel> cancel = m_cancel;
+        m_releaseHanded = true;
+        std::unique_lock lock(cancel->mutex);
+        if (cancel->ask != CallCancel::Ask::Ended) {
+            cancel->release = std::move(release);
+            return;
+        }
+        lock.unlock();
+        if (!StartDriverWork([cancel, release] { RunRelease(*cancel, release); }))
+            RunRelease(*cancel, release);
     }
 
     // A call, or a wait between calls, of this thread: kept from the cancel
@@ -457,90 +771,137 @@ public:
     }
 
 private:
+    // On the thread that cancels, while the call cannot leave the list: the
+    // cancel's state, handed to the watch, which waits for nothing here.
+    void OnReached()
+    {
+        auto cancel = std::make_shared<CallCancel>(m_backEnd, m_cancelStatement, m_thread);
+        m_cancel = cancel;
+        CancelWatch::Instance().Add(std::move(cancel));
+    }
+
+    IVqOdbcBackEnd* const m_backEnd;
+    const VqOdbcHandle m_cancelStatement;
+    const pid_t m_thread = ThisThreadId();
     const bool m_noticing;
     const bool m_told;
-    ::Orvalin::ListedWait m_listed;
+    bool m_letGo = false;
+    bool m_asked = false;
+    bool m_releaseHanded = false;
+    std::shared_ptr<CallCancel> m_cancel;
+    std::optional<::Orvalin::ListedWait> m_listed;
 };
 
 template <typename Call>
-SQLRETURN VqOdbcDispatcher::StatementCall(SQLHSTMT statement, bool told, Call&& call)
+VqOdbcDispatcher::ListedOutcome VqOdbcDispatcher::ListedBackEndCall(IVqOdbcBackEnd* backEnd,
+                                                                    VqOdbcHandle cancelStatement, bool told,
+                                                                    std::uint64_t connection, std::uint64_t handle,
+                                                                    Call&& call)
 {
-    return Worker([&] {
-        auto [backEnd, handle] = FindStatement(Number(statement));
-        if (backEnd == nullptr)
-            throw std::logic_error("invalid statement handle");
-        const ListedCall listed(backEnd, handle, told);
-        return listed.Ended(call(*backEnd, handle));
-    });
+    ListedCall listed(backEnd, cancelStatement, told);
+    SQLRETURN code = SQL_ERROR;
+    try {
+        code = listed.Ended(call());
+    } catch (const BackEndCallCancelled&) {
+        listed.Leave();
+        if (listed.LetGo() || !listed.Reached())
+            LetGoConnection(connection, backEnd, listed);
+        // No cancel reached this call: an earlier one ended the server of
+        // its connection, which is lost since.
+        if (!listed.Reached()) {
+            const std::lock_guard lock(m_mutex);
+            FailAsGivenUp(handle, connection);
+        }
+        throw;
+    } catch (...) {
+        listed.Leave();
+        if (listed.LetGo())
+            LetGoConnection(connection, backEnd, listed);
+        throw;
+    }
+    if (listed.LetGo())
+        LetGoConnection(connection, backEnd, listed);
+    return {code, listed.Asked()};
 }
 
 template <typename Call>
-SQLRETURN VqOdbcDispatcher::ConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call&& call)
+SQLRETURN VqOdbcDispatcher::StatementCall(SQLHSTMT statement, bool told, bool executes, Call&& call)
 {
     return Worker([&] {
-        const CallableConnection found = FindCallableConnection(Number(connection));
+        const std::uint64_t number = Number(statement);
+        const CallableStatement found = FindCallableStatement(number, executes);
         if (found.backEnd == nullptr)
-            throw std::logic_error(disconnected);
-        const ListedCall listed(found.backEnd, found.cancelStatement, told);
-        return listed.Ended(call(*found.backEnd, found.handle));
+            throw std::logic_error("invalid statement handle");
+        const ListedOutcome outcome = ListedBackEndCall(found.backEnd, found.handle, told, found.connection, number,
+                                                        [&] { return call(*found.backEnd, found.handle); });
+        if (outcome.asked) {
+            const std::lock_guard lock(m_mutex);
+            for (StatementEntry& entry : m_statements)
+                if (entry.statement == number)
+                    entry.cancelAsked = true;
+        }
+        // A failure after the cancel asked the driver to stop the statement
+        // is the cancel's too.
+        if ((found.cancelAsked || outcome.asked) && outcome.code == SQL_ERROR)
+            t_lastCallCancelled = true;
+        return outcome.code;
     });
 }
 
 template <typename Call>
-SQLRETURN VqOdbcDispatcher::DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call,
-                                                     bool cancelStatement)
+SQLRETURN VqOdbcDispatcher::ConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call&& call,
+                                           bool cancelStatement)
 {
     return Worker([&] {
         const std::uint64_t number = Number(connection);
         const CallableConnection found = FindCallableConnection(number, cancelStatement);
         if (found.backEnd == nullptr)
             throw std::logic_error(disconnected);
-        const ListedCall listed(found.backEnd, found.cancelStatement, told);
-        if (found.backEnd->Architecture() != VqOdbcArchitecture64)
-            return listed.Ended(call(*found.backEnd, found.handle));
-        const auto run = std::make_shared<ConnectRun>();
-        std::thread calling([run, found, call]() mutable {
-            const ScopeExit finished([&run] { run->finished.store(true); });
-            RunOnItsOwn(*run, found.backEnd, found.handle, found.realEnvironment, true,
-                        [&] { return call(*found.backEnd, found.handle); });
-        });
-        std::optional<std::chrono::steady_clock::time_point> reached;
-        bool letGo = false;
-        {
-            std::unique_lock lock(run->mutex);
-            while (!run->changed.wait_for(lock, ConnectLookInterval / 4, [&] { return run->done; })) {
-                if (!reached && listed.Cancelled())
-                    reached = std::chrono::steady_clock::now();
-                if (reached && std::chrono::steady_clock::now() - *reached >= LetGoAfter) {
-                    run->letGo = letGo = true;
-                    break;
-                }
+        return ListedBackEndCall(found.backEnd, cancelStatement ? found.cancelStatement : 0, told, number, number,
+                                 [&] { return call(*found.backEnd, found.handle); })
+            .code;
+    });
+}
+
+void VqOdbcDispatcher::LetGoConnection(std::uint64_t number, IVqOdbcBackEnd* backEnd, ListedCall& listed)
+{
+    VqOdbcHandle realConnection = 0;
+    VqOdbcHandle realEnvironment = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        auto entry = m_connections.find(number);
+        if (entry == m_connections.end() || entry->second.backEnd != backEnd || entry->second.handle == 0)
+            return;
+        realConnection = entry->second.handle;
+        realEnvironment = entry->second.realEnvironment;
+        ForgetRealConnectionLocked(entry->second, backEnd, realEnvironment);
+        entry->second.letGo = true;
+        for (StatementEntry& statement : m_statements)
+            if (statement.connection == number) {
+                statement.backEnd = nullptr;
+                statement.handle = 0;
+                statement.letGo = true;
             }
+    }
+    // The driver frees the connection's statements with it. Held as a
+    // connect let go frees what it made, so that the back ends stay
+    // meanwhile.
+    listed.ReleaseAfterCancel([backEnd, realConnection, realEnvironment] {
+        LetGoConnects& letGo = ConnectsLetGo();
+        const std::lock_guard lock(letGo.mutex);
+        if (letGo.backEndsGone)
+            return;
+        try {
+            backEnd->Disconnect(realConnection);
+        } catch (...) {
+            // Its server has gone with it.
         }
-        if (!letGo) {
-            calling.join();
-            if (run->error)
-                std::rethrow_exception(run->error);
-            return listed.Ended(run->code);
+        try {
+            backEnd->FreeConnect(realConnection);
+            if (realEnvironment != 0)
+                backEnd->FreeEnv(realEnvironment);
+        } catch (...) {
         }
-        KeepUntilItEnds(std::move(calling), run);
-        {
-            // The real connection is the thread's now; what was made on it
-            // goes with it.
-            std::lock_guard lock(m_mutex);
-            auto entry = m_connections.find(number);
-            if (entry != m_connections.end()) {
-                ForgetRealConnectionLocked(entry->second, found.backEnd, found.realEnvironment);
-                entry->second.letGo = true;
-            }
-            for (StatementEntry& statement : m_statements)
-                if (statement.connection == number) {
-                    statement.backEnd = nullptr;
-                    statement.handle = 0;
-                    statement.letGo = true;
-                }
-        }
-        throw BackEndCallCancelled();
     });
 }
 
@@ -567,7 +928,7 @@ VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(st
         if (entry == m_connections.end())
             throw InvalidHandleException(SQL_HANDLE_DBC, number);
         if (entry->second.letGo)
-            throw BackEndCallCancelled();
+            FailAsGivenUp(number, number);
         found = {entry->second.backEnd, entry->second.handle, entry->second.cancelStatement,
                  entry->second.realEnvironment};
     }
@@ -575,12 +936,18 @@ VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(st
         return found;
     // Made on the connection's first call that needs it, and released by the
     // driver with the connection. A connection that cannot make one (a
-    // broken one) has its calls marked cancelled alone.
+    // broken one) has its calls only let go. Its making is a call on the
+    // connection too.
     VqOdbcHandle made = 0;
-    if (!Succeeded(found.backEnd->AllocStmt(found.handle, &made)))
+    if (!Succeeded(ListedBackEndCall(found.backEnd, 0, false, number, number, [&] {
+                       return found.backEnd->AllocStmt(found.handle, &made);
+                   }).code))
         return found;
     std::lock_guard lock(m_mutex);
     auto entry = m_connections.find(number);
+    // Let go meanwhile: it went with the connection.
+    if (entry != m_connections.end() && entry->second.letGo)
+        FailAsGivenUp(number, number);
     if (entry != m_connections.end() && entry->second.backEnd == found.backEnd &&
         entry->second.handle == found.handle && entry->second.cancelStatement == 0) {
         entry->second.cancelStatement = made;
@@ -593,6 +960,8 @@ VqOdbcDispatcher::CallableConnection VqOdbcDispatcher::FindCallableConnection(st
 
 bool VqOdbcDispatcher::ConnectLetGoRuns()
 {
+    if (g_driverWorkRunning.load() != 0)
+        return true;
     LetGoConnects& letGo = ConnectsLetGo();
     const std::lock_guard lock(letGo.mutex);
     letGo.JoinFinishedLocked();
@@ -655,7 +1024,7 @@ SQLRETURN VqOdbcDispatcher::FailWithoutRunning(SQLHSTMT statement, const std::op
     {
         std::lock_guard lock(m_mutex);
         if (reason)
-            m_unrun[Number(statement)] = *reason;
+            m_unrun[Number(statement)] = {L"HY000", *reason};
         else
             m_unrun.erase(Number(statement));
     }
@@ -690,9 +1059,33 @@ std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindStatement(std::ui
                            [number](const StatementEntry& entry) { return entry.statement == number; });
     if (it == m_statements.end())
         throw InvalidHandleException(SQL_HANDLE_STMT, number);
-    if (it->letGo)
-        throw BackEndCallCancelled();
+    // One of a connection let go has no real handle: its diagnostics are
+    // its own record.
     return {it->backEnd, it->handle};
+}
+
+VqOdbcDispatcher::CallableStatement VqOdbcDispatcher::FindCallableStatement(std::uint64_t number, bool executes)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_statements.begin(), m_statements.end(),
+                           [number](const StatementEntry& entry) { return entry.statement == number; });
+    if (it == m_statements.end())
+        throw InvalidHandleException(SQL_HANDLE_STMT, number);
+    if (it->letGo)
+        FailAsGivenUp(number, it->connection);
+    if (executes)
+        it->cancelAsked = false;
+    return {it->backEnd, it->handle, it->connection, !executes && it->cancelAsked};
+}
+
+void VqOdbcDispatcher::FailAsGivenUp(std::uint64_t handle, std::uint64_t connection)
+{
+    const auto entry = m_connections.find(connection);
+    const std::wstring dataSource = entry != m_connections.end() ? entry->second.dataSource : std::wstring();
+    m_unrun[handle] = {L"08S01", L"[VqOdbc] The connection to the data source \"" + dataSource +
+                                     L"\" was given up when a cancelled call on it did not end: it must be made "
+                                     L"again"};
+    throw GivenUpCall();
 }
 
 std::pair<IVqOdbcBackEnd*, VqOdbcHandle> VqOdbcDispatcher::FindHandle(SQLSMALLINT handleType, std::uint64_t number)
@@ -778,6 +1171,7 @@ SQLRETURN VqOdbcDispatcher::Connect(SQLHDBC connection, SQLWCHAR* serverName, SQ
             entry->second.realEnvironment = realEnvironment;
             entry->second.cancelStatement = 0;
             entry->second.letGo = false;
+            entry->second.manualCommit = false;
             entry->second.dataSource = serverName != nullptr ? UnitsUpToZero(serverName, SIZE_MAX) : std::wstring();
             entry->second.user = userName != nullptr ? UnitsUpToZero(userName, SIZE_MAX) : std::wstring();
             connectionCloser.Release();
@@ -813,7 +1207,7 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
     std::thread connecting([run, backEnd, realConnection, realEnvironment, server = ConnectText(serverName),
                             user = ConnectText(userName), password = ConnectText(authentication)]() mutable {
         const ScopeExit finished([&run] { run->finished.store(true); });
-        RunOnItsOwn(*run, backEnd, realConnection, realEnvironment, false, [&] {
+        RunOnItsOwn(*run, backEnd, realConnection, realEnvironment, [&] {
             const ScopeExit wiped([&password] { std::fill(password.begin(), password.end(), SQLWCHAR{0}); });
             return backEnd->ConnectW(realConnection, server.data(), user.data(), password.data());
         });
@@ -861,7 +1255,7 @@ SQLRETURN VqOdbcDispatcher::WatchedConnect(std::uint64_t number, IVqOdbcBackEnd*
         auto entry = m_connections.find(number);
         if (entry != m_connections.end())
             ForgetRealConnectionLocked(entry->second, backEnd, realEnvironment);
-        m_unrun[number] = *endedBy;
+        m_unrun[number] = {L"HY000", *endedBy};
     }
     t_lastCallCancelled = listed.Cancelled();
     return SQLRETURN{SQL_ERROR};
@@ -884,31 +1278,57 @@ SQLRETURN VqOdbcDispatcher::SetConnectOption(SQLHDBC connection, SQLUSMALLINT op
     });
     if (pending != SQL_NO_DATA)
         return pending;
-    return DetachableConnectionCall(connection, false, "Cannot set an option of a disconnected connection handle",
-                                    [option, value](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
-                                        return backEnd.SetConnectOptionW(handle, option, value);
-                                    });
+    const SQLRETURN code = ConnectionCall(connection, false, "Cannot set an option of a disconnected connection handle",
+                                          [option, value](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                                              return backEnd.SetConnectOptionW(handle, option, value);
+                                          });
+    if (option == SQL_AUTOCOMMIT && Succeeded(code))
+        NoteCommitMode(connection, value);
+    return code;
+}
+
+void VqOdbcDispatcher::NoteCommitMode(SQLHDBC connection, SQLULEN mode)
+{
+    std::lock_guard lock(m_mutex);
+    if (const auto entry = m_connections.find(Number(connection)); entry != m_connections.end())
+        entry->second.manualCommit = mode == SQL_AUTOCOMMIT_OFF;
 }
 
 SQLRETURN VqOdbcDispatcher::SetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                            SQLINTEGER stringLength)
 {
-    constexpr const char* disconnected = "Cannot set an attribute of a disconnected connection handle";
-    // A value that points to the caller's data is set in place; an integer
-    // one (the commit mode, which commits) may be let go.
-    if (stringLength > 0 || stringLength == SQL_NTS || stringLength <= SQL_LEN_BINARY_ATTR_OFFSET)
-        return ConnectionCall(connection, false, disconnected, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
-            return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
-        });
-    return DetachableConnectionCall(connection, false, disconnected,
-                                    [attribute, value, stringLength](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
-                                        return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
-                                    });
+    const SQLRETURN code =
+        ConnectionCall(connection, false, "Cannot set an attribute of a disconnected connection handle",
+                       [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                           return backEnd.SetConnectAttrW(handle, attribute, value, stringLength);
+                       });
+    if (attribute == SQL_ATTR_AUTOCOMMIT && Succeeded(code))
+        NoteCommitMode(connection, reinterpret_cast<SQLULEN>(value));
+    return code;
 }
 
 SQLRETURN VqOdbcDispatcher::GetConnectAttr(SQLHDBC connection, SQLINTEGER attribute, SQLPOINTER value,
                                            SQLINTEGER bufferLength, SQLINTEGER* stringLength)
 {
+    if (attribute == SQL_ATTR_CONNECTION_DEAD && value != nullptr) {
+        // A connection the cancel let go is lost: the next command makes a
+        // new one.
+        const SQLRETURN dead = Worker([&] {
+            const std::uint64_t number = Number(connection);
+            std::lock_guard lock(m_mutex);
+            const auto entry = m_connections.find(number);
+            if (entry == m_connections.end())
+                throw InvalidHandleException(SQL_HANDLE_DBC, number);
+            if (!entry->second.letGo)
+                return SQLRETURN{SQL_NO_DATA};
+            *static_cast<SQLUINTEGER*>(value) = SQL_CD_TRUE;
+            if (stringLength != nullptr)
+                *stringLength = static_cast<SQLINTEGER>(sizeof(SQLUINTEGER));
+            return SQLRETURN{SQL_SUCCESS};
+        });
+        if (dead != SQL_NO_DATA)
+            return dead;
+    }
     return ConnectionCall(connection, false, "Cannot get an attribute of a disconnected connection handle",
                           [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
                               return backEnd.GetConnectAttrW(handle, attribute, value, bufferLength, stringLength);
@@ -919,10 +1339,10 @@ SQLRETURN VqOdbcDispatcher::EndTran(SQLSMALLINT handleType, SQLHANDLE handle, SQ
 {
     if (handleType != SQL_HANDLE_DBC)
         return Worker([&]() -> SQLRETURN { throw InvalidHandleException(handleType, Number(handle)); });
-    return DetachableConnectionCall(handle, false, "Cannot end a transaction on a disconnected connection handle",
-                                    [completionType](IVqOdbcBackEnd& backEnd, VqOdbcHandle realHandle) {
-                                        return backEnd.EndTran(SQL_HANDLE_DBC, realHandle, completionType);
-                                    });
+    return ConnectionCall(handle, false, "Cannot end a transaction on a disconnected connection handle",
+                          [completionType](IVqOdbcBackEnd& backEnd, VqOdbcHandle realHandle) {
+                              return backEnd.EndTran(SQL_HANDLE_DBC, realHandle, completionType);
+                          });
 }
 
 SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
@@ -930,18 +1350,23 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
     return Worker([&] {
         VQ_PRECONDITION(statement != nullptr, DispatcherAllocStmtCheckLine);
         const std::uint64_t connectionNumber = Number(connection);
-        const auto [backEnd, handle, cancelStatement, realEnvironment] = FindCallableConnection(connectionNumber);
+        const CallableConnection found = FindCallableConnection(connectionNumber);
+        IVqOdbcBackEnd* const backEnd = found.backEnd;
+        const VqOdbcHandle handle = found.handle;
         if (backEnd == nullptr)
             throw std::logic_error("Attempting to allocate a statement on an unconnected handle");
         VqOdbcHandle realStatement = 0;
-        SQLRETURN code = SQL_ERROR;
-        {
-            const ListedCall listed(backEnd, cancelStatement, false);
-            code = listed.Ended(backEnd->AllocStmt(handle, &realStatement));
-        }
+        const SQLRETURN code =
+            ListedBackEndCall(backEnd, found.cancelStatement, false, connectionNumber, connectionNumber, [&] {
+                return backEnd->AllocStmt(handle, &realStatement);
+            }).code;
         if (Succeeded(code)) {
-            auto closer = MakeScopeExitStmtHandleCloser(backEnd, realStatement);
             std::lock_guard lock(m_mutex);
+            const auto entry = m_connections.find(connectionNumber);
+            // Made as the cancel let its connection go: it went with it.
+            if (entry == m_connections.end() || entry->second.backEnd != backEnd)
+                FailAsGivenUp(connectionNumber, connectionNumber);
+            auto closer = MakeScopeExitStmtHandleCloser(backEnd, realStatement);
             const std::uint64_t number = NextNumber();
             m_statements.push_back(StatementEntry{connectionNumber, number, backEnd, realStatement});
             *statement = AsHandle(number);
@@ -952,11 +1377,18 @@ SQLRETURN VqOdbcDispatcher::AllocStmt(SQLHDBC connection, SQLHSTMT* statement)
 }
 
 #define VQ_STATEMENT_CALL(call) \
-    return StatementCall(statement, false, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
+    return StatementCall(statement, false, false, \
+                         [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
 
 // A call whose outcome its callers look into (ListedCall).
 #define VQ_TOLD_STATEMENT_CALL(call) \
-    return StatementCall(statement, true, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
+    return StatementCall(statement, true, false, \
+                         [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
+
+// A told call that executes the statement anew.
+#define VQ_EXECUTING_STATEMENT_CALL(call) \
+    return StatementCall(statement, true, true, \
+                         [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) { return backEnd.call; })
 
 SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLINTEGER textLength)
 {
@@ -964,7 +1396,24 @@ SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLIN
         std::lock_guard lock(m_mutex);
         m_unrun.erase(Number(statement));
     }
-    VQ_TOLD_STATEMENT_CALL(ExecDirectW(handle, text, textLength));
+    const SQLRETURN code = StatementCall(statement, true, true, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+        return backEnd.ExecDirectW(handle, text, textLength);
+    });
+    // Let go while it waited: what it changed stays or not, unless it
+    // changes nothing, or nothing that stays without a commit.
+    if (code == SQL_ERROR && t_lastCallCancelled && t_latestCallAbandoned && text != nullptr) {
+        bool manualCommit = false;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = std::find_if(m_statements.begin(), m_statements.end(),
+                                            [&](const StatementEntry& e) { return e.statement == Number(statement); });
+            if (found != m_statements.end())
+                if (const auto connection = m_connections.find(found->connection); connection != m_connections.end())
+                    manualCommit = connection->second.manualCommit;
+        }
+        t_lastCallChangeUnknown = !manualCommit && !VqOdbc::IsLoneQuery(VqOdbc::LoweredStatement(text, textLength));
+    }
+    return code;
 }
 
 SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
@@ -1001,8 +1450,8 @@ SQLRETURN VqOdbcDispatcher::Columns(SQLHSTMT statement, SQLWCHAR* catalogName, S
                                     SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                     SQLSMALLINT tableLength, SQLWCHAR* columnName, SQLSMALLINT columnLength)
 {
-    VQ_TOLD_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
-                                    tableLength, columnName, columnLength));
+    VQ_EXECUTING_STATEMENT_CALL(ColumnsW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
+                                         tableLength, columnName, columnLength));
 }
 
 SQLRETURN VqOdbcDispatcher::NumResultCols(SQLHSTMT statement, SQLSMALLINT* columnCount)
@@ -1014,8 +1463,8 @@ SQLRETURN VqOdbcDispatcher::Tables(SQLHSTMT statement, SQLWCHAR* catalogName, SQ
                                    SQLWCHAR* schemaName, SQLSMALLINT schemaLength, SQLWCHAR* tableName,
                                    SQLSMALLINT tableLength, SQLWCHAR* tableType, SQLSMALLINT tableTypeLength)
 {
-    VQ_TOLD_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName, tableLength,
-                                   tableType, tableTypeLength));
+    VQ_EXECUTING_STATEMENT_CALL(TablesW(handle, catalogName, catalogLength, schemaName, schemaLength, tableName,
+                                        tableLength, tableType, tableTypeLength));
 }
 
 SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER value,
@@ -1026,7 +1475,7 @@ SQLRETURN VqOdbcDispatcher::SetStmtAttr(SQLHSTMT statement, SQLINTEGER attribute
 
 #undef VQ_STATEMENT_CALL
 #undef VQ_TOLD_STATEMENT_CALL
-#undef VQ_WAITING_STATEMENT_CALL
+#undef VQ_EXECUTING_STATEMENT_CALL
 
 SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 {
@@ -1043,26 +1492,30 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
                 return SQLRETURN{SQL_SUCCESS};
             }
         }
-        auto [backEnd, handle] = FindStatement(number);
+        const CallableStatement found = FindCallableStatement(number, false);
+        IVqOdbcBackEnd* const backEnd = found.backEnd;
+        const VqOdbcHandle handle = found.handle;
+        const std::uint64_t connectionNumber = found.connection;
         VQ_PRECONDITION(backEnd != nullptr, DispatcherFreeStmtCheckLine);
         // A statement that goes is not the one to cancel it through.
         VqOdbcHandle cancelStatement = handle;
         if (option == SQL_DROP) {
-            std::uint64_t connectionNumber = 0;
-            {
-                std::lock_guard lock(m_mutex);
-                const auto entry = std::find_if(m_statements.begin(), m_statements.end(),
-                                                [number](const StatementEntry& e) { return e.statement == number; });
-                if (entry != m_statements.end())
-                    connectionNumber = entry->connection;
-            }
-            const CallableConnection found = FindCallableConnection(connectionNumber);
-            cancelStatement = found.backEnd == backEnd ? found.cancelStatement : 0;
+            const CallableConnection connection = FindCallableConnection(connectionNumber);
+            cancelStatement = connection.backEnd == backEnd ? connection.cancelStatement : 0;
         }
-        SQLRETURN code = SQL_ERROR;
-        {
-            const ListedCall listed(backEnd, cancelStatement, false);
-            code = listed.Ended(backEnd->FreeStmt(handle, option));
+        const SQLRETURN code = ListedBackEndCall(backEnd, cancelStatement, false, connectionNumber, number, [&] {
+                                   return backEnd->FreeStmt(handle, option);
+                               }).code;
+        if (option == SQL_DROP) {
+            // Let go with its connection meanwhile: it went with it.
+            std::lock_guard lock(m_mutex);
+            const auto entry = std::find_if(m_statements.begin(), m_statements.end(),
+                                            [number](const StatementEntry& e) { return e.statement == number; });
+            if (entry != m_statements.end() && entry->letGo) {
+                m_statements.erase(entry);
+                m_unrun.erase(number);
+                return SQLRETURN{SQL_SUCCESS};
+            }
         }
         if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
             std::lock_guard lock(m_mutex);
@@ -1079,30 +1532,10 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 SQLRETURN VqOdbcDispatcher::GetInfo(SQLHDBC connection, SQLUSMALLINT infoType, SQLPOINTER infoValue,
                                     SQLSMALLINT bufferLength, SQLSMALLINT* stringLength)
 {
-    constexpr const char* disconnected = "Cannot call GetInfo on a disconnected connection handle";
-    // A number is written in its own size, which only the information type
-    // tells: it is asked in place.
-    if (infoValue != nullptr && bufferLength <= 0)
-        return ConnectionCall(connection, false, disconnected, [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
-            return backEnd.GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
-        });
-    // A text into buffers of the call's own, copied out once it has returned.
-    const auto value = std::make_shared<std::vector<unsigned char>>(
-        static_cast<std::size_t>(std::max<SQLSMALLINT>(bufferLength, 0)) + sizeof(SQLWCHAR));
-    const auto length = std::make_shared<SQLSMALLINT>(0);
-    const bool wantsValue = infoValue != nullptr;
-    const SQLRETURN code = DetachableConnectionCall(
-        connection, false, disconnected,
-        [infoType, value, length, bufferLength, wantsValue](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
-            return backEnd.GetInfoW(handle, infoType, wantsValue ? value->data() : nullptr, bufferLength, length.get());
-        });
-    if (Succeeded(code)) {
-        if (wantsValue)
-            std::memcpy(infoValue, value->data(), static_cast<std::size_t>(bufferLength));
-        if (stringLength != nullptr)
-            *stringLength = *length;
-    }
-    return code;
+    return ConnectionCall(connection, false, "Cannot call GetInfo on a disconnected connection handle",
+                          [&](IVqOdbcBackEnd& backEnd, VqOdbcHandle handle) {
+                              return backEnd.GetInfoW(handle, infoType, infoValue, bufferLength, stringLength);
+                          });
 }
 
 SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
@@ -1112,28 +1545,42 @@ SQLRETURN VqOdbcDispatcher::Disconnect(SQLHDBC connection)
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
         VqOdbcHandle cancelStatement = 0;
+        // A connection a call let go is released apart: it is disconnected
+        // already. The caller holds the mutex.
+        const auto disconnectedLocked = [&](ConnectionEntry& entry) {
+            if (entry.letGo) {
+                entry.letGo = false;
+                m_statements.remove_if([number](const StatementEntry& e) { return e.connection == number; });
+            }
+            return SQLRETURN{SQL_SUCCESS};
+        };
         {
             std::lock_guard lock(m_mutex);
             auto entry = m_connections.find(number);
             if (entry == m_connections.end())
                 throw InvalidHandleException(SQL_HANDLE_DBC, number);
-            if (entry->second.backEnd == nullptr) {
-                // A connection a call let go is its thread's to end.
-                if (entry->second.letGo) {
-                    entry->second.letGo = false;
-                    m_statements.remove_if([number](const StatementEntry& e) { return e.connection == number; });
-                }
-                return SQLRETURN{SQL_SUCCESS};
-            }
+            if (entry->second.backEnd == nullptr)
+                return disconnectedLocked(entry->second);
             backEnd = entry->second.backEnd;
             handle = entry->second.handle;
             cancelStatement = std::exchange(entry->second.cancelStatement, 0);
         }
         // The connection's own statement goes first, as the caller's
         // statements do: not every driver frees what a disconnect leaves.
-        if (cancelStatement != 0)
-            backEnd->FreeStmt(cancelStatement, SQL_DROP);
-        const SQLRETURN code = DetachableConnectionCall(
+        if (cancelStatement != 0) {
+            try {
+                ListedBackEndCall(backEnd, 0, false, number, number,
+                                  [&] { return backEnd->FreeStmt(cancelStatement, SQL_DROP); });
+            } catch (const GivenUpCall&) {
+                // Lost with its server: disconnected already.
+            }
+            std::lock_guard lock(m_mutex);
+            auto entry = m_connections.find(number);
+            if (entry != m_connections.end() && entry->second.letGo)
+                return disconnectedLocked(entry->second);
+        }
+        // A disconnect the cancel lets go takes its connection with it.
+        const SQLRETURN code = ConnectionCall(
             connection, false, "Cannot disconnect a disconnected connection handle",
             [](IVqOdbcBackEnd& real, VqOdbcHandle realHandle) { return real.Disconnect(realHandle); }, false);
         if (!Succeeded(code))
@@ -1236,11 +1683,11 @@ SQLRETURN VqOdbcDispatcher::ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t
             // Its one record; SQLError reads it once.
             if (recordNumber > 1)
                 return SQLRETURN{SQL_NO_DATA};
-            const std::wstring reason = unrun->second;
+            const OwnRecord record = unrun->second;
             if (recordNumber == -1)
                 m_unrun.erase(unrun);
             lock.unlock();
-            return UnrunRecord(reason, sqlState, nativeError, message, messageMax, messageLength);
+            return UnrunRecord(record.sqlState, record.text, sqlState, nativeError, message, messageMax, messageLength);
         }
     }
     if (backEnd == nullptr)
@@ -1531,6 +1978,16 @@ bool CallsKeptFromCancel()
     return t_callsKeptFromCancel;
 }
 
+bool SendingCancelRequest()
+{
+    return t_sendingCancelRequest;
+}
+
+bool CallListedOnThisThread()
+{
+    return t_listedCalls > 0;
+}
+
 std::shared_ptr<const std::function<void()>> KeptCallNotice()
 {
     if (!t_callsKeptFromCancel || t_listedWaits != 0 || t_noticingCalls != 0)
@@ -1556,7 +2013,12 @@ bool LatestCallAbandoned()
 void ThrowIfCancelledCall(SQLRETURN code)
 {
     if (t_lastCallCancelled && code == SQL_ERROR)
-        throw std::runtime_error(OperationCancelledText);
+        throw std::runtime_error(CancelledCallText());
+}
+
+const char* CancelledCallText()
+{
+    return t_lastCallCancelled && t_lastCallChangeUnknown ? CancelledWhileChangingText : OperationCancelledText;
 }
 
 }  // namespace VqOdbc

@@ -71,11 +71,16 @@ public:
         // What the latest connect named: the data source and the user.
         std::wstring dataSource;
         std::wstring user;
+        // The statements wait for a commit (the commit mode set off): one
+        // that is let go has then changed nothing that stays.
+        bool manualCommit = false;
         // A statement of the connection's own, through which the cancel
         // reaches the calls on the connection (0 until one needs it).
         VqOdbcHandle cancelStatement = 0;
-        // A call the cancel let go holds the real connection, which its
-        // thread frees: every call fails as cancelled until a disconnect.
+        // A call the cancel let go took the real connection with it (which
+        // is released apart): the connection is lost. It reports itself
+        // dead, and every call fails, its record saying it must be made
+        // again, until it is connected again or disconnected.
         bool letGo = false;
     };
 
@@ -86,6 +91,11 @@ public:
         VqOdbcHandle handle = 0;
         // Of a connection a call let go (ConnectionEntry::letGo).
         bool letGo = false;
+        // The cancel asked the driver to stop a call of the statement since
+        // its latest execution: a driver may take that as a close when it
+        // comes as the call ends, so a call that fails on it after is the
+        // cancel's too.
+        bool cancelAsked = false;
     };
 
     // The single instance, built on first use. Building it loads the direct
@@ -139,11 +149,22 @@ public:
     // execute, is `reason` where one is given.
     SQLRETURN FailWithoutRunning(SQLHSTMT statement, const std::optional<std::wstring>& reason);
 
-    // A command's cancel reaches the calls it waits on: every call of a
+    // A command's cancel reaches the calls it waits on, every call of a
     // statement or a connection (an execute, a fetch, a commit, a
-    // disconnect, ...), of any thread, that has run for CancelGrace since
-    // `cancelled` (since it began, when later) is cancelled with its back
-    // end's SQLCancel, once.
+    // disconnect, ...) of any thread and either back end, the same way,
+    // whatever the call waits on (a lock, a server that does not answer,
+    // the driver's own rollback after a cancelled statement):
+    // - a call that has run for CancelGrace since `cancelled` (since it
+    //   began, when later) is asked to stop: its back end's SQLCancel, sent
+    //   once, on a thread of its own, so that the thread that cancels (the
+    //   program's main thread, which answers the user) never waits for it.
+    //   That request is bounded too: a wait of its own on a server that
+    //   does not answer is ended after CancelRequestBound;
+    // - a call that has not ended LetGoAfter after it was asked is let go:
+    //   its wait on its server is ended (IVqOdbcBackEnd::EndWaitOf), its
+    //   connection goes with it (ConnectionEntry::letGo, released apart),
+    //   and it fails as a call ended without its answer
+    //   (LatestCallAbandoned).
     // The grace lets a statement that is about to end end as it would have;
     // a call that begins after the cancel gets it too, so that what a
     // cancelled command still writes goes, and what waits on a lock does not
@@ -152,15 +173,20 @@ public:
     // program's listed waits (CommonLib/ListedWaits.h) of StatementWaitKind,
     // which the main loop's one cancel reaches with every other; this
     // reaches them alone. Returns how many calls (not waits) were cancelled
-    // now.
+    // now. Until a cancel comes, a call costs nothing for it: no thread,
+    // no system call, its wait listed as every wait is.
     static constexpr std::chrono::milliseconds CancelGrace{1000};
+    static constexpr std::chrono::milliseconds LetGoAfter{300};
+    static constexpr std::chrono::milliseconds CancelRequestBound{250};
     static std::size_t CancelWaitingCalls(std::chrono::steady_clock::time_point cancelled);
 
-    // Whether a connect that the cancel or the login limit let go (see
-    // WatchedConnect) still runs inside its driver; the threads of those
-    // that have ended are joined first. For the program's end: the exit
-    // handlers (the libraries' own clean-up, the statics' destructors) free
-    // what such a connect uses, so the process must then end without them.
+    // Whether work that the cancel or the login limit let go runs inside a
+    // driver: a connect let go (see WatchedConnect), a cancel's request, or
+    // the release of a connection a call let go; the threads of the
+    // connects that have ended are joined first. For the program's end:
+    // the exit handlers (the libraries' own clean-up, the statics'
+    // destructors) free what such work uses, so the process must then end
+    // without them.
     static bool ConnectLetGoRuns();
 
     // A wait of its thread that stands for a call on a server but happens
@@ -225,34 +251,46 @@ private:
 
     template <typename Body>
     SQLRETURN Worker(Body&& body);
+    class ListedCall;
     // Every call of a handle into a back end (all but the diagnostics', which
-    // read what the driver holds already) is listed for CancelWaitingCalls
-    // while it runs, whatever it waits on: a statement's through the
-    // statement, a connection's through the connection's cancel statement.
-    // `told`: whether LastCallCancelled tells of this call (ListedCall).
+    // read what the driver holds already) runs in place on its caller's
+    // thread and is listed for CancelWaitingCalls while it runs, whatever it
+    // waits on: a statement's asked to stop through the statement, a
+    // connection's through the connection's cancel statement (none: not
+    // asked, only let go). `told`: whether LastCallCancelled tells of this
+    // call (ListedCall).
+    // `executes`: a call that executes the statement anew.
     template <typename Call>
-    SQLRETURN StatementCall(SQLHSTMT statement, bool told, Call&& call);
+    SQLRETURN StatementCall(SQLHSTMT statement, bool told, bool executes, Call&& call);
     // `disconnected` is the internal error of a connection not connected.
     template <typename Call>
-    SQLRETURN ConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call&& call);
+    SQLRETURN ConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call&& call,
+                             bool cancelStatement = true);
     struct CallableConnection {
         IVqOdbcBackEnd* backEnd = nullptr;
         VqOdbcHandle handle = 0;
         VqOdbcHandle cancelStatement = 0;
         VqOdbcHandle realEnvironment = 0;
     };
-    // A connection's call that may wait on its server where the driver
-    // cannot end it in place (a commit, a disconnect): on the direct back
-    // end it runs on a thread of its own, and a call the cancel reached that
-    // has not ended LetGoAfter later is let go, as a connect is, its
-    // connection with it (ConnectionEntry::letGo); it then fails as a call
-    // ended without its answer. `call` owns all it reads and writes. (The
-    // shared-memory back end ends such a call by ending its server.)
-    static constexpr std::chrono::milliseconds LetGoAfter{300};
-    // Without `cancelStatement`, it is not cancelled in place.
+    // The one place a call into a back end runs: listed while it runs, and
+    // when the cancel let it go, its connection `connection` with it. A call
+    // that fails as cancelled though no cancel reached it (its server ended
+    // by an earlier one) is on a connection lost since: `handle`, the
+    // caller's, gets the record that says so.
+    struct ListedOutcome {
+        SQLRETURN code = SQL_ERROR;
+        // The driver was asked to stop the call.
+        bool asked = false;
+    };
     template <typename Call>
-    SQLRETURN DetachableConnectionCall(SQLHDBC connection, bool told, const char* disconnected, Call call,
-                                       bool cancelStatement = true);
+    ListedOutcome ListedBackEndCall(IVqOdbcBackEnd* backEnd, VqOdbcHandle cancelStatement, bool told,
+                                    std::uint64_t connection, std::uint64_t handle, Call&& call);
+    // A call of the connection was let go (see CancelWaitingCalls): the
+    // entry and its statements no longer hold the real connection, which
+    // `listed` releases once nothing of the cancel works on it any more.
+    void LetGoConnection(std::uint64_t number, IVqOdbcBackEnd* backEnd, ListedCall& listed);
+    // After the commit mode was set (ConnectionEntry::manualCommit).
+    void NoteCommitMode(SQLHDBC connection, SQLULEN mode);
     // The entry no longer holds its real connection and environment (which a
     // thread let go frees); the caller holds the mutex.
     void ForgetRealConnectionLocked(ConnectionEntry& entry, IVqOdbcBackEnd* backEnd, VqOdbcHandle realEnvironment);
@@ -269,12 +307,24 @@ private:
                              VqOdbcHandle realEnvironment, SQLWCHAR* serverName, SQLWCHAR* userName,
                              SQLWCHAR* authentication, std::chrono::seconds loginTimeout);
 
-    class ListedCall;
-
     IVqOdbcBackEnd* FindBackEnd(int architecture);
     std::uint64_t NextNumber();
     std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindConnection(std::uint64_t number);
+    // No back end for one a call let go (StatementEntry::letGo).
     std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindStatement(std::uint64_t number);
+    // The statement as its calls need it: its real handle, its connection
+    // and whether the cancel asked to stop it since its latest execution
+    // (StatementEntry::cancelAsked, cleared by `executes`).
+    struct CallableStatement {
+        IVqOdbcBackEnd* backEnd = nullptr;
+        VqOdbcHandle handle = 0;
+        std::uint64_t connection = 0;
+        bool cancelAsked = false;
+    };
+    CallableStatement FindCallableStatement(std::uint64_t number, bool executes);
+    // A call on a connection the cancel let go: the handle's one record says
+    // so (08S01), and the call fails as the cancel's doing (LastCallCancelled).
+    [[noreturn]] void FailAsGivenUp(std::uint64_t handle, std::uint64_t connection);
     std::pair<IVqOdbcBackEnd*, VqOdbcHandle> FindHandle(SQLSMALLINT handleType, std::uint64_t number);
     SQLRETURN ErrorOrDiagRec(SQLSMALLINT handleType, std::uint64_t number, SQLSMALLINT recordNumber, SQLWCHAR* sqlState,
                              SQLINTEGER* nativeError, SQLWCHAR* message, SQLSMALLINT messageMax,
@@ -287,8 +337,14 @@ private:
     std::unordered_map<std::uint64_t, EnvironmentEntry> m_environments;
     std::unordered_map<std::uint64_t, ConnectionEntry> m_connections;
     std::list<StatementEntry> m_statements;
-    // The reasons of the statements that failed without running, by number.
-    std::unordered_map<std::uint64_t, std::wstring> m_unrun;
+    // The one record of a handle whose call failed without reaching its
+    // driver (a statement that must not run, a connection given up), by
+    // number.
+    struct OwnRecord {
+        std::wstring sqlState;
+        std::wstring text;
+    };
+    std::unordered_map<std::uint64_t, OwnRecord> m_unrun;
     std::mutex m_mutex;
 };
 
@@ -371,6 +427,14 @@ SQLRETURN SQLSetStmtAttrW(SQLHSTMT statement, SQLINTEGER attribute, SQLPOINTER v
 void KeepCallsFromCancel(bool keep, std::function<void()> notice = {});
 // Whether the calls this thread begins are kept so.
 bool CallsKeptFromCancel();
+// Whether this thread sends the cancel's own request (the SQLCancel of a
+// call the cancel reached): a back end bounds its waits of that request by
+// itself, and waits for nothing a call of another thread holds.
+bool SendingCancelRequest();
+// Whether a call of this thread into a back end is listed for the cancel
+// now: for a back end's check that every call that may wait on its server
+// hears the cancel.
+bool CallListedOnThisThread();
 // The notice of this thread's kept calls, for a wait of a call that no wait
 // of the dispatcher's tells already (none when the calls are not kept).
 std::shared_ptr<const std::function<void()>> KeptCallNotice();
@@ -391,8 +455,13 @@ bool LatestCallAbandoned();
 // std::runtime_error "Operation has been cancelled" when `code`, the result
 // of this thread's last call that waited on a server, is a failure that the
 // cancel caused: for a caller that would otherwise report the statement as
-// failed. A call that ended well all the same is left to the caller.
+// failed. A call that ended well all the same is left to the caller. A
+// statement let go whose change would have stayed (one that is no lone
+// query, on a connection that commits each statement) says instead that its
+// change may or may not have been made (CancelledCallText).
 void ThrowIfCancelledCall(SQLRETURN code);
+// What the cancel of this thread's last call says (see ThrowIfCancelledCall).
+const char* CancelledCallText();
 
 }  // namespace VqOdbc
 }  // namespace Orvalin

@@ -18,8 +18,9 @@ bool IsBlank(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
 }
 
-// A query alone: it starts with SELECT (after blanks and opening
-// parentheses) and no second statement follows a semicolon outside quotes.
+}  // namespace
+
+// Outside quotes, only blanks follow a semicolon.
 bool IsLoneQuery(const std::u16string& lower)
 {
     std::size_t at = 0;
@@ -46,8 +47,6 @@ bool IsLoneQuery(const std::u16string& lower)
     }
     return true;
 }
-
-}  // namespace
 
 WriteWatch::WriteWatch(std::vector<std::u16string> tables) : m_tables(std::move(tables))
 {

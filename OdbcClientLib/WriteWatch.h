@@ -47,6 +47,9 @@ void NoteStatement(const SQLWCHAR* text, SQLINTEGER length);
 // The statement's text with its ASCII letters in lower case, as the watches
 // and the write holders (HeldWrites.h) match names in it; `length` as above.
 std::u16string LoweredStatement(const SQLWCHAR* text, SQLINTEGER length);
+// Whether the lowered text is a query alone: it starts with SELECT (after
+// blanks and opening parentheses) and no second statement follows it.
+bool IsLoneQuery(const std::u16string& lower);
 // Whether the lowered text names any of the tables (lower case, no schema).
 bool NamesAnyTable(const std::u16string& lower, const std::vector<std::u16string>& tables);
 

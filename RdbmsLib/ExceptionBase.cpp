@@ -30,7 +30,7 @@ std::string ComposeText(SQLRETURN returnCode, const std::wstring& message, const
     // place, a call into a server that stopped answering, above all) has not
     // failed: it says what a cancel says, and ends the operation as one.
     if (returnCode == SQL_ERROR && VqOdbc::LastCallCancelled())
-        return OperationCancelledText;
+        return VqOdbc::CancelledCallText();
     std::wstring text = L"ReturnCode = " + std::to_wstring(static_cast<int>(returnCode)) + L", Message = " + message;
     const std::wstring diagnostics = FormatDiagnosticRecords(records);
     if (!diagnostics.empty())

@@ -5,6 +5,7 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/SplitCommandLine.h"
 #include "CommonLib/TextConversion.h"
 #include "DaoLib/Repository/MetadataRepository.h"
@@ -58,11 +59,20 @@ CommandExecution::~CommandExecution()
 
 bool CommandExecution::IsConnected() const
 {
-    return m_repository != nullptr;
+    return m_repository != nullptr || m_reconnectDue;
 }
 
 IMetadataRepository& CommandExecution::Repository()
 {
+    if (m_reconnectDue) {
+        try {
+            Reconnect();
+        } catch (const std::exception&) {
+            // The command after this one tries again.
+            m_reconnectDue = true;
+            throw;
+        }
+    }
     if (!m_repository) {
         throw std::runtime_error("Can't get the metadata repository; not connected yet.");
     }
@@ -77,12 +87,14 @@ IMetadataRepository& CommandExecution::Connect(const LoginArguments& login)
     m_repository.swap(repository);
     repository.reset();
     m_login = login;
+    m_reconnectDue = false;
     return *m_repository;
 }
 
 void CommandExecution::Disconnect()
 {
     m_repository.reset();
+    m_reconnectDue = false;
 }
 
 namespace {
@@ -106,12 +118,26 @@ void CommandExecution::ReconnectIfLost(const std::exception& lineFailure)
     if (!m_repository || !(Rdbms::IsConnectionLostFailure(lineFailure) || RepositoryConnectionDead(*m_repository))) {
         return;
     }
+    // A server that did not answer the cancelled line may not answer a
+    // connect either: no line runs, so no cancel would reach that connect.
+    if (IsCancellation(lineFailure) || CancelFlag().load()) {
+        KEL_LOG(warning) << "The connection to the metadata repository " << ToLogText(m_login.Describe())
+                         << " was lost as the cancel let it go; the next command that needs it connects again";
+        m_reconnectDue = true;
+        return;
+    }
+    Reconnect();
+}
+
+void CommandExecution::Reconnect()
+{
     const LoginArguments login = m_login;
     const std::wstring description = login.Describe();
     KEL_LOG(warning) << "The connection to the metadata repository " << ToLogText(description)
                      << " was lost; connecting again";
     // Nothing can use the lost connection any more; it goes before the new one is made.
     m_repository.reset();
+    m_reconnectDue = false;
     try {
         Connect(login);
     } catch (const std::exception& error) {
@@ -129,6 +155,14 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
     // this one still ends the line.
     m_lastFailureShownFramed = false;
     const bool exitOnError = ApplySettings(ParseGlobalOptions(commandLine), SettingsUse::ThisLine);
+    // A connection the cancel of an earlier line gave up (even one whose
+    // line ended well just before) serves no line: the line connects again
+    // when it needs the repository.
+    if (m_repository && !m_reconnectDue && RepositoryConnectionDead(*m_repository)) {
+        KEL_LOG(warning) << "The connection to the metadata repository " << ToLogText(m_login.Describe())
+                         << " is lost; this command connects again";
+        m_reconnectDue = true;
+    }
 
     std::unique_ptr<ICommand> command = m_parse(commandLine, *this);
     std::unique_ptr<TimedProgressSequence> progress = command->CreateProgress();
@@ -138,11 +172,13 @@ void CommandExecution::Run(const std::vector<std::wstring>& commandLine)
         output.ProgressBegin(progress->Name());
         KEL_LOG(trace) << "Running the command";
         {
-            // A wait of the command that lasts is shown as its progress.
+            // A wait of the command that lasts is shown as its progress, in
+            // the output the command has then: the interactive command's is
+            // made anew as the prompt begins.
             const WaitDisplay waits(
-                [&output, &progress](const std::wstring& text, std::chrono::steady_clock::duration sinceLast) {
+                [&command, &progress](const std::wstring& text, std::chrono::steady_clock::duration sinceLast) {
                     try {
-                        output.ProgressInformation(
+                        command->GetOutput().ProgressInformation(
                             progress->Name(),
                             std::chrono::duration_cast<std::chrono::microseconds>(sinceLast).count() * 10, text);
                     } catch (const std::exception& error) {

@@ -63,9 +63,18 @@ public:
     void RunInteractiveLoop(ICommand& command, bool hidePrompt) override;
 
 private:
+    // Connects once more with the same login, the lost connection gone
+    // first. Throws, disconnected, when that fails.
+    void Reconnect();
+
     CommandLineParserFunction m_parse;
     std::unique_ptr<MetadataRepository> m_repository;
     LoginArguments m_login;
+    // The connection was lost as a cancel let it go: the next command that
+    // needs the repository connects again (Repository), where its own cancel
+    // reaches that connect and its wait shows; the prompt waits for no
+    // server meanwhile.
+    bool m_reconnectDue = false;
     bool m_lastFailureShownFramed = false;
 };
 

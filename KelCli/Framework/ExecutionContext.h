@@ -83,7 +83,9 @@ public:
     // After a line of a batch file or of the prompt has failed: when the
     // repository connection is gone (the failure holds a SQLSTATE of class 08,
     // or the driver reports the connection dead), connects once more with
-    // the same login and logs it. Throws, disconnected, when that fails.
+    // the same login and logs it. Throws, disconnected, when that fails. A
+    // line the cancel ended leaves the connect to the next command that
+    // needs the repository.
     virtual void ReconnectIfLost(const std::exception& lineFailure) = 0;
 
     // Runs one command line (see CommandExecution).

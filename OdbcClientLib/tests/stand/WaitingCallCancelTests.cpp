@@ -25,6 +25,8 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,6 +70,8 @@ public:
         std::u16string text = ToUtf16Units(sql);
         return SQLExecDirectW(m_statement, reinterpret_cast<SQLWCHAR*>(text.data()), SQL_NTS);
     }
+
+    SQLHDBC Connection() const { return m_connection; }
 
     bool connected = false;
 
@@ -184,6 +188,146 @@ TEST(WaitingCallCancel, AKeptCallOutlivesTheCancelAndItsNoticeIsToldOnce)
     const WaitedCall call = waited.get();
     EXPECT_EQ(call.code, SQL_SUCCESS);
     EXPECT_FALSE(call.cancelled);
+}
+
+// A call whose lock goes just as the cancel asks it to stop, or just as it
+// would be given up, at moments spread around both, on either architecture:
+// a statement that waits on a table's lock (the cancel's request ends it),
+// and a commit that waits on a lock the repository takes as it commits
+// (which no request ends: it is given up). Each ends one way only, and what
+// it says holds: ended well, its row is there; cancelled, its row is not
+// and its connection serves the next statement; given up, its connection is
+// lost: it reports itself dead, and the next call fails.
+TEST(WaitingCallCancel, ACallEndingAsTheCancelReachesItEndsOneWayAndWhatItSaysHolds)
+{
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::PostgresTarget postgres;
+    Stand::OdbcConnection check(postgres.Dsn(), stand.user, stand.password);
+    const long long key = 430000000LL + ::getpid();
+    check.Execute(L"CREATE TABLE gate (x integer)");
+    check.Execute(L"CREATE TABLE held (x integer)");
+    check.Execute(
+        L"CREATE FUNCTION held_wait() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+        L"pg_advisory_xact_lock_shared(" +
+        std::to_wstring(key) + L"); RETURN NULL; END $$");
+    check.Execute(
+        L"CREATE CONSTRAINT TRIGGER held_wait AFTER INSERT ON held DEFERRABLE INITIALLY DEFERRED FOR "
+        L"EACH ROW EXECUTE FUNCTION held_wait()");
+    struct Kind {
+        const char* name;
+        const wchar_t* table;
+        // When the lock goes, after the cancel: around the request to stop,
+        // or around the moment the call is given up.
+        std::chrono::milliseconds firstMoment;
+        bool commits;
+    };
+    const Kind kinds[] = {{"a statement waiting on a table's lock", L"gate", std::chrono::milliseconds(900), false},
+                          {"a commit waiting on a lock", L"held", std::chrono::milliseconds(1150), true}};
+    std::map<int, std::map<std::string, int>> outcomes;
+    int row = 0;
+    for (const int architecture : {VqOdbcArchitecture64, VqOdbcArchitecture32}) {
+        for (const Kind& kind : kinds) {
+            for (int moment = 0; moment < 6; ++moment) {
+                const auto lockGoes = kind.firstMoment + std::chrono::milliseconds(moment * 60);
+                SCOPED_TRACE(std::string(kind.name) + ", architecture " + std::to_string(architecture) +
+                             ", the lock goes " + std::to_string(lockGoes.count()) + " ms after the cancel");
+                ++row;
+                DispatcherConnection waiter(postgres.Dsn(), architecture);
+                ASSERT_TRUE(waiter.connected);
+                const std::wstring insert =
+                    L"INSERT INTO " + std::wstring(kind.table) + L" (x) VALUES (" + std::to_wstring(row) + L")";
+                if (kind.commits) {
+                    ASSERT_EQ(SQLSetConnectAttrW(waiter.Connection(), SQL_ATTR_AUTOCOMMIT,
+                                                 reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                              SQL_SUCCESS);
+                    ASSERT_EQ(waiter.Execute(insert), SQL_SUCCESS);
+                }
+                Stand::OdbcConnection holder(postgres.Dsn(), stand.user, stand.password);
+                if (kind.commits) {
+                    holder.Scalar(L"SELECT pg_advisory_lock(" + std::to_wstring(key) + L")");
+                } else {
+                    ::SQLSetConnectAttrW(holder.Handle(), SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+                    holder.Execute(L"LOCK TABLE gate IN SHARE MODE");
+                }
+                const auto release = [&] {
+                    if (kind.commits)
+                        holder.Scalar(L"SELECT pg_advisory_unlock(" + std::to_wstring(key) + L")");
+                    else
+                        ::SQLEndTran(SQL_HANDLE_DBC, holder.Handle(), SQL_ROLLBACK);
+                };
+                struct Outcome {
+                    SQLRETURN code = SQL_SUCCESS;
+                    bool cancelled = false;
+                    bool givenUp = false;
+                };
+                std::future<Outcome> waited = std::async(std::launch::async, [&] {
+                    Outcome outcome;
+                    outcome.code = kind.commits ? SQLEndTran(SQL_HANDLE_DBC, waiter.Connection(), SQL_COMMIT)
+                                                : waiter.Execute(insert);
+                    outcome.cancelled = CancelReachedLatestCall();
+                    outcome.givenUp = LatestCallAbandoned();
+                    return outcome;
+                });
+                // The program's main thread, from the moment of the cancel.
+                const auto cancelled = std::chrono::steady_clock::now();
+                bool released = false;
+                while (waited.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+                       std::chrono::steady_clock::now() - cancelled < std::chrono::seconds(30)) {
+                    VqOdbcDispatcher::CancelWaitingCalls(cancelled);
+                    if (!released && std::chrono::steady_clock::now() - cancelled >= lockGoes) {
+                        release();
+                        released = true;
+                    }
+                }
+                const bool answered = waited.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                if (!released)
+                    release();
+                ASSERT_TRUE(answered) << "the call waited on past its cancel";
+                const Outcome outcome = waited.get();
+                const auto rows = [&] {
+                    return check.Scalar(L"SELECT count(*) FROM " + std::wstring(kind.table) + L" WHERE x = " +
+                                        std::to_wstring(row));
+                };
+                // A connection given up serves no call after, and says it is
+                // lost.
+                const auto lostOrServes = [&] {
+                    const SQLRETURN next = waiter.Execute(L"SELECT 1");
+                    EXPECT_TRUE(next == SQL_SUCCESS || LastCallCancelled());
+                    SQLUINTEGER dead = SQL_CD_FALSE;
+                    EXPECT_EQ(SQLGetConnectAttrW(waiter.Connection(), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr),
+                              SQL_SUCCESS);
+                    return next == SQL_SUCCESS ? "serves" : dead == SQL_CD_TRUE ? "lost" : "neither";
+                };
+                if (outcome.code == SQL_SUCCESS) {
+                    // Ended well just before it was given up, it may be gone
+                    // with its connection all the same.
+                    ++outcomes[architecture]["ended well"];
+                    EXPECT_EQ(rows(), std::optional<std::wstring>(L"1"));
+                    EXPECT_NE(std::string(lostOrServes()), "neither");
+                } else if (!outcome.givenUp) {
+                    ++outcomes[architecture]["cancelled"];
+                    EXPECT_EQ(outcome.code, SQL_ERROR);
+                    EXPECT_TRUE(outcome.cancelled);
+                    EXPECT_EQ(rows(), std::optional<std::wstring>(L"0"));
+                    EXPECT_EQ(waiter.Execute(L"SELECT 1"), SQL_SUCCESS);
+                    EXPECT_FALSE(LastCallCancelled());
+                } else {
+                    // Its row may or may not be there.
+                    ++outcomes[architecture]["given up"];
+                    EXPECT_EQ(outcome.code, SQL_ERROR);
+                    EXPECT_TRUE(outcome.cancelled);
+                    EXPECT_EQ(std::string(lostOrServes()), "lost");
+                }
+            }
+        }
+    }
+    // Each way comes about among the moments: on architecture 32 a commit
+    // let go may have ended well just before its server went.
+    EXPECT_EQ(outcomes[VqOdbcArchitecture64].size(), 3u);
+    for (const auto& [architecture, ways] : outcomes)
+        for (const auto& [way, count] : ways)
+            std::cout << "architecture " << architecture << ", " << way << ": " << count << "\n";
 }
 
 }  // namespace
