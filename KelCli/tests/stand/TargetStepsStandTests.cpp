@@ -26,6 +26,7 @@
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
 #include "tests/support/TestIsolation.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -348,7 +349,8 @@ TEST_F(TargetSteps, ACustomTableIsAlteredThroughItsTemplate)
         TargetAccess::TargetOperations& targets = *stand.access.TargetOperationsObject();
         TargetAccess::TargetOperations::PooledConnection pooled;
         EXPECT_TRUE(targets.Acquire(710, pooled));
-        const bool ran = TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(pooled.statement, sql));
+        const bool ran =
+            TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(pooled.statement, KelTest::TestSql(sql)));
         targets.ReleaseConnection(pooled.slot);
         return ran;
     };

@@ -80,7 +80,7 @@ TEST_F(TargetComments, CommentStatementsPerTargetType)
     const std::vector<Case> cases = {
         {"SQL Server table", 2, 5, L"dw", L"",
          L"EXECUTE sp_addextendedproperty N'Comment', N'It''s' , N'schema' , N'dw', N'table' ,'orders';"},
-        {"SQL Server view column, the names' quotes doubled", 2, 18, L"d'w", L"o'id",
+        {"SQL Server view column, the names' quotes doubled", 2, 18, L"[d'w]", L"[o'id]",
          L"EXECUTE sp_addextendedproperty N'Comment', N'It''s' , N'schema' , N'd''w', N'view' ,'orders', N'column', "
          L"N'o''id';"},
         {"SQL Server without a schema", 2, 12, L"", L"",
@@ -104,7 +104,8 @@ TEST_F(TargetComments, CommentStatementsPerTargetType)
         structVqlObject object = Table(699, c.type, c.schema, L"");
         object.objType = c.objectType;
         operations->messageBuffer.clear();
-        EXPECT_TRUE(operations->ApplyComment(object, c.column, L"It's", false));
+        EXPECT_TRUE(operations->ApplyComment(object, c.column, L"It's", false))
+            << Utf16ToUtf8(operations->GetLastError());
         EXPECT_EQ(operations->messageBuffer, c.expected.empty() ? CString() : c.expected + kCommentEos);
     }
 
@@ -195,10 +196,11 @@ TEST_F(TargetComments, SequencesAndAnOracleSequenceThatExists)
     EXPECT_TRUE(found);
     EXPECT_EQ(operations->GetLastError(), L"Sequence orders_seq already exists\n");
     EXPECT_EQ(view->Of(L"information: "), Statements{L"Sequence orders_seq already exists\n"});
-    EXPECT_EQ(TargetStatements(oracle),
-              (Statements{L"CREATE SEQUENCE sales.orders_seq",
-                          L"SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER('orders_seq') AND "
-                          L"UPPER(sequence_owner) = UPPER('sales')"}));
+    EXPECT_EQ(
+        TargetStatements(oracle),
+        (Statements{
+            L"CREATE SEQUENCE sales.orders_seq",
+            L"SELECT COUNT(1) FROM all_sequences WHERE sequence_name = 'ORDERS_SEQ' AND sequence_owner = 'SALES'"}));
 
     EXPECT_FALSE(operations->CreateSequence(Table(322, 5), true, &found));
     EXPECT_FALSE(found);
