@@ -76,9 +76,9 @@ void TargetSql::ReplaceInCode(std::wstring_view token, const TargetSql& value)
     *this = std::move(replaced);
 }
 
-void TargetSql::ReplaceDelimitedInCode(
-    std::wstring_view opener, std::wstring_view closer,
-    const std::function<std::optional<TargetSql>(const std::wstring& name)>& valueOf, bool closerMayOpen)
+void TargetSql::ReplaceDelimitedInCode(std::wstring_view opener, std::wstring_view closer,
+                                       const std::function<std::optional<TargetSql>(const std::wstring& name)>& valueOf,
+                                       bool closerMayOpen)
 {
     if (opener.empty() || closer.empty())
         return;

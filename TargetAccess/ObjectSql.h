@@ -21,14 +21,12 @@ class ObjectSql {
 public:
     explicit ObjectSql(const structVqlObject& object)
         : ObjectSql(object.dbType, L"The object " + object.name, object.terminator)
-    {
-    }
+    {}
     ObjectSql(int databaseType, CString subject, CString terminator = {})
         : m_rdbms(static_cast<RdbmsType>(databaseType)),
           m_subject(std::move(subject)),
           m_terminator(std::move(terminator))
-    {
-    }
+    {}
 
     RdbmsType Rdbms() const { return m_rdbms; }
     const CString& Subject() const { return m_subject; }
