@@ -364,5 +364,57 @@ TEST_F(TargetComments, CommentsASequenceAndAMoveOnAPostgresTarget)
         EXPECT_FALSE(slot.inUse);
 }
 
+// The PostgreSQL family takes a backslash in a literal as an escape while
+// standard_conforming_strings is off: a comment with quotes and backslashes,
+// and a name with a backslash asked of the catalogue, come back exactly
+// with it off and on, as ParAccel and as Greenplum, and the comment that
+// would end its literal early adds no statement.
+TEST_F(TargetComments, ALiteralIsTheTextItHoldsWhateverStandardConformingStrings)
+{
+    Stand::PostgresTarget target;
+    AddConnections({Connection(600, 10, target.Dsn()), Connection(607, 7, target.Dsn())});
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection direct(target.Dsn(), stand.user, stand.password);
+    direct.Execute(L"CREATE SCHEMA sales");
+    direct.Execute(L"CREATE TABLE sales.orders (id integer, amount integer)");
+    direct.Execute(L"CREATE TABLE sales.\"a\\b\" (i integer)");
+    direct.Execute(L"CREATE TABLE public.v (i integer)");
+    const std::wstring description = L"x\\'; DROP TABLE public.v; --";
+    const std::wstring idComment = L"a\\\\b 'q' \\n";
+    const std::wstring amountComment = L"ends\\";
+    AddCommentedTable(description, {{L"id", idComment}, {L"amount", amountComment}});
+
+    for (const wchar_t* setting : {L"off", L"on"})
+        for (const auto& [connection, type] : {std::pair{600, 10}, std::pair{607, 7}}) {
+            SCOPED_TRACE(Utf16ToUtf8(setting) + " " + std::to_string(type));
+            direct.Execute(L"ALTER DATABASE " + target.Database() + L" SET standard_conforming_strings = " + setting);
+            direct.Execute(L"COMMENT ON TABLE sales.orders IS NULL");
+            // A connection of its own, made with the setting.
+            operations = std::make_unique<TargetOperations>(view.get());
+            operations->metaCom = meta.get();
+            meta->targetOperations = operations.get();
+            EXPECT_EQ(Stand::OdbcConnection(target.Dsn(), stand.user, stand.password)
+                          .Scalar(L"SHOW standard_conforming_strings"),
+                      setting);
+
+            structVqlObject table = Table(connection, type, L"sales", L"");
+            bool commented = false;
+            int count = 0;
+            ASSERT_TRUE(operations->ApplyComments(table, true, &commented, &count))
+                << Utf16ToUtf8(operations->GetLastError());
+            EXPECT_EQ(count, 2);
+            EXPECT_EQ(direct.Scalar(L"SELECT obj_description('sales.orders'::regclass, 'pg_class')"), description);
+            EXPECT_EQ(direct.Scalar(L"SELECT col_description('sales.orders'::regclass, 1)"), idComment);
+            EXPECT_EQ(direct.Scalar(L"SELECT col_description('sales.orders'::regclass, 2)"), amountComment);
+
+            structVqlObject odd = Table(connection, type, L"sales", L"");
+            odd.name = L"\"a\\b\"";
+            odd.schemaQualifiedName = odd.qualifiedName = odd.secondQualifiedName = L"sales.\"a\\b\"";
+            ASSERT_TRUE(operations->TableExists(odd)) << Utf16ToUtf8(operations->GetLastError());
+            EXPECT_EQ(odd.existsInTarget, 1);
+        }
+    EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = 'v'"), L"1");
+}
+
 }  // namespace
 }  // namespace Orvalin::TargetAccess
