@@ -733,6 +733,79 @@ TEST_F(TargetFields, EachReplicaFieldIsRefusedOnEveryTargetAndAReplicaGoesToItsT
     EXPECT_EQ(Repository().Scalar(L"SELECT COUNT(*) FROM pg_class WHERE relname IN ('v_copy', 'v_beside')"), L"0");
 }
 
+// Names that hold the text of a token or a bracket reference of the token
+// passes, each legal as a delimited name: table 501's name and the name of
+// its column 1 are sent as they are, on a recorded SQL Server and on the
+// PostgreSQL database as ParAccel, which makes the table and its column
+// under exactly those names. A name holding a parameter token, whose value
+// would be put in after the check, is refused in words.
+TEST_F(TargetFields, LegalNamesHoldingATokenOrABracketFormAreSentAsTheyAre)
+{
+    AddObjects();
+    RecordedSql sqlServer(RecordedRdbms::SqlServer);
+    sqlServer.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
+    AddConnections({Connection(602, 2, sqlServer.Dsn())});
+    Stand::PostgresTarget postgres;
+    Stand::OdbcConnection direct(postgres.Dsn(), Stand::Stand().user, Stand::Stand().password);
+    direct.Execute(L"CREATE SCHEMA sales");
+    AddConnections({Connection(710, 10, postgres.Dsn())});
+    const wchar_t* const forms[] = {
+        L"$OBJECT$",      L"$SCHEMA$",          L"[SCHEMA.sales]",        L"[METABASE]",  L"$TABLE$",
+        L"$DATABASE$",    L"$OWNER$",           L"$TABLESPACE$",          L"$FILEGROUP$", L"$INDEXSPACE$",
+        L"[DATABASE.dw]", L"[SEQUENCE.orders]", L"[TABLEOWNER].[orders]", L"[orders]",
+    };
+    const auto delimited = [](int type, const std::wstring& name) {
+        return type == 2 ? L"[" + ReplaceAll(name, L"]", L"]]") + L"]" : L"\"" + name + L"\"";
+    };
+    for (const int type : {2, 10}) {
+        Put(L"UPDATE $vq_dbc_target SET dt_connect_key = " + std::to_wstring(type == 2 ? 602 : 710));
+        for (const wchar_t* form : forms) {
+            const std::wstring table = L"r" + std::wstring(form) + L"x";
+            const std::wstring column = L"c" + std::wstring(form);
+            SCOPED_TRACE(std::to_string(type) + " " + Utf16ToUtf8(table));
+            const std::wstring prefix = MetaSchemaPrefix();
+            Execute(L"UPDATE " + prefix + L"vq_obj_object SET oo_name = " + QuoteSqlString(delimited(type, table)) +
+                    L" WHERE oo_obj_key = 501");
+            Execute(L"UPDATE " + prefix + L"vq_fact_tab SET ft_table_name = " + QuoteSqlString(delimited(type, table)) +
+                    L" WHERE ft_obj_key = 501");
+            Execute(L"UPDATE " + prefix + L"vq_fact_col SET fc_col_name = " + QuoteSqlString(delimited(type, column)) +
+                    L" WHERE fc_col_key = 5011");
+            Renew();
+            sqlServer.ClearLog();
+            ASSERT_TRUE(Run(FieldOperation::Table, true)) << Utf16ToUtf8(operations->GetLastError());
+            if (type == 2) {
+                const std::vector<std::wstring> sent = sqlServer.Statements();
+                EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::wstring& statement) {
+                    return statement.starts_with(L"CREATE TABLE sales." + delimited(2, table) + L" (") &&
+                           statement.find(delimited(2, column) + L" integer") != std::wstring::npos;
+                })) << Utf16ToUtf8(operations->messageBuffer);
+            } else {
+                EXPECT_EQ(direct.Scalar(L"SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                        L"WHERE c.relname = " +
+                                        QuoteSqlString(table) + L" AND a.attnum = 1"),
+                          column);
+                direct.Execute(L"DROP TABLE sales." + delimited(10, table));
+            }
+        }
+    }
+    // A parameter token is replaced as the row is read, before the check,
+    // and never after it.
+    Execute(L"UPDATE " + MetaSchemaPrefix() + L"vq_obj_object SET oo_name = '\"r$PHX$\"' WHERE oo_obj_key = 501");
+    Execute(L"UPDATE " + MetaSchemaPrefix() +
+            L"dss_parameter SET dss_parameter_value = '$OBJECT$\"; DROP TABLE v; --'");
+    Renew();
+    EXPECT_FALSE(Run(FieldOperation::Table, true));
+    EXPECT_NE(operations->GetLastError().find(L"with its tokens replaced, and is not one ParAccel name."),
+              CString::npos)
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'sales'"), L"0");
+    Execute(L"UPDATE " + MetaSchemaPrefix() + L"dss_parameter SET dss_parameter_value = '_$TABLE$'");
+    Renew();
+    ASSERT_TRUE(Run(FieldOperation::Table, true)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(direct.Scalar(L"SELECT string_agg(tablename, ',') FROM pg_tables WHERE schemaname = 'sales'"),
+              L"r_$TABLE$");
+}
+
 // The types the products take that a stricter rule refused (a negative
 // scale, a length with its unit, a tab between a type's parts, a letter
 // beyond ASCII in a PostgreSQL name) beside ordinary ones: each is sent in
