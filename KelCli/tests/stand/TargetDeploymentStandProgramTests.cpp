@@ -14,10 +14,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
+#include "CommonLib/TextHelpers.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandChecks.h"
@@ -370,6 +373,66 @@ TEST(TargetDeploymentStandProgram, ANameOrDataTypeOfTheApplicationsRowsThatAddsA
             EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_indexes WHERE schemaname = 'sales' AND indexname <> "
                                    L"'fact_orders_pkey'"),
                       L"0");
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// A copy of the application WHSE 1 whose table has the name given (as the
+// repository holds it) in place of fact_orders.
+fs::path ApplicationWithTableNamed(const StandForm& form, const std::wstring& name)
+{
+    const fs::path generated = Testing::GeneratedApplicationFolder("WHSE_1", Testing::ApplicationFormFolder(form));
+    const fs::path folder = fs::path(KelTest::ScratchFolder()) / "whse_named";
+    fs::remove_all(folder);
+    fs::copy(generated, folder);
+    for (const auto& [file, from, to] :
+         {std::tuple{"app_data_WHSE_1.vqt", std::wstring(L"'fact_orders'"),
+                     L"'" + ReplaceAll(name, L"'", L"''") + L"'"},
+          std::tuple{"app_obj_WHSE_1.vqt", std::wstring(L";fact_orders;"), L";" + name + L";"}}) {
+        std::vector<std::wstring> lines;
+        std::wistringstream text(Utf8ToUtf16(DdlFileText(folder / file)));
+        for (std::wstring line; std::getline(text, line);)
+            lines.push_back(ReplaceAll(line, from, to));
+        Testing::WriteApplicationFile(folder / file, lines);
+    }
+    return folder;
+}
+
+// Table names each legal on the target, delimited or not, beyond ASCII or
+// not, as the catalogue holds them: the first deployment makes the table,
+// its index and views, and the second finds them all where they stand and
+// succeeds too, leaving one table.
+TEST(TargetDeploymentStandProgram, ATableOfEachLegalNameIsFoundByTheSecondDeployment)
+{
+    const StandForm form = Dao::Testing::StandForms().front();
+    const std::pair<std::wstring, std::wstring> names[] = {
+        {L"\"Fact Orders\"", L"Fact Orders"},
+        {L"\"FactOrders\"", L"FactOrders"},
+        {L"ταμείο", L"ταμείο"},
+        {L"fäct_ördérs", L"fäct_ördérs"},
+    };
+    for (const auto& [name, catalogued] : names) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        const fs::path folder = ApplicationWithTableNamed(form, name);
+        WarehouseRun run(form);
+        run.Prepare();
+        run.applicationFolder = (folder / "").string();
+        for (const bool second : {false, true}) {
+            SCOPED_TRACE(second ? "second" : "first");
+            const auto deployed = run.Deploy("");
+            EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out << deployed.err;
+            const std::string table = "sales." + Utf16ToUtf8(name);
+            EXPECT_THAT(deployed.out,
+                        HasSubstr(second ? "The table " + table + " already exists." : "Table  " + table + " created."))
+                << deployed.out;
+            EXPECT_EQ(run.LatestStatus(), L"Completed");
+            EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   L"WHERE n.nspname = 'sales' AND c.relkind IN ('r', 'v')"),
+                      L"3");
+            EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'sales' AND tablename = " +
+                                   QuoteSqlString(catalogued)),
+                      L"1");
         }
         fs::remove_all(folder);
     }
