@@ -438,6 +438,80 @@ TEST(TargetDeploymentStandProgram, ATableOfEachLegalNameIsFoundByTheSecondDeploy
     }
 }
 
+// A copy of the application WHSE 1 whose view v_orders has one replica with
+// the values given (no target of its own: beside its view).
+fs::path ApplicationWithReplica(const StandForm& form, const std::wstring& name, const std::wstring& schema)
+{
+    const fs::path generated = Testing::GeneratedApplicationFolder("WHSE_1", Testing::ApplicationFormFolder(form));
+    const fs::path folder = fs::path(KelTest::ScratchFolder()) / "whse_replica";
+    fs::remove_all(folder);
+    fs::copy(generated, folder);
+    const fs::path data = folder / "app_data_WHSE_1.vqt";
+    std::vector<std::wstring> lines;
+    std::wistringstream text(Utf8ToUtf16(DdlFileText(data)));
+    for (std::wstring line; std::getline(text, line);) {
+        lines.push_back(line);
+        if (line.find(L"64002, 'amount'") != std::wstring::npos)
+            lines.push_back(
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_view_repl (vr_obj_key, vr_repl_key, vr_view_name, "
+                L"vr_target_key, vr_schema, vr_order) VALUES ((SELECT oo_obj_key FROM "
+                L"_VQ&DATABASE_vq_obj_object WHERE oo_name = 'v_orders'), 1, " +
+                QuoteSqlString(name) + L", -1, " + QuoteSqlString(schema) + L", 1)");
+    }
+    Testing::WriteApplicationFile(data, lines);
+    return folder;
+}
+
+// A replica of a view goes beside it, on the view's own connection, when it
+// has no target of its own. One its target refuses, or one with a name that
+// would add a statement, fails the view: the deployment says which and
+// fails, and the target gains nothing of the text.
+TEST(TargetDeploymentStandProgram, AViewsReplicaIsMadeBesideItAndAFailedReplicaFailsTheDeployment)
+{
+    const StandForm form = Dao::Testing::StandForms().front();
+    struct ReplicaCase {
+        std::wstring name;
+        std::wstring schema;
+        std::string told;  // empty: made
+    };
+    const ReplicaCase cases[] = {
+        {L"v_orders_copy", L"sales", ""},
+        {L"v_orders_copy", L"nowhere",
+         "The replicas of the view sales.v_orders were not all created: Create View sales.v_orders has failed."},
+        {L"v_copy AS SELECT 1; DROP TABLE v; CREATE VIEW sales.w", L"sales",
+         "The replicas of the view sales.v_orders were not all created: The object v_orders is not sent to its "
+         "target: the name (vr_view_name) of its replica 1, \"v_copy AS SELECT 1; DROP TABLE v; CREATE VIEW "
+         "sales.w\", is not one ParAccel name."},
+    };
+    for (const ReplicaCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.name + L" in " + c.schema));
+        const fs::path folder = ApplicationWithReplica(form, c.name, c.schema);
+        WarehouseRun run(form);
+        run.Prepare();
+        run.direct.Execute(L"CREATE TABLE public.v (i integer)");
+        run.applicationFolder = (folder / "").string();
+        const auto deployed = run.Deploy("");
+        const std::wstring views = run.OnTarget(
+            L"SELECT string_agg(table_schema || '.' || table_name, ',' ORDER BY table_name) FROM "
+            L"information_schema.views WHERE table_schema NOT IN ('information_schema', 'pg_catalog')");
+        if (c.told.empty()) {
+            EXPECT_THAT(deployed.out, HasSubstr("View  sales.v_orders created.")) << deployed.out << deployed.err;
+            EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out;
+            EXPECT_EQ(views, L"sales.v_orders,sales.v_orders_copy,sales.v_top_regions");
+        } else {
+            EXPECT_THAT(deployed.out, HasSubstr(c.told)) << deployed.out << deployed.err;
+            EXPECT_THAT(deployed.out, HasSubstr("View  sales.v_orders created; its replicas failed.")) << deployed.out;
+            EXPECT_THAT(deployed.out, HasSubstr("An error occurred. Deploying the application failed")) << deployed.out;
+            EXPECT_THAT(deployed.out, Not(HasSubstr("Deploying the application succeeded")));
+            EXPECT_EQ(run.LatestStatus(), L"Partial Install");
+            EXPECT_EQ(views, L"sales.v_orders,sales.v_top_regions");
+        }
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = 'v'"),
+                  L"1");
+        fs::remove_all(folder);
+    }
+}
+
 // A token in a name or data type is replaced before the name or type is
 // checked: a parameter (of dss_parameter) or an extended property whose
 // value would have closed the statement and dropped the table v is refused
