@@ -14,8 +14,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,12 +100,9 @@ TEST(TargetSqlTypes, LiteralsAreQuotedByTheTargetsOwnRule)
         const wchar_t* literal;
     };
     const Case cases[] = {
-        {RdbmsType::ParAccel, L"it's", L"'it''s'"},
-        {RdbmsType::ParAccel, L"a\\'b", L"E'a\\\\''b'"},
-        {RdbmsType::Greenplum, L"ends\\", L"E'ends\\\\'"},
-        {RdbmsType::Hive, L"a\\'b", L"'a\\\\\\'b'"},
-        {RdbmsType::SqlServer, L"a\\'b", L"'a\\''b'"},
-        {RdbmsType::Oracle, L"", L"''"},
+        {RdbmsType::ParAccel, L"it's", L"'it''s'"},        {RdbmsType::ParAccel, L"a\\'b", L"E'a\\\\''b'"},
+        {RdbmsType::Greenplum, L"ends\\", L"E'ends\\\\'"}, {RdbmsType::Hive, L"a\\'b", L"'a\\\\\\'b'"},
+        {RdbmsType::SqlServer, L"a\\'b", L"'a\\''b'"},     {RdbmsType::Oracle, L"", L"''"},
         {RdbmsType::Netezza, L"a\\b", L"'a\\b'"},
     };
     for (const Case& c : cases) {
@@ -154,10 +151,9 @@ TEST(TargetSqlTypes, AnUncheckedTextDoesNotBuildAsATargetStatement)
         "using namespace Orvalin;\n";
     std::string errors;
     EXPECT_TRUE(Builds(folder, "control",
-                       head +
-                           "SQLRETURN F(SQLHSTMT h, const TargetSql& name) {\n"
-                           "    TargetSql sql = L\"SELECT 1 FROM \" + name;\n    sql += L\" WHERE 1 = 1\";\n"
-                           "    return TargetAccess::ExecuteText(h, sql + L\";\");\n}\n",
+                       head + "SQLRETURN F(SQLHSTMT h, const TargetSql& name) {\n"
+                              "    TargetSql sql = L\"SELECT 1 FROM \" + name;\n    sql += L\" WHERE 1 = 1\";\n"
+                              "    return TargetAccess::ExecuteText(h, sql + L\";\");\n}\n",
                        errors))
         << errors;
     const std::pair<const char*, const char*> refused[] = {
@@ -224,20 +220,20 @@ TEST(TargetSqlTypes, OnlyTheTableMakesTheValuesOfAStatement)
             continue;
         // A target's connection: a pooled one, one acquired from the pool,
         // or a statement on a target's slot.
-        if (!Holds(text, {"PooledConnection", "Acquire(", "AcquireConnection(", "ExecuteOnTarget(",
-                          "TargetStatementRun"}))
+        if (!Holds(text,
+                   {"PooledConnection", "Acquire(", "AcquireConnection(", "ExecuteOnTarget(", "TargetStatementRun"}))
             continue;
         takers.insert(path);
-        for (const char* sender : {"SQLExecDirect", "SQLPrepare", "SQLExecute(", "ExecDirect(", "->Prepare(",
-                                   "SQLNativeSql"})
+        for (const char* sender :
+             {"SQLExecDirect", "SQLPrepare", "SQLExecute(", "ExecDirect(", "->Prepare(", "SQLNativeSql"})
             EXPECT_EQ(text.find(sender), std::string::npos)
                 << path << " takes a target's connection and calls " << sender << " itself";
     }
     EXPECT_EQ(makers, (std::set<std::string>{"CommonLib/TargetFields.cpp", "CommonLib/TargetSql.cpp"}));
-    for (const char* expected : {"TargetAccess/TargetOperationsViews.cpp", "TargetAccess/TargetOperationsPool.cpp",
-                                 "KelCli/Commands/Deployment/ProcedureCompilation.cpp",
-                                 "KelCli/Commands/Deployment/TableInformationFetchers.cpp",
-                                 "MetaAccess/VqlMetaComConnections.cpp"})
+    for (const char* expected :
+         {"TargetAccess/TargetOperationsViews.cpp", "TargetAccess/TargetOperationsPool.cpp",
+          "KelCli/Commands/Deployment/ProcedureCompilation.cpp",
+          "KelCli/Commands/Deployment/TableInformationFetchers.cpp", "MetaAccess/VqlMetaComConnections.cpp"})
         EXPECT_TRUE(takers.count(expected)) << expected << " is among the files that take a target's connection";
 }
 
