@@ -6,11 +6,18 @@
 #include <cwctype>
 #include <iterator>
 
+#include "CommonLib/TargetSqlMaker.h"
+#include "CommonLib/TextConversion.h"
+
 namespace Orvalin {
 namespace {
 
 using Kind = TargetFieldKind;
 using Field = TargetField;
+
+// What a Teradata view locks its tables for ("LOCK ROW FOR ACCESS" is the
+// program's own clause).
+constexpr std::wstring_view kLockWords = L"ACCESS READ SHARE WRITE EXCLUSIVE CHECKSUM MODE NOWAIT OVERRIDE";
 
 constexpr std::array kRows{
     TargetFieldRow{Field::ObjectName, L"oo_name", Kind::Name},
@@ -59,6 +66,43 @@ constexpr std::array kRows{
     TargetFieldRow{Field::ProcedureDatabase, L"the procedure's database", Kind::Name, {}, TargetNameKind::Database},
     TargetFieldRow{Field::ProcedureSchema, L"the procedure's schema", Kind::Name},
     TargetFieldRow{Field::ProcedureBody, L"the procedure's lines", Kind::Code},
+    TargetFieldRow{Field::QualifiedName, L"the name the program qualifies with its database and schema",
+                   Kind::QualifiedName},
+    TargetFieldRow{Field::RepositoryQualifier, L"the repository's database and schema ([METABASE])",
+                   Kind::QualifiedName},
+    TargetFieldRow{Field::CatalogName, L"a name its target's catalogue gives", Kind::CatalogName},
+    TargetFieldRow{Field::Description, L"its description (the comment on it)", Kind::Text},
+    TargetFieldRow{Field::ColumnComment, L"the source strategy of a column (the comment on it)", Kind::Text},
+    TargetFieldRow{Field::ViewDefinition,
+                   L"the statement of a user's view (vt_gen_spec, vt_where, vt_attributes, "
+                   L"vt_post_fix, vt_view_where)",
+                   Kind::Code},
+    TargetFieldRow{Field::ViewWhere, L"vt_view_where", Kind::Code},
+    TargetFieldRow{Field::ViewTransformCode, L"vc_transform_code", Kind::Code},
+    TargetFieldRow{Field::ViewLockMode, L"vt_lock_mode", Kind::Words, kLockWords},
+    TargetFieldRow{Field::ReplicaName, L"vr_view_name", Kind::Name},
+    TargetFieldRow{Field::ReplicaSchema, L"vr_schema", Kind::Name},
+    TargetFieldRow{Field::ReplicaDatabase, L"vr_database", Kind::Name, {}, TargetNameKind::Database},
+    TargetFieldRow{Field::ReplicaWhere, L"vr_view_where", Kind::Code},
+    TargetFieldRow{Field::ReplicaLockMode, L"vr_lock_mode", Kind::Words, kLockWords},
+    TargetFieldRow{Field::JoinColumnName, L"jc_col_name", Kind::Name},
+    TargetFieldRow{Field::JoinSourceTable, L"jc_src_table", Kind::Name},
+    TargetFieldRow{Field::JoinSourceColumn, L"jc_src_column", Kind::Name},
+    TargetFieldRow{Field::JoinTransformCode, L"jc_transform_code", Kind::Code},
+    TargetFieldRow{Field::JoinWhere, L"jt_where", Kind::Code},
+    TargetFieldRow{Field::JoinPostFix, L"jt_post_fix", Kind::Code},
+    TargetFieldRow{Field::StoredDdl, L"the table's own DDL (vq_table_attributes)", Kind::Code},
+    TargetFieldRow{Field::TemplateDdl, L"the DDL a template gives", Kind::Code},
+    TargetFieldRow{Field::SqlBlock, L"a SQL block of an application or a procedure", Kind::Code},
+    TargetFieldRow{Field::ConnectionSql, L"DropTableSQL~, DropViewSQL~ and RowCountSQL~ of dc_attributes", Kind::Code},
+    TargetFieldRow{Field::ParameterValue, L"dss_parameter_value (the value of a $P...$ token)", Kind::Code},
+    TargetFieldRow{Field::ExtendedPropertyValue, L"epv_value (the value of a $VQL_EXP_...$ token)", Kind::Code},
+    TargetFieldRow{Field::StatisticsStatements, L"the table's statistics statements (vq_table_attributes)", Kind::Code},
+    TargetFieldRow{Field::ProcedureSignature, L"the arguments _v_procedure gives of a Netezza procedure", Kind::Code},
+    TargetFieldRow{Field::LoginName, L"the user name of the repository's login", Kind::Literal},
+    TargetFieldRow{Field::PartitionText, L"the partition text a list of storage areas is asked with", Kind::Literal},
+    TargetFieldRow{Field::AdapterDdl, L"the DDL the adapter of a Hive target gives", Kind::Code},
+    TargetFieldRow{Field::BlockTerminator, L"the repository's SQL block terminator", Kind::Code},
 };
 
 // One row for each field, in the order of the enumeration: a field added
@@ -71,7 +115,7 @@ constexpr bool RowsInOrder()
     return true;
 }
 static_assert(RowsInOrder(), "each TargetField has its row, in order");
-static_assert(static_cast<std::size_t>(Field::ProcedureBody) + 1 == kRows.size(), "the last TargetField has a row");
+static_assert(static_cast<std::size_t>(Field::BlockTerminator) + 1 == kRows.size(), "the last TargetField has a row");
 
 std::wstring_view Trimmed(std::wstring_view text)
 {
@@ -106,6 +150,23 @@ bool IsOneOfWords(std::wstring_view words, std::wstring_view text)
         from = space + 1;
     }
     return false;
+}
+
+// One or more of the words, separated by blanks.
+bool AreWords(std::wstring_view words, std::wstring_view text)
+{
+    bool any = false;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t blank = text.find_first_of(L" \t", from);
+        const std::size_t end = blank == std::wstring_view::npos ? text.size() : blank;
+        if (end > from) {
+            if (!IsOneOfWords(words, text.substr(from, end - from)))
+                return false;
+            any = true;
+        }
+        from = end + 1;
+    }
+    return any;
 }
 
 // Digits and at most one of the words after them, or one of the words alone.
@@ -261,10 +322,16 @@ std::wstring KindText(RdbmsType rdbms, const TargetFieldRow& row)
     switch (row.kind) {
         case Kind::Name:
             return L"one " + product + L" name";
+        case Kind::CatalogName:
+            return L"a name " + product + L" statements can write";
+        case Kind::QualifiedName:
+            return L"one " + product + L" name qualified by its database and schema";
         case Kind::NameList:
             return L"one list of " + product + L" names";
         case Kind::Word:
             return L"one of " + WordsListed(row.words);
+        case Kind::Words:
+            return L"words of " + WordsListed(row.words);
         case Kind::DataType:
             return L"one " + product + L" data type";
         case Kind::Number:
@@ -274,6 +341,8 @@ std::wstring KindText(RdbmsType rdbms, const TargetFieldRow& row)
             return L"one " + product + L" constant or list of constants";
         case Kind::Literal:
             return L"one line of text without a control character";
+        case Kind::Text:
+            return L"a text without a zero character";
         case Kind::Code:
             break;
     }
@@ -301,10 +370,18 @@ bool IsTargetFieldText(RdbmsType rdbms, TargetField field, std::wstring_view tex
         return IsOneTargetDataType(rdbms, text);
     if (row.kind == Kind::Name)
         return IsOneTargetName(rdbms, text, row.nameKind, quoting);
+    if (row.kind == Kind::QualifiedName)
+        return IsOneTargetQualifiedName(rdbms, text);
+    if (row.kind == Kind::CatalogName)
+        return TargetNameOfCatalog(rdbms, text).has_value();
     // A literal stays one while the splitter of statements keeps to its
     // quotes, which it does up to the end of a line.
     if (row.kind == Kind::Literal)
         return std::none_of(text.begin(), text.end(), [](wchar_t c) { return c < L' ' || c == 0x7F; });
+    // A statement the driver takes as one zero-ended text would end at a
+    // zero inside the literal.
+    if (row.kind == Kind::Text)
+        return text.find(L'\0') == std::wstring_view::npos;
     const std::wstring_view trimmed = Trimmed(text);
     if (trimmed.empty())
         return true;
@@ -315,6 +392,8 @@ bool IsTargetFieldText(RdbmsType rdbms, TargetField field, std::wstring_view tex
             return IsNameList(rdbms, trimmed, quoting);
         case Kind::Word:
             return IsOneOfWords(row.words, trimmed);
+        case Kind::Words:
+            return AreWords(row.words, trimmed);
         case Kind::Number:
             return IsWholeNumber(trimmed, row.words);
         case Kind::Constant:
@@ -352,6 +431,93 @@ std::optional<std::wstring> TargetFieldRefusal(RdbmsType rdbms, TargetField fiel
     if (!token.empty())
         return refusal + L"holds the token " + std::wstring(token) + L", which would be replaced after the check.";
     return refusal + L"is not " + KindText(rdbms, row) + L".";
+}
+
+std::wstring TargetLiteralText(RdbmsType rdbms, std::wstring_view text)
+{
+    const bool postgres = rdbms == RdbmsType::Greenplum || rdbms == RdbmsType::ParAccel;
+    const bool backslashes = postgres && text.find(L'\\') != std::wstring_view::npos;
+    std::wstring literal = backslashes ? L"E'" : L"'";
+    literal.reserve(text.size() + 3);
+    for (const wchar_t c : text) {
+        if (rdbms == RdbmsType::Hive && (c == L'\\' || c == L'\''))
+            literal.push_back(L'\\');
+        else if (c == L'\'' || (backslashes && c == L'\\'))
+            literal.push_back(c);
+        literal.push_back(c);
+    }
+    literal.push_back(L'\'');
+    return literal;
+}
+
+std::optional<TargetSql> TargetFieldSql(RdbmsType rdbms, TargetField field, std::wstring_view text,
+                                        TargetNameQuoting quoting)
+{
+    const TargetFieldRow& row = TargetFieldRowOf(field);
+    if (row.kind == Kind::Code)
+        return TargetSqlMaker::Code(text);
+    if (!IsTargetFieldText(rdbms, field, text, quoting))
+        return std::nullopt;
+    if (row.kind == Kind::Literal || row.kind == Kind::Text)
+        return TargetSqlMaker::Value(TargetLiteralText(rdbms, text));
+    if (row.kind == Kind::CatalogName)
+        return TargetSqlMaker::Value(*TargetNameOfCatalog(rdbms, text));
+    if (row.kind == Kind::Name && quoting == TargetNameQuoting::QuotedByProgram && !text.empty())
+        return TargetSqlMaker::Value(L"\"" + std::wstring(text) + L"\"");
+    return TargetSqlMaker::Value(text);
+}
+
+TargetSql TargetFieldCode(TargetField field, std::wstring&& text)
+{
+    if (TargetFieldRowOf(field).kind != Kind::Code)
+        throw std::logic_error("TargetFieldCode takes a field of code only");
+    return TargetSqlMaker::Code(std::move(text));
+}
+
+std::optional<TargetSql> TargetCatalogNameSql(RdbmsType rdbms, TargetField field, std::wstring_view name,
+                                              TargetNameQuoting quoting)
+{
+    if (!IsTargetFieldText(rdbms, field, name, quoting))
+        return std::nullopt;
+    std::wstring catalogued =
+        quoting == TargetNameQuoting::QuotedByProgram ? std::wstring(Trimmed(name)) : TargetCatalogName(rdbms, name);
+    return TargetSqlMaker::Value(TargetLiteralText(rdbms, catalogued));
+}
+
+TargetSql TargetLiteralOf(RdbmsType rdbms, const TargetSql& part)
+{
+    return TargetSqlMaker::Value(TargetLiteralText(rdbms, part.Text()));
+}
+
+TargetValueRefused::TargetValueRefused(std::wstring refusal)
+    : std::runtime_error(Utf16ToUtf8(refusal)), m_refusal(std::move(refusal))
+{}
+
+namespace {
+
+TargetValueRefused RefusedAtBuild(RdbmsType rdbms, TargetField field, std::wstring_view subject, std::wstring_view text)
+{
+    const TargetFieldRow& row = TargetFieldRowOf(field);
+    return TargetValueRefused(std::wstring(subject) + L" is not sent to its target: " + std::wstring(row.source) +
+                              L", \"" + std::wstring(text) + L"\", is not " + KindText(rdbms, row) + L".");
+}
+
+}  // namespace
+
+TargetSql TakeTargetFieldSql(RdbmsType rdbms, TargetField field, std::wstring_view subject, std::wstring_view text,
+                             TargetNameQuoting quoting)
+{
+    if (std::optional<TargetSql> sql = TargetFieldSql(rdbms, field, text, quoting))
+        return std::move(*sql);
+    throw RefusedAtBuild(rdbms, field, subject, text);
+}
+
+TargetSql TakeTargetCatalogNameSql(RdbmsType rdbms, TargetField field, std::wstring_view subject,
+                                   std::wstring_view name, TargetNameQuoting quoting)
+{
+    if (std::optional<TargetSql> sql = TargetCatalogNameSql(rdbms, field, name, quoting))
+        return std::move(*sql);
+    throw RefusedAtBuild(rdbms, field, subject, name);
 }
 
 }  // namespace Orvalin

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "CommonLib/CaseCompare.h"
+
 namespace Orvalin {
 namespace {
 
@@ -277,6 +279,101 @@ private:
 };
 
 }  // namespace
+
+bool IsOneTargetQualifiedName(RdbmsType rdbms, std::wstring_view text)
+{
+    while (!text.empty() && text.back() == L' ')
+        text.remove_suffix(1);
+    if (text.empty())
+        return true;
+    if (HoldsStatementBreak(text))
+        return false;
+    const TargetNameRule& rule = RuleFor(rdbms);
+    std::size_t from = 0;
+    for (std::size_t at = 0;; ++at) {
+        if (at < text.size() && text[at] != L'.') {
+            // A delimited part runs to its closing delimiter, dots and all.
+            const std::size_t pair = rule.delimiters.find(text[at]);
+            if (at == from && pair != std::wstring_view::npos && pair % 2 == 0) {
+                const wchar_t close = rule.delimiters[pair + 1];
+                for (++at; at < text.size(); ++at) {
+                    if (text[at] != close)
+                        continue;
+                    if (at + 1 < text.size() && text[at + 1] == close) {
+                        ++at;
+                        continue;
+                    }
+                    break;
+                }
+                if (at >= text.size())
+                    return false;
+            }
+            continue;
+        }
+        const std::wstring_view part = text.substr(from, at - from);
+        const bool outer = from == 0 || at >= text.size();
+        if (part.empty() ? outer : !IsOneIdentifier(rule, part))
+            return false;
+        if (at >= text.size())
+            return true;
+        from = at + 1;
+    }
+}
+
+std::wstring TargetCatalogName(RdbmsType rdbms, std::wstring_view name)
+{
+    while (!name.empty() && name.back() == L' ')
+        name.remove_suffix(1);
+    const TargetNameRule& rule = RuleFor(rdbms);
+    if (IsDelimitedIdentifier(rule, name)) {
+        const wchar_t close = name.back();
+        std::wstring inside;
+        for (std::size_t at = 1; at + 1 < name.size(); ++at) {
+            inside.push_back(name[at]);
+            if (name[at] == close)
+                ++at;
+        }
+        return inside;
+    }
+    switch (rdbms) {
+        case RdbmsType::Greenplum:
+        case RdbmsType::ParAccel:
+        case RdbmsType::Hive:
+            return ToAsciiLower(name);
+        case RdbmsType::Oracle:
+        case RdbmsType::Db2:
+        case RdbmsType::Netezza:
+            return ToUpperCase(name);
+        default:
+            return std::wstring(name);
+    }
+}
+
+std::optional<std::wstring> TargetNameOfCatalog(RdbmsType rdbms, std::wstring_view name)
+{
+    while (!name.empty() && name.back() == L' ')
+        name.remove_suffix(1);
+    if (name.empty())
+        return std::wstring();
+    const TargetNameRule& rule = RuleFor(rdbms);
+    if (IsRegularIdentifier(rule, name) && TargetCatalogName(rdbms, name) == name)
+        return std::wstring(name);
+    // Brackets where the RDBMS has them: they delimit whatever its quoting
+    // setting.
+    const std::size_t pair = rule.delimiters.find(L'[') != std::wstring_view::npos ? rule.delimiters.find(L'[') : 0;
+    const wchar_t open = rule.delimiters[pair];
+    const wchar_t close = rule.delimiters[pair + 1];
+    std::wstring delimited(1, open);
+    for (const wchar_t c : name) {
+        delimited.push_back(c);
+        if (c == close)
+            delimited.push_back(c);
+    }
+    delimited.push_back(close);
+    if (!IsDelimitedIdentifier(rule, delimited))
+        return std::nullopt;
+    return delimited;
+}
 
 bool HoldsTargetStatementBreak(std::wstring_view text)
 {

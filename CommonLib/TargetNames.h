@@ -31,6 +31,30 @@ enum class TargetNameKind { Identifier, Database };
 bool IsOneTargetName(RdbmsType rdbms, std::wstring_view text, TargetNameKind kind = TargetNameKind::Identifier,
                      TargetNameQuoting quoting = TargetNameQuoting::AsItStands);
 
+// True when the text (trailing spaces aside) is names of the RDBMS joined by
+// dots, as the program qualifies a name with its database and schema: each
+// one name as IsOneTargetName takes it, a dot inside a delimited one being
+// its own; a part between two dots may be empty ("db..t"), the first and
+// the last may not. An empty text is none, and true.
+bool IsOneTargetQualifiedName(RdbmsType rdbms, std::wstring_view text);
+
+// The text a target's catalogue holds for a name as a statement gives it
+// (trailing spaces aside): a delimited name without its delimiters, its
+// doubled closing delimiters halved; a regular name as the RDBMS folds it,
+// the ASCII letters lower-cased on the PostgreSQL family (Greenplum,
+// ParAccel) and Hive, and every letter upper-cased on Oracle, Db2 and Netezza; as it
+// stands where the catalogue compares names without regard to case (SQL
+// Server, PDW, Teradata) and on any other target.
+std::wstring TargetCatalogName(RdbmsType rdbms, std::wstring_view name);
+
+// A name as a target's catalogue gives it (trailing spaces aside), written as
+// one name of the RDBMS: as it stands where it is a regular identifier the
+// RDBMS would not fold to another, else between the RDBMS's delimiters with
+// the closing one doubled. None for a text that no name can hold as the
+// program sends it (a control character, a statement separator or comment
+// marker).
+std::optional<std::wstring> TargetNameOfCatalog(RdbmsType rdbms, std::wstring_view name);
+
 // True when the text holds what could end a statement or open a comment
 // wherever it stands: a line break or another control character but a tab,
 // a ";", "--", "/*" or "*/".

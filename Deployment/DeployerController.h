@@ -46,10 +46,15 @@
 #include "Routine/GenerateRoutineTypes.h"
 
 namespace Orvalin::Dao {
+struct JoinTabTableRow;
 class ISourceMappingTabTable;
 class ISourceMappingParentJoin;
 class IStageColTable;
 }  // namespace Orvalin::Dao
+
+namespace Orvalin::TargetAccess {
+class ObjectSql;
+}
 
 namespace Orvalin::Deployment {
 
@@ -832,6 +837,11 @@ public:
                          const CString& objectName, int objectType, bool reorganise, bool columnDropAllowed,
                          bool suspectDdlAllowed, structVqlObject& moved, structVqlObject& previous);
     void CreateTeradataJoinIndex(const DeploymentOptions& options, std::int32_t objectKey, const CString& objectName);
+    // The join index's CREATE statement from its rows, each value taken as
+    // its target takes it; a refused one raises TargetValueRefused.
+    TargetSql JoinIndexStatement(const structVqlObject& object, const Dao::JoinTabTableRow& join);
+    // A source table of a join index by its full name.
+    TargetSql JoinSourceName(const TargetAccess::ObjectSql& take, const CString& table);
     void CreateView(const DeploymentOptions& options, structVqlObject& object, structVqlViewInfo& definition);
     // Creates each queued view that failed before; an entry is done once one
     // retry succeeds. A view that fails is said to have failed on the last
@@ -932,7 +942,8 @@ public:
     // The run's phase over the group and project file of a file set.
     void ApplyGroupProjectFile(ExecuteContext& context);
     // The comments and the replicas of a view just created.
-    void CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object);
+    // False when a replica failed: the view is counted as failed.
+    bool CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object);
     // The creation or the drop of an index on its table's target; after a
     // drop the index's record is read again for the step that follows.
     void IndexStep(const DeploymentOptions& options, DeploymentCounts& counters, structVqlObject& index, bool create,

@@ -159,13 +159,13 @@ void DeployerController::AppAlterTableCustom(const DeploymentOptions& options, c
         }
         if (accepted.changes.empty())
             return;
-        const CString ddl = m_dataAccess->GenerateAlterDdl(object.name, object.objKey, object.objType, accepted);
+        const TargetSql ddl = m_dataAccess->GenerateAlterDdl(object.name, object.objKey, object.objType, accepted);
         // The block reaches the target only in a run that applies its
         // changes; otherwise it is reported and recorded as the built-in
         // path's statements are.
         if (!options.ApplyChanges.Value) {
-            ReportInformation(object.name, L"Table Altered - " + ddl);
-            WriteDdl(options, ddl);
+            ReportInformation(object.name, L"Table Altered - " + ddl.Text());
+            WriteDdl(options, ddl.Text());
             return;
         }
         TargetAccess::TaskRunContext record;
@@ -176,13 +176,13 @@ void DeployerController::AppAlterTableCustom(const DeploymentOptions& options, c
         const bool altered = m_dataAccess->ExecuteSqlBlockOnObjectConnection(object, ddl, record, false);
         NoteTargetOutcome(object.objKey, altered);
         if (altered) {
-            ReportInformation(object.name, L"Table Altered - " + ddl);
+            ReportInformation(object.name, L"Table Altered - " + ddl.Text());
         } else {
             const CString error = m_dataAccess->GetLastErrorText();
             ReportInformation(object.name,
                               L"** NOTE ** Alter Table failed - " + (error.empty() ? record.resultMessage : error));
         }
-        WriteDdl(options, ddl);
+        WriteDdl(options, ddl.Text());
         m_dataAccess->UpdateMetaTimestamps(object);
     } catch (const std::exception& error) {
         NoteTargetOutcome(object.objKey, false);
@@ -210,7 +210,7 @@ void DeployerController::AppAlterTableNonCustom(const DeploymentOptions& options
         CheckCancelled();
         const std::uint32_t code = at(changes.status, i);
         const CString name = at(changes.name, i);
-        const CString statement = at(changes.ddl, i);
+        const TargetSql statement = at(changes.ddl, i);
         if (code == RecreateCode || code == RecreateForChangeCode) {
             ReportInformation(name, RecreateMessage(code, at(changes.description, i)));
             continue;

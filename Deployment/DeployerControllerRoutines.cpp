@@ -174,10 +174,12 @@ bool DeployerController::CompileProcedureText(const DeploymentOptions& options, 
     const bool repositoryCompile = procedure.connectionDbType == OracleDatabaseType && m_model->GetUseOracleProcs() &&
                                    !EqualsIgnoreAsciiCase(name, L"Vq_Procedure_Compile") &&
                                    Utf16Length(code) <= RepositoryCompileLimit;
-    // The tokens are replaced where the code stands.
-    m_dataAccess->StringSubstitutions(object, code, false);
+    // The tokens are replaced where the code stands; the code goes on as the
+    // statement for its target.
+    TargetSql sql = TargetFieldCode(TargetField::ProcedureBody, std::move(code));
+    m_dataAccess->StringSubstitutions(object, sql, false);
 
-    if (!recompile && options.LogDdl.Value && !WriteProcedureFile(options, name, code))
+    if (!recompile && options.LogDdl.Value && !WriteProcedureFile(options, name, sql.Text()))
         return false;
 
     const TextSink ddl = [this, &options, recompile](const CString& statement) {
@@ -195,10 +197,10 @@ bool DeployerController::CompileProcedureText(const DeploymentOptions& options, 
     CheckCancelled();
     if (repositoryCompile)
         return m_dataAccess->CompileProcedureThroughRepository(
-            key, name, code, m_model->GetMetaSchemaPrefix(), m_model->GetMetaUser(), procedure, object,
+            key, name, sql, m_model->GetMetaSchemaPrefix(), m_model->GetMetaUser(), procedure, object,
             options.CompileProcedures.Value, !recompile && options.LogDdl.Value, ddl, trace);
     // The compile makes the target's text from this one, which then goes.
-    return m_dataAccess->CompileProcedure(key, name, std::move(code), m_model->GetMetaSchemaPrefix(), procedure, object,
+    return m_dataAccess->CompileProcedure(key, name, std::move(sql), m_model->GetMetaSchemaPrefix(), procedure, object,
                                           options.CompileProcedures.Value, ddl, trace);
 }
 

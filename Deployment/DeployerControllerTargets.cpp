@@ -16,6 +16,7 @@
 #include "DaoLib/Scheduler/WrkDependencyTable.h"
 #include "Deployment/DeployerController.h"
 #include "Deployment/DeployerModel.h"
+#include "TargetAccess/ObjectSql.h"
 
 namespace Orvalin::Deployment {
 namespace {
@@ -150,16 +151,27 @@ void DeployerController::DropTableOrJoinIndex(DeploymentOptions& options, struct
         return;
     const bool apply = options.ApplyChanges.Value;
     if (object.objType == JoinIndexObjectType) {
-        const CString statement =
-            L"DROP JOIN INDEX " + (object.database.empty() ? CString() : object.database + L".") + object.name;
-        WriteDdl(options, statement);
+        // Its names as its target takes them, and it goes to that target.
+        const TargetAccess::ObjectSql take(object);
+        TargetSql statement;
+        try {
+            statement =
+                L"DROP JOIN INDEX " +
+                (object.database.empty() ? TargetSql() : take(TargetField::TargetDatabase, object.database) + L".") +
+                take(TargetField::ObjectName, object.name);
+        } catch (const TargetValueRefused& refusal) {
+            NoteTargetOutcome(object.objKey, false);
+            Information(object.name, refusal.Refusal());
+            return;
+        }
+        WriteDdl(options, statement.Text());
         // Only a run that applies its changes touches the targets.
         if (!apply)
             return;
-        const MetaSqlResult result = ExecuteMetaStatement(statement);
-        NoteTargetOutcome(object.objKey, result.Succeeded);
-        if (!result.Succeeded)
-            Information(object.name, result.Error);
+        const bool dropped = m_dataAccess->ExecuteObjectStatement(object, statement);
+        NoteTargetOutcome(object.objKey, dropped);
+        if (!dropped)
+            Information(object.name, m_dataAccess->GetLastErrorText());
         else
             ReportTargetMessage(object.name, L"Join Index  " + object.qualifiedName + L" dropped.");
         return;
@@ -245,9 +257,7 @@ void DeployerController::CreateTeradataJoinIndex(const DeploymentOptions& option
         Trace(objectName + L" - Metadata not found.");
         return;
     }
-    const CString where = Rdbms::ToWString(join->jt_where);
     const CString tablespace = Rdbms::ToWString(join->jt_tablespace);
-    const CString postFix = Rdbms::ToWString(join->jt_post_fix);
 
     structVqlObject object;
     object.objKey = objectKey;
@@ -257,47 +267,106 @@ void DeployerController::CreateTeradataJoinIndex(const DeploymentOptions& option
         return;
     }
 
-    CString sql = L"CREATE JOIN INDEX " + object.name + L" \nAS \n";
+    TargetSql sql;
+    try {
+        sql = JoinIndexStatement(object, *join);
+    } catch (const TargetValueRefused& refusal) {
+        // Nothing of a join index with a refused value is sent.
+        NoteTargetOutcome(objectKey, false);
+        Information(objectName, L"Join Index create failed - " + refusal.Refusal());
+        Trace(refusal.Refusal());
+        return;
+    }
+
+    // The statement runs on the join index's own target: never on the
+    // repository's connection.
+    bool created = true;
+    CString error;
+    if (options.ApplyChanges.Value) {
+        created = m_dataAccess->ExecuteObjectStatement(object, sql);
+        error = m_dataAccess->GetLastErrorText();
+    }
+    NoteTargetOutcome(objectKey, created);
+    WriteDdl(options, sql.Text());
+    if (created) {
+        Information(objectName, L"Join Index created");
+        Trace(objectName + L" - Join Index created");
+        if (options.ApplyChanges.Value)
+            m_dataAccess->GetJoinTabTable()->UpdateDbTimestampsByObjKey(objectKey);
+        m_model->AddStatisticsTable(objectKey);
+        return;
+    }
+    Information(objectName, L"Join Index create failed - " + error);
+    Trace(L"Create Join Index " + (tablespace.empty() ? CString() : tablespace + L".") + objectName +
+          L" has Failed!!!.");
+    Trace(objectName + L" - " + sql.Text());
+    Trace(objectName + L" - " + error);
+}
+
+TargetSql DeployerController::JoinIndexStatement(const structVqlObject& object, const Dao::JoinTabTableRow& join)
+{
+    const std::int32_t objectKey = object.objKey;
+    const TargetAccess::ObjectSql take(object);
+    const RdbmsType rdbms = take.Rdbms();
+    const CString subject = L"The object " + object.name;
+    // Each value of its rows taken as every row value is: its tokens
+    // replaced, then checked by its field, in the words of the row.
+    const auto value = [&](TargetField field, const CString& label, CString text) {
+        if (const std::optional<CString> refusal =
+                m_dataAccess->TakeTargetField(field, rdbms, object.name, subject, label, text))
+            throw TargetValueRefused(*refusal);
+        return take(field, text);
+    };
+    const CString where = Rdbms::ToWString(join.jt_where);
+    const CString postFix = Rdbms::ToWString(join.jt_post_fix);
+
+    TargetSql sql = L"CREATE JOIN INDEX " + take(TargetField::ObjectName, object.name) + L" \nAS \n";
     if (StartsWith(LowerText(LeftTrimmedText(where)), L"select")) {
-        sql += where;
+        sql += take(TargetField::JoinWhere, where);
     } else {
         sql += L"SELECT ";
-        std::vector<CString> entries;
-        std::vector<CString> groups;
-        std::vector<CString> orderColumns;
+        std::vector<TargetSql> entries;
+        std::vector<TargetSql> groups;
+        std::vector<TargetSql> orderColumns;
         const auto columns = m_dataAccess->GetJoinColTable()->GetByObjKey(objectKey);
-        for (; !columns->AtEnd(); columns->MoveNext()) {
+        for (int number = 1; !columns->AtEnd(); columns->MoveNext(), ++number) {
             CheckCancelled();
             const Dao::JoinColTableRow& column = columns->Current();
-            const CString name = Rdbms::ToWString(column.jc_col_name);
-            const CString table = Rdbms::ToWString(column.jc_src_table);
-            const CString source = table + L"." + Rdbms::ToWString(column.jc_src_column);
+            const CString ofColumn = L" of its column " + std::to_wstring(number);
+            const CString columnName = Rdbms::ToWString(column.jc_col_name);
+            const CString sourceColumn = Rdbms::ToWString(column.jc_src_column);
+            const TargetSql name = value(TargetField::JoinColumnName, L"the name (jc_col_name)" + ofColumn, columnName);
             const CString transform = Rdbms::ToWString(column.jc_transform_code);
+            const auto source = [&] {
+                return value(TargetField::JoinSourceTable, L"the source table (jc_src_table)" + ofColumn,
+                             Rdbms::ToWString(column.jc_src_table)) +
+                       L"." +
+                       value(TargetField::JoinSourceColumn, L"the source column (jc_src_column)" + ofColumn,
+                             sourceColumn);
+            };
             if (!transform.empty()) {
-                entries.push_back(transform + L" " + name);
+                entries.push_back(take(TargetField::JoinTransformCode, transform) + L" " + name);
             } else if (IsJoinFlagSet(column.jc_sum_flag)) {
-                entries.push_back(L"SUM(" + source + L") " + name);
+                entries.push_back(L"SUM(" + source() + L") " + name);
             } else if (IsJoinFlagSet(column.jc_count_flag)) {
-                entries.push_back(L"COUNT(" + source + L") " + name);
+                entries.push_back(L"COUNT(" + source() + L") " + name);
             } else {
-                entries.push_back(UpperText(name) == UpperText(Rdbms::ToWString(column.jc_src_column))
-                                      ? source
-                                      : source + L" " + name);
+                entries.push_back(UpperText(columnName) == UpperText(sourceColumn) ? source() : source() + L" " + name);
                 if (IsJoinFlagSet(column.jc_group_flag))
-                    groups.push_back(source);
+                    groups.push_back(source());
             }
             if (!column.jc_order_by.IsNull() && column.jc_order_by.Value() > 0)
                 orderColumns.push_back(name);
         }
-        const auto joined = [](const std::vector<CString>& items, const wchar_t* separator) {
-            CString text;
-            for (const CString& item : items)
-                text += (text.empty() ? L"" : separator) + item;
+        const auto joined = [](const std::vector<TargetSql>& items, ProgramSql separator) {
+            TargetSql text;
+            for (const TargetSql& item : items)
+                text += (text.empty() ? TargetSql() : TargetSql(separator)) + item;
             return text;
         };
         sql += joined(entries, L"\n, ");
         if (entries.empty()) {
-            sql += L"\n" + where;
+            sql += L"\n" + take(TargetField::JoinWhere, where);
         } else {
             sql += L" \n";
             const CString trimmed = TrimmedText(where);
@@ -305,13 +374,15 @@ void DeployerController::CreateTeradataJoinIndex(const DeploymentOptions& option
             if (!StartsWith(lower, L"from")) {
                 const auto tables = m_dataAccess->GetJoinColTable()->GetSourceTablesByObjKey(objectKey);
                 for (bool first = true; !tables->AtEnd(); tables->MoveNext(), first = false) {
-                    const CString table = Rdbms::ToWString(tables->Current().jc_src_table);
-                    sql += (first ? L"FROM " : L",") + CString(L"[TABLEOWNER].[") + table + L"] " + table;
+                    const TargetSql table = value(TargetField::JoinSourceTable, L"a source table (jc_src_table)",
+                                                  Rdbms::ToWString(tables->Current().jc_src_table));
+                    sql += (first ? TargetSql(L"FROM ") : TargetSql(L",")) + JoinSourceName(take, table.Text()) + L" " +
+                           table;
                 }
                 sql += L"\n";
             }
             if (!trimmed.empty())
-                sql += trimmed + L"\n";
+                sql += take(TargetField::JoinWhere, trimmed) + L"\n";
             if (lower.find(L"group by") == CString::npos && !groups.empty())
                 sql += L"GROUP BY " + joined(groups, L"\n, ") + L" \n";
             if (lower.find(L"order by") == CString::npos && !orderColumns.empty())
@@ -321,34 +392,31 @@ void DeployerController::CreateTeradataJoinIndex(const DeploymentOptions& option
     sql += L"PRIMARY INDEX ";
     const CString primaryName = PrimaryIndexName(objectKey);
     if (!primaryName.empty())
-        sql += primaryName;
+        sql += value(TargetField::PrimaryIndexName, L"the name of its primary index (ih_index_name)", primaryName);
     CString columnList = PrimaryIndexColumnList(objectKey, object.objType);
     if (columnList.empty())
         columnList = FirstColumnName(objectKey, object.objType);
-    sql += L" (" + columnList + L") ";
+    sql += L" (" + value(TargetField::PrimaryIndexColumns, L"the columns of its primary index", columnList) + L") ";
     if (!postFix.empty())
-        sql += L"\n" + postFix;
+        sql += L"\n" + take(TargetField::JoinPostFix, postFix);
     sql += L"\n;";
     m_dataAccess->StringSubstitutions(object, sql, false);
+    return sql;
+}
 
-    MetaSqlResult result{true, L""};
-    if (options.ApplyChanges.Value)
-        result = ExecuteMetaStatement(sql);
-    NoteTargetOutcome(objectKey, result.Succeeded);
-    WriteDdl(options, sql);
-    if (result.Succeeded) {
-        Information(objectName, L"Join Index created");
-        Trace(objectName + L" - Join Index created");
-        if (options.ApplyChanges.Value)
-            m_dataAccess->GetJoinTabTable()->UpdateDbTimestampsByObjKey(objectKey);
-        m_model->AddStatisticsTable(objectKey);
-        return;
-    }
-    Information(objectName, L"Join Index create failed - " + result.Error);
-    Trace(L"Create Join Index " + (tablespace.empty() ? CString() : tablespace + L".") + objectName +
-          L" has Failed!!!.");
-    Trace(objectName + L" - " + sql);
-    Trace(objectName + L" - " + result.Error);
+TargetSql DeployerController::JoinSourceName(const TargetAccess::ObjectSql& take, const CString& table)
+{
+    // The source table's full name, as the reference "[TABLEOWNER].[name]"
+    // would give it; a table the repository does not know stays the
+    // reference, for the target to report.
+    structVqlObject source;
+    source.name = table;
+    structVqlObjectLookup lookup;
+    lookup.quiet = true;
+    lookup.resolveDatabase = true;
+    if (m_dataAccess->GetObjectWithOptions(source, lookup) == 0 && !source.qualifiedName.empty())
+        return take.Qualified(source.qualifiedName);
+    return L"[TABLEOWNER].[" + take(TargetField::JoinSourceTable, table) + L"]";
 }
 
 // Views ------------------------------------------------------------------
@@ -368,18 +436,28 @@ void DeployerController::CreateView(const DeploymentOptions& options, structVqlO
         return;
     }
     DrainTargetDdl(options);
-    CommentAndReplicateView(options, object);
+    const bool replicated = CommentAndReplicateView(options, object);
     if (apply != 0)
-        ReportTargetMessage(object.name, L"View  " + object.qualifiedName + L" created.");
+        ReportTargetMessage(object.name,
+                            L"View  " + object.qualifiedName +
+                                (replicated ? CString(L" created.") : CString(L" created; its replicas failed.")));
 }
 
-void DeployerController::CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object)
+bool DeployerController::CommentAndReplicateView(const DeploymentOptions& options, structVqlObject& object)
 {
     const int apply = options.ApplyChanges.Value ? 1 : 0;
     m_dataAccess->ApplyComments(object, apply, nullptr, nullptr, nullptr);
     DrainTargetDdl(options);
-    m_dataAccess->CreateViewReplications(object, apply, 0);
+    // A replica the target refuses, or one refused for a value, fails its
+    // view: the view is counted as failed, and the failure said.
+    const bool replicated = m_dataAccess->CreateViewReplications(object, apply, 0);
+    if (!replicated) {
+        NoteTargetOutcome(object.objKey, false);
+        ReportTargetMessage(object.name, L"The replicas of the view " + object.qualifiedName +
+                                             L" were not all created: " + m_dataAccess->GetLastErrorText());
+    }
     DrainTargetDdl(options);
+    return replicated;
 }
 
 void DeployerController::DropView(DeploymentOptions& options, structVqlObject& object)

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/Enumerations.h"
+#include "CommonLib/TargetFields.h"
+#include "CommonLib/TargetSql.h"
 #include "DaoLib/Connections/DbcConnectTable.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlObjectTypeSpaces.h"
@@ -334,12 +337,12 @@ public:
 
     // Procedure compilation (109-110) -------------------------------------
     // The text is taken: the target's text is made from it, and it goes.
-    virtual bool CompileProcedure(int procedureKey, const CString& procedureName, CString procedureText,
+    virtual bool CompileProcedure(int procedureKey, const CString& procedureName, TargetSql procedureText,
                                   const CString& schemaPrefix, const structVqlProcedure& procedure,
                                   const structVqlObject& object, bool execute, const TextSink& ddlRecorder,
                                   const TextSink& traceReporter) = 0;
     virtual bool CompileProcedureThroughRepository(int procedureKey, const CString& procedureName,
-                                                   const CString& procedureText, const CString& schemaPrefix,
+                                                   const TargetSql& procedureText, const CString& schemaPrefix,
                                                    const CString& userName, const structVqlProcedure& procedure,
                                                    const structVqlObject& object, bool execute, bool acceptNegative,
                                                    const TextSink& ddlRecorder, const TextSink& traceReporter) = 0;
@@ -387,7 +390,7 @@ public:
     virtual bool GetTarget(structVqlTarget& target) = 0;
     virtual bool GetTableAttributes(int objectKey, int requestType, CString& text, int& found) = 0;
     virtual bool GetColumnInformation(const structVqlObject& object, structVqlColumns& columns) = 0;
-    virtual void StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly) = 0;
+    virtual void StringSubstitutions(const structVqlObject& object, TargetSql& sql, bool tableAndIndexOnly) = 0;
     virtual bool UpdateMetaTimestamps(structVqlObject object) = 0;
     virtual bool ListConnectionsAndTargetsOfType(std::vector<ConnectionTargetEntry>& entries, bool includeTabular,
                                                  bool keepConnectionsWithoutTargets) = 0;
@@ -424,15 +427,16 @@ public:
     virtual TableInformationCompareResult ValidateTable(const structVqlObject& object, bool allowNoncompliantDdl,
                                                         const ValidationNotice& notify) = 0;
     // Throws std::runtime_error when no Alter DDL can be had.
-    virtual CString GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,
-                                     const TableInformationCompareResult& comparison) = 0;
-    virtual bool ExecuteSqlBlock(int connectionKey, structVqlObject object, CString sql,
+    virtual TargetSql GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,
+                                       const TableInformationCompareResult& comparison) = 0;
+    virtual bool ExecuteSqlBlock(int connectionKey, structVqlObject object, TargetSql sql,
                                  TargetAccess::TaskRunContext& result, bool quiet) = 0;
-    virtual bool ExecuteSqlBlockOnObjectConnection(structVqlObject object, CString sql,
+    virtual bool ExecuteSqlBlockOnObjectConnection(structVqlObject object, TargetSql sql,
                                                    TargetAccess::TaskRunContext& result, bool quiet) = 0;
     virtual bool ExecuteProcedureOnTarget(structVqlObject object, structVqlProcedure procedure,
                                           TargetAccess::TaskRunContext& result) = 0;
-    virtual std::vector<CString> SplitStatements(const structVqlObject& object, CString script, bool expandTokens) = 0;
+    virtual std::vector<TargetSql> SplitStatements(const structVqlObject& object, TargetSql script,
+                                                   bool expandTokens) = 0;
     virtual TargetAttributes ParseTargetAttributes(const CString& attributeText) = 0;
     virtual bool AlterTable(structVqlObject object, structTableChangeList& changes, int leaveUnsubstituted) = 0;
     virtual bool IsReorgPending(structVqlObject object) = 0;
@@ -443,7 +447,7 @@ public:
     virtual bool CreateViewReplications(structVqlObject& object, int execute, int scriptForm) = 0;
     // Reports through its callbacks; false when the target could not be
     // reached or a statement failed (after its retry, where one is made).
-    virtual bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
+    virtual bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const TargetSql& ddl, bool execute,
                                       bool reorganise, const AlterReport& report, const AlterStatement& statement) = 0;
     virtual bool CollectStatistics(structVqlObject& object, int execute, CString& log, int unused) = 0;
 
@@ -453,6 +457,16 @@ public:
     virtual bool DropProcedureOnTarget(structVqlProcedure& procedure, bool execute) = 0;
     virtual bool ListTargetStorage(int connectionKey, int databaseType, bool partitioned, const CString& partitionText,
                                    int& count, std::vector<CString>& areas) = 0;
+    // Runs one statement for the object on its own target's connection
+    // (never the repository's): false, with the reason as the last error
+    // text, when the connection cannot be had or the target refuses it.
+    virtual bool ExecuteObjectStatement(const structVqlObject& object, const TargetSql& sql) = 0;
+    // A row value for the object's target statements, taken as every one is
+    // (CVqlMetaCom::TakeTargetField: its tokens replaced, then checked by its
+    // field): the refusal, in the words of the row, or none with `value` the
+    // text the target receives.
+    virtual std::optional<CString> TakeTargetField(TargetField field, RdbmsType rdbms, const CString& objectName,
+                                                   const CString& subject, const CString& label, CString& value) = 0;
 
     // Renames that touch several tables -----------------------------------
     // Runs the work as one transaction of the repository connection: every

@@ -1,13 +1,14 @@
 #pragma once
 // What the metadata access layer asks of the target database operations: a
 // pooled connection to the database of a target connection, the release of
-// it, the judgement of an ODBC return code on it and the server and database
+// it, a statement run on it, the judgement of an ODBC return code on it and the server and database
 // a connection record stands for. The target database operations implement
 // it; CVqlMetaCom holds a pointer to the one it is linked with
 // (CVqlMetaCom::targetOperations).
 #include <sql.h>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/TargetSql.h"
 
 namespace Orvalin {
 
@@ -29,6 +30,9 @@ public:
                                    SQLHSTMT& statement) = 0;
     // Closes, unbinds and resets the slot's statement and frees the slot.
     virtual void ReleaseConnection(int slot) = 0;
+    // Runs the statement on the statement of a slot taken here, as every
+    // statement for a target runs (TargetAccess/TargetOdbc.h).
+    virtual SQLRETURN ExecuteOnTarget(SQLHSTMT statement, const TargetSql& sql) = 0;
     // True when the return code counts as a failure, with the five flags of
     // CVqlMetaCom::ReportOdbcError; the target operations then report it and
     // keep its text as their last error.

@@ -2,10 +2,11 @@
 #include "MetaAccess/MetadataReferenceTokenReplacer.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "CommonLib/MetaSession.h"
-#include "CommonLib/TextHelpers.h"
+#include "CommonLib/TargetFields.h"
 
 namespace Orvalin {
 namespace {
@@ -19,37 +20,49 @@ constexpr int kProcedure = 1;
 constexpr int kDimensionView = 12;
 constexpr int kView = 18;
 
-void ReplaceEvery(CString& text, const CString& token, const CString& value)
-{
-    if (text.find(token) != CString::npos)
-        text = ReplaceAll(text, token, value);
-}
+using MetadataAccess = MetadataReferenceTokenReplacer::MetadataAccess;
 
-// The value of a reference to the object, or false when the reference stays.
-using ReferenceValue = std::function<bool(const structVqlObject& referenced, CString& value)>;
+// The values of one object's tokens, each as its target takes it.
+class TokenValues {
+public:
+    explicit TokenValues(const structVqlObject& object)
+        : m_rdbms(static_cast<RdbmsType>(object.dbType)), m_subject(L"The object " + object.name)
+    {}
 
-// The search goes on after the value put in, so that a value shorter than
-// its reference makes it miss no reference behind it.
-void ReplaceReferences(MetadataReferenceTokenReplacer::MetadataAccess& access, CString& text, const CString& prefix,
-                       const CString& suffix, const ReferenceValue& valueOf)
-{
-    for (std::size_t at = text.find(prefix); at != CString::npos;) {
-        const std::size_t nameStart = at + prefix.size();
-        const std::size_t end = text.find(suffix, nameStart);
-        if (end == CString::npos)
-            return;
-        structVqlObject referenced;
-        referenced.name = text.substr(nameStart, end - nameStart);
-        referenced.objKey = 0;
-        const CString reference = prefix + referenced.name + suffix;
-        CString value;
-        std::size_t next = nameStart;
-        if (access.FindObject(referenced, true, false, true) && valueOf(referenced, value) && !value.empty()) {
-            text = ReplaceAll(text, reference, value);
-            next = at + value.size();
-        }
-        at = text.find(prefix, next);
+    TargetSql operator()(TargetField field, const CString& text) const
+    {
+        return TakeTargetFieldSql(m_rdbms, field, m_subject, text);
     }
+
+private:
+    RdbmsType m_rdbms;
+    CString m_subject;
+};
+
+// The value of a reference to the object; none when the reference stays.
+using ReferenceValue = std::function<std::optional<CString>(const structVqlObject& referenced)>;
+
+// Each prefix + name + suffix whose object is found and gives a value that is
+// not empty, replaced by that value, taken as the field.
+void ReplaceReferences(MetadataAccess& access, const TokenValues& values, TargetSql& sql, std::wstring_view prefix,
+                       TargetField field, const ReferenceValue& valueOf)
+{
+    if (!sql.CodeHolds(prefix))
+        return;
+    sql.ReplaceDelimitedInCode(
+        prefix, L"]",
+        [&](const std::wstring& name) -> std::optional<TargetSql> {
+            structVqlObject referenced;
+            referenced.name = name;
+            referenced.objKey = 0;
+            if (!access.FindObject(referenced, true, false, true))
+                return std::nullopt;
+            const std::optional<CString> value = valueOf(referenced);
+            if (!value || value->empty())
+                return std::nullopt;
+            return values(field, *value);
+        },
+        false);
 }
 
 // "$OBJECT$": a view's name qualified by its schema, any other object's
@@ -65,7 +78,7 @@ const CString& ObjectTokenValue(const structVqlObject& object)
 }
 
 // "[METABASE]": how the repository's own tables are qualified.
-CString RepositoryQualifier(MetadataReferenceTokenReplacer::MetadataAccess& access)
+CString RepositoryQualifier(MetadataAccess& access)
 {
     if (GetMetaRepositoryRdbmsType() != kSqlServer)
         return MetaDatabase();
@@ -85,97 +98,82 @@ CString RepositoryQualifier(MetadataReferenceTokenReplacer::MetadataAccess& acce
     return qualifier.empty() ? CString(L"dbo") : qualifier;
 }
 
+void ReplaceEvery(TargetSql& sql, std::wstring_view token, const std::function<TargetSql()>& value)
+{
+    if (sql.CodeHolds(token))
+        sql.ReplaceInCode(token, value());
+}
+
 }  // namespace
 
-void MetadataReferenceTokenReplacer::ReplaceTokens(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
+void MetadataReferenceTokenReplacer::ReplaceTokens(const structVqlObject& object, TargetSql& sql,
+                                                   bool tableAndIndexOnly)
 {
-    // Every token and reference opens with "$" or "[": a text with neither
-    // (most statements of a long block) needs none of the searches below.
-    if (text.find(L'$') == CString::npos && text.find(L'[') == CString::npos)
+    // Every token and reference opens with "$" or "[": a statement with
+    // neither (most statements of a long block) needs none of the searches
+    // below.
+    if (!sql.CodeHolds(L"$") && !sql.CodeHolds(L"["))
         return;
+    const TokenValues values(object);
     const CString& table = object.parentName.empty() ? object.name : object.parentName;
-    ReplaceEvery(text, L"$TABLE$", table);
-    ReplaceEvery(text, L"$INDEX$", table);
+    ReplaceEvery(sql, L"$TABLE$", [&] { return values(TargetField::ObjectName, table); });
+    ReplaceEvery(sql, L"$INDEX$", [&] { return values(TargetField::ObjectName, table); });
     if (tableAndIndexOnly)
         return;
 
     const int databaseType = object.dbType;
-    ReplaceEvery(text, L"$DATABASE$", object.database);
+    ReplaceEvery(sql, L"$DATABASE$", [&] { return values(TargetField::TargetDatabase, object.database); });
     // Asking costs a read, and on some database types a query of the target.
-    const bool hasSchema = text.find(L"$SCHEMA$") != CString::npos;
-    const CString schema = hasSchema ? m_access.GetObjectSchema(object) : CString();
+    ReplaceEvery(sql, L"$SCHEMA$", [&] { return values(TargetField::Schema, m_access.GetObjectSchema(object)); });
     if (databaseType == kSqlServer)
-        ReplaceEvery(text, L"$FILEGROUP$", object.tablespace);
+        ReplaceEvery(sql, L"$FILEGROUP$", [&] { return values(TargetField::Tablespace, object.tablespace); });
     else if (databaseType != kTeradata)
-        ReplaceEvery(text, L"$TABLESPACE$", object.tablespace);
-    if (databaseType == kDb2 && text.find(L"$INDEXSPACE$") != CString::npos) {
+        ReplaceEvery(sql, L"$TABLESPACE$", [&] { return values(TargetField::Tablespace, object.tablespace); });
+    if (databaseType == kDb2 && sql.CodeHolds(L"$INDEXSPACE$")) {
         structVqlTableStorage storage;
         storage.objectKey = object.parentObjKey > 0 ? object.parentObjKey : object.objKey;
         storage.objectType = object.parentObjType > 0 ? object.parentObjType : object.objType;
         storage.databaseType = databaseType;
         storage.objectName = object.parentObjKey > 0 ? CString() : object.name;
         if (m_access.GetTableStorage(storage, true))
-            ReplaceEvery(text, L"$INDEXSPACE$", storage.indexSpace);
+            sql.ReplaceInCode(L"$INDEXSPACE$", values(TargetField::IndexSpace, storage.indexSpace));
     }
-    if (hasSchema)
-        ReplaceEvery(text, L"$SCHEMA$", schema);
-    ReplaceEvery(text, L"$OBJECT$", ObjectTokenValue(object));
-    ReplaceEvery(text, L"$OWNER$", object.owner);
-    if (text.find(L"[METABASE]") != CString::npos)
-        ReplaceEvery(text, L"[METABASE]", RepositoryQualifier(m_access));
+    ReplaceEvery(sql, L"$OBJECT$", [&] { return values(TargetField::QualifiedName, ObjectTokenValue(object)); });
+    ReplaceEvery(sql, L"$OWNER$", [&] { return values(TargetField::Owner, object.owner); });
+    ReplaceEvery(sql, L"[METABASE]",
+                 [&] { return values(TargetField::RepositoryQualifier, RepositoryQualifier(m_access)); });
 
     const bool sqlServerProcedure = object.objType == kProcedure && databaseType == kSqlServer;
-    ReplaceObjectReferences(m_access, text, L"[TABLEOWNER].[", L"]", &structVqlObject::qualifiedName);
-    ReplaceObjectReferences(m_access, text, L"[FUNCTIONOWNER].[", L"]", &structVqlObject::qualifiedName);
-    ReplaceProcedureOwnerReferences(m_access, text, L"[PROCEDUREOWNER].[", L"]", sqlServerProcedure);
-    if (databaseType == kTeradata)
-        ReplaceObjectReferences(m_access, text, L"[", L"]", &structVqlObject::qualifiedName);
-    ReplaceObjectReferences(m_access, text, L"[SEQUENCE.", L"]", &structVqlObject::qualifiedSequenceName);
-    ReplaceSchemaReferences(m_access, text, L"[SCHEMA.", L"]", sqlServerProcedure);
-    ReplaceDatabaseReferences(m_access, text, L"[DATABASE.", L"]");
-    ReplaceEvery(text, L"$MAXDISPLAYDATA$", std::to_wstring(m_access.GetMaxDisplayData()));
-}
-
-void MetadataReferenceTokenReplacer::ReplaceObjectReferences(MetadataAccess& access, CString& text,
-                                                             const CString& prefix, const CString& suffix,
-                                                             CString structVqlObject::*field)
-{
-    ReplaceReferences(access, text, prefix, suffix, [field](const structVqlObject& referenced, CString& value) {
-        value = referenced.*field;
-        return true;
-    });
-}
-
-void MetadataReferenceTokenReplacer::ReplaceProcedureOwnerReferences(MetadataAccess& access, CString& text,
-                                                                     const CString& prefix, const CString& suffix,
-                                                                     bool sqlServerProcedure)
-{
+    const auto qualified = [](const structVqlObject& referenced) {
+        return std::optional<CString>(referenced.qualifiedName);
+    };
+    ReplaceReferences(m_access, values, sql, L"[TABLEOWNER].[", TargetField::QualifiedName, qualified);
+    ReplaceReferences(m_access, values, sql, L"[FUNCTIONOWNER].[", TargetField::QualifiedName, qualified);
     ReplaceReferences(
-        access, text, prefix, suffix, [sqlServerProcedure](const structVqlObject& referenced, CString& value) {
-            value = sqlServerProcedure ? referenced.database + L"." + referenced.schema + L"." + referenced.name
-                                       : referenced.secondQualifiedName;
-            return true;
+        m_access, values, sql, L"[PROCEDUREOWNER].[", TargetField::QualifiedName,
+        [sqlServerProcedure](const structVqlObject& referenced) {
+            return std::optional<CString>(sqlServerProcedure
+                                              ? referenced.database + L"." + referenced.schema + L"." + referenced.name
+                                              : referenced.secondQualifiedName);
         });
-}
-
-void MetadataReferenceTokenReplacer::ReplaceSchemaReferences(MetadataAccess& access, CString& text,
-                                                             const CString& prefix, const CString& suffix,
-                                                             bool sqlServerProcedure)
-{
-    ReplaceReferences(access, text, prefix, suffix,
-                      [sqlServerProcedure](const structVqlObject& referenced, CString& value) {
-                          value = referenced.schema.empty() && sqlServerProcedure ? CString(L"dbo") : referenced.schema;
-                          return true;
+    if (databaseType == kTeradata)
+        ReplaceReferences(m_access, values, sql, L"[", TargetField::QualifiedName, qualified);
+    ReplaceReferences(
+        m_access, values, sql, L"[SEQUENCE.", TargetField::QualifiedName,
+        [](const structVqlObject& referenced) { return std::optional<CString>(referenced.qualifiedSequenceName); });
+    ReplaceReferences(m_access, values, sql, L"[SCHEMA.", TargetField::Schema,
+                      [sqlServerProcedure](const structVqlObject& referenced) {
+                          return std::optional<CString>(
+                              referenced.schema.empty() && sqlServerProcedure ? CString(L"dbo") : referenced.schema);
                       });
-}
-
-void MetadataReferenceTokenReplacer::ReplaceDatabaseReferences(MetadataAccess& access, CString& text,
-                                                               const CString& prefix, const CString& suffix)
-{
-    ReplaceReferences(access, text, prefix, suffix, [&access](const structVqlObject& referenced, CString& value) {
-        value = referenced.database;
-        return !value.empty() || access.GetConnectionDatabase(referenced.connectionKey, value);
-    });
+    ReplaceReferences(m_access, values, sql, L"[DATABASE.", TargetField::TargetDatabase,
+                      [this](const structVqlObject& referenced) -> std::optional<CString> {
+                          CString value = referenced.database;
+                          if (value.empty() && !m_access.GetConnectionDatabase(referenced.connectionKey, value))
+                              return std::nullopt;
+                          return value;
+                      });
+    ReplaceEvery(sql, L"$MAXDISPLAYDATA$", [&] { return TargetSql::Number(m_access.GetMaxDisplayData()); });
 }
 
 }  // namespace Orvalin

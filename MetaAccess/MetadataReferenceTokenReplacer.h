@@ -3,9 +3,14 @@
 // ("$TABLE$", "$OBJECT$", "$SCHEMA$", ...) and the bracket references to
 // other objects ("[TABLEOWNER].[name]", "[SEQUENCE.name]", ...) replaced
 // from the object's record and from the repository. Tokens are exact and
-// case-sensitive; every occurrence is replaced, and a token whose value
-// cannot be found stays as it is, for the target database to report.
+// case-sensitive; every occurrence outside the statement's values is
+// replaced, and a token whose value cannot be found stays as it is, for the
+// target database to report. Each value put in is taken through the table
+// of target fields as the object's target takes it, and stays a value: no
+// later token or reference is read into it. A value the table refuses
+// raises TargetValueRefused.
 #include "CommonLib/CString.h"
+#include "CommonLib/TargetSql.h"
 #include "MetaAccess/VqlRecords.h"
 #include "MetaAccess/VqlTableStorage.h"
 
@@ -33,25 +38,9 @@ public:
 
     explicit MetadataReferenceTokenReplacer(MetadataAccess& access) : m_access(access) {}
 
-    // Replaces the tokens of the object in the text; with tableAndIndexOnly
-    // only "$TABLE$" and "$INDEX$".
-    void ReplaceTokens(const structVqlObject& object, CString& text, bool tableAndIndexOnly);
-
-    // Each prefix + name + suffix in the text whose object is found and
-    // gives a value is replaced by that value, at every occurrence:
-    // the referenced object's field,
-    static void ReplaceObjectReferences(MetadataAccess& access, CString& text, const CString& prefix,
-                                        const CString& suffix, CString structVqlObject::*field);
-    // its owner-qualified procedure name (database.schema.name inside a SQL
-    // Server procedure, else its second qualified name),
-    static void ReplaceProcedureOwnerReferences(MetadataAccess& access, CString& text, const CString& prefix,
-                                                const CString& suffix, bool sqlServerProcedure);
-    // its schema ("dbo" for none inside a SQL Server procedure),
-    static void ReplaceSchemaReferences(MetadataAccess& access, CString& text, const CString& prefix,
-                                        const CString& suffix, bool sqlServerProcedure);
-    // its database, else the database of its connection.
-    static void ReplaceDatabaseReferences(MetadataAccess& access, CString& text, const CString& prefix,
-                                          const CString& suffix);
+    // Replaces the tokens of the object in the statement; with
+    // tableAndIndexOnly only "$TABLE$" and "$INDEX$".
+    void ReplaceTokens(const structVqlObject& object, TargetSql& sql, bool tableAndIndexOnly);
 
 private:
     MetadataAccess& m_access;

@@ -87,6 +87,19 @@ void CVqlMetaCom::ReleaseSlotHandles(int slot)
     connections[slot] = nullptr;
 }
 
+SQLRETURN CVqlMetaCom::ExecuteOnMetaSlot(int slot, const CString& sql)
+{
+    if (slot < 0 || slot >= MetaSlotCount || !inUse[static_cast<std::size_t>(slot)] ||
+        statements[static_cast<std::size_t>(slot)] == nullptr)
+        return SQL_INVALID_HANDLE;
+    std::u16string text = ToUtf16Units(sql);
+    const SQLRETURN code =
+        SQLExecDirectW(statements[static_cast<std::size_t>(slot)], reinterpret_cast<SQLWCHAR*>(text.data()),
+                       static_cast<SQLINTEGER>(text.size()));
+    VqOdbc::ThrowIfCancelledCall(code);
+    return code;
+}
+
 bool CVqlMetaCom::OpenMetaStatement(int& slot, SQLHENV& environment, SQLHDBC& connection, SQLHSTMT& statement)
 {
     slot = 0;

@@ -98,6 +98,11 @@ public:
     // Closes, unbinds and resets the slot's statement and frees the slot; true
     // when every step succeeded.
     bool CloseMetaStatement(int slot);
+    // Runs a statement of the repository on the statement of a slot taken
+    // here (a slot number of no taken slot runs nothing: SQL_INVALID_HANDLE).
+    // A statement the command's cancel ended raises "Operation has been
+    // cancelled".
+    SQLRETURN ExecuteOnMetaSlot(int slot, const CString& sql);
     // True when returnCode counts as a failure: then lastError holds the
     // message (with the driver's diagnostic after a blank when
     // appendDiagnostic), an error row goes to the work log and, with
@@ -375,7 +380,7 @@ private:
     std::unique_ptr<ObjectRecordSnapshot> m_objectSnapshot;
     // Runs the default-schema statement on a pooled connection of the target
     // connection and keeps the last value it returns, right-trimmed.
-    bool QueryTargetSchema(CString& schema, const CString& sql, int connectionKey);
+    bool QueryTargetSchema(CString& schema, const TargetSql& sql, int connectionKey);
 
     // Procedures, code lines and templates.
     friend class CVqlTemplateCom;
@@ -519,13 +524,20 @@ private:
     // VqlMetaComScheduler.cpp, VqlMetaComUiConfigs.cpp,
     // VqlDefaultUiConfigs.cpp) ---------------------------------------------
 public:
-    // Replaces the tokens of a text to be run for the object, in three passes
-    // whose values are not scanned again by the pass that put them in:
-    // "$VQL_EXP_name$" by the extended property's value for the object,
-    // "$Pname$" by the parameter's value, then the DDL tokens and object
-    // references (MetadataReferenceTokenReplacer.h). A token whose value
-    // cannot be had stays as it is; nothing fails the call.
-    void StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly);
+    // Replaces the tokens of a statement to be run for the object on its
+    // target, in three passes whose values are not scanned again by the pass
+    // that put them in: "$VQL_EXP_name$" by the extended property's value
+    // for the object, "$Pname$" by the parameter's value (both code, which
+    // the later passes read), then the DDL tokens and object references
+    // (MetadataReferenceTokenReplacer.h). Only the statement's code is read:
+    // a value the table of target fields took (a name, a literal) is never
+    // rewritten. A token whose value cannot be had stays as it is; a value
+    // the table refuses raises TargetValueRefused.
+    void StringSubstitutions(const structVqlObject& object, TargetSql& sql, bool tableAndIndexOnly);
+    void ExpandExtendedProperties(TargetSql& sql, const CString& objectName);
+    void ReplaceParameterTokens(TargetSql& sql);
+    // The same two passes over a value of a row before it is checked
+    // (TakeTargetField), and over the code of a connection's attribute.
     CString ExpandExtendedProperties(CString text, CString objectName);
     CString ReplaceParameterTokens(CString text);
     // The one way a value of a row (or of an option kept in one) is taken

@@ -4,6 +4,8 @@
 // shared secret and the two connection-and-target lists.
 #include <sqlext.h>
 
+#include <optional>
+
 #include <cwctype>
 #include <exception>
 #include <string>
@@ -14,6 +16,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
 #include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -373,14 +376,20 @@ bool CVqlMetaCom::GetTeradataDefaultDatabase(structVqlObject& object)
     if (object.dbType != TeradataDatabaseType)
         return true;
     const CString vqUser = MetaVqUser();
-    const CString sql =
-        L"SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END FROM DBC.Users where "
-        L"UserName = '" +
-        EscapeSqlQuotes(vqUser) + L"' " + MetaStatementTerminator();
     if (targetOperations == nullptr) {
         lastError = L"No target database operations are linked with the metadata access.";
         return false;
     }
+    const std::optional<TargetSql> user = TargetFieldSql(RdbmsType::Teradata, TargetField::LoginName, vqUser);
+    if (!user) {
+        lastError = L"The user name of the repository's login, \"" + vqUser +
+                    L"\", is no text the target takes: the default database is not asked.";
+        return false;
+    }
+    const TargetSql sql =
+        L"SELECT CASE WHEN DefaultDataBase IS NULL THEN UserName ELSE DefaultDataBase END FROM DBC.Users where "
+        L"UserName = " +
+        *user + (MetaStatementTerminator().empty() ? TargetSql(L" ") : TargetSql(L" ;"));
     int slot = 0;
     SQLHENV environment = nullptr;
     SQLHDBC connection = nullptr;
@@ -388,11 +397,9 @@ bool CVqlMetaCom::GetTeradataDefaultDatabase(structVqlObject& object)
     if (!targetOperations->AcquireConnection(object.connectionKey, slot, environment, connection, statement))
         return false;
 
-    std::u16string text = ToUtf16Units(sql);
-    const SQLRETURN code =
-        SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
-    if (!targetOperations->CheckOdbcResult(slot, code, sql, L"Attempt to find default database has failed!\n", false,
-                                           true, true, false, true)) {
+    const SQLRETURN code = targetOperations->ExecuteOnTarget(statement, sql);
+    if (!targetOperations->CheckOdbcResult(slot, code, sql.Text(), L"Attempt to find default database has failed!\n",
+                                           false, true, true, false, true)) {
         MetaBoundColumns columns;
         const std::size_t database = columns.AddText(30);
         columns.Bind(statement);

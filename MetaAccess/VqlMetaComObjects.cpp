@@ -1085,16 +1085,23 @@ bool CVqlMetaCom::GetDefaultSchema(CString& schema, int databaseType, int connec
         case 8:
             schema = L"default";
             return true;
+        // Ended as the repository's statements are.
         case 7:
-            return QueryTargetSchema(schema, L"SELECT current_schema " + MetaStatementTerminator(), connectionKey);
+            return QueryTargetSchema(schema,
+                                     GetMetaRepositoryRdbmsType() == 5 ? TargetSql(L"SELECT current_schema ")
+                                                                       : TargetSql(L"SELECT current_schema ;"),
+                                     connectionKey);
         case 11:
-            return QueryTargetSchema(schema, L"SELECT SCHEMA_NAME() " + MetaStatementTerminator(), connectionKey);
+            return QueryTargetSchema(schema,
+                                     GetMetaRepositoryRdbmsType() == 5 ? TargetSql(L"SELECT SCHEMA_NAME() ")
+                                                                       : TargetSql(L"SELECT SCHEMA_NAME() ;"),
+                                     connectionKey);
         default:
             return false;
     }
 }
 
-bool CVqlMetaCom::QueryTargetSchema(CString& schema, const CString& sql, int connectionKey)
+bool CVqlMetaCom::QueryTargetSchema(CString& schema, const TargetSql& sql, int connectionKey)
 {
     if (targetOperations == nullptr) {
         lastError = L"No target database operations are linked with the metadata access.";
@@ -1106,9 +1113,7 @@ bool CVqlMetaCom::QueryTargetSchema(CString& schema, const CString& sql, int con
     SQLHSTMT statement = nullptr;
     if (!targetOperations->AcquireConnection(connectionKey, slot, environment, connection, statement))
         return false;
-    std::u16string text = ToUtf16Units(sql);
-    lastReturnCode =
-        SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(text.data()), static_cast<SQLINTEGER>(text.size()));
+    lastReturnCode = targetOperations->ExecuteOnTarget(statement, sql);
     if (lastReturnCode != SQL_SUCCESS && lastReturnCode != SQL_SUCCESS_WITH_INFO) {
         lastReturnCode = 0;
         lastError = L"The default schema could not be read from the target connection.";

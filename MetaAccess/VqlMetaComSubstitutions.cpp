@@ -2,11 +2,13 @@
 // property tokens, then parameter tokens, then the DDL tokens and object
 // references of MetadataReferenceTokenReplacer.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaFirstRow.h"
@@ -114,17 +116,50 @@ private:
     CVqlMetaCom* m_meta;
 };
 
-void CVqlMetaCom::StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
+void CVqlMetaCom::StringSubstitutions(const structVqlObject& object, TargetSql& sql, bool tableAndIndexOnly)
 {
-    // Every token opens with "$" or "[": a text with neither (a long block of
-    // plain statements) is left as it is without searching it for each kind.
-    if (text.find(L'$') == CString::npos && text.find(L'[') == CString::npos)
+    // Every token opens with "$" or "[": a statement with neither (a long
+    // block of plain statements) is left as it is without searching it for
+    // each kind.
+    if (!sql.CodeHolds(L"$") && !sql.CodeHolds(L"["))
         return;
-    text = ExpandExtendedProperties(std::move(text), object.name);
-    text = ReplaceParameterTokens(std::move(text));
+    ExpandExtendedProperties(sql, object.name);
+    ReplaceParameterTokens(sql);
     CVqlMetaComMetadataAccess access(this);
     MetadataReferenceTokenReplacer replacer(access);
-    replacer.ReplaceTokens(object, text, tableAndIndexOnly);
+    replacer.ReplaceTokens(object, sql, tableAndIndexOnly);
+}
+
+void CVqlMetaCom::ExpandExtendedProperties(TargetSql& sql, const CString& objectName)
+{
+    if (!sql.CodeHolds(L"$VQL_EXP_"))
+        return;
+    sql.ReplaceDelimitedInCode(
+        L"$VQL_EXP_", L"$",
+        [&](const std::wstring& name) -> std::optional<TargetSql> {
+            int found = 0;
+            const CString value = LookupExtendedPropertyValue(name, objectName, found);
+            if (found == 0)
+                return std::nullopt;
+            return TargetFieldSql(RdbmsType::Other, TargetField::ExtendedPropertyValue, value);
+        },
+        true);
+}
+
+void CVqlMetaCom::ReplaceParameterTokens(TargetSql& sql)
+{
+    if (!sql.CodeHolds(L"$P"))
+        return;
+    sql.ReplaceDelimitedInCode(
+        L"$P", L"$",
+        [&](const std::wstring& name) -> std::optional<TargetSql> {
+            int found = 0;
+            const CString value = LookupParameterValue(name, found);
+            if (found == 0)
+                return std::nullopt;
+            return TargetFieldSql(RdbmsType::Other, TargetField::ParameterValue, value);
+        },
+        true);
 }
 
 CString CVqlMetaCom::ExpandExtendedProperties(CString text, CString objectName)

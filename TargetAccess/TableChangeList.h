@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/TargetSql.h"
 
 namespace Orvalin::TargetAccess {
 
@@ -37,12 +38,12 @@ struct structTableChangeList {
     std::vector<std::uint32_t> columnKey;
     std::vector<CString> name;
     std::vector<CString> description;
-    std::vector<CString> ddl;
+    std::vector<TargetSql> ddl;
 
     // Writes every array at index count (growing them as needed) and counts
     // the entry.
     void Append(std::uint32_t entryStatus, std::uint32_t entryObjectKey, std::uint32_t entryColumnKey,
-                const CString& entryName, const CString& entryDescription, const CString& entryDdl)
+                const CString& entryName, const CString& entryDescription, const TargetSql& entryDdl)
     {
         const auto at = static_cast<std::size_t>(count < 0 ? 0 : count);
         Put(status, at, entryStatus);

@@ -74,23 +74,23 @@ bool LeavesTablesAlone(const CString& sql)
     return false;
 }
 
-SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql)
+SQLRETURN ExecuteText(SQLHSTMT statement, const TargetSql& sql)
 {
-    if (!LeavesTablesAlone(sql))
+    if (!LeavesTablesAlone(sql.Text()))
         g_catalogChanges.fetch_add(1, std::memory_order_relaxed);
-    return SendText(statement, sql);
+    return SendText(statement, sql.Text());
 }
 
-SQLRETURN ExecuteUnits(SQLHSTMT statement, const std::u16string& units)
+SQLRETURN ExecuteUnits(SQLHSTMT statement, const TargetUnits& units)
 {
-    if (!LeavesTablesAlone(LeadingText(units)))
+    if (!LeavesTablesAlone(LeadingText(units.Units())))
         g_catalogChanges.fetch_add(1, std::memory_order_relaxed);
-    return SendUnits(statement, units);
+    return SendUnits(statement, units.Units());
 }
 
-SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const CString& sql)
+SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const TargetSql& sql)
 {
-    return SendText(statement, sql);
+    return SendText(statement, sql.Text());
 }
 
 std::uint64_t CatalogChangeCount()

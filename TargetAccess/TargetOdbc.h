@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/TargetSql.h"
 
 namespace Orvalin::TargetAccess {
 
@@ -25,19 +26,22 @@ inline bool OdbcFailedHard(SQLRETURN code)
     return code == SQL_ERROR || code == SQL_INVALID_HANDLE;
 }
 
-// SQLExecDirectW of the text, null-terminated. A text that may change which
-// tables a target has (anything but a comment or an index creation) is
-// counted in CatalogChangeCount before it is sent. A statement that the
-// command's cancel ended raises "Operation has been cancelled"
+// The program's only ways of sending a text to a target: each takes a
+// statement made of checked parts only (TargetSql), never a text.
+//
+// SQLExecDirectW of the statement, null-terminated. A statement that may
+// change which tables a target has (anything but a comment or an index
+// creation) is counted in CatalogChangeCount before it is sent. A statement
+// that the command's cancel ended raises "Operation has been cancelled"
 // (VqOdbc::ThrowIfCancelledCall).
-SQLRETURN ExecuteText(SQLHSTMT statement, const CString& sql);
-// The same for a text already in the UTF-16 units the driver takes, so that
-// a long text (a procedure of many lines) is held in no other form while it
-// is sent.
-SQLRETURN ExecuteUnits(SQLHSTMT statement, const std::u16string& units);
-// The same for a read of our own (a catalog query, a repository select)
-// that changes no tables: not counted.
-SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const CString& sql);
+SQLRETURN ExecuteText(SQLHSTMT statement, const TargetSql& sql);
+// The same for a statement already in the UTF-16 units the driver takes, so
+// that a long text (a procedure of many lines) is held in no other form while
+// it is sent.
+SQLRETURN ExecuteUnits(SQLHSTMT statement, const TargetUnits& units);
+// The same for a read of our own (a catalog query) that changes no tables:
+// not counted.
+SQLRETURN ExecuteCatalogRead(SQLHSTMT statement, const TargetSql& sql);
 // How many statements of this process that may have changed a target's
 // tables ExecuteText has sent: a reader of a target's catalog that holds
 // what it read knows it is stale when the count moved.

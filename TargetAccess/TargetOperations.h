@@ -12,7 +12,10 @@
 //
 // Every statement runs on a pooled connection: AcquireConnection, work on
 // the slot's one statement, ReleaseConnection; a failed call is judged and
-// reported by CheckOdbcResult. One source file per area:
+// reported by CheckOdbcResult. A statement is a TargetSql, made of the
+// program's own text and of values the table of target fields took
+// (ObjectSql.h); a value it refuses fails the operation with the refusal
+// (Refused), and nothing of the statement is sent. One source file per area:
 // TargetOperationsPool.cpp (the object, the pool, the judgement of ODBC
 // results, the message buffer), TargetOperationsSqlBlocks.cpp (SQL blocks),
 // TargetOperationsCatalog.cpp (catalog and information queries),
@@ -39,6 +42,8 @@
 
 #include "CommonLib/CString.h"
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/TargetFields.h"
+#include "CommonLib/TargetSql.h"
 #include "MetaAccess/ITargetOperations.h"
 #include "MetaAccess/MsasTabularRunner.h"
 #include "MetaAccess/VqlTableStorage.h"
@@ -104,12 +109,13 @@ public:
     // PDW connection back to the database it started in and marks the slot
     // idle; the connection stays open for reuse.
     void ReleaseConnection(int slot) override;
+    SQLRETURN ExecuteOnTarget(SQLHSTMT statement, const TargetSql& sql) override;
     // Frees the slot's handles and empties it; true when a handle was freed
     // or the slot was open. The flag has no effect.
     bool CloseConnection(int slot, bool unused = false);
     // On a PDW slot, "USE <database>" for a name that is not empty; its
     // failure is ignored. Always true.
-    bool UseDatabase(int slot, const CString& databaseName);
+    bool UseDatabase(int slot, const TargetSql& databaseName);
     // Whether returnCode is an error to report: then the diagnostic is read,
     // the SQL text shown, lastError set (the message, with the driver's
     // message after a blank when appendDiagnostic) and shown, the status
@@ -124,6 +130,12 @@ public:
     // Takes the next item off the message buffer; more is cleared with the
     // last one, which stays in the buffer.
     void NextMessage(bool& more, CString& item);
+    // A statement composed: its text goes to the message buffer with the
+    // separator, and the statement itself to composedInto when that is set.
+    void Compose(const TargetSql& sql);
+    // The operation's failure for a value the table of target fields
+    // refused: the refusal is the last error, and the answer false.
+    bool Refused(const TargetValueRefused& refusal);
     void ReportLastSql(const CString& text);
     const CString& GetLastError() const { return lastError; }
     // Empties the diagnostics block (return code, SQLSTATE, message, native
@@ -139,7 +151,7 @@ public:
     // object's own tokens only when expandTokens), split at the repository's
     // block terminator outside quotes. Statements are not trimmed; two
     // terminators in a row give an empty one.
-    std::vector<CString> SplitStatements(const structVqlObject& object, const CString& text, bool expandTokens);
+    std::vector<TargetSql> SplitStatements(const structVqlObject& object, const TargetSql& text, bool expandTokens);
     // The repository's SQL block terminator. While it is held, it is read
     // once and the same text serves every block: a caller holds it over a
     // stretch of work that cannot change it (the deployment's table and
@@ -150,10 +162,15 @@ public:
     // gathering their messages, output and row counts into the context
     // (nothing when quiet) and reporting each one's outcome. False on the
     // first statement that fails, an empty block or a failed connect.
-    bool ExecuteSqlBlock(int connectionKey, const structVqlObject& object, const CString& text, TaskRunContext& context,
-                         bool quiet);
+    bool ExecuteSqlBlock(int connectionKey, const structVqlObject& object, const TargetSql& text,
+                         TaskRunContext& context, bool quiet);
     // The same on the object's own connection.
-    bool ExecuteObjectSqlBlock(const structVqlObject& object, const CString& text, TaskRunContext& context, bool quiet);
+    bool ExecuteObjectSqlBlock(const structVqlObject& object, const TargetSql& text, TaskRunContext& context,
+                               bool quiet);
+    // Runs one statement composed for the object on the object's own
+    // connection (never the repository's): false, with the target's reason
+    // as the last error, when it cannot be had or the target refuses it.
+    bool ExecuteObjectStatement(const structVqlObject& object, const TargetSql& sql);
     // Runs a procedure's code from the repository as a block for the object
     // it belongs to.
     bool ExecuteProcedureCode(const structVqlObject& object, const structVqlProcedure& procedure,
@@ -347,7 +364,7 @@ public:
     // template's text when one is linked), ending with the repository's
     // block terminator. `noTemplate`: the caller has just found that the
     // table links no DDL template, so the links are not read again.
-    bool BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage, CString& ddl,
+    bool BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage, TargetSql& ddl,
                              bool keepTokens, bool noTemplate = false,
                              const std::map<OperationType, std::int32_t>* heldLinks = nullptr);
     // SQL Server: the table's partition function and scheme; a function that
@@ -446,7 +463,7 @@ public:
         bool inUse = false;
         std::uint32_t lastAcquired = 0;  // tick of the last successful acquisition
         CString dbmsVersion;             // read after each connect
-        CString currentDatabase;         // PDW: the database to go back to on release
+        TargetSql currentDatabase;       // PDW: the database to go back to on release
     };
 
     // The repository access object; set by the creator right after
@@ -456,6 +473,9 @@ public:
     std::optional<CString> heldBlockTerminator;
     CString messageBuffer;
     CString separator;
+    // Where Compose also keeps each statement while set (a caller that runs
+    // what an operation only composed).
+    std::vector<TargetSql>* composedInto = nullptr;
     // Limits of generated column lists wrapped into lines.
     std::int32_t columnListLineWidth = 80;
     std::int32_t columnsPerLine = 3;

@@ -77,7 +77,7 @@ bool TargetOperations::OpenMetaSelect(const CString& sql, const CString& failure
         TakeMetaComError();
         return false;
     }
-    if (metaCom->ReportOdbcError(slot, ExecuteCatalogRead(statement, sql), sql, failure, true, true, true, false,
+    if (metaCom->ReportOdbcError(slot, metaCom->ExecuteOnMetaSlot(slot, sql), sql, failure, true, true, true, false,
                                  true)) {
         TakeMetaComError();
         return false;

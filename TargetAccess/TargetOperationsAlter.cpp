@@ -11,11 +11,12 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/Enumerations.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -24,7 +25,8 @@ namespace {
 
 using Changes = structTableChangeList;
 
-const wchar_t* const TemporaryColumn = L"vq_temp_new";
+constexpr const wchar_t* TemporaryColumn = L"vq_temp_new";
+constexpr ProgramSql Separator = L"{VQ_EOS}";
 
 // Adds one change to a description: the first after "Alter", each further
 // one after " & \r\n".
@@ -39,17 +41,19 @@ CString TrueFalse(bool value)
 }
 
 // A statement of the change, followed by the item separator.
-void AddStatement(CString& ddl, const CString& statement, const CString& separator)
+void AddStatement(TargetSql& ddl, const TargetSql& statement)
 {
-    ddl += statement + separator;
+    ddl += statement + Separator;
 }
 
 // The statement that gives a column the default, or drops its default when
 // there is none.
-CString DefaultChange(const CString& table, const CString& name, const CString& defaultValue)
+TargetSql DefaultChange(const ObjectSql& take, const TargetSql& table, const TargetSql& name,
+                        const CString& defaultValue)
 {
-    return defaultValue.empty() ? table + L" ALTER COLUMN " + name + L" DROP DEFAULT"
-                                : table + L" ALTER COLUMN " + name + L" SET DEFAULT " + defaultValue;
+    return defaultValue.empty()
+               ? table + L" ALTER COLUMN " + name + L" DROP DEFAULT"
+               : table + L" ALTER COLUMN " + name + L" SET DEFAULT " + take(TargetField::DefaultValue, defaultValue);
 }
 
 // The target's default as the repository would write it.
@@ -89,29 +93,30 @@ CString NormalisedDefault(int databaseType, const structVqlColumn& repository, c
     return normalised;
 }
 
-// A display name or format between single quotes: trimmed, quotes doubled.
-CString QuotedAttribute(const CString& text)
-{
-    return EscapeSqlQuotes(TrimText(text));
-}
-
 // The Teradata ADD of a column (or of the rebuild's temporary column, with
 // the nullness before the default clause).
-CString TeradataAdd(const CString& ddlName, const CString& columnName, const structVqlColumn& column,
-                    const CString& nullness, bool nullnessFirst)
+TargetSql TeradataAdd(const ObjectSql& take, const TargetSql& ddlName, const TargetSql& columnName,
+                      const structVqlColumn& column, const TargetSql& nullness, bool nullnessFirst)
 {
-    const CString defaultClause = column.defaultValue.empty() ? CString() : L"DEFAULT " + column.defaultValue;
-    const CString characterSet = column.characterSet.empty() ? CString() : L"CHARACTER SET " + column.characterSet;
-    const CString title =
-        TrimText(column.displayName).empty() ? CString() : L"TITLE '" + QuotedAttribute(column.displayName) + L"'";
-    const CString compress = column.compress ? CString(L"COMPRESS") : CString();
-    const CString compressValue = column.compress && !column.compressValue.empty() ? column.compressValue : CString();
-    const CString format =
-        TrimText(column.format).empty() ? CString() : L"FORMAT '" + QuotedAttribute(column.format) + L"'";
-    return L"ALTER TABLE " + ddlName + L" ADD " + columnName + L" " + column.dataType + L" " +
-           (nullnessFirst ? nullness : defaultClause) + L" " + (nullnessFirst ? defaultClause : nullness) + L" " +
-           characterSet + L" " + title + L" " + compress + L" " + compressValue + L" " + column.caseSpecificText +
-           L" " + format + L" ";
+    const TargetSql defaultClause =
+        column.defaultValue.empty() ? TargetSql() : L"DEFAULT " + take(TargetField::DefaultValue, column.defaultValue);
+    const TargetSql characterSet = column.characterSet.empty()
+                                       ? TargetSql()
+                                       : L"CHARACTER SET " + take(TargetField::CharacterSet, column.characterSet);
+    const TargetSql title = TrimText(column.displayName).empty()
+                                ? TargetSql()
+                                : L"TITLE " + take(TargetField::ColumnTitle, TrimText(column.displayName));
+    const TargetSql compress = column.compress ? TargetSql(L"COMPRESS") : TargetSql();
+    const TargetSql compressValue = column.compress && !column.compressValue.empty()
+                                        ? take(TargetField::CompressValue, column.compressValue)
+                                        : TargetSql();
+    const TargetSql format = TrimText(column.format).empty()
+                                 ? TargetSql()
+                                 : L"FORMAT " + take(TargetField::ColumnFormat, TrimText(column.format));
+    return L"ALTER TABLE " + ddlName + L" ADD " + columnName + L" " + take(TargetField::DataType, column.dataType) +
+           L" " + (nullnessFirst ? nullness : defaultClause) + L" " + (nullnessFirst ? defaultClause : nullness) +
+           L" " + characterSet + L" " + title + L" " + compress + L" " + compressValue + L" " +
+           CaseSpecificSql(column.caseSpecificText) + L" " + format + L" ";
 }
 
 // What one repository column gives: its description, status and DDL.
@@ -119,27 +124,31 @@ struct ColumnChange {
     CString description;
     std::uint32_t bits = 0;
     std::uint32_t special = 0;  // a status that replaces the bits (512, 1024)
-    CString ddl;
+    TargetSql ddl;
 };
 
 struct AlterContext {
+    explicit AlterContext(const structVqlObject& object) : take(object) {}
+
+    ObjectSql take;
     int type = 0;
-    CString ddlName;
-    CString separator;
+    TargetSql ddlName;
     const structVqlTableStorage* repositoryStorage = nullptr;
     bool targetPartitioned = false;
 };
 
 ColumnChange AddedColumn(const AlterContext& alter, const structVqlColumn& column)
 {
+    const ObjectSql& take = alter.take;
     ColumnChange change;
     change.description = L"Add Column " + column.colName;
     change.bits = Changes::ColumnAdded;
-    const CString& name = column.colName;
-    const CString& dataType = column.dataType;
-    const CString nullness = column.nullsFlag == L"Y" ? L"NULL" : L"NOT NULL";
-    const CString defaultClause = column.defaultValue.empty() ? CString() : L"DEFAULT " + column.defaultValue;
-    const CString head = L"ALTER TABLE " + alter.ddlName + L" ADD ";
+    const TargetSql name = take(TargetField::ColumnName, column.colName);
+    const TargetSql dataType = take(TargetField::DataType, column.dataType);
+    const TargetSql nullness = column.nullsFlag == L"Y" ? TargetSql(L"NULL") : TargetSql(L"NOT NULL");
+    const TargetSql defaultClause =
+        column.defaultValue.empty() ? TargetSql() : L"DEFAULT " + take(TargetField::DefaultValue, column.defaultValue);
+    const TargetSql head = L"ALTER TABLE " + alter.ddlName + L" ADD ";
     switch (alter.type) {
         case TargetDatabaseType::SqlServer:
         case TargetDatabaseType::Custom:
@@ -147,25 +156,22 @@ ColumnChange AddedColumn(const AlterContext& alter, const structVqlColumn& colum
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel:
         case TargetDatabaseType::Pdw:
-            AddStatement(change.ddl, head + name + L" " + dataType + L" " + nullness + L" " + defaultClause,
-                         alter.separator);
+            AddStatement(change.ddl, head + name + L" " + dataType + L" " + nullness + L" " + defaultClause);
             break;
         case TargetDatabaseType::Db2:
-            AddStatement(change.ddl,
-                         head + name + L" " + dataType + L" " + (column.nullsFlag == L"Y" ? L"" : L"NOT NULL") + L" " +
-                             defaultClause,
-                         alter.separator);
+            AddStatement(change.ddl, head + name + L" " + dataType + L" " +
+                                         (column.nullsFlag == L"Y" ? TargetSql() : TargetSql(L"NOT NULL")) + L" " +
+                                         defaultClause);
             break;
         case TargetDatabaseType::Oracle:
-            AddStatement(change.ddl, head + name + L" " + dataType + L" " + defaultClause + L" " + nullness,
-                         alter.separator);
+            AddStatement(change.ddl, head + name + L" " + dataType + L" " + defaultClause + L" " + nullness);
             break;
         case TargetDatabaseType::Teradata:
-            if (ContainsIgnoreAsciiCase(dataType, L"IDENTITY")) {
+            if (ContainsIgnoreAsciiCase(column.dataType, L"IDENTITY")) {
                 change.special = Changes::Recreate;
                 break;
             }
-            AddStatement(change.ddl, TeradataAdd(alter.ddlName, name, column, nullness, false), alter.separator);
+            AddStatement(change.ddl, TeradataAdd(take, alter.ddlName, name, column, nullness, false));
             break;
         case TargetDatabaseType::Hive:
             if (alter.targetPartitioned) {
@@ -173,8 +179,7 @@ ColumnChange AddedColumn(const AlterContext& alter, const structVqlColumn& colum
                 break;
             }
             AddStatement(change.ddl,
-                         L"ALTER TABLE " + alter.ddlName + L" ADD COLUMNS (" + name + L" " + dataType + L")",
-                         alter.separator);
+                         L"ALTER TABLE " + alter.ddlName + L" ADD COLUMNS (" + name + L" " + dataType + L")");
             break;
         default:
             break;
@@ -190,8 +195,6 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
     const CString& name = repository.colName;
     const CString& old = target.colName;
     const CString& dataType = repository.dataType;
-    const CString& separator = alter.separator;
-    const CString table = L"ALTER TABLE " + alter.ddlName;
 
     const bool renamed = !EqualsIgnoreAsciiCase(name, old);
     if (renamed) {
@@ -227,88 +230,90 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
     if (change.description.empty())
         return change;
 
+    const ObjectSql& take = alter.take;
+    const TargetSql table = L"ALTER TABLE " + alter.ddlName;
+    const TargetSql nameSql = take(TargetField::ColumnName, name);
+    // The target's own names of its column and of the column's default,
+    // taken where a statement uses them.
+    const auto oldName = [&] { return take(TargetField::CatalogName, old); };
+    const TargetSql dataTypeSql = take(TargetField::DataType, dataType);
+    const TargetSql defaultSql = take(TargetField::DefaultValue, repository.defaultValue);
     const bool repositoryNullable = repository.nullsFlag == L"Y";
-    const CString nullness = repositoryNullable ? L"NULL" : L"NOT NULL";
-    const CString defaultClause = repository.defaultValue.empty() ? CString() : L"DEFAULT " + repository.defaultValue;
-    const CString defaultOrNull = repository.defaultValue.empty() ? CString(L"NULL") : repository.defaultValue;
-    const CString strippedType = TrimText(StripIdentityClause(dataType));
+    const TargetSql nullness = repositoryNullable ? TargetSql(L"NULL") : TargetSql(L"NOT NULL");
+    const TargetSql defaultClause = repository.defaultValue.empty() ? TargetSql() : L"DEFAULT " + defaultSql;
+    const TargetSql defaultOrNull = repository.defaultValue.empty() ? TargetSql(L"NULL") : defaultSql;
+    const TargetSql strippedType = take(TargetField::DataType, TrimText(StripIdentityClause(dataType)));
     const bool hasConstraint = !target.defaultConstraintName.empty();
-    CString& ddl = change.ddl;
+    const auto constraint = [&] { return take(TargetField::CatalogName, target.defaultConstraintName); };
+    TargetSql& ddl = change.ddl;
 
     switch (type) {
         case TargetDatabaseType::SqlServer:
         case TargetDatabaseType::Custom:
             if (renamed)
-                AddStatement(ddl,
-                             L"EXEC sp_rename '" + EscapeSqlQuotes(alter.ddlName) + L"." + EscapeSqlQuotes(old) +
-                                 L"','" + EscapeSqlQuotes(name) + L"', 'COLUMN'",
-                             separator);
+                AddStatement(ddl, L"EXEC sp_rename " + take.Literal(alter.ddlName + L"." + oldName()) + L"," +
+                                      take.Literal(nameSql) + L", 'COLUMN'");
             if (defaultChanged && hasConstraint)
-                AddStatement(ddl, table + L" DROP CONSTRAINT " + target.defaultConstraintName, separator);
+                AddStatement(ddl, table + L" DROP CONSTRAINT " + constraint());
             if (typeChanged || nullsChanged)
-                AddStatement(ddl, table + L" ALTER COLUMN " + name + L" " + strippedType + L" " + nullness, separator);
+                AddStatement(ddl, table + L" ALTER COLUMN " + nameSql + L" " + strippedType + L" " + nullness);
             if (defaultChanged && !repository.defaultValue.empty())
-                AddStatement(ddl, table + L" ADD DEFAULT " + repository.defaultValue + L" FOR " + name, separator);
+                AddStatement(ddl, table + L" ADD DEFAULT " + defaultSql + L" FOR " + nameSql);
             break;
         case TargetDatabaseType::Db2:
             if (renamed)
-                AddStatement(ddl, table + L" RENAME COLUMN " + old + L" TO " + name, separator);
+                AddStatement(ddl, table + L" RENAME COLUMN " + oldName() + L" TO " + nameSql);
             if (typeChanged)
-                AddStatement(ddl, table + L" ALTER COLUMN " + name + L" SET DATA TYPE " + dataType, separator);
+                AddStatement(ddl, table + L" ALTER COLUMN " + nameSql + L" SET DATA TYPE " + dataTypeSql);
             if (defaultChanged) {
                 if (!targetDefault.empty())
-                    AddStatement(ddl, table + L" ALTER COLUMN " + name + L" DROP DEFAULT", separator);
+                    AddStatement(ddl, table + L" ALTER COLUMN " + nameSql + L" DROP DEFAULT");
                 if (!repository.defaultValue.empty())
-                    AddStatement(ddl, table + L" ALTER COLUMN " + name + L" SET DEFAULT " + repository.defaultValue,
-                                 separator);
+                    AddStatement(ddl, table + L" ALTER COLUMN " + nameSql + L" SET DEFAULT " + defaultSql);
             }
             if (nullsChanged)
-                AddStatement(
-                    ddl, table + L" ALTER COLUMN " + name + (repositoryNullable ? L" DROP NOT NULL" : L" SET NOT NULL"),
-                    separator);
+                AddStatement(ddl,
+                             table + L" ALTER COLUMN " + nameSql +
+                                 (repositoryNullable ? TargetSql(L" DROP NOT NULL") : TargetSql(L" SET NOT NULL")));
             break;
         case TargetDatabaseType::Teradata:
             if (typeChanged) {
                 const CString& primaryIndex = alter.repositoryStorage->indexColumns;
                 if (ContainsIgnoreAsciiCase(dataType, L"IDENTITY") || primaryIndex.find(name) != CString::npos) {
                     change.special = Changes::Recreate;
-                    ddl.clear();
+                    ddl = TargetSql();
                     break;
                 }
                 change.special = Changes::ColumnRebuilt;
                 const bool notNullWithoutDefault = !repositoryNullable && repository.defaultValue.empty();
-                AddStatement(ddl,
-                             TeradataAdd(alter.ddlName, TemporaryColumn, repository,
-                                         notNullWithoutDefault ? CString(L"NULL") : nullness, true),
-                             separator);
-                AddStatement(ddl, L"UPDATE " + alter.ddlName + L" SET " + TemporaryColumn + L" = " + old, separator);
-                AddStatement(ddl, table + L" DROP " + old, separator);
-                AddStatement(ddl, table + L" RENAME " + TemporaryColumn + L" TO " + name, separator);
+                const TargetSql temporary(TemporaryColumn);
+                AddStatement(ddl, TeradataAdd(take, alter.ddlName, temporary, repository,
+                                              notNullWithoutDefault ? TargetSql(L"NULL") : nullness, true));
+                AddStatement(ddl, L"UPDATE " + alter.ddlName + L" SET " + temporary + L" = " + oldName());
+                AddStatement(ddl, table + L" DROP " + oldName());
+                AddStatement(ddl, table + L" RENAME " + temporary + L" TO " + nameSql);
                 if (notNullWithoutDefault)
-                    AddStatement(ddl, table + L" ADD " + name + L" NOT NULL", separator);
+                    AddStatement(ddl, table + L" ADD " + nameSql + L" NOT NULL");
                 break;
             }
             if (renamed)
-                AddStatement(ddl, table + L" RENAME " + old + L" TO " + name, separator);
+                AddStatement(ddl, table + L" RENAME " + oldName() + L" TO " + nameSql);
             if (nullsChanged || defaultChanged) {
                 if (targetDefault.empty())
-                    AddStatement(ddl, table + L" ADD " + name + L" " + defaultClause + L" " + nullness, separator);
+                    AddStatement(ddl, table + L" ADD " + nameSql + L" " + defaultClause + L" " + nullness);
                 else
-                    AddStatement(ddl, table + L" ADD " + name + L" DEFAULT " + defaultOrNull + L" " + nullness,
-                                 separator);
+                    AddStatement(ddl, table + L" ADD " + nameSql + L" DEFAULT " + defaultOrNull + L" " + nullness);
             }
             break;
         case TargetDatabaseType::Oracle:
             if (renamed)
-                AddStatement(ddl, table + L" RENAME COLUMN " + old + L" TO " + name, separator);
+                AddStatement(ddl, table + L" RENAME COLUMN " + oldName() + L" TO " + nameSql);
             if (nullsChanged)
-                AddStatement(ddl,
-                             table + L" MODIFY ( " + name + L" " + dataType + L" DEFAULT " + defaultOrNull + L" " +
-                                 nullness + L" )",
-                             separator);
+                AddStatement(ddl, table + L" MODIFY ( " + nameSql + L" " + dataTypeSql + L" DEFAULT " + defaultOrNull +
+                                      L" " + nullness + L" )");
             else if (typeChanged || defaultChanged)
-                AddStatement(ddl, table + L" MODIFY ( " + name + L" " + dataType + L" DEFAULT " + defaultOrNull + L" )",
-                             separator);
+                AddStatement(
+                    ddl, table + L" MODIFY ( " + nameSql + L" " + dataTypeSql + L" DEFAULT " + defaultOrNull + L" )");
             break;
         case TargetDatabaseType::Netezza:
             if (nullsChanged) {
@@ -316,11 +321,11 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
                 break;
             }
             if (renamed)
-                AddStatement(ddl, table + L" RENAME COLUMN " + old + L" TO " + name, separator);
+                AddStatement(ddl, table + L" RENAME COLUMN " + oldName() + L" TO " + nameSql);
             if (typeChanged)
-                AddStatement(ddl, table + L" MODIFY COLUMN (" + name + L" " + dataType + L")", separator);
+                AddStatement(ddl, table + L" MODIFY COLUMN (" + nameSql + L" " + dataTypeSql + L")");
             if (defaultChanged)
-                AddStatement(ddl, DefaultChange(table, name, repository.defaultValue), separator);
+                AddStatement(ddl, DefaultChange(take, table, nameSql, repository.defaultValue));
             break;
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel: {
@@ -330,33 +335,33 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
                 break;
             }
             if (renamed)
-                AddStatement(ddl, table + L" RENAME COLUMN " + old + L" TO " + name, separator);
+                AddStatement(ddl, table + L" RENAME COLUMN " + oldName() + L" TO " + nameSql);
             if (nullsChanged)
-                AddStatement(
-                    ddl, table + L" ALTER COLUMN " + name + (repositoryNullable ? L" DROP NOT NULL" : L" SET NOT NULL"),
-                    separator);
+                AddStatement(ddl,
+                             table + L" ALTER COLUMN " + nameSql +
+                                 (repositoryNullable ? TargetSql(L" DROP NOT NULL") : TargetSql(L" SET NOT NULL")));
             if (typeChanged) {
-                CString written = dataType;
-                if (serial)
-                    written = ContainsIgnoreAsciiCase(dataType, L"BIG") ? L"BIGINT" : L"INTEGER";
-                AddStatement(ddl, table + L" ALTER COLUMN " + name + L" TYPE " + written, separator);
+                const TargetSql written = !serial                                     ? dataTypeSql
+                                          : ContainsIgnoreAsciiCase(dataType, L"BIG") ? TargetSql(L"BIGINT")
+                                                                                      : TargetSql(L"INTEGER");
+                AddStatement(ddl, table + L" ALTER COLUMN " + nameSql + L" TYPE " + written);
             }
             if (defaultChanged)
-                AddStatement(ddl, DefaultChange(table, name, repository.defaultValue), separator);
+                AddStatement(ddl, DefaultChange(take, table, nameSql, repository.defaultValue));
             break;
         }
         case TargetDatabaseType::Hive:
             if (alter.targetPartitioned) {
                 change.special = Changes::Recreate;
-                ddl.clear();
+                ddl = TargetSql();
                 break;
             }
             if (change.special == Changes::Recreate) {
-                ddl.clear();
+                ddl = TargetSql();
                 break;
             }
             if (renamed || typeChanged)
-                AddStatement(ddl, table + L" CHANGE " + old + L" " + name + L" " + dataType, separator);
+                AddStatement(ddl, table + L" CHANGE " + oldName() + L" " + nameSql + L" " + dataTypeSql);
             break;
         case TargetDatabaseType::Pdw: {
             if (renamed) {
@@ -370,18 +375,18 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
             }
             const bool defaultWork = typeChanged || defaultChanged;
             if (defaultWork && hasConstraint)
-                AddStatement(ddl, table + L" DROP CONSTRAINT " + target.defaultConstraintName, separator);
+                AddStatement(ddl, table + L" DROP CONSTRAINT " + constraint());
             if (typeChanged || nullsChanged)
-                AddStatement(ddl, table + L" ALTER COLUMN " + name + L" " + strippedType + L" " + nullness, separator);
+                AddStatement(ddl, table + L" ALTER COLUMN " + nameSql + L" " + strippedType + L" " + nullness);
             if (defaultWork && !repository.defaultValue.empty())
-                AddStatement(ddl, table + L" ADD DEFAULT " + repository.defaultValue + L" FOR " + name, separator);
+                AddStatement(ddl, table + L" ADD DEFAULT " + defaultSql + L" FOR " + nameSql);
             break;
         }
         default:
             break;
     }
     if (change.special == Changes::Recreate) {
-        change.ddl.clear();
+        change.ddl = TargetSql();
         markRecreate = true;
     }
     return change;
@@ -389,29 +394,32 @@ ColumnChange ChangedColumn(const AlterContext& alter, const structVqlColumn& rep
 
 // The statements of a drop of a target column; empty where the type has
 // none.
-CString DropStatements(const AlterContext& alter, const structVqlColumn& target)
+TargetSql DropStatements(const AlterContext& alter, const structVqlColumn& target)
 {
-    CString ddl;
-    const CString table = L"ALTER TABLE " + alter.ddlName;
+    const ObjectSql& take = alter.take;
+    TargetSql ddl;
+    const TargetSql table = L"ALTER TABLE " + alter.ddlName;
+    const TargetSql column = take(TargetField::CatalogName, target.colName);
     switch (alter.type) {
         case TargetDatabaseType::SqlServer:
         case TargetDatabaseType::Custom:
         case TargetDatabaseType::Pdw:
             if (!target.defaultConstraintName.empty())
-                AddStatement(ddl, table + L" DROP CONSTRAINT " + target.defaultConstraintName, alter.separator);
-            AddStatement(ddl, table + L" DROP COLUMN " + target.colName, alter.separator);
+                AddStatement(
+                    ddl, table + L" DROP CONSTRAINT " + take(TargetField::CatalogName, target.defaultConstraintName));
+            AddStatement(ddl, table + L" DROP COLUMN " + column);
             break;
         case TargetDatabaseType::Db2:
-            AddStatement(ddl, table + L" DROP COLUMN " + target.colName, alter.separator);
+            AddStatement(ddl, table + L" DROP COLUMN " + column);
             break;
         case TargetDatabaseType::Teradata:
-            AddStatement(ddl, table + L" DROP " + target.colName, alter.separator);
+            AddStatement(ddl, table + L" DROP " + column);
             break;
         case TargetDatabaseType::Oracle:
-            AddStatement(ddl, table + L" DROP ( " + target.colName + L" )", alter.separator);
+            AddStatement(ddl, table + L" DROP ( " + column + L" )");
             break;
         case TargetDatabaseType::Netezza:
-            AddStatement(ddl, table + L" DROP COLUMN " + target.colName + L" CASCADE", alter.separator);
+            AddStatement(ddl, table + L" DROP COLUMN " + column + L" CASCADE");
             break;
         default:
             break;
@@ -424,16 +432,17 @@ CString DropStatements(const AlterContext& alter, const structVqlColumn& target)
 struct StorageChange {
     CString description;
     std::uint32_t status = 0;
-    CString ddl;
+    TargetSql ddl;
 };
 
 StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStorage& repository,
                              const structVqlTableStorage& target, const CString& repositoryTablespace,
                              const CString& storedTablespace, const CString& targetTablespace)
 {
+    const ObjectSql& take = alter.take;
     StorageChange change;
     CString& description = change.description;
-    const CString table = L"ALTER TABLE " + alter.ddlName;
+    const TargetSql table = L"ALTER TABLE " + alter.ddlName;
     switch (alter.type) {
         case TargetDatabaseType::SqlServer:
         case TargetDatabaseType::Custom: {
@@ -445,11 +454,11 @@ StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStor
             break;
         }
         case TargetDatabaseType::Db2: {
-            CString clauses;
+            TargetSql clauses;
             struct Switch {
                 const wchar_t* marker;
-                const wchar_t* on;
-                const wchar_t* off;
+                ProgramSql on;
+                ProgramSql off;
             };
             const Switch switches[] = {{L"Append=TRUE;", L"APPEND ON", L"APPEND OFF"},
                                        {L"Volatile=TRUE;", L"VOLATILE", L"NOT VOLATILE"},
@@ -459,32 +468,37 @@ StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStor
                 const bool inTarget = target.attributes.find(item.marker) != CString::npos;
                 if (inRepository == inTarget)
                     continue;
-                const CString clause = inRepository ? item.on : item.off;
-                AddChange(description, L" " + clause);
-                clauses += clause + L" ";
+                const ProgramSql clause = inRepository ? item.on : item.off;
+                AddChange(description, L" " + CString(clause.Text()));
+                clauses += clause;
+                clauses += L" ";
             }
-            const auto logValue = [](const CString& attributes) -> CString {
-                if (attributes.find(L"IndexBuildLog=0002;On;") != CString::npos)
-                    return L"ON";
-                if (attributes.find(L"IndexBuildLog=0003;Off;") != CString::npos)
-                    return L"OFF";
-                if (attributes.find(L"IndexBuildLog=0004;Null;") != CString::npos)
-                    return L"NULL";
-                return {};
+            struct LogValue {
+                const wchar_t* marker;
+                ProgramSql value;
             };
-            const CString repositoryLog = logValue(repository.attributes);
-            if (!repositoryLog.empty() && repositoryLog != logValue(target.attributes)) {
-                AddChange(description, L" LOG INDEX BUILD " + repositoryLog + L" ");
-                clauses += L"LOG INDEX BUILD " + repositoryLog + L" ";
+            const LogValue logValues[] = {{L"IndexBuildLog=0002;On;", L"ON"},
+                                          {L"IndexBuildLog=0003;Off;", L"OFF"},
+                                          {L"IndexBuildLog=0004;Null;", L"NULL"}};
+            const auto logValue = [&](const CString& attributes) -> const LogValue* {
+                for (const LogValue& value : logValues)
+                    if (attributes.find(value.marker) != CString::npos)
+                        return &value;
+                return nullptr;
+            };
+            const LogValue* repositoryLog = logValue(repository.attributes);
+            if (repositoryLog != nullptr && repositoryLog != logValue(target.attributes)) {
+                AddChange(description, L" LOG INDEX BUILD " + CString(repositoryLog->value.Text()) + L" ");
+                clauses += L"LOG INDEX BUILD " + TargetSql(repositoryLog->value) + L" ";
             }
             const int repositoryFree = repository.pctFree < 1 ? 0 : repository.pctFree;
             const int targetFree = target.pctFree < 1 ? 0 : target.pctFree;
             if (repositoryFree != targetFree) {
                 AddChange(description, L" Percent Free to " + std::to_wstring(repositoryFree));
-                clauses += L"PCTFREE " + std::to_wstring(repositoryFree) + L" ";
+                clauses += L"PCTFREE " + TargetSql::Number(repositoryFree) + L" ";
             }
             if (!clauses.empty()) {
-                AddStatement(change.ddl, table + L" " + clauses, alter.separator);
+                AddStatement(change.ddl, table + L" " + clauses);
                 change.status = Changes::StorageAltered;
             }
             break;
@@ -501,36 +515,37 @@ StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStor
             const auto number = [](long long value) { return std::to_wstring(value); };
             if (!repositoryTablespace.empty() && repositoryTablespace != targetTablespace) {
                 AddChange(description, L" Tablespace to '" + repositoryTablespace + L"'");
-                AddStatement(change.ddl, table + L" MOVE TABLESPACE " + storedTablespace, alter.separator);
+                AddStatement(change.ddl,
+                             table + L" MOVE TABLESPACE " + take(TargetField::Tablespace, storedTablespace));
             }
             const long long nextBytes = static_cast<long long>(repository.nextKb) * 1024;
             if (repository.nextKb != 0 && nextBytes != target.nextKb) {
                 AddChange(description, L" Next Extent from '" + number(target.nextKb) + L"' to '" +
                                            number(repository.nextKb) + L"'");
-                AddStatement(change.ddl, table + L" STORAGE (NEXT " + number(nextBytes) + L")", alter.separator);
+                AddStatement(change.ddl, table + L" STORAGE (NEXT " + TargetSql::Number(nextBytes) + L")");
             }
             if (repository.minExtents != 0 && repository.minExtents != target.minExtents) {
                 AddChange(description, L" Min Extent from '" + number(target.minExtents) + L"' to '" +
                                            number(repository.minExtents) + L"'");
-                AddStatement(change.ddl, table + L" STORAGE(MINEXTENTS " + number(repository.minExtents) + L")",
-                             alter.separator);
+                AddStatement(change.ddl,
+                             table + L" STORAGE(MINEXTENTS " + TargetSql::Number(repository.minExtents) + L")");
             }
             if (repository.maxExtents != 0 && repository.maxExtents != target.maxExtents) {
                 AddChange(description, L" Max Extent from '" + number(target.maxExtents) + L"' to '" +
                                            number(repository.maxExtents) + L"'");
-                AddStatement(change.ddl, table + L" STORAGE(MAXEXTENTS " + number(repository.maxExtents) + L")",
-                             alter.separator);
+                AddStatement(change.ddl,
+                             table + L" STORAGE(MAXEXTENTS " + TargetSql::Number(repository.maxExtents) + L")");
             }
             if (repository.pctIncrease != target.pctIncrease) {
                 AddChange(description, L" Percent Increase from '" + number(target.pctIncrease) + L"' to '" +
                                            number(repository.pctIncrease) + L"'");
-                AddStatement(change.ddl, table + L" STORAGE(PCTINCREASE " + number(repository.pctIncrease) + L")",
-                             alter.separator);
+                AddStatement(change.ddl,
+                             table + L" STORAGE(PCTINCREASE " + TargetSql::Number(repository.pctIncrease) + L")");
             }
             if (repository.pctFree != target.pctFree) {
                 AddChange(description, L" Percent Free from '" + number(target.pctFree) + L"' to '" +
                                            number(repository.pctFree) + L"'");
-                AddStatement(change.ddl, table + L" PCTFREE " + number(repository.pctFree), alter.separator);
+                AddStatement(change.ddl, table + L" PCTFREE " + TargetSql::Number(repository.pctFree));
             }
             if (!description.empty())
                 change.status = Changes::StorageAltered;
@@ -540,14 +555,16 @@ StorageChange CompareStorage(const AlterContext& alter, const structVqlTableStor
         case TargetDatabaseType::ParAccel:
             if (!repositoryTablespace.empty() && repositoryTablespace != targetTablespace) {
                 AddChange(description, L" Tablespace to '" + repositoryTablespace + L"'");
-                AddStatement(change.ddl, table + L" SET TABLESPACE " + storedTablespace, alter.separator);
+                AddStatement(change.ddl, table + L" SET TABLESPACE " + take(TargetField::Tablespace, storedTablespace));
             }
             if (!EqualsIgnoreAsciiCase(repository.distributionColumns, target.distributionColumns)) {
                 const bool random = repository.distributionType.find(L"Random") != CString::npos;
-                AddStatement(change.ddl,
-                             table + L" SET WITH (REORGANIZE=TRUE) DISTRIBUTED " +
-                                 (random ? CString(L"RANDOMLY") : L"BY (" + repository.distributionColumns + L")"),
-                             alter.separator);
+                AddStatement(
+                    change.ddl,
+                    table + L" SET WITH (REORGANIZE=TRUE) DISTRIBUTED " +
+                        (random ? TargetSql(L"RANDOMLY")
+                                : L"BY (" + take(TargetField::DistributionColumns, repository.distributionColumns) +
+                                      L")"));
                 const CString lead = description.empty()
                                          ? CString(random ? L"Alter Distribution Method" : L"Alter Distribution Keys")
                                          : CString(L" & \r\n");
@@ -618,7 +635,7 @@ void TargetOperations::MatchColumns(int databaseType, const structVqlColumns& ta
 }
 
 bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList& changes, int leaveUnsubstituted)
-{
+try {
     if (metaCom == nullptr) {
         lastError = L"No repository access for the table.";
         return false;
@@ -627,9 +644,15 @@ bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList&
     if (object.existsInTarget < 0)
         TableExists(object);
     if (object.existsInTarget != 1) {
+        // The statements of the table's creation, joined.
         messageBuffer.clear();
+        std::vector<TargetSql> composed;
+        composedInto = &composed;
         CreateOrRecreateTable(object, false, false, leaveUnsubstituted != 0, true);
-        const CString ddl = ReplaceAll(messageBuffer, separator, L"");
+        composedInto = nullptr;
+        TargetSql ddl;
+        for (const TargetSql& statement : composed)
+            ddl += statement;
         changes.Append(Changes::Missing, objectKey, 0, object.name, object.qualifiedName + L" does not exist.\n", ddl);
         return true;
     }
@@ -650,10 +673,9 @@ bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList&
     if (!GetTargetTableStorage(onTarget, targetStorage))
         return false;
 
-    AlterContext alter;
+    AlterContext alter(object);
     alter.type = object.dbType;
-    alter.ddlName = object.secondQualifiedName;
-    alter.separator = separator;
+    alter.ddlName = alter.take.Qualified(object.secondQualifiedName);
     alter.repositoryStorage = &repositoryStorage;
     alter.targetPartitioned = object.dbType == TargetDatabaseType::Hive && targetStorage.partitioned != 0;
 
@@ -722,14 +744,16 @@ bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList&
         CString names;
         for (const CString& dropped : hiveDrops)
             names += (names.empty() ? L"" : L", ") + dropped;
-        CString ddl;
+        TargetSql ddl;
         if (!recreate) {
-            CString list;
+            TargetSql list;
             for (int i = 1; i <= repositoryColumns->count; ++i) {
                 const structVqlColumn& repository = repositoryColumns->columns[static_cast<std::size_t>(i)];
-                list += (i == 1 ? L"" : L", ") + repository.colName + L" " + repository.dataType;
+                list += (i == 1 ? TargetSql() : TargetSql(L", ")) +
+                        alter.take(TargetField::ColumnName, repository.colName) + L" " +
+                        alter.take(TargetField::DataType, repository.dataType);
             }
-            ddl = L"ALTER TABLE " + alter.ddlName + L" REPLACE COLUMNS (" + list + L")" + separator;
+            ddl = L"ALTER TABLE " + alter.ddlName + L" REPLACE COLUMNS (" + list + L")" + Separator;
         }
         changes.Append(dropStatus, objectKey, Changes::DropColumnKey, object.name + L" - " + names,
                        L"Drop Column(s) " + names, ddl);
@@ -741,11 +765,13 @@ bool TargetOperations::AlterTable(structVqlObject object, structTableChangeList&
             reordered = reordered || repositoryToTarget[static_cast<std::size_t>(i)] != i;
         if (reordered)
             changes.Append(Changes::Validates, objectKey, 0, object.name,
-                           L"Columns validate OK - but different column order.\n", L"");
+                           L"Columns validate OK - but different column order.\n", TargetSql());
         else if (changes.quiet == 0)
-            changes.Append(Changes::Validates, objectKey, 0, object.name, L"Validate OK.\n", L"");
+            changes.Append(Changes::Validates, objectKey, 0, object.name, L"Validate OK.\n", TargetSql());
     }
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

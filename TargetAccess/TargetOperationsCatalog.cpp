@@ -2,7 +2,7 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/StripSqlComments.h"
 #include "MetaAccess/VqlConnectionRecords.h"
@@ -10,6 +10,7 @@
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -43,52 +44,67 @@ constexpr const wchar_t* JobProcedureArguments =
 
 // The statement listing the storage areas of a database type; empty for a
 // type that has none.
-CString StorageAreaQuery(int databaseType, bool partitioned, const CString& partitionText)
+TargetSql StorageAreaQuery(int databaseType, bool partitioned, const CString& partitionText)
 {
     switch (databaseType) {
         case SqlServerType:
             if (partitioned && !partitionText.empty())
-                return L"SELECT DISTINCT name + '(" + EscapeSqlQuotes(partitionText) +
-                       L")' FROM sys.partition_schemes ORDER BY 1;";
-            return L"SELECT DISTINCT groupname FROM dbo.sysfilegroups WHERE UPPER(groupname) <> 'PRIMARY' ORDER BY 1;";
+                return L"SELECT DISTINCT name + " +
+                       TakeTargetFieldSql(RdbmsType::SqlServer, TargetField::PartitionText,
+                                          L"The list of storage areas", L"(" + partitionText + L")") +
+                       L" FROM sys.partition_schemes ORDER BY 1;";
+            return TargetSql(
+                L"SELECT DISTINCT groupname FROM dbo.sysfilegroups WHERE UPPER(groupname) <> 'PRIMARY' ORDER BY 1;");
         case Db2Type:
-            return L"SELECT DISTINCT tbspace FROM syscat.tablespaces WHERE datatype IN ('A','L') ORDER BY tbspace;";
+            return TargetSql(
+                L"SELECT DISTINCT tbspace FROM syscat.tablespaces WHERE datatype IN ('A','L') ORDER BY tbspace;");
         case TeradataType:
-            return L"SELECT DISTINCT databasename FROM dbc.databases WHERE DBKind IN ('D','U') AND databasename NOT "
-                   L"IN ('All','console','Crashdumps','DBC','DBCMANAGER','PUBLIC','dbcmngr','dbqrymgr','SysAdmin',"
-                   L"'SystemFe','Sys_Calendar','TDPUSER') ORDER BY DatabaseName;";
+            return TargetSql(
+                L"SELECT DISTINCT databasename FROM dbc.databases WHERE DBKind IN ('D','U') AND databasename NOT "
+                L"IN ('All','console','Crashdumps','DBC','DBCMANAGER','PUBLIC','dbcmngr','dbqrymgr','SysAdmin',"
+                L"'SystemFe','Sys_Calendar','TDPUSER') ORDER BY DatabaseName;");
         case OracleType:
-            return L"SELECT DISTINCT tablespace_name FROM user_tablespaces ORDER BY tablespace_name";
+            return TargetSql(L"SELECT DISTINCT tablespace_name FROM user_tablespaces ORDER BY tablespace_name");
         case GreenplumType:
         case ParAccelType:
-            return L"SELECT DISTINCT spcname FROM pg_catalog.pg_tablespace ORDER BY spcname;";
+            return TargetSql(L"SELECT DISTINCT spcname FROM pg_catalog.pg_tablespace ORDER BY spcname;");
         default:
             return {};
     }
 }
 
+// The values of a procedure's record as its target takes them.
+ObjectSql ProcedureSql(const structVqlProcedure& procedure)
+{
+    return ObjectSql(procedure.dbType, L"The procedure " + procedure.name, procedure.terminator);
+}
+
 // The start of a procedure's drop statement on its database type, before
 // its qualified name; the argument text is set where the drop needs it.
-CString DropProcedureStart(structVqlProcedure& procedure)
+TargetSql DropProcedureStart(structVqlProcedure& procedure, TargetSql& arguments)
 {
+    const ObjectSql take = ProcedureSql(procedure);
     const bool function = IsFunctionProcedureType(procedure.procType);
     const bool stored = IsStoredProcedureType(procedure.procType);
     switch (procedure.dbType) {
         case SqlServerType:
-            return L"IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N'" +
-                   EscapeSqlQuotes(procedure.qualifiedName) + L"')" +
-                   (function ? L" AND    ( type = 'FN' OR type = 'IF' OR type = 'TF' ))  DROP FUNCTION "
-                             : L" AND    type = 'P')  DROP PROCEDURE ");
+            return L"IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N" +
+                   take.Literal(take.Qualified(procedure.qualifiedName)) + L")" +
+                   (function ? TargetSql(L" AND    ( type = 'FN' OR type = 'IF' OR type = 'TF' ))  DROP FUNCTION ")
+                             : TargetSql(L" AND    type = 'P')  DROP PROCEDURE "));
         case TeradataType:
-            return stored ? L" DROP PROCEDURE " : function ? L" DROP FUNCTION " : L" DROP MACRO ";
+            return stored     ? TargetSql(L" DROP PROCEDURE ")
+                   : function ? TargetSql(L" DROP FUNCTION ")
+                              : TargetSql(L" DROP MACRO ");
         case Db2Type:
-            return stored ? L" DROP PROCEDURE " : L" DROP FUNCTION ";
+            return stored ? TargetSql(L" DROP PROCEDURE ") : TargetSql(L" DROP FUNCTION ");
         case GreenplumType:
         case ParAccelType:
             procedure.arguments = JobProcedureArguments;
-            return L"DROP FUNCTION ";
+            arguments = TargetSql(JobProcedureArguments);
+            return TargetSql(L"DROP FUNCTION ");
         default:
-            return function ? L"DROP FUNCTION " : L"DROP PROCEDURE ";
+            return function ? TargetSql(L"DROP FUNCTION ") : TargetSql(L"DROP PROCEDURE ");
     }
 }
 
@@ -96,16 +112,16 @@ CString DropProcedureStart(structVqlProcedure& procedure)
 
 bool TargetOperations::ListStorageAreas(int connectionKey, int databaseType, bool partitioned,
                                         const CString& partitionText, int& count, std::vector<CString>& areas)
-{
+try {
     count = 0;
     areas.clear();
-    const CString sql = StorageAreaQuery(databaseType, partitioned, partitionText);
+    const TargetSql sql = StorageAreaQuery(databaseType, partitioned, partitionText);
     if (sql.empty())
         return false;
     PooledConnection taken;
     if (!Acquire(connectionKey, taken))
         return false;
-    lastSql = sql;
+    lastSql = sql.Text();
     lastReturnCode = ExecuteText(taken.statement, sql);
     const bool ran = OdbcSucceeded(lastReturnCode);
     if (ran) {
@@ -126,6 +142,8 @@ bool TargetOperations::ListStorageAreas(int connectionKey, int databaseType, boo
     }
     ReleaseConnection(taken.slot);
     return ran;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::GetServerAndDatabase(const structVqlConnection& connection, CString& serverName, CString& port,
@@ -208,22 +226,24 @@ bool TargetOperations::IsTargetLocationChanged(const structVqlObject& first, con
 }
 
 std::int32_t TargetOperations::CountRows(const structVqlObject& object)
-{
+try {
     ClearDiagnostics();
     if (object.dbType == TabularType || object.existsInTarget == 0)
         return -1;
-    CString sql;
+    const ObjectSql take(object);
+    TargetSql sql;
     if (object.dbType == CustomType) {
         structVqlConnection connection;
         if (!ReadConnection(object.connectionKey, connection))
             return -1;
         if (!connection.attributeValues.rowCountSql.empty()) {
-            sql = metaCom->ReplaceParameterTokens(StripSqlComments(connection.attributeValues.rowCountSql));
+            sql = take(TargetField::ConnectionSql, StripSqlComments(connection.attributeValues.rowCountSql));
+            metaCom->ReplaceParameterTokens(sql);
             metaCom->StringSubstitutions(object, sql, false);
         }
     }
     if (sql.empty())
-        sql = L"SELECT COUNT(1) FROM " + object.qualifiedName + L" " + object.terminator;
+        sql = L"SELECT COUNT(1) FROM " + take.Qualified(object.qualifiedName) + L" " + take.Terminator();
 
     PooledConnection taken;
     if (!Acquire(object.connectionKey, taken))
@@ -240,10 +260,10 @@ std::int32_t TargetOperations::CountRows(const structVqlObject& object)
         return -1;
     }
     if (!OdbcSucceeded(fetched)) {
-        lastSql = sql;
+        lastSql = sql.Text();
         ReadDiagnostic(taken.slot);
         if (nativeError != 100) {
-            ReportFailure(sql, L"Attempt to count rows has failed!\n", false);
+            ReportFailure(sql.Text(), L"Attempt to count rows has failed!\n", false);
             const CString state = LastSqlState();
             ReleaseConnection(taken.slot);
             if (state == L"S0002" || state == L"08S01")
@@ -258,15 +278,19 @@ std::int32_t TargetOperations::CountRows(const structVqlObject& object)
     const std::int32_t count = columns.Integer(rows);
     ReleaseConnection(taken.slot);
     return count;
+} catch (const TargetValueRefused& refusal) {
+    Refused(refusal);
+    return -1;
 }
 
 bool TargetOperations::IsReorgPending(const structVqlObject& object)
-{
+try {
     if (object.dbType != Db2Type)
         return false;
-    const CString sql = ToUpperCase(L"SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO('" +
-                                    EscapeSqlQuotes(object.schema) + L"','" + EscapeSqlQuotes(object.name) + L"'))") +
-                        object.terminator;
+    const ObjectSql take(object);
+    const TargetSql sql = L"SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO(" +
+                          take.Catalogued(TargetField::Schema, object.schema) + L"," +
+                          take.Catalogued(TargetField::ObjectName, object.name) + L"))" + take.Terminator();
     PooledConnection taken;
     if (!Acquire(object.connectionKey, taken))
         return false;
@@ -278,42 +302,49 @@ bool TargetOperations::IsReorgPending(const structVqlObject& object)
         value = columns.Text(pending);
     ReleaseConnection(taken.slot);
     return !value.empty() && value.front() == L'Y';
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::ReorgTable(const structVqlObject& object)
-{
+try {
     if (object.dbType != Db2Type)
         return false;
-    const CString sql =
-        ToUpperCase(L"CALL SYSPROC.ADMIN_CMD('REORG TABLE " + EscapeSqlQuotes(object.secondQualifiedName) + L"') ") +
-        object.terminator;
+    const ObjectSql take(object);
+    const TargetSql sql = L"CALL SYSPROC.ADMIN_CMD(" +
+                          take.Literal(L"REORG TABLE " + take.Qualified(object.secondQualifiedName)) + L") " +
+                          take.Terminator();
     PooledConnection taken;
     if (!Acquire(object.connectionKey, taken))
         return false;
     // A reorganisation the database refuses is a failure, not a success.
-    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql,
+    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql.Text(),
                         L"Attempt to reorganise table has failed!\n", true, true, true, false, true))
         return false;
     ReleaseConnection(taken.slot);
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::DropProcedure(structVqlProcedure& procedure, bool execute)
-{
+try {
     ClearDiagnostics();
     procedure.arguments.clear();
-    CString start;
+    const ObjectSql take = ProcedureSql(procedure);
+    TargetSql start;
+    TargetSql arguments;
     if (procedure.dbType == NetezzaType) {
         // A Netezza procedure is dropped by its signature.
-        const CString lookup = L"SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER('" +
-                               EscapeSqlQuotes(procedure.name) + L"')" + procedure.terminator;
+        const TargetSql lookup = L"SELECT arguments FROM _v_procedure WHERE UPPER(procedure) = UPPER(" +
+                                 take.Catalogued(TargetField::ProcedureName, procedure.name) + L")" + take.Terminator();
         PooledConnection taken;
         if (!Acquire(procedure.connectKey, taken))
             return false;
         MetaBoundColumns columns;
-        const std::size_t arguments = columns.AddText(ProcedureArgumentsWidth);
+        const std::size_t signature = columns.AddText(ProcedureArgumentsWidth);
         columns.Bind(taken.statement);
-        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, lookup), lookup,
+        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, lookup), lookup.Text(),
                             L"Attempt to determine SP arguments has failed!\n", true, true, true, true, true))
             return false;
         const SQLRETURN fetched = SQLFetch(taken.statement);
@@ -321,32 +352,37 @@ bool TargetOperations::DropProcedure(structVqlProcedure& procedure, bool execute
             ReleaseConnection(taken.slot);
             return true;
         }
-        if (CheckOdbcResult(taken.slot, fetched, lookup, L"Attempt to fetch SP arguments has failed!\n", true, true,
-                            true, true, true))
+        if (CheckOdbcResult(taken.slot, fetched, lookup.Text(), L"Attempt to fetch SP arguments has failed!\n", true,
+                            true, true, true, true))
             return false;
-        procedure.arguments = columns.Text(arguments);
+        procedure.arguments = columns.Text(signature);
         ReleaseConnection(taken.slot);
-        start = IsFunctionProcedureType(procedure.procType) ? L"DROP FUNCTION " : L"DROP PROCEDURE ";
+        arguments = take(TargetField::ProcedureSignature, procedure.arguments);
+        start =
+            IsFunctionProcedureType(procedure.procType) ? TargetSql(L"DROP FUNCTION ") : TargetSql(L"DROP PROCEDURE ");
     } else {
-        start = DropProcedureStart(procedure);
+        start = DropProcedureStart(procedure, arguments);
     }
-    const CString sql = start + procedure.qualifiedName + procedure.arguments + procedure.terminator;
-    messageBuffer += sql + separator;
+    const TargetSql sql = start + take.Qualified(procedure.qualifiedName) + arguments + take.Terminator();
+    Compose(sql);
     if (!execute)
         return true;
 
     // On SQL Server a procedure without a target of its own lives in the
     // repository's database.
     const int connectionKey = procedure.dbType == SqlServerType && procedure.targetKey <= 0 ? 0 : procedure.connectKey;
+    const TargetSql database = take(TargetField::ProcedureDatabase, procedure.database);
     PooledConnection taken;
     if (!Acquire(connectionKey, taken))
         return false;
-    UseDatabase(taken.slot, procedure.database);
-    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql, L"Attempt to drop procedure has failed!\n",
-                        true, true, true, true, true))
+    UseDatabase(taken.slot, database);
+    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql.Text(),
+                        L"Attempt to drop procedure has failed!\n", true, true, true, true, true))
         return false;
     ReleaseConnection(taken.slot);
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 CString TargetOperations::RenameInObjectRecord(structVqlObject& object, const CString& newName)

@@ -11,7 +11,8 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
+#include "CommonLib/TargetNames.h"
 #include "CommonLib/TeradataTypeNames.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetaBoundColumns.h"
@@ -19,6 +20,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
@@ -63,51 +65,54 @@ bool StartsWithAny(std::wstring_view text, std::initializer_list<std::wstring_vi
 }
 
 // The catalog query of the object's database type; empty for the types that
-// go through the ODBC catalog call.
-CString ColumnQuery(const structVqlObject& object)
+// go through the ODBC catalog call. The catalog's names are compared with
+// the text it holds for the object's (TargetCatalogName).
+TargetSql ColumnQuery(const structVqlObject& object)
 {
-    const CString name = EscapeSqlQuotes(object.name);
-    const CString schema = EscapeSqlQuotes(object.schema);
+    const ObjectSql take(object);
+    const auto name = [&] { return take.Catalogued(TargetField::ObjectName, object.name); };
+    const auto schema = [&] { return take.Catalogued(TargetField::Schema, object.schema); };
     switch (object.dbType) {
         case TargetDatabaseType::SqlServer:
             return L"SELECT a.name, c.name, COALESCE(a.prec, -1), COALESCE(a.prec, -1), COALESCE(a.scale, -1), "
                    L"convert(varchar,COALESCE(a.isnullable,0)), d.text ,object_name(cdefault) FROM syscolumns a LEFT "
                    L"JOIN systypes c ON a.xusertype = c.xusertype LEFT OUTER JOIN syscomments d ON d.id = a.cdefault "
-                   L"WHERE a.id = object_id(N'" +
-                   EscapeSqlQuotes(object.qualifiedName) + L"') ORDER BY a.colid";
+                   L"WHERE a.id = object_id(N" +
+                   take.Literal(take.Qualified(object.qualifiedName)) + L") ORDER BY a.colid";
         case TargetDatabaseType::Db2:
             return L"SELECT colname, typename, length, length, scale,nulls,default, ''  FROM syscat.columns WHERE "
-                   L"UPPER(tabname) = UPPER('" +
-                   name + L"') AND UPPER(tabschema) = UPPER('" + schema + L"') ORDER BY colno ";
+                   L"tabname = " +
+                   name() + L" AND tabschema = " + schema() + L" ORDER BY colno ";
         case TargetDatabaseType::Teradata:
             return L"SELECT ColumnName, ColumnType,CASE WHEN CharType = 2 THEN COALESCE(ColumnLength,0) /2 ELSE "
                    L"COALESCE(ColumnLength,0) END,COALESCE(DecimalTotalDigits,0),COALESCE(DecimalFractionalDigits,0),"
-                   L"COALESCE(Nullable,'N'),DefaultValue, '' FROM DBC.ColumnsV WHERE TableName = '" +
-                   name + L"' AND DatabaseName = '" + EscapeSqlQuotes(object.database) + L"' ORDER BY ColumnId ";
+                   L"COALESCE(Nullable,'N'),DefaultValue, '' FROM DBC.ColumnsV WHERE TableName = " +
+                   name() + L" AND DatabaseName = " + take.Catalogued(TargetField::TargetDatabase, object.database) +
+                   L" ORDER BY ColumnId ";
         case TargetDatabaseType::Oracle:
             return L"SELECT column_name, data_type, data_length, NVL(data_precision, -1), NVL(data_scale, -1), "
-                   L"nullable, data_default, '' FROM all_tab_columns WHERE UPPER(table_name) = UPPER('" +
-                   name + L"') AND UPPER(owner) = UPPER('" + schema + L"') ORDER BY column_id ";
+                   L"nullable, data_default, '' FROM all_tab_columns WHERE table_name = " +
+                   name() + L" AND owner = " + schema() + L" ORDER BY column_id ";
         case TargetDatabaseType::Netezza: {
-            CString sql =
+            TargetSql sql =
                 L"SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column "
-                L"WHERE UPPER(name) = UPPER('" +
-                name + L"') ";
+                L"WHERE name = " +
+                name() + L" ";
             if (!object.schema.empty())
-                sql += L"AND UPPER(schema) = UPPER('" + schema + L"') ";
+                sql += L"AND schema = " + schema() + L" ";
             return sql + L"ORDER BY attnum ";
         }
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel: {
-            CString sql =
+            TargetSql sql =
                 L"SELECT column_name, data_type, character_maximum_length, "
                 L"COALESCE(numeric_precision,datetime_precision), numeric_scale, is_nullable, column_default, "
-                L"'' FROM information_schema.columns WHERE UPPER(table_name) = UPPER('" +
-                name + L"') ";
+                L"'' FROM information_schema.columns WHERE table_name = " +
+                name() + L" ";
             if (!object.schema.empty())
-                sql += L"AND UPPER(table_schema) = UPPER('" + schema + L"') ";
+                sql += L"AND table_schema = " + schema() + L" ";
             if (!object.database.empty())
-                sql += L"AND UPPER(table_catalog) = UPPER('" + EscapeSqlQuotes(object.database) + L"') ";
+                sql += L"AND table_catalog = " + take.Catalogued(TargetField::TargetDatabase, object.database) + L" ";
             return sql + L"ORDER BY ordinal_position ";
         }
         case TargetDatabaseType::Pdw:
@@ -115,8 +120,8 @@ CString ColumnQuery(const structVqlObject& object)
                    L"a.precision WHEN 0 THEN a.max_length ELSE a.precision END, COALESCE(a.scale, -1), "
                    L"convert(varchar,COALESCE(a.is_nullable,0)), d.definition,object_name(a.default_object_id)FROM "
                    L"sys.columns a LEFT JOIN sys.types c ON a.user_type_id = c.user_type_id LEFT JOIN "
-                   L"sys.default_constraints d ON d.object_id = a.default_object_id WHERE a.object_id = object_id(N'" +
-                   EscapeSqlQuotes(object.qualifiedName) + L"') ORDER BY a.column_id";
+                   L"sys.default_constraints d ON d.object_id = a.default_object_id WHERE a.object_id = object_id(N" +
+                   take.Literal(take.Qualified(object.qualifiedName)) + L") ORDER BY a.column_id";
         default:
             return {};
     }
@@ -196,7 +201,7 @@ int TargetOperations::ClassifyDataType(CString dataType)
 }
 
 bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns& columns)
-{
+try {
     ClearDiagnostics();
     columns.filled = false;
     columns.count = 0;
@@ -220,17 +225,27 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
                     std::to_wstring(object.objType) + L") for Get DB Column Info";
         return false;
     }
+    const ObjectSql take(object);
+    const TargetSql query = ColumnQuery(object);
+    const TargetSql sql = query + take.Terminator();
+    const TargetSql database = take(TargetField::TargetDatabase, object.database);
+    const bool hive = object.dbType == TargetDatabaseType::Hive;
+    const CString table = hive ? LowerText(object.name) : TargetCatalogName(take.Rdbms(), object.name);
+    CString schema = TargetCatalogName(take.Rdbms(), object.schema);
+    if (hive)
+        schema = object.database.empty() ? CString(L"default") : object.database;
+    const TargetSql describe = hive ? L"DESCRIBE " + take(TargetField::Schema, schema) + L"." +
+                                          take(TargetField::ObjectName, table) + take.Terminator()
+                                    : TargetSql();
     PooledConnection taken;
     if (!Acquire(object.connectionKey, taken))
         return false;
 
     int count = 0;
-    const CString query = ColumnQuery(object);
     if (!query.empty()) {
         if (object.dbType == TargetDatabaseType::Pdw)
-            UseDatabase(taken.slot, object.database);
-        const CString sql = query + object.terminator;
-        if (CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, sql), sql,
+            UseDatabase(taken.slot, database);
+        if (CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, sql), sql.Text(),
                             L"Attempt to get DB column info for " + object.typeName + L" " + object.qualifiedName +
                                 L" has failed.\n",
                             true, true, true, true, true))
@@ -250,12 +265,12 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
             if (fetched == SQL_NO_DATA)
                 break;
             if (!OdbcSucceeded(fetched)) {
-                CheckOdbcResult(taken.slot, fetched, sql, ColumnReadFailure, true, true, true, true, true);
+                CheckOdbcResult(taken.slot, fetched, sql.Text(), ColumnReadFailure, true, true, true, true, true);
                 return false;
             }
             if (row.Text(name).empty()) {
                 // A column without a name: the catalog is not to be trusted.
-                CheckOdbcResult(taken.slot, SQL_ERROR, sql, ColumnReadFailure, true, true, true, false, true);
+                CheckOdbcResult(taken.slot, SQL_ERROR, sql.Text(), ColumnReadFailure, true, true, true, false, true);
                 return false;
             }
             structVqlColumn& column = columns.columns[++count];
@@ -274,11 +289,6 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
             column.dataTypeClass = ClassifyDataType(column.dataType);
         }
     } else {
-        const bool hive = object.dbType == TargetDatabaseType::Hive;
-        const CString table = hive ? LowerText(object.name) : object.name;
-        CString schema = object.schema;
-        if (hive)
-            schema = object.database.empty() ? CString(L"default") : object.database;
         SQLRETURN listed;
         if (!schema.empty()) {
             listed = CallSqlColumns(taken.statement, &schema, table, nullptr);
@@ -322,8 +332,7 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
         }
 
         if (hive) {
-            const CString sql = L"DESCRIBE " + schema + L"." + table + object.terminator;
-            if (CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, sql), sql,
+            if (CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, describe), describe.Text(),
                                 L"Attempt to get column partition info for " + object.typeName + L" " +
                                     object.qualifiedName + L" has failed.\n",
                                 true, true, true, true, true))
@@ -339,8 +348,8 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
                 if (fetched == SQL_NO_DATA)
                     break;
                 if (!OdbcSucceeded(fetched)) {
-                    if (CheckOdbcResult(taken.slot, fetched, sql, L"Attempt to read column partition info!\n", true,
-                                        true, true, true, true))
+                    if (CheckOdbcResult(taken.slot, fetched, describe.Text(),
+                                        L"Attempt to read column partition info!\n", true, true, true, true, true))
                         return false;
                     break;
                 }
@@ -367,6 +376,8 @@ bool TargetOperations::GetDbColumnInfo(structVqlObject& object, structVqlColumns
     columns.count = count;
     columns.filled = true;
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

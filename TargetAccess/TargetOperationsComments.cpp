@@ -1,8 +1,8 @@
 // Comments, sequences and moves between schemas on target databases: an
 // object's description and its columns' texts as comments (extended
 // properties on SQL Server), the sequence of a table's artificial key, and a
-// table moved to the schema of its new location (renamed on Hive). Names
-// written between quotes have their quotes doubled.
+// table moved to the schema of its new location (renamed on Hive). A comment
+// is a literal of its target's own rule (TargetLiteralText).
 #include <sqlext.h>
 
 #include <optional>
@@ -12,7 +12,7 @@
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/ObjectTypes.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
@@ -20,6 +20,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
@@ -166,25 +167,27 @@ bool TargetOperations::ApplyComments(structVqlObject object, bool execute, bool*
 
 bool TargetOperations::ApplyComment(const structVqlObject& object, const CString& columnName, const CString& comment,
                                     bool execute)
-{
+try {
     if (!CommentsSupported(object))
         return true;
     ClearDiagnostics();
     const int type = object.dbType;
     if (type == TargetDatabaseType::Hive)
         return false;
-    const CString text = EscapeSqlQuotes(comment);
+    const ObjectSql take(object);
+    const TargetSql text = take(columnName.empty() ? TargetField::Description : TargetField::ColumnComment, comment);
     const bool forView = IsViewType(object.objType);
 
-    CString sql;
+    TargetSql sql;
     if (type == TargetDatabaseType::SqlServer) {
-        sql = L"EXECUTE sp_addextendedproperty N'Comment', N'" + text + L"' ";
+        // The procedure takes the names as the catalog holds them.
+        sql = L"EXECUTE sp_addextendedproperty N'Comment', N" + text + L" ";
         sql += L", N'schema' ";
-        sql += L", N'" + EscapeSqlQuotes(object.schema.empty() ? CString(L"dbo") : object.schema) + L"'";
-        sql += forView ? L", N'view' " : L", N'table' ";
-        sql += L",'" + EscapeSqlQuotes(object.name) + L"'";
+        sql += L", N" + take.Catalogued(TargetField::Schema, object.schema.empty() ? CString(L"dbo") : object.schema);
+        sql += forView ? TargetSql(L", N'view' ") : TargetSql(L", N'table' ");
+        sql += L"," + take.Catalogued(TargetField::ObjectName, object.name);
         if (!columnName.empty())
-            sql += L", N'column', N'" + EscapeSqlQuotes(columnName) + L"'";
+            sql += L", N'column', N" + take.Catalogued(TargetField::ColumnName, columnName);
     } else if (type == TargetDatabaseType::Custom) {
         lastError = L"Comments are not supported for custom databases (" + TargetTypeDisplayName(type) + L")";
         return false;
@@ -193,16 +196,16 @@ bool TargetOperations::ApplyComment(const structVqlObject& object, const CString
             forView && (type == TargetDatabaseType::Teradata || type == TargetDatabaseType::Netezza ||
                         type == TargetDatabaseType::Greenplum || type == TargetDatabaseType::ParAccel);
         if (!columnName.empty())
-            sql = L"COMMENT ON COLUMN ";
+            sql = TargetSql(L"COMMENT ON COLUMN ");
         else
-            sql = viewComment ? L"COMMENT ON VIEW " : L"COMMENT ON TABLE ";
-        sql += object.secondQualifiedName;
+            sql = viewComment ? TargetSql(L"COMMENT ON VIEW ") : TargetSql(L"COMMENT ON TABLE ");
+        sql += take.Qualified(object.secondQualifiedName);
         if (!columnName.empty())
-            sql += L"." + columnName;
-        sql += L" IS '" + text + L"' ";
+            sql += L"." + take(TargetField::ColumnName, columnName);
+        sql += L" IS " + text + L" ";
     }
-    sql += object.terminator;
-    messageBuffer += sql + separator;
+    sql += take.Terminator();
+    Compose(sql);
     if (!execute)
         return true;
 
@@ -214,8 +217,8 @@ bool TargetOperations::ApplyComment(const structVqlObject& object, const CString
         ReadDiagnostic(taken.slot);
         if (type == TargetDatabaseType::SqlServer && nativeError == SqlServerPropertyExists) {
             // The property is there from an earlier deployment: update it.
-            sql = ReplaceAll(sql, L"sp_addextendedproperty", L"sp_updateextendedproperty");
-            messageBuffer += sql + separator;
+            sql.ReplaceInCode(L"sp_addextendedproperty", TargetSql(L"sp_updateextendedproperty"));
+            Compose(sql);
             SQLFreeStmt(taken.statement, SQL_CLOSE);
             code = ExecuteText(taken.statement, sql);
             if (!OdbcSucceeded(code))
@@ -226,31 +229,34 @@ bool TargetOperations::ApplyComment(const structVqlObject& object, const CString
     ReleaseConnection(taken.slot);
     if (OdbcSucceeded(code))
         return true;
-    view->ShowLastSql(sql);
+    view->ShowLastSql(sql.Text());
     return false;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 std::optional<bool> TargetOperations::SequenceExists(const structVqlObject& object)
-{
-    const CString name = L"UPPER('" + EscapeSqlQuotes(object.sequenceName) + L"')";
-    const CString schema = L"UPPER('" + EscapeSqlQuotes(object.schema) + L"')";
-    CString sql;
+try {
+    const ObjectSql take(object);
+    const auto name = [&] { return take.Catalogued(TargetField::Sequence, object.sequenceName); };
+    const auto schema = [&] { return take.Catalogued(TargetField::Schema, object.schema); };
+    TargetSql sql;
     switch (object.dbType) {
         case TargetDatabaseType::Oracle:
-            sql = object.schema.empty() ? L"SELECT COUNT(1) FROM user_sequences WHERE UPPER(sequence_name) = " + name
-                                        : L"SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = " + name +
-                                              L" AND UPPER(sequence_owner) = " + schema;
+            sql = object.schema.empty() ? L"SELECT COUNT(1) FROM user_sequences WHERE sequence_name = " + name()
+                                        : L"SELECT COUNT(1) FROM all_sequences WHERE sequence_name = " + name() +
+                                              L" AND sequence_owner = " + schema();
             break;
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel:
-            sql = L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.SEQUENCES WHERE UPPER(sequence_name) = " + name;
+            sql = L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.SEQUENCES WHERE sequence_name = " + name();
             if (!object.schema.empty())
-                sql += L" AND UPPER(sequence_schema) = " + schema;
+                sql += L" AND sequence_schema = " + schema();
             break;
         default:
             return std::nullopt;
     }
-    sql += object.terminator;
+    sql += take.Terminator();
     PooledConnection taken;
     if (!Acquire(object.connectionKey, taken))
         return std::nullopt;
@@ -263,16 +269,20 @@ std::optional<bool> TargetOperations::SequenceExists(const structVqlObject& obje
         exists = count > 0;
     ReleaseConnection(taken.slot);
     return exists;
+} catch (const TargetValueRefused& refusal) {
+    Refused(refusal);
+    return std::nullopt;
 }
 
 bool TargetOperations::CreateSequence(structVqlObject object, bool execute, bool* found)
-{
+try {
     ClearDiagnostics();
     lastError.clear();
     if (found != nullptr)
         *found = false;
-    const CString sql = L"CREATE SEQUENCE " + object.qualifiedSequenceName + object.terminator;
-    messageBuffer += sql + separator;
+    const ObjectSql take(object);
+    const TargetSql sql = L"CREATE SEQUENCE " + take.Qualified(object.qualifiedSequenceName) + take.Terminator();
+    Compose(sql);
     if (!execute)
         return true;
     PooledConnection taken;
@@ -284,7 +294,7 @@ bool TargetOperations::CreateSequence(structVqlObject object, bool execute, bool
         return true;
     }
     lastReturnCode = code;
-    lastSql = sql;
+    lastSql = sql.Text();
     ReadDiagnostic(taken.slot);
     ReleaseConnection(taken.slot);
     // Only a sequence of the name is the table's: another object of the name
@@ -298,19 +308,22 @@ bool TargetOperations::CreateSequence(structVqlObject object, bool execute, bool
             *found = true;
         return true;
     }
-    view->ShowLastSql(sql);
+    view->ShowLastSql(sql.Text());
     lastError = L"Attempt to Create sequence has failed!\n" + LastDiagMessage();
     return false;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::DropSequence(structVqlObject object, bool execute, bool* found)
-{
+try {
     ClearDiagnostics();
     lastError.clear();
     if (found != nullptr)
         *found = false;
-    const CString sql = L"DROP SEQUENCE " + object.qualifiedSequenceName + object.terminator;
-    messageBuffer += sql + separator;
+    const ObjectSql take(object);
+    const TargetSql sql = L"DROP SEQUENCE " + take.Qualified(object.qualifiedSequenceName) + take.Terminator();
+    Compose(sql);
     if (!execute)
         return true;
     PooledConnection taken;
@@ -324,7 +337,7 @@ bool TargetOperations::DropSequence(structVqlObject object, bool execute, bool* 
         return true;
     }
     lastReturnCode = code;
-    lastSql = sql;
+    lastSql = sql.Text();
     ReadDiagnostic(taken.slot);
     ReleaseConnection(taken.slot);
     // A table made before its sequence was, or whose sequence went another
@@ -334,13 +347,15 @@ bool TargetOperations::DropSequence(structVqlObject object, bool execute, bool* 
         view->ShowInformation(lastError);
         return true;
     }
-    view->ShowLastSql(sql);
+    view->ShowLastSql(sql.Text());
     lastError = L"Attempt to drop sequence has failed!\n" + LastDiagMessage();
     return false;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved, bool execute, CString& refusal)
-{
+try {
     ClearDiagnostics();
     const int type = current.dbType;
     if (type != moved.dbType) {
@@ -353,8 +368,9 @@ bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved,
         return false;
     }
     const CString schema = metaCom->GetObjectSchema(moved);
+    const ObjectSql take(moved);
 
-    CString sql;
+    TargetSql sql;
     switch (type) {
         case TargetDatabaseType::SqlServer: {
             const CString from = MoveDatabase(*metaCom, current);
@@ -365,7 +381,8 @@ bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved,
                 refusal = MoveText(L"Cannot move between database '%s' and '%s'.", {from, to});
                 return false;
             }
-            sql = L"ALTER SCHEMA " + schema + L" TRANSFER " + current.schemaQualifiedName;
+            sql = L"ALTER SCHEMA " + take(TargetField::Schema, schema) + L" TRANSFER " +
+                  take.Qualified(current.schemaQualifiedName);
             break;
         }
         case TargetDatabaseType::Greenplum:
@@ -374,18 +391,21 @@ bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved,
                 refusal = MoveText(L"Can not move between database '%s' and '%s'.", {current.database, moved.database});
                 return false;
             }
-            sql = L"ALTER TABLE " + current.schemaQualifiedName + L" SET SCHEMA " + schema;
+            sql = L"ALTER TABLE " + take.Qualified(current.schemaQualifiedName) + L" SET SCHEMA " +
+                  take(TargetField::Schema, schema);
             break;
         case TargetDatabaseType::Hive:
-            sql = L"ALTER TABLE " + current.qualifiedName + L" RENAME TO " + (schema.empty() ? L"" : schema + L".") +
-                  moved.name;
+            sql = L"ALTER TABLE " + take.Qualified(current.qualifiedName) + L" RENAME TO " +
+                  (schema.empty() ? TargetSql() : take(TargetField::Schema, schema) + L".") +
+                  take(TargetField::ObjectName, moved.name);
             break;
         case TargetDatabaseType::Pdw:
             if (current.connectionKey != moved.connectionKey) {
                 refusal = MoveText(L"Can not move between database '%s' and '%s'.", {current.database, moved.database});
                 return false;
             }
-            sql = L"ALTER SCHEMA " + schema + L" TRANSFER " + current.schemaQualifiedName;
+            sql = L"ALTER SCHEMA " + take(TargetField::Schema, schema) + L" TRANSFER " +
+                  take.Qualified(current.schemaQualifiedName);
             break;
         case TargetDatabaseType::Custom:
             refusal =
@@ -397,8 +417,8 @@ bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved,
                                {TargetTypeDisplayName(type), current.qualifiedName, schema});
             return false;
     }
-    sql += moved.terminator;
-    messageBuffer += sql + separator;
+    sql += take.Terminator();
+    Compose(sql);
     if (!execute)
         return true;
 
@@ -406,17 +426,19 @@ bool TargetOperations::MoveTable(structVqlObject current, structVqlObject moved,
     if (!Acquire(moved.connectionKey, taken))
         return false;
     const SQLRETURN code = ExecuteText(taken.statement, sql);
-    lastSql = sql;
+    lastSql = sql.Text();
     lastError.clear();
     if (OdbcSucceeded(code)) {
         ReleaseConnection(taken.slot);
         return true;
     }
     // Native error 100 is no failure to report, but the table did not move.
-    if (!CheckOdbcResult(taken.slot, code, sql, L"Attempt to alter db/schema has failed!\n", true, true, true, true,
-                         true))
+    if (!CheckOdbcResult(taken.slot, code, sql.Text(), L"Attempt to alter db/schema has failed!\n", true, true, true,
+                         true, true))
         ReleaseConnection(taken.slot);
     return false;
+} catch (const TargetValueRefused& refused) {
+    return Refused(refused);
 }
 
 }  // namespace Orvalin::TargetAccess

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/MsasTabularRunner.h"
@@ -21,6 +21,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
@@ -59,31 +60,40 @@ std::size_t FindAsKeyword(const CString& text)
 
 // One column of the CREATE TABLE list, with its leading ", " (or two spaces
 // for the first).
-CString ColumnEntry(int databaseType, const structVqlColumn& column, bool first)
+TargetSql ColumnEntry(const ObjectSql& take, int databaseType, const structVqlColumn& column, bool first)
 {
-    CString entry = first ? L"  " : L", ";
-    entry += column.colName + L" " + column.dataType;
+    TargetSql entry = first ? TargetSql(L"  ") : TargetSql(L", ");
+    entry += take(TargetField::ColumnName, column.colName) + L" " + take(TargetField::DataType, column.dataType);
     if (databaseType == TargetDatabaseType::Teradata) {
         if (column.compress) {
             entry += L" COMPRESS";
             if (!column.compressValue.empty())
-                entry += L" " + column.compressValue;
+                entry += L" " + take(TargetField::CompressValue, column.compressValue);
         }
         if (!column.caseSpecificText.empty())
-            entry += L" " + column.caseSpecificText;
+            entry += L" " + CaseSpecificSql(column.caseSpecificText);
         if (!column.format.empty())
-            entry += L" FORMAT '" + EscapeSqlQuotes(column.format) + L"'";
+            entry += L" FORMAT " + take(TargetField::ColumnFormat, column.format);
         if (!column.displayName.empty())
-            entry += L" TITLE '" + EscapeSqlQuotes(column.displayName) + L"'";
+            entry += L" TITLE " + take(TargetField::ColumnTitle, column.displayName);
     }
     if (!column.defaultValue.empty())
-        entry += L" DEFAULT " + column.defaultValue;
+        entry += L" DEFAULT " + take(TargetField::DefaultValue, column.defaultValue);
     if (column.nullsFlag == L"N")
         entry += L" NOT NULL";
     if (!column.characterSet.empty())
-        entry +=
-            (databaseType == TargetDatabaseType::Pdw ? L" COLLATE " : L" CHARACTER SET ") + column.characterSet + L" ";
+        entry += (databaseType == TargetDatabaseType::Pdw ? TargetSql(L" COLLATE ") : TargetSql(L" CHARACTER SET ")) +
+                 take(TargetField::CharacterSet, column.characterSet) + L" ";
     return entry;
+}
+
+// An Oracle buffer pool of the program's own labels (BufferPoolLabel).
+TargetSql BufferPoolSql(const CString& label)
+{
+    for (const ProgramSql pool : {ProgramSql(L"Keep"), ProgramSql(L"Recycle"), ProgramSql(L"Default")})
+        if (label == pool.Text())
+            return TargetSql(pool);
+    return {};
 }
 
 // The name a CREATE [SET|MULTISET] TABLE statement gives its table; empty
@@ -116,7 +126,7 @@ CString FirstLetter(const CString& text)
 
 bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execute, bool keepTokens,
                                              bool leaveUnsubstituted, bool primaryIndexDefault)
-{
+try {
     ClearDiagnostics();
     if (metaCom == nullptr) {
         lastError = L"No repository access for the table.";
@@ -131,9 +141,10 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
         }
     }
 
-    CString lastStatement;
+    const ObjectSql take(object);
+    TargetSql lastStatement;
     const auto completed = [&] {
-        view->ShowLastSql(lastStatement);
+        view->ShowLastSql(lastStatement.Text());
         object.existsInTarget = 1;
         metaCom->UpdateMetaTimestamps(object);
         return true;
@@ -162,14 +173,14 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
     // The table's own DDL; a failed read counts as none. Its properties
     // row and its template links come with it for the storage and the
     // template; a failed read leaves them to their own reads.
-    CString ddl;
+    TargetSql ddl;
     HeldAttributeText properties;
     std::optional<std::map<OperationType, std::int32_t>> links;
     const bool propertiesHeld = [&] {
         HeldAttributeText stored;
         if (!metaCom->GetStoredDdlAndProperties(object.objKey, object.objType, stored, properties, &links))
             return false;
-        ddl = TrimText(stored.text);
+        ddl = take(TargetField::StoredDdl, TrimText(stored.text));
         return true;
     }();
     const std::map<OperationType, std::int32_t>* heldLinks = links ? &*links : nullptr;
@@ -177,9 +188,11 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
     bool linked = true;
     if (execute && !stored) {
         TemplateType templateType;
-        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, ddl, templateType, &linked, heldLinks) &&
+        CString fromTemplate;
+        if (!EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType, &linked, heldLinks) &&
             !lastError.empty())
             return false;
+        ddl = take(TargetField::TemplateDdl, fromTemplate);
     }
     const bool supplied = !ddl.empty();
 
@@ -208,11 +221,11 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
 
     if (execute || !leaveUnsubstituted)
         metaCom->StringSubstitutions(object, ddl, false);
-    messageBuffer += ddl + separator;
+    Compose(ddl);
     lastStatement = ddl;
     if (execute) {
         TaskRunContext context = view->GetTaskRunContext(object);
-        view->ShowLastSql(ddl);
+        view->ShowLastSql(ddl.Text());
         const structVqlObject runFor = object;
         const std::uint64_t changesBefore = CatalogChangeCount();
         if (!ExecuteObjectSqlBlock(runFor, ddl, context, false)) {
@@ -222,15 +235,15 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
                                        reported.taskKey, reported.jobKey, L"");
             return false;
         }
-        FollowTableChange(object, true, changesBefore, CreatedTableName(ddl));
+        FollowTableChange(object, true, changesBefore, CreatedTableName(ddl.Text()));
     }
 
     if (!supplied) {
-        const CString name = keepTokens ? CString(L"$OBJECT$") : object.secondQualifiedName;
-        const CString owner = keepTokens ? CString(L"$OWNER$") : object.owner;
+        const TargetSql name = keepTokens ? TargetSql(L"$OBJECT$") : take.Qualified(object.secondQualifiedName);
+        const TargetSql owner = keepTokens ? TargetSql(L"$OWNER$") : take(TargetField::Owner, object.owner);
         const CString subject = object.typeName + L" " + object.qualifiedName;
         struct Alteration {
-            CString sql;
+            TargetSql sql;
             CString failure;
         };
         std::vector<Alteration> alterations;
@@ -247,19 +260,20 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
             case TargetDatabaseType::SqlServer:
                 if (storage.vardecimal != 0)
                     alterations.push_back(
-                        {L"exec sys.sp_tableoption '" + EscapeSqlQuotes(name) + L"', 'vardecimal storage format', 'on'",
+                        {L"exec sys.sp_tableoption " + take.Literal(name) + L", 'vardecimal storage format', 'on'",
                          L"Alter " + subject + L" vardecimal storage has failed.\n"});
                 break;
             case TargetDatabaseType::Db2: {
-                CString body;
+                TargetSql body;
                 if (storage.pctFree != -1)
-                    body += L"       PCTFREE " + std::to_wstring(storage.pctFree) + L"\n";
+                    body += L"       PCTFREE " + TargetSql::Number(storage.pctFree) + L"\n";
                 if (storage.volatileTable != 0)
                     body += L"       VOLATILE\n";
                 if (storage.appendOnly != 0)
                     body += L"       APPEND ON\n";
                 if (!storage.indexBuildLog.empty())
-                    body += L"       LOG INDEX BUILD " + storage.indexBuildLog + L"\n";
+                    body +=
+                        L"       LOG INDEX BUILD " + take(TargetField::IndexBuildLog, storage.indexBuildLog) + L"\n";
                 if (!body.empty())
                     alterations.push_back(
                         {L"ALTER TABLE " + name + L" \n" + body, L"Alter " + subject + L" has failed.\n"});
@@ -274,15 +288,15 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
                 break;
         }
         for (Alteration& alteration : alterations) {
-            alteration.sql += object.terminator;
-            messageBuffer += alteration.sql + separator;
+            alteration.sql += take.Terminator();
+            Compose(alteration.sql);
             lastStatement = alteration.sql;
             if (!execute)
                 continue;
             PooledConnection taken;
             if (!Acquire(object.connectionKey, taken))
                 return false;
-            if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, alteration.sql), alteration.sql,
+            if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, alteration.sql), alteration.sql.Text(),
                                 alteration.failure, true, true, true, true, true))
                 return false;
             ReleaseConnection(taken.slot);
@@ -292,13 +306,16 @@ bool TargetOperations::CreateOrRecreateTable(structVqlObject& object, bool execu
     if (!execute)
         return true;
     return completed();
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const structVqlTableStorage& storage,
-                                           CString& ddl, bool keepTokens, bool noTemplate,
+                                           TargetSql& ddl, bool keepTokens, bool noTemplate,
                                            const std::map<OperationType, std::int32_t>* heldLinks)
-{
-    ddl.clear();
+try {
+    ddl = TargetSql();
+    const ObjectSql take(object);
     if (metaCom == nullptr) {
         lastError = L"No repository access for the table.";
         return false;
@@ -311,7 +328,7 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
         CString fromTemplate;
         TemplateType templateType;
         if (EvaluateDdlTemplate(object, CreateDdlTemplateKind, fromTemplate, templateType, nullptr, heldLinks)) {
-            ddl = fromTemplate;
+            ddl = take(TargetField::TemplateDdl, fromTemplate);
             return true;
         }
         if (!lastError.empty())
@@ -330,27 +347,28 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
         }
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                ddl += separator;
-            ddl += lines[i];
+                ddl += TargetSql(L"{VQ_EOS}");
+            ddl += take(TargetField::AdapterDdl, lines[i]);
         }
         return made;
     }
 
-    const CString name = keepTokens ? CString(L"$OBJECT$") : object.secondQualifiedName;
-    const CString tablespace = keepTokens
-                                   ? CString(type == TargetDatabaseType::SqlServer ? L"$FILEGROUP$" : L"$TABLESPACE$")
-                                   : object.tablespace;
-    const CString indexSpace = keepTokens ? CString(L"$INDEXSPACE$") : storage.indexSpace;
+    const TargetSql name = keepTokens ? TargetSql(L"$OBJECT$") : take.Qualified(object.secondQualifiedName);
+    const TargetSql tablespace =
+        keepTokens ? (type == TargetDatabaseType::SqlServer ? TargetSql(L"$FILEGROUP$") : TargetSql(L"$TABLESPACE$"))
+                   : take(TargetField::Tablespace, object.tablespace);
+    const TargetSql indexSpace =
+        keepTokens ? TargetSql(L"$INDEXSPACE$") : take(TargetField::IndexSpace, storage.indexSpace);
 
-    CString text;
+    TargetSql text;
     if (type == TargetDatabaseType::Teradata) {
         // Teradata keeps a table without a primary index only as MULTISET:
         // it refuses a SET one.
         const bool multiset = storage.multiset || storage.hasIndex == 0;
-        text = (multiset ? L"CREATE MULTISET TABLE " : L"CREATE SET TABLE ") + name + L" ";
-        text += storage.fallback ? L" \n, FALLBACK" : L" \n, NO FALLBACK ";
+        text = (multiset ? TargetSql(L"CREATE MULTISET TABLE ") : TargetSql(L"CREATE SET TABLE ")) + name + L" ";
+        text += storage.fallback ? TargetSql(L" \n, FALLBACK") : TargetSql(L" \n, NO FALLBACK ");
         if (static_cast<unsigned>(storage.pctFree) <= MaximumFreeSpacePercent)
-            text += L" \n, FREESPACE = " + std::to_wstring(storage.pctFree) + L" PERCENT";
+            text += L" \n, FREESPACE = " + TargetSql::Number(storage.pctFree) + L" PERCENT";
         if (!storage.dataBlockSize.empty()) {
             const CString size = ToUpperCase(TrimText(storage.dataBlockSize));
             if (size == L"MAXIMUM")
@@ -358,7 +376,7 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
             else if (size == L"MINIMUM")
                 text += L" \n, MINIMUM DATABLOCKSIZE ";
             else
-                text += L" \n, DATABLOCKSIZE = " + storage.dataBlockSize + L" ";
+                text += L" \n, DATABLOCKSIZE = " + take(TargetField::DataBlockSize, storage.dataBlockSize) + L" ";
         }
     } else {
         text = L"CREATE TABLE " + name + L" ";
@@ -382,7 +400,7 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     std::int32_t onLine = 0;
     std::size_t lineLength = 0;
     for (int i = 1; i <= columns->count; ++i) {
-        const CString entry = ColumnEntry(type, columns->columns[static_cast<std::size_t>(i)], i == 1);
+        const TargetSql entry = ColumnEntry(take, type, columns->columns[static_cast<std::size_t>(i)], i == 1);
         ++onLine;
         lineLength += entry.size();
         if (onLine > columnsPerLine || lineLength > static_cast<std::size_t>(columnListLineWidth)) {
@@ -400,8 +418,8 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
                 text += L"UNIQUE ";
             text += L"PRIMARY INDEX ";
             if (!storage.indexName.empty())
-                text += storage.indexName;
-            text += L" (" + storage.indexColumns + L") \n";
+                text += take(TargetField::PrimaryIndexName, storage.indexName);
+            text += L" (" + take(TargetField::PrimaryIndexColumns, storage.indexColumns) + L") \n";
         } else {
             text += L"NO PRIMARY INDEX \n";
         }
@@ -410,7 +428,8 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
         text += L"WITH (";
         const CString kind = ToUpperCase(storage.distributionType);
         if (FirstLetter(kind) == L"H")
-            text += L"DISTRIBUTION = HASH (" + storage.distributionColumns + L") \n";
+            text += L"DISTRIBUTION = HASH (" + take(TargetField::DistributionColumns, storage.distributionColumns) +
+                    L") \n";
         else if (kind.find(L"ROUND") != CString::npos)
             text += L"DISTRIBUTION = ROUND_ROBIN \n";
         else if (FirstLetter(kind) == L"R")
@@ -419,28 +438,29 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     if (type == TargetDatabaseType::Netezza) {
         const CString letter = FirstLetter(storage.distributionType);
         if (letter == L"H")
-            text += L" DISTRIBUTE ON HASH (" + storage.distributionColumns + L") \n";
+            text += L" DISTRIBUTE ON HASH (" + take(TargetField::DistributionColumns, storage.distributionColumns) +
+                    L") \n";
         else if (letter == L"R")
             text += L" DISTRIBUTE ON RANDOM \n";
         if (!storage.organizeColumns.empty())
-            text += L" ORGANIZE ON (" + storage.organizeColumns + L") \n";
+            text += L" ORGANIZE ON (" + take(TargetField::OrganizeColumns, storage.organizeColumns) + L") \n";
     }
     if (type == TargetDatabaseType::Oracle)
-        text += L" PCTFREE " + std::to_wstring(storage.pctFree) + L" \n";
+        text += L" PCTFREE " + TargetSql::Number(storage.pctFree) + L" \n";
     if (type == TargetDatabaseType::Greenplum) {
         const bool appendOnly = storage.appendOnly != 0;
-        text += appendOnly ? L" WITH (APPENDONLY = TRUE" : L" WITH (APPENDONLY = FALSE";
+        text += appendOnly ? TargetSql(L" WITH (APPENDONLY = TRUE") : TargetSql(L" WITH (APPENDONLY = FALSE");
         if (appendOnly) {
             if (!storage.orientation.empty())
-                text += L"\n ,ORIENTATION = " + storage.orientation;
+                text += L"\n ,ORIENTATION = " + take(TargetField::GreenplumOrientation, storage.orientation);
             if (!storage.dataCompression.empty()) {
-                text += L"\n ,COMPRESSTYPE = " + storage.dataCompression;
+                text += L"\n ,COMPRESSTYPE = " + take(TargetField::GreenplumDataCompression, storage.dataCompression);
                 if (storage.compressionLevel > 0)
-                    text += L"\n ,COMPRESSLEVEL = " + std::to_wstring(storage.compressionLevel);
+                    text += L"\n ,COMPRESSLEVEL = " + TargetSql::Number(storage.compressionLevel);
             }
         }
         if (storage.pctFree > 0)
-            text += L"\n ,FILLFACTOR = " + std::to_wstring(storage.pctFree);
+            text += L"\n ,FILLFACTOR = " + TargetSql::Number(storage.pctFree);
         text += L" ) \n";
     }
     if (type == TargetDatabaseType::Db2 && storage.compressed != 0)
@@ -467,55 +487,81 @@ bool TargetOperations::BuildCreateTableDdl(const structVqlObject& object, const 
     if (type == TargetDatabaseType::Oracle) {
         text += L"STORAGE (";
         if (storage.initialKb + storage.nextKb != 0)
-            text += L" INITIAL " + std::to_wstring(storage.initialKb) + L"K  NEXT " + std::to_wstring(storage.nextKb) +
-                    L"K ";
+            text += L" INITIAL " + TargetSql::Number(storage.initialKb) + L"K  NEXT " +
+                    TargetSql::Number(storage.nextKb) + L"K ";
         if (storage.minExtents + storage.maxExtents != 0)
-            text += L" MINEXTENTS " + std::to_wstring(storage.minExtents) + L"  MAXEXTENTS " +
-                    std::to_wstring(storage.maxExtents) + L" ";
-        text += L" PCTINCREASE " + std::to_wstring(storage.pctIncrease) + L" ";
+            text += L" MINEXTENTS " + TargetSql::Number(storage.minExtents) + L"  MAXEXTENTS " +
+                    TargetSql::Number(storage.maxExtents) + L" ";
+        text += L" PCTINCREASE " + TargetSql::Number(storage.pctIncrease) + L" ";
         if (!EqualsIgnoreAsciiCase(storage.bufferPool, L"(None)"))
-            text += L" BUFFER_POOL " + storage.bufferPool + L" ";
+            text += L" BUFFER_POOL " + BufferPoolSql(storage.bufferPool) + L" ";
         text += L") \n";
     }
     if (type == TargetDatabaseType::SqlServer && !storage.dataCompression.empty())
-        text += L"WITH ( DATA_COMPRESSION=" + storage.dataCompression + L" ) \n";
+        text += L"WITH ( DATA_COMPRESSION=" + take(TargetField::SqlServerDataCompression, storage.dataCompression) +
+                L" ) \n";
     if (type == TargetDatabaseType::Greenplum) {
         const CString letter = FirstLetter(storage.distributionType);
         if (letter == L"H")
-            text += L" DISTRIBUTED BY (" + storage.distributionColumns + L") \n";
+            text +=
+                L" DISTRIBUTED BY (" + take(TargetField::DistributionColumns, storage.distributionColumns) + L") \n";
         else if (letter == L"R")
             text += L" DISTRIBUTED RANDOMLY \n";
     }
     if (!TrimText(storage.postFix).empty()) {
         if (type == TargetDatabaseType::Pdw)
             text += L"     ,";
-        text += storage.postFix + L" \n";
+        text += take(TargetField::PostFix, storage.postFix) + L" \n";
     }
     if (type == TargetDatabaseType::Pdw)
         text += L"     ) \n";
-    text += SqlBlockTerminator();
+    text += take(TargetField::BlockTerminator, SqlBlockTerminator());
     ddl = text;
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::CreatePartition(const structVqlObject& object, const structVqlTableStorage& storage,
                                        bool execute)
-{
+try {
     if (storage.partitionFunction.empty() || storage.partitionScheme.empty())
         return true;
     ClearDiagnostics();
+    const ObjectSql take(object);
     const CString subject = object.typeName + L" " + object.qualifiedName;
-    const CString function = storage.partitionFunction + object.terminator;
-    messageBuffer += function + separator;
+    const TargetSql function = take(TargetField::PartitionFunction, storage.partitionFunction) + take.Terminator();
+    Compose(function);
 
     if (execute) {
+        // The drops an existing function needs, made of the scheme and
+        // function texts (code), before a connection is taken.
+        std::vector<TargetSql> schemeDrops;
+        CString rest = AsPartitionDrop(storage.partitionScheme);
+        for (;;) {
+            const std::size_t as = FindAsKeyword(rest);
+            if (as == CString::npos)
+                break;
+            schemeDrops.push_back(take(TargetField::PartitionScheme, rest.substr(0, as)) + take.Terminator());
+            rest.erase(0, as);
+            const std::size_t next = rest.find(L"DROP PARTITION");
+            if (next == CString::npos)
+                break;
+            rest.erase(0, next);
+        }
+        CString functionText = AsPartitionDrop(storage.partitionFunction);
+        const std::size_t open = functionText.find(L'(');
+        if (open != CString::npos)
+            functionText.resize(open);
+        const TargetSql functionDrop = take(TargetField::PartitionFunction, functionText) + take.Terminator();
+
         PooledConnection taken;
         if (!Acquire(object.connectionKey, taken))
             return false;
         const CString failure = L"Attempt to create Partition Function for " + subject + L" has failed.\n";
         SQLRETURN code = ExecuteText(taken.statement, function);
         if (!OdbcSucceeded(code)) {
-            lastSql = function;
+            lastSql = function.Text();
             lastError.clear();
             ClearDiagnostics();
             lastReturnCode = code;
@@ -523,7 +569,7 @@ bool TargetOperations::CreatePartition(const structVqlObject& object, const stru
             if (nativeError != ObjectAlreadyExists) {
                 // The diagnostic is read already: report it as the check
                 // would.
-                ReportFailure(function, failure, true);
+                ReportFailure(function.Text(), failure, true);
                 const CString state = LastSqlState();
                 ReleaseConnection(taken.slot);
                 if (state == L"S0002" || state == L"08S01")
@@ -532,49 +578,36 @@ bool TargetOperations::CreatePartition(const structVqlObject& object, const stru
             }
             // The function exists already: drop the schemes named in the
             // scheme text and the function, then make it again.
-            CString rest = AsPartitionDrop(storage.partitionScheme);
-            for (;;) {
-                const std::size_t as = FindAsKeyword(rest);
-                if (as == CString::npos)
-                    break;
-                const CString drop = rest.substr(0, as) + object.terminator;
-                messageBuffer += drop + separator;
+            for (const TargetSql& drop : schemeDrops) {
+                Compose(drop);
                 ExecuteText(taken.statement, drop);
                 SQLFreeStmt(taken.statement, SQL_CLOSE);
-                rest.erase(0, as);
-                const std::size_t next = rest.find(L"DROP PARTITION");
-                if (next == CString::npos)
-                    break;
-                rest.erase(0, next);
             }
-            CString functionDrop = AsPartitionDrop(storage.partitionFunction);
-            const std::size_t open = functionDrop.find(L'(');
-            if (open != CString::npos)
-                functionDrop.resize(open);
-            functionDrop += object.terminator;
-            messageBuffer += functionDrop + separator;
+            Compose(functionDrop);
             ExecuteText(taken.statement, functionDrop);
             SQLFreeStmt(taken.statement, SQL_CLOSE);
             code = ExecuteText(taken.statement, function);
         }
-        if (CheckOdbcResult(taken.slot, code, function, failure, true, true, true, true, true))
+        if (CheckOdbcResult(taken.slot, code, function.Text(), failure, true, true, true, true, true))
             return false;
         ReleaseConnection(taken.slot);
     }
 
-    const CString scheme = storage.partitionScheme + object.terminator;
-    messageBuffer += scheme + separator;
+    const TargetSql scheme = take(TargetField::PartitionScheme, storage.partitionScheme) + take.Terminator();
+    Compose(scheme);
     if (execute) {
         PooledConnection taken;
         if (!Acquire(object.connectionKey, taken))
             return false;
-        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, scheme), scheme,
+        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, scheme), scheme.Text(),
                             L"Attempt to create Partition Scheme for " + subject + L" has failed.\n", true, true, true,
                             true, true))
             return false;
         ReleaseConnection(taken.slot);
     }
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

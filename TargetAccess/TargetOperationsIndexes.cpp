@@ -14,7 +14,6 @@
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/NumberText.h"
-#include "CommonLib/SqlText.h"
 #include "CommonLib/TargetFields.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
@@ -22,6 +21,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 #include "TemplateTypes/TemplateTypes.h"
@@ -132,14 +132,17 @@ bool HasOption(const CString& options, const CString& item)
     return options.find(item) != CString::npos;
 }
 
-// The build options of a SQL Server index, with its data compression.
-CString SqlServerBuildOptions(const CString& options)
+// The build options of a SQL Server index, with its data compression: the
+// index's options are code (ih_index_options).
+TargetSql SqlServerBuildOptions(const ObjectSql& take, const CString& options)
 {
-    CString build = CountedOption(options, L"buildopts=");
+    const CString build = CountedOption(options, L"buildopts=");
+    TargetSql clause = take(TargetField::IndexOptions, build);
     const std::optional<CString> compression = DelimitedOption(options, L"datacompression=");
     if (compression && !compression->empty() && !ContainsIgnoreAsciiCase(build, L"data_compression"))
-        build += (build.empty() ? L"" : L", ") + (L"DATA_COMPRESSION=" + *compression + L" ");
-    return build;
+        clause += (build.empty() ? TargetSql() : TargetSql(L", ")) + L"DATA_COMPRESSION=" +
+                  take(TargetField::IndexOptions, *compression) + L" ";
+    return clause;
 }
 
 // Whether the index is made as the table's primary-key constraint.
@@ -154,7 +157,7 @@ bool IsPrimaryKeyConstraint(const IndexDefinition& index, int databaseType)
 // The index named like its table: the table's DDL name with the table name
 // in its last part replaced by the index name. Only the last part: a schema
 // named like its table keeps its name.
-CString QualifiedIndexName(const structVqlObject& table, const CString& indexName)
+CString QualifiedIndexText(const structVqlObject& table, const CString& indexName)
 {
     const CString& ddlName = table.secondQualifiedName;
     const std::size_t dot = ddlName.rfind(L'.');
@@ -168,14 +171,20 @@ CString QualifiedIndexName(const structVqlObject& table, const CString& indexNam
     return ddlName.substr(0, lastPart) + tail;
 }
 
+TargetSql QualifiedIndexName(const ObjectSql& take, const structVqlObject& table, const CString& indexName)
+{
+    return take.Qualified(QualifiedIndexText(table, indexName));
+}
+
 // The name a create statement gives the index.
-CString StatementIndexName(const structVqlObject& table, const IndexDefinition& index, bool primaryKey)
+TargetSql StatementIndexName(const ObjectSql& take, const structVqlObject& table, const IndexDefinition& index,
+                             bool primaryKey)
 {
     const int type = table.dbType;
     if (primaryKey || type == indexdb::SqlServer || type == indexdb::Greenplum || type == indexdb::ParAccel ||
         type == indexdb::Pdw || type == indexdb::Custom || (type == indexdb::Teradata && index.TypeLetter() != L'H'))
-        return index.name;
-    return QualifiedIndexName(table, index.name);
+        return take(TargetField::IndexName, index.name);
+    return QualifiedIndexName(take, table, index.name);
 }
 
 CString IndexMessage(const wchar_t* format, const CString& indexName, const structVqlObject& table)
@@ -191,9 +200,9 @@ CString IndexMessage(const wchar_t* format, const CString& indexName, const stru
 
 // The Oracle clauses after the column list: options, PCTFREE, storage,
 // buffer pool and the partitions of a partitioned table.
-CString OracleStorageClauses(const IndexDefinition& index)
+TargetSql OracleStorageClauses(const ObjectSql& take, const IndexDefinition& index)
 {
-    CString text;
+    TargetSql text;
     if (!index.options.empty()) {
         if (HasOption(index.options, L"invisible=TRUE;"))
             text += L"INVISIBLE ";
@@ -202,22 +211,22 @@ CString OracleStorageClauses(const IndexDefinition& index)
         if (const std::optional<CString> compressed = DelimitedOption(index.options, L"compressed=")) {
             const std::int32_t level = LeadingDecimal(*compressed);
             if (level > 0)
-                text += L"COMPRESS " + std::to_wstring(level) + L" ";
+                text += L"COMPRESS " + TargetSql::Number(level) + L" ";
             else if (level == 0)
                 text += L"COMPRESS ";
         }
     }
     // An increase above 1000 carries the percent free in its thousands.
     const bool combined = index.pctIncrease > 1000;
-    text += L"PCTFREE " + std::to_wstring(combined ? index.pctIncrease / 1000 : index.pctFree) + L" ";
+    text += L"PCTFREE " + TargetSql::Number(combined ? index.pctIncrease / 1000 : index.pctFree) + L" ";
     text += L" STORAGE (";
     if (index.initialKb + index.nextKb != 0)
-        text +=
-            L"INITIAL " + std::to_wstring(index.initialKb) + L"K " + L"NEXT " + std::to_wstring(index.nextKb) + L"K ";
+        text += L"INITIAL " + TargetSql::Number(index.initialKb) + L"K " + L"NEXT " + TargetSql::Number(index.nextKb) +
+                L"K ";
     if (index.minExtents + index.maxExtents != 0)
-        text += L"MINEXTENTS " + std::to_wstring(index.minExtents) + L" " + L"MAXEXTENTS " +
-                std::to_wstring(index.maxExtents) + L" ";
-    text += L"PCTINCREASE " + std::to_wstring(combined ? index.pctIncrease % 1000 : index.pctIncrease) + L" ";
+        text += L"MINEXTENTS " + TargetSql::Number(index.minExtents) + L" " + L"MAXEXTENTS " +
+                TargetSql::Number(index.maxExtents) + L" ";
+    text += L"PCTINCREASE " + TargetSql::Number(combined ? index.pctIncrease % 1000 : index.pctIncrease) + L" ";
     switch (index.bufferPool.empty() ? L'\0' : std::towupper(index.bufferPool.front())) {
         case L'K':
             text += L"BUFFER_POOL KEEP ";
@@ -237,34 +246,36 @@ CString OracleStorageClauses(const IndexDefinition& index)
             text += L"LOCAL ";
         text += L"( ";
         for (std::size_t i = 0; i < index.partitions.size(); ++i)
-            text += (i == 0 ? L"" : L", ") + (L"PARTITION " + index.partitions[i] + L" ");
+            text += (i == 0 ? TargetSql() : TargetSql(L", ")) + L"PARTITION " +
+                    take(TargetField::CatalogName, index.partitions[i]) + L" ";
         text += L" ) ";
     }
     return text;
 }
 
 // The SQL Server WITH clause.
-CString SqlServerWithClause(const IndexDefinition& index, bool columnstore)
+TargetSql SqlServerWithClause(const ObjectSql& take, const IndexDefinition& index, bool columnstore)
 {
-    const CString build = TrimText(SqlServerBuildOptions(index.options));
+    const TargetSql build = SqlServerBuildOptions(take, index.options).Trimmed();
     if (columnstore) {
-        CString text;
+        TargetSql text;
         if (index.parallel >= 1)
-            text += L"WITH ( MAXDOP = " + std::to_wstring(index.parallel) + L" ";
+            text += L"WITH ( MAXDOP = " + TargetSql::Number(index.parallel) + L" ";
         if (!build.empty())
-            text += (text.empty() ? L"WITH ( " : L", ") + build + L" ";
+            text += (text.empty() ? TargetSql(L"WITH ( ") : TargetSql(L", ")) + build + L" ";
         if (!text.empty())
             text += L") ";
         return text;
     }
-    CString text = L"WITH (";
-    text += HasOption(index.options, L"sortintemp=TR") ? L"SORT_IN_TEMPDB = ON" : L"SORT_IN_TEMPDB = OFF";
+    TargetSql text(L"WITH (");
+    text += HasOption(index.options, L"sortintemp=TR") ? TargetSql(L"SORT_IN_TEMPDB = ON")
+                                                       : TargetSql(L"SORT_IN_TEMPDB = OFF");
     if (!build.empty())
         text += L", " + build;
     if (index.parallel > 0)
-        text += L", MAXDOP = " + std::to_wstring(index.parallel);
+        text += L", MAXDOP = " + TargetSql::Number(index.parallel);
     if (index.pctFree > 0)
-        text += L", FILLFACTOR = " + std::to_wstring(index.pctFree);
+        text += L", FILLFACTOR = " + TargetSql::Number(index.pctFree);
     return text + L") ";
 }
 
@@ -463,8 +474,9 @@ private:
 // SQL Server), trimmed and joined with ","; false when the read fails, with
 // the repository's error state taken over.
 bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table, std::int32_t indexKey, bool included,
-                      CString& list)
+                      TargetSql& list)
 {
+    const ObjectSql sqlOf(table);
     CVqlMetaCom& meta = *operations.metaCom;
     const CString sql = IndexColumnSql(indexKey, table.dbType != indexdb::SqlServer ? IndexColumnRows::All
                                                  : included                         ? IndexColumnRows::Included
@@ -477,7 +489,7 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
     const std::size_t name = columns.AddText(IndexColumnWidth);
     columns.AddText(IndexColumnWidth);
     columns.AddText(IndexColumnWidth);
-    list.clear();
+    list = TargetSql();
     int number = 0;
     // Each column's name as the target will receive it.
     const auto take = [&](CString column) {
@@ -491,7 +503,9 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
             operations.lastError = *refusal;
             return false;
         }
-        AppendListName(list, column);
+        if (!list.empty())
+            list += L",";
+        list += sqlOf(TargetField::IndexColumn, column);
         return true;
     };
     if (const auto held = meta.HeldReadRows(sql, columns.Count())) {
@@ -535,7 +549,7 @@ void ReportIndexDone(TargetOperations& operations, const CString& message)
 
 // Runs one index statement on a pooled connection of the table's
 // connection; the long-task text, when given, frames the execution.
-bool RunIndexStatement(TargetOperations& operations, const structVqlObject& table, const CString& sql,
+bool RunIndexStatement(TargetOperations& operations, const structVqlObject& table, const TargetSql& sql,
                        const CString& failure, const CString& longTask)
 {
     TargetOperations::PooledConnection taken;
@@ -548,7 +562,7 @@ bool RunIndexStatement(TargetOperations& operations, const structVqlObject& tabl
         LongTaskScope task(*operations.view, longTask, false);
         code = ExecuteText(taken.statement, sql);
     }
-    if (operations.CheckOdbcResult(taken.slot, code, sql, failure, true, true, true, true, true))
+    if (operations.CheckOdbcResult(taken.slot, code, sql.Text(), failure, true, true, true, true, true))
         return false;
     operations.ReleaseConnection(taken.slot);
     return true;
@@ -558,21 +572,23 @@ bool RunIndexStatement(TargetOperations& operations, const structVqlObject& tabl
 // definition; empty with false when the index has no columns to be made
 // of, or with the repository's failure taken over.
 bool ComposeCreateIndex(TargetOperations& operations, const structVqlObject& table, std::int32_t indexKey,
-                        const IndexDefinition& index, bool primaryKey, CString& sql)
+                        const IndexDefinition& index, bool primaryKey, TargetSql& sql)
 {
+    const ObjectSql take(table);
     const int type = table.dbType;
-    const CString name = StatementIndexName(table, index, primaryKey);
+    const TargetSql name = StatementIndexName(take, table, index, primaryKey);
+    const TargetSql tableName = take.Qualified(table.secondQualifiedName);
     const bool columnstore =
         (type == indexdb::SqlServer || type == indexdb::Pdw) && HasOption(index.options, L"columnstore=TR");
     const wchar_t letter = index.TypeLetter();
     bool columnList = true;
 
-    sql.clear();
+    sql = TargetSql();
     if (primaryKey) {
-        sql += L"ALTER TABLE " + table.secondQualifiedName + L" ";
+        sql += L"ALTER TABLE " + tableName + L" ";
         sql += L"ADD CONSTRAINT " + name + L" PRIMARY KEY ";
         if (type == indexdb::SqlServer)
-            sql += index.isClustered ? L"CLUSTERED " : L"NONCLUSTERED ";
+            sql += index.isClustered ? TargetSql(L"CLUSTERED ") : TargetSql(L"NONCLUSTERED ");
     } else {
         sql += L"CREATE ";
         if (index.isUnique)
@@ -587,35 +603,36 @@ bool ComposeCreateIndex(TargetOperations& operations, const structVqlObject& tab
             sql += L"COLUMNSTORE ";
             columnList = !(type == indexdb::Pdw && index.isClustered);
         } else if (type == indexdb::SqlServer || type == indexdb::Pdw) {
-            sql += index.isClustered ? L"CLUSTERED " : L"NONCLUSTERED ";
+            sql += index.isClustered ? TargetSql(L"CLUSTERED ") : TargetSql(L"NONCLUSTERED ");
         }
         sql += L"INDEX " + name + L" ";
         if (type != indexdb::Teradata)
-            sql += L"ON " + table.secondQualifiedName + L" ";
+            sql += L"ON " + tableName + L" ";
     }
     if (type == indexdb::Greenplum)
-        sql += letter == L'B' ? L"USING BITMAP " : L"USING BTREE ";
+        sql += letter == L'B' ? TargetSql(L"USING BITMAP ") : TargetSql(L"USING BTREE ");
 
     if (columnList) {
-        CString list;
+        TargetSql list;
         if (!ReadIndexColumns(operations, table, indexKey, false, list))
             return false;
         if (list.empty())
-            list = CountedOption(index.options, L"function_index=");
+            list = take(TargetField::IndexOptions, CountedOption(index.options, L"function_index="));
         if (!list.empty())
             sql += L"(" + list + L") ";
         else if (!index.isClustered)
             return false;
     }
     if (type == indexdb::SqlServer) {
-        CString included;
+        TargetSql included;
         if (!ReadIndexColumns(operations, table, indexKey, true, included))
             return false;
         if (!included.empty())
             sql += L"INCLUDE (" + included + L") ";
         const CString where = index.isClustered ? CString() : TrimText(index.where);
+        const TargetSql condition = take(TargetField::IndexWhere, where);
         if (!where.empty())
-            sql += BeginsWithWhere(where) ? L" " + where + L" " : L"WHERE (" + where + L") ";
+            sql += BeginsWithWhere(where) ? L" " + condition + L" " : L"WHERE (" + condition + L") ";
     }
     if (type == indexdb::Oracle) {
         if (primaryKey) {
@@ -625,49 +642,52 @@ bool ComposeCreateIndex(TargetOperations& operations, const structVqlObject& tab
             if (index.parallel == 1)
                 sql += L"PARALLEL ";
             else if (index.parallel > 1)
-                sql += L"PARALLEL " + std::to_wstring(index.parallel) + L" ";
+                sql += L"PARALLEL " + TargetSql::Number(index.parallel) + L" ";
         }
     }
     if (type == indexdb::SqlServer)
-        sql += SqlServerWithClause(index, columnstore);
+        sql += SqlServerWithClause(take, index, columnstore);
     if (type == indexdb::Greenplum && index.pctFree > 0)
-        sql += L"WITH ( FILLFACTOR = " + std::to_wstring(index.pctFree) + L" ) ";
+        sql += L"WITH ( FILLFACTOR = " + TargetSql::Number(index.pctFree) + L" ) ";
     if (!index.tablespace.empty()) {
+        const TargetSql tablespace = take(TargetField::IndexTablespace, index.tablespace);
         if (type == indexdb::SqlServer)
-            sql += L"ON " + index.tablespace + L" ";
+            sql += L"ON " + tablespace + L" ";
         else if (type == indexdb::Oracle || type == indexdb::Greenplum || type == indexdb::ParAccel)
-            sql += L"TABLESPACE " + index.tablespace + L" ";
+            sql += L"TABLESPACE " + tablespace + L" ";
     }
     if (type == indexdb::Greenplum) {
         const CString where = index.isClustered ? CString() : TrimText(index.where);
+        const TargetSql condition = take(TargetField::IndexWhere, where);
         if (!where.empty())
-            sql += BeginsWithWhere(where) ? where + L" " : L"WHERE (" + where + L") ";
+            sql += BeginsWithWhere(where) ? condition + L" " : L"WHERE (" + condition + L") ";
     }
     if (type == indexdb::Teradata) {
-        sql += L"ON " + table.secondQualifiedName + L" ";
+        sql += L"ON " + tableName + L" ";
         if (letter == L'H') {
             if (!index.hashBy.empty())
-                sql += L"BY " + index.hashBy + L" ";
+                sql += L"BY " + take(TargetField::IndexHashColumns, index.hashBy) + L" ";
             if (!index.hashOrderBy.empty())
-                sql += L"ORDER BY " + index.hashOrderBy + L" ";
+                sql += L"ORDER BY " + take(TargetField::IndexHashOrder, index.hashOrderBy) + L" ";
         }
     }
     if (type == indexdb::Db2 && !primaryKey) {
         if (index.isClustered)
             sql += L"CLUSTER ";
         if (index.pctFree >= 0)
-            sql += L"PCTFREE " + std::to_wstring(index.pctFree) + L" ";
+            sql += L"PCTFREE " + TargetSql::Number(index.pctFree) + L" ";
         if (index.pctFree2 >= 0)
-            sql += L"LEVEL2 PCTFREE " + std::to_wstring(index.pctFree2) + L" ";
+            sql += L"LEVEL2 PCTFREE " + TargetSql::Number(index.pctFree2) + L" ";
         if (index.minPctUsed >= 0)
-            sql += L"MINPCTUSED " + std::to_wstring(index.minPctUsed) + L" ";
+            sql += L"MINPCTUSED " + TargetSql::Number(index.minPctUsed) + L" ";
         const CString statistics = CountedOption(index.options, L"create_stats=");
         if (!statistics.empty())
-            sql += statistics + L" ";
+            sql += take(TargetField::IndexOptions, statistics) + L" ";
     }
     if (type == indexdb::Oracle)
-        sql += OracleStorageClauses(index);
-    sql = operations.metaCom->ReplaceParameterTokens(TrimText(sql) + table.terminator);
+        sql += OracleStorageClauses(take, index);
+    sql = sql.Trimmed() + take.Terminator();
+    operations.metaCom->ReplaceParameterTokens(sql);
     return true;
 }
 
@@ -675,7 +695,7 @@ bool ComposeCreateIndex(TargetOperations& operations, const structVqlObject& tab
 // the table's record made the index's (its key and type, the table as its
 // parent); false when the template failed with an error.
 bool CustomIndexDdl(TargetOperations& operations, const structVqlObject& table, std::int32_t indexKey, int kind,
-                    CString& sql)
+                    TargetSql& sql)
 {
     structVqlObject record = table;
     record.objKey = indexKey;
@@ -683,7 +703,10 @@ bool CustomIndexDdl(TargetOperations& operations, const structVqlObject& table, 
     record.parentObjKey = table.objKey;
     record.parentObjType = table.objType;
     TemplateType templateType;
-    return operations.EvaluateDdlTemplate(record, kind, sql, templateType) || operations.lastError.empty();
+    CString ddl;
+    const bool made = operations.EvaluateDdlTemplate(record, kind, ddl, templateType) || operations.lastError.empty();
+    sql = ObjectSql(table)(TargetField::TemplateDdl, ddl);
+    return made;
 }
 
 }  // namespace
@@ -724,7 +747,7 @@ bool TargetOperations::HoldIndexHeader(std::int32_t indexKey, std::int32_t& tabl
 
 bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey, bool execute, bool tableRead,
                                    bool headerHeld)
-{
+try {
     if (metaCom == nullptr) {
         lastError = L"No repository access for the index.";
         return false;
@@ -758,31 +781,32 @@ bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey
                 messageBuffer += line + separator;
         }
     } else {
-        CString sql;
+        const ObjectSql take(table);
+        TargetSql sql;
         if (type == indexdb::Custom && !CustomIndexDdl(*this, table, indexKey, IndexCreateDdlTemplateKind, sql))
             return false;
         if (sql.empty() && !ComposeCreateIndex(*this, table, indexKey, index, primaryKey, sql))
             return false;
-        messageBuffer += sql + separator;
+        Compose(sql);
         if (execute &&
             !RunIndexStatement(*this, table, sql,
                                IndexMessage(L"Attempt to create index %s on %s %s has failed.\n", index.name, table),
                                L"Creating Index  " + index.name + L"."))
             return false;
 
-        CString followUp;
+        TargetSql followUp;
         if (type == indexdb::Oracle && primaryKey) {
-            followUp = L"ALTER INDEX " + QualifiedIndexName(table, index.name) + L" NOLOGGING";
+            followUp = L"ALTER INDEX " + QualifiedIndexName(take, table, index.name) + L" NOLOGGING";
             if (index.parallel == 1)
                 followUp += L" PARALLEL";
             else if (index.parallel > 1)
-                followUp += L" PARALLEL " + std::to_wstring(index.parallel);
+                followUp += L" PARALLEL " + TargetSql::Number(index.parallel);
         } else if (type == indexdb::Greenplum && index.isClustered) {
-            followUp = L"ALTER TABLE " + table.secondQualifiedName + L" CLUSTER ON " +
-                       StatementIndexName(table, index, primaryKey);
+            followUp = L"ALTER TABLE " + take.Qualified(table.secondQualifiedName) + L" CLUSTER ON " +
+                       StatementIndexName(take, table, index, primaryKey);
         }
         if (!followUp.empty()) {
-            messageBuffer += followUp + separator;
+            Compose(followUp);
             if (execute &&
                 !RunIndexStatement(*this, table, followUp,
                                    IndexMessage(L"Attempt to alter index %s on %s %s has failed.\n", index.name, table),
@@ -799,10 +823,12 @@ bool TargetOperations::CreateIndex(structVqlObject& table, std::int32_t indexKey
     }
     ReportIndexDone(*this, index.name + L" created.");
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::DropIndex(structVqlObject& table, std::int32_t indexKey, bool execute)
-{
+try {
     if (metaCom == nullptr) {
         lastError = L"No repository access for the index.";
         return false;
@@ -824,28 +850,32 @@ bool TargetOperations::DropIndex(structVqlObject& table, std::int32_t indexKey, 
                 messageBuffer += line + separator;
         }
     } else {
-        CString sql;
+        const ObjectSql take(table);
+        TargetSql sql;
         if (type == indexdb::Custom && !CustomIndexDdl(*this, table, indexKey, IndexDropDdlTemplateKind, sql))
             return false;
         if (sql.empty()) {
+            const TargetSql name = take(TargetField::IndexName, index.name);
             if (IsPrimaryKeyConstraint(index, type)) {
-                sql = L"ALTER TABLE " + table.secondQualifiedName + L" " + L"DROP CONSTRAINT " + index.name + L" ";
+                sql = L"ALTER TABLE " + take.Qualified(table.secondQualifiedName) + L" " + L"DROP CONSTRAINT " + name +
+                      L" ";
             } else {
-                sql = L"DROP ";
+                sql = TargetSql(L"DROP ");
                 if (type == indexdb::SqlServer)
-                    sql += L"INDEX " + table.schemaQualifiedName + L"." + index.name + L" ";
+                    sql += L"INDEX " + take.Qualified(table.schemaQualifiedName) + L"." + name + L" ";
                 else if (type == indexdb::Teradata && index.TypeLetter() == L'H')
-                    sql += L"HASH INDEX " + QualifiedIndexName(table, index.name) + L" ";
+                    sql += L"HASH INDEX " + QualifiedIndexName(take, table, index.name) + L" ";
                 else if (type == indexdb::Teradata || type == indexdb::Pdw)
-                    sql += L"INDEX " + index.name + L" ON " + table.secondQualifiedName + L" ";
+                    sql += L"INDEX " + name + L" ON " + take.Qualified(table.secondQualifiedName) + L" ";
                 else if (type == indexdb::Custom)
-                    sql += L"INDEX " + table.schema + L"." + index.name + L" ";
+                    sql += L"INDEX " + take(TargetField::Schema, table.schema) + L"." + name + L" ";
                 else
-                    sql += L"INDEX " + QualifiedIndexName(table, index.name) + L" ";
+                    sql += L"INDEX " + QualifiedIndexName(take, table, index.name) + L" ";
             }
-            sql = metaCom->ReplaceParameterTokens(sql + table.terminator);
+            sql += take.Terminator();
+            metaCom->ReplaceParameterTokens(sql);
         }
-        messageBuffer += sql + separator;
+        Compose(sql);
         if (execute && !RunIndexStatement(
                            *this, table, sql,
                            IndexMessage(L"Attempt to drop index %s on %s %s has failed.\n", index.name, table), L""))
@@ -853,21 +883,25 @@ bool TargetOperations::DropIndex(structVqlObject& table, std::int32_t indexKey, 
     }
     ReportIndexDone(*this, index.name + L" dropped.");
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::ListOraclePartitions(structVqlObject table, std::int32_t& count, std::vector<CString>& names)
-{
+try {
     count = 0;
     names.clear();
+    const ObjectSql take(table);
+    const TargetSql sql = L"SELECT partition_name FROM   all_tab_partitions WHERE  table_owner =  " +
+                          take.Catalogued(TargetField::Schema, table.schema) + L" AND    table_name =  " +
+                          take.Catalogued(TargetField::ObjectName, table.name) + L" ORDER BY partition_position " +
+                          take.Terminator();
     PooledConnection taken;
     if (!Acquire(table.connectionKey, taken))
         return false;
     MetaBoundColumns columns;
     const std::size_t name = columns.AddText(PartitionNameWidth);
     columns.Bind(taken.statement);
-    const CString sql = L"SELECT partition_name FROM   all_tab_partitions WHERE  UPPER(table_owner) =  UPPER('" +
-                        EscapeSqlQuotes(table.schema) + L"') AND    UPPER(table_name) =  UPPER('" +
-                        EscapeSqlQuotes(table.name) + L"') ORDER BY partition_position " + table.terminator;
     // A query that fails leaves nothing to fetch: no partitions are listed.
     lastReturnCode = ExecuteText(taken.statement, sql);
     while (OdbcSucceeded(lastReturnCode) && (lastReturnCode = SQLFetch(taken.statement)) == SQL_SUCCESS) {
@@ -878,13 +912,22 @@ bool TargetOperations::ListOraclePartitions(structVqlObject table, std::int32_t&
     count = static_cast<std::int32_t>(names.size());
     ReleaseConnection(taken.slot);
     return count > 0;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::ListSqlServerPartitionSchemes(structVqlObject table, std::vector<CString>& functions,
                                                      std::vector<CString>& schemes)
-{
+try {
     functions.clear();
     schemes.clear();
+    const ObjectSql take(table);
+    const TargetSql sql =
+        L"SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i ON    "
+        L"(t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps ON    (ps.data_space_id= "
+        L"i.data_space_id ) INNER JOIN sys.partition_functions AS pf ON    (pf.function_id = "
+        L"ps.function_id) WHERE  t.object_id = object_id(N" +
+        take.Literal(take.Qualified(table.secondQualifiedName)) + L")" + take.Terminator();
     PooledConnection taken;
     if (!Acquire(table.connectionKey, taken))
         return false;
@@ -892,12 +935,6 @@ bool TargetOperations::ListSqlServerPartitionSchemes(structVqlObject table, std:
     const std::size_t function = columns.AddText(PartitionNameWidth);
     const std::size_t scheme = columns.AddText(PartitionNameWidth);
     columns.Bind(taken.statement);
-    const CString sql =
-        L"SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i ON    "
-        L"(t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps ON    (ps.data_space_id= "
-        L"i.data_space_id ) INNER JOIN sys.partition_functions AS pf ON    (pf.function_id = "
-        L"ps.function_id) WHERE  t.object_id = object_id(N'" +
-        EscapeSqlQuotes(table.secondQualifiedName) + L"')" + table.terminator;
     lastReturnCode = ExecuteText(taken.statement, sql);
     while (OdbcSucceeded(lastReturnCode) && (lastReturnCode = SQLFetch(taken.statement)) == SQL_SUCCESS) {
         for (const auto& [column, list] : {std::pair{function, &functions}, std::pair{scheme, &schemes}}) {
@@ -908,6 +945,8 @@ bool TargetOperations::ListSqlServerPartitionSchemes(structVqlObject table, std:
     }
     ReleaseConnection(taken.slot);
     return !functions.empty() || !schemes.empty();
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

@@ -3,11 +3,11 @@
 #include <array>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #include "CommonLib/Enumerations.h"
 #include "CommonLib/MetaSession.h"
 #include "MetaAccess/MetaBoundColumns.h"
-#include "MetaAccess/OracleSessionIdentifier.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
@@ -45,6 +45,22 @@ SQLRETURN ConnectWithTimeout(IView& view, SQLHDBC connection, TargetLogin login,
     return SQLConnectArchW(connection, reinterpret_cast<SQLWCHAR*>(dsn.data()),
                            reinterpret_cast<SQLWCHAR*>(user.data()), reinterpret_cast<SQLWCHAR*>(password.data()),
                            login.architecture);
+}
+
+// Oracle's session of a target connection carries the repository user's
+// name, as the repository's own sessions do (SetOracleSessionIdentifier). A
+// procedure: asked for a return value, Oracle refuses the call (PLS-00222)
+// and the identifier stays unset. A name the literal rule refuses is not
+// set.
+void SetTargetSessionIdentifier(SQLHSTMT statement, const CString& userName)
+{
+    const std::optional<TargetSql> name = TargetFieldSql(RdbmsType::Oracle, TargetField::LoginName, userName);
+    if (!name)
+        return;
+    ExecuteCatalogRead(statement, L"{CALL DBMS_SESSION.set_identifier(" + *name + L")}");
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLFreeStmt(statement, SQL_RESET_PARAMS);
 }
 
 }  // namespace
@@ -107,7 +123,7 @@ bool TargetOperations::AcquireConnection(int connectionKey, int& slotIndex, SQLH
             slot.statement = allocated;
         const CString user = MetaUserName();
         if (slot.statement != nullptr && slot.databaseType == OracleDatabaseType && !user.empty())
-            SetOracleSessionIdentifier(slot.statement, user);
+            SetTargetSessionIdentifier(slot.statement, user);
     }
     if (slot.statement == nullptr) {
         view->ShowError(L"The connection to the tgt data database could not be established.");
@@ -118,12 +134,15 @@ bool TargetOperations::AcquireConnection(int connectionKey, int& slotIndex, SQLH
     // A PDW session may change its database; release goes back to the one
     // it started in.
     if (slot.databaseType == PdwDatabaseType && slot.currentDatabase.empty()) {
-        if (OdbcSucceeded(ExecuteText(slot.statement, L"SELECT DB_NAME()"))) {
+        if (OdbcSucceeded(ExecuteText(slot.statement, TargetSql(L"SELECT DB_NAME()")))) {
             MetaBoundColumns columns;
             const std::size_t name = columns.AddText(CurrentDatabaseBytes / sizeof(SQLWCHAR) - 1);
             columns.Bind(slot.statement);
             if (OdbcSucceeded(SQLFetch(slot.statement)))
-                slot.currentDatabase = columns.Text(name);
+                // A name the server gives that is not one name as it stands
+                // is not gone back to.
+                slot.currentDatabase =
+                    TargetFieldSql(RdbmsType::Pdw, TargetField::CatalogName, columns.Text(name)).value_or(TargetSql());
         }
         SQLFreeStmt(slot.statement, SQL_CLOSE);
         SQLFreeStmt(slot.statement, SQL_UNBIND);
@@ -176,11 +195,11 @@ SQLRETURN TargetOperations::TestIdleConnection(const PoolSlot& slot)
         case 4:
         case 6:
         case 7:
-            return ExecuteText(slot.statement, L"SELECT 1;");
+            return ExecuteText(slot.statement, TargetSql(L"SELECT 1;"));
         case 3:
-            return ExecuteText(slot.statement, L"SELECT 1 FROM sysibm.sysdummy1;");
+            return ExecuteText(slot.statement, TargetSql(L"SELECT 1 FROM sysibm.sysdummy1;"));
         case OracleDatabaseType:
-            return ExecuteText(slot.statement, L"SELECT 1 FROM DUAL");
+            return ExecuteText(slot.statement, TargetSql(L"SELECT 1 FROM DUAL"));
         default:
             return SQLTablesW(slot.statement, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS, nullptr, SQL_NTS);
     }
@@ -265,7 +284,7 @@ bool TargetOperations::ConnectSlot(int index, int connectionKey)
     }
     slot.databaseType = login.databaseType;
     slot.dbmsVersion = InfoText(slot.connection, SQL_DBMS_VER, DbmsVersionBytes);
-    slot.currentDatabase.clear();
+    slot.currentDatabase = TargetSql();
     SQLSetConnectOptionW(slot.connection, SQL_LOGIN_TIMEOUT, 0);
     lastReturnCode = SQL_INVALID_HANDLE;
     return true;
@@ -283,6 +302,11 @@ void TargetOperations::ReleaseConnection(int index)
         UseDatabase(index, slot.currentDatabase);
     }
     slot.inUse = false;
+}
+
+SQLRETURN TargetOperations::ExecuteOnTarget(SQLHSTMT statement, const TargetSql& sql)
+{
+    return ExecuteText(statement, sql);
 }
 
 bool TargetOperations::CloseConnection(int index, bool /*unused*/)
@@ -312,11 +336,11 @@ bool TargetOperations::CloseConnection(int index, bool /*unused*/)
     slot.inUse = false;
     slot.lastAcquired = 0;
     slot.databaseType = OtherDatabaseType;
-    slot.currentDatabase.clear();
+    slot.currentDatabase = TargetSql();
     return closed;
 }
 
-bool TargetOperations::UseDatabase(int index, const CString& databaseName)
+bool TargetOperations::UseDatabase(int index, const TargetSql& databaseName)
 {
     if (!ValidSlot(index))
         return true;
@@ -415,6 +439,21 @@ void TargetOperations::NextMessage(bool& more, CString& item)
     }
     if (messageBuffer.empty())
         more = false;
+}
+
+void TargetOperations::Compose(const TargetSql& sql)
+{
+    messageBuffer += sql.Text();
+    messageBuffer += separator;
+    if (composedInto != nullptr)
+        composedInto->push_back(sql);
+}
+
+bool TargetOperations::Refused(const TargetValueRefused& refusal)
+{
+    lastError = refusal.Refusal();
+    view->ShowError(lastError);
+    return false;
 }
 
 void TargetOperations::ReportLastSql(const CString& text)

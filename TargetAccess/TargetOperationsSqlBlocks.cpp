@@ -2,9 +2,11 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/TargetFields.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/VqlMetaCom.h"
@@ -78,32 +80,39 @@ void TargetOperations::HoldSqlBlockTerminator(bool hold)
     heldBlockTerminator.reset();
 }
 
-std::vector<CString> TargetOperations::SplitStatements(const structVqlObject& object, const CString& text,
-                                                       bool expandTokens)
+std::vector<TargetSql> TargetOperations::SplitStatements(const structVqlObject& object, const TargetSql& text,
+                                                         bool expandTokens)
 {
-    // One copy of the text, with room for the line feed that ends it: a text
-    // without tokens passes the expansions unchanged and is not copied
-    // again.
-    CString expanded;
-    expanded.reserve(text.size() + 1);
-    expanded = text;
-    expanded = metaCom->ReplaceParameterTokens(metaCom->ExpandExtendedProperties(std::move(expanded), object.name));
+    // One copy of the text, with room for the line feed that ends it.
+    TargetSql expanded = text;
+    metaCom->ExpandExtendedProperties(expanded, object.name);
+    metaCom->ReplaceParameterTokens(expanded);
     if (expandTokens)
         metaCom->StringSubstitutions(object, expanded, false);
     expanded += L"\n";
     const CString terminator = SqlBlockTerminator();
 
     // A terminator inside a quoted literal does not split, up to the end of
-    // the line the literal is on.
-    std::vector<CString> statements;
+    // the line the literal is on; nor does one inside a value the table of
+    // target fields took, which is passed over whole.
+    const std::wstring& units = expanded.Text();
+    const std::vector<TargetSql::ValueSpan>& values = expanded.Values();
+    auto nextValue = values.begin();
+    std::vector<TargetSql> statements;
     std::size_t start = 0;
     bool inQuote = false;
     const wchar_t opener = terminator.empty() ? L'\0' : terminator.front();
-    for (std::size_t at = 0; at < expanded.size();) {
-        const wchar_t unit = expanded[at];
+    for (std::size_t at = 0; at < units.size();) {
+        if (nextValue != values.end() && at == nextValue->begin) {
+            at = nextValue->end;
+            ++nextValue;
+            continue;
+        }
+        const wchar_t unit = units[at];
         if (!inQuote && !terminator.empty() && unit == opener &&
-            expanded.compare(at, terminator.size(), terminator) == 0) {
-            statements.push_back(expanded.substr(start, at - start));
+            units.compare(at, terminator.size(), terminator) == 0 &&
+            (nextValue == values.end() || at + terminator.size() <= nextValue->begin)) {
+            statements.push_back(expanded.Part(start, at));
             at += terminator.size();
             start = at;
             continue;
@@ -114,24 +123,28 @@ std::vector<CString> TargetOperations::SplitStatements(const structVqlObject& ob
             inQuote = false;
         ++at;
     }
-    const CString rest = TrimRightText(expanded.substr(start));
-    if (!rest.empty())
-        statements.push_back(rest);
+    // The rest without the blanks it ends with.
+    std::size_t end = units.size();
+    while (end > start && std::wstring_view(L" \t\r\n\f\v").find(units[end - 1]) != std::wstring_view::npos &&
+           !expanded.InValue(end - 1))
+        --end;
+    if (end > start)
+        statements.push_back(expanded.Part(start, end));
     return statements;
 }
 
-bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject& object, const CString& text,
+bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject& object, const TargetSql& text,
                                        TaskRunContext& context, bool quiet)
-{
+try {
     // A source mapping's record carries the mapping's own key and name.
     const CString& objectName = object.name;
     const std::int32_t objectKey = object.objKey;
 
-    CString joined;
+    TargetSql joined;
     bool first = true;
-    for (const CString& statement : SplitStatements(object, text, true)) {
+    for (const TargetSql& statement : SplitStatements(object, text, true)) {
         if (!first)
-            joined += separator;
+            joined += TargetSql(L"{VQ_EOS}");
         joined += statement;
         first = false;
     }
@@ -143,29 +156,28 @@ bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject&
         return false;
     }
 
-    // The statements are taken off the message buffer as NextMessage takes
-    // its items. The buffer is cut once, when the block ends, to what they
-    // would have left: cutting it at every statement would copy the rest of
-    // a long block each time.
-    messageBuffer = std::move(joined);
+    // The statements are taken off the block as NextMessage takes the items
+    // of the message buffer, which is left holding what they would have left
+    // there: the item the block stopped at and those after it.
+    const std::wstring& units = joined.Text();
     std::size_t taken = 0;
-    const auto leaveRest = [&] { messageBuffer.erase(0, taken); };
+    const auto leaveRest = [&] { messageBuffer = units.substr(taken); };
     int counter = 0;
     for (bool more = true; more;) {
-        CString statement;
-        const std::size_t at = messageBuffer.find(separator, taken);
+        TargetSql statement;
+        const std::size_t at = joined.FindInCode(separator, taken);
         if (at == CString::npos) {
-            statement = messageBuffer.substr(taken);
+            statement = joined.Part(taken, units.size());
             more = false;
         } else {
-            statement = messageBuffer.substr(taken, at - taken);
+            statement = joined.Part(taken, at);
             taken = at + separator.size();
-            more = taken < messageBuffer.size();
+            more = taken < units.size();
         }
         context.resultStatus = 1;
         if (statement.empty())
             continue;
-        statement = TrimText(statement);
+        statement = statement.Trimmed();
         ++counter;
         context.resultMessage.clear();
 
@@ -185,7 +197,7 @@ bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject&
                 context.resultMessage =
                     L"Attempt to execute SQL statement has failed!\n" + StatementDiagnostics(pooled.statement);
         } else {
-            CollectStatementOutput(pooled.slot, statement, context, quiet);
+            CollectStatementOutput(pooled.slot, statement.Text(), context, quiet);
         }
         ReleaseConnection(pooled.slot);
 
@@ -200,8 +212,8 @@ bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject&
             statusText = L"Status: " + std::to_wstring(context.resultStatus) + L"\n\r" + summary;
             lastError = context.resultMessage;
         }
-        lastSql = statement;
-        view->ReportObjectStatus(reportStatus, objectKey, objectName, L"Update", statement, summary,
+        lastSql = statement.Text();
+        view->ReportObjectStatus(reportStatus, objectKey, objectName, L"Update", statement.Text(), summary,
                                  context.objectStatusSequence);
         view->ReportObjectStatus(reportStatus, objectKey, objectName, L"Update", L"", statusText,
                                  context.objectStatusSequence);
@@ -212,6 +224,8 @@ bool TargetOperations::ExecuteSqlBlock(int connectionKey, const structVqlObject&
     }
     leaveRest();
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 void TargetOperations::CollectStatementOutput(int slot, const CString& statement, TaskRunContext& context, bool quiet)
@@ -289,16 +303,35 @@ void TargetOperations::CollectStatementOutput(int slot, const CString& statement
     }
 }
 
-bool TargetOperations::ExecuteObjectSqlBlock(const structVqlObject& object, const CString& text,
+bool TargetOperations::ExecuteObjectSqlBlock(const structVqlObject& object, const TargetSql& text,
                                              TaskRunContext& context, bool quiet)
 {
     return ExecuteSqlBlock(object.connectionKey, object, text, context, quiet);
 }
 
+bool TargetOperations::ExecuteObjectStatement(const structVqlObject& object, const TargetSql& sql)
+{
+    ClearDiagnostics();
+    lastError.clear();
+    PooledConnection taken;
+    if (!Acquire(object.connectionKey, taken))
+        return false;
+    lastSql = sql.Text();
+    if (CheckOdbcResult(
+            taken.slot, ExecuteText(taken.statement, sql), sql.Text(),
+            L"Attempt to run the statement of " + object.typeName + L" " + object.qualifiedName + L" has failed!\n",
+            true, true, true, false, true))
+        return false;
+    ReleaseConnection(taken.slot);
+    return true;
+}
+
 bool TargetOperations::ExecuteProcedureCode(const structVqlObject& object, const structVqlProcedure& procedure,
                                             TaskRunContext& context)
 {
-    const CString code = metaCom->GetVqlProcedureCode(procedure.procKey);
+    const TargetSql code = TargetFieldSql(static_cast<RdbmsType>(object.dbType), TargetField::ProcedureBody,
+                                          metaCom->GetVqlProcedureCode(procedure.procKey))
+                               .value_or(TargetSql());
     structVqlObject owner = object;
     if (owner.objType == ProcedureObjectType) {
         std::vector<ObjectProcedureUse> uses;

@@ -1,15 +1,14 @@
 // Table statistics: the statements that collect a table's optimiser
 // statistics (its attribute text in the repository), and the drop of the
 // Teradata statistics that involve a column, found through dbc.StatsV.
-// Names written between quotes in the catalog query have their quotes
-// doubled.
 #include <sqlext.h>
 
+#include <optional>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
@@ -17,6 +16,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -40,7 +40,7 @@ CString StatisticsColumnName(const CString& text)
 }  // namespace
 
 bool TargetOperations::CollectStatistics(structVqlObject& object, bool execute, CString& log)
-{
+try {
     ClearDiagnostics();
     log.clear();
     if (metaCom == nullptr) {
@@ -68,36 +68,36 @@ bool TargetOperations::CollectStatistics(structVqlObject& object, bool execute, 
         return false;
     }
 
+    const ObjectSql take(object);
     bool failed = false;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = text.find(L';', at);
-        CString statement = text.substr(at, end == CString::npos ? CString::npos : end - at);
-        at = end == CString::npos ? text.size() + 1 : end + 1;
+    for (TargetSql statement : take(TargetField::StatisticsStatements, text).Split(L";")) {
         if (statement.empty())
             continue;
         metaCom->StringSubstitutions(object, statement, false);
-        statement += object.terminator;
-        messageBuffer += statement + separator;
+        statement += take.Terminator();
+        Compose(statement);
         if (!execute)
             continue;
         PooledConnection taken;
         if (!Acquire(object.connectionKey, taken))
             return false;
-        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, statement), statement,
+        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, statement), statement.Text(),
                             L"Failure during Stats Collection", true, true, true, true, true)) {
-            log += statement + L" Failed " + lastError + L"\r\n";
+            log += statement.Text() + L" Failed " + lastError + L"\r\n";
             failed = true;
             continue;
         }
-        log += statement + L" executed successfully.\r\n";
+        log += statement.Text() + L" executed successfully.\r\n";
         ReleaseConnection(taken.slot);
     }
     return !failed;
+} catch (const TargetValueRefused& refusal) {
+    log += refusal.Refusal();
+    return Refused(refusal);
 }
 
 bool TargetOperations::DropStatistics(structVqlObject& object, const CString& columnText, bool execute)
-{
+try {
     ClearDiagnostics();
     if (!TableExists(object))
         return false;
@@ -107,20 +107,27 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
         return false;
     }
     const CString column = StatisticsColumnName(columnText);
-    const CString terminator = MetaStatementTerminator();
+    // Ended as the repository's statements are.
+    const TargetSql terminator = MetaStatementTerminator().empty() ? TargetSql() : TargetSql(L";");
+    const ObjectSql take(object);
+    const TargetSql read = L"SELECT ColumnName FROM dbc.StatsV WHERE DatabaseName = " +
+                           take.Catalogued(TargetField::TargetDatabase, object.database) + L" AND TableName = " +
+                           take.Catalogued(TargetField::ObjectName, object.name) + terminator;
+    const TargetSql table =
+        take(TargetField::TargetDatabase, object.database) + L"." + take(TargetField::ObjectName, object.name);
 
     PooledConnection taken;
     if (!Acquire(object.connectionKey, taken))
         return false;
 
     // Whether the statistics view is there at all.
-    const CString probe =
+    const TargetSql probe =
         L"SELECT count(*) FROM dbc.TablesV WHERE UPPER(DatabaseName) = 'DBC' "
         L"AND UPPER(TableName) = 'STATSV'" +
         terminator;
     const CString probeFailure = L"Query to test for existence of DBC.StatsV failed, cannot test for STATISTICS!\n";
-    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, probe), probe, probeFailure, true, true, true, true,
-                        true))
+    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, probe), probe.Text(), probeFailure, true, true, true,
+                        true, true))
         return false;
     std::int32_t count = 0;
     {
@@ -131,7 +138,7 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
             const SQLRETURN fetched = SQLFetch(taken.statement);
             if (fetched == SQL_NO_DATA)
                 break;
-            if (CheckOdbcResult(taken.slot, fetched, probe, probeFailure, true, true, true, true, true))
+            if (CheckOdbcResult(taken.slot, fetched, probe.Text(), probeFailure, true, true, true, true, true))
                 return false;
             count = counted.Integer(value);
         }
@@ -145,10 +152,7 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
         return false;
     }
 
-    const CString read = L"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('" +
-                         EscapeSqlQuotes(object.database) + L"') AND UPPER(TableName) = UPPER('" +
-                         EscapeSqlQuotes(object.name) + L"')" + terminator;
-    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, read), read,
+    if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, read), read.Text(),
                         L"Attempt to read Stats Columns has failed!\n", true, true, true, true, true))
         return false;
     std::vector<CString> drops;
@@ -160,8 +164,8 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
             const SQLRETURN fetched = SQLFetch(taken.statement);
             if (fetched == SQL_NO_DATA)
                 break;
-            if (CheckOdbcResult(taken.slot, fetched, read, L"Attempt to fetch Stats Columns has failed!\n", true, true,
-                                true, true, true))
+            if (CheckOdbcResult(taken.slot, fetched, read.Text(), L"Attempt to fetch Stats Columns has failed!\n", true,
+                                true, true, true, true))
                 return false;
             const CString list = TrimText(listed.Text(columnList));
             if (list.empty())
@@ -182,13 +186,27 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
         return false;
     }
 
+    // Each list of the catalog's names written as names; one that holds a
+    // name no statement can write is not dropped.
+    std::vector<TargetSql> statements;
     for (const CString& entry : drops) {
-        const CString sql =
-            L"DROP STATS COLUMN(" + entry + L") ON " + object.database + L"." + object.name + terminator;
-        messageBuffer += sql + separator;
+        TargetSql list;
+        bool written = true;
+        for (const std::wstring& piece : SplitString(entry, L',')) {
+            const std::optional<TargetSql> name =
+                TargetFieldSql(RdbmsType::Teradata, TargetField::CatalogName, TrimText(piece));
+            written = written && name.has_value();
+            if (name)
+                list += (list.empty() ? TargetSql() : TargetSql(L",")) + *name;
+        }
+        if (written)
+            statements.push_back(L"DROP STATS COLUMN(" + list + L") ON " + table + terminator);
+    }
+    for (const TargetSql& sql : statements) {
+        Compose(sql);
         if (!execute)
             continue;
-        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql,
+        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql.Text(),
                             L"Attempt to drop STATISTICS failed, cannot drop STATISTICS!\n", true, true, true, true,
                             true))
             return false;
@@ -196,6 +214,8 @@ bool TargetOperations::DropStatistics(structVqlObject& object, const CString& co
     }
     ReleaseConnection(taken.slot);
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

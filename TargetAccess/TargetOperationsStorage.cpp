@@ -1,19 +1,21 @@
 // A table's storage as its target's catalog gives it, read into a copy of
-// the repository's storage record so that the two can be compared. Names
-// written between quotes in the catalog queries have their quotes doubled.
+// the repository's storage record so that the two can be compared. The
+// catalog's names are compared with the text it holds for the object's
+// (TargetCatalogName).
 #include <sqlext.h>
 
 #include <functional>
 #include <memory>
 
 #include "CommonLib/CaseCompare.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
 #include "MetaAccess/VqlRecords.h"
 #include "MetaAccess/VqlTableStorage.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
@@ -37,7 +39,7 @@ constexpr std::size_t ShowTableWidth = 4001;       // 8004 bytes
 // whether an execution failure of native error 100 passes, whether a
 // missing row is a failure and whether every row is read.
 struct StorageRead {
-    CString sql;
+    TargetSql sql;
     CString executeFailure;
     CString fetchFailure;
     bool pass100 = false;
@@ -57,7 +59,7 @@ bool RunStorageRead(TargetOperations& operations, int connectionKey, const Stora
         return false;
     if (beforeExecute)
         beforeExecute(taken.slot);
-    if (operations.CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, read.sql), read.sql,
+    if (operations.CheckOdbcResult(taken.slot, ExecuteCatalogRead(taken.statement, read.sql), read.sql.Text(),
                                    read.executeFailure, true, true, true, read.pass100, true))
         return false;
     columns.Bind(taken.statement);
@@ -67,13 +69,15 @@ bool RunStorageRead(TargetOperations& operations, int connectionKey, const Stora
         const SQLRETURN fetched = SQLFetch(taken.statement);
         if (fetched == SQL_NO_DATA) {
             if (first && read.noRowFails) {
-                operations.CheckOdbcResult(taken.slot, fetched, read.sql, fetchFailure, true, true, true, false, true);
+                operations.CheckOdbcResult(taken.slot, fetched, read.sql.Text(), fetchFailure, true, true, true, false,
+                                           true);
                 return false;
             }
             break;
         }
         if (!OdbcSucceeded(fetched)) {
-            operations.CheckOdbcResult(taken.slot, fetched, read.sql, fetchFailure, true, true, true, false, true);
+            operations.CheckOdbcResult(taken.slot, fetched, read.sql.Text(), fetchFailure, true, true, true, false,
+                                       true);
             return false;
         }
         first = false;
@@ -126,8 +130,8 @@ bool ReadNameList(TargetOperations& operations, int connectionKey, const Storage
 
 // The catalog's identifier of the table, which the statement selects, as
 // text; a table it does not know is a failure.
-bool ReadObjectId(TargetOperations& operations, int connectionKey, const structVqlObject& object, const CString& sql,
-                  CString& id)
+bool ReadObjectId(TargetOperations& operations, int connectionKey, const structVqlObject& object, const TargetSql& sql,
+                  TargetSql& id)
 {
     StorageRead read;
     read.sql = sql;
@@ -137,7 +141,7 @@ bool ReadObjectId(TargetOperations& operations, int connectionKey, const structV
     MetaBoundColumns columns;
     const std::size_t oid = columns.AddInteger();
     return RunStorageRead(operations, connectionKey, read, columns, [&] {
-        id = std::to_wstring(columns.Integer(oid));
+        id = TargetSql::Number(columns.Integer(oid));
         return true;
     });
 }
@@ -145,13 +149,15 @@ bool ReadObjectId(TargetOperations& operations, int connectionKey, const structV
 }  // namespace
 
 bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlTableStorage& storage)
-{
+try {
     if (object.objType == 18 || object.objType == 12)
         return true;
     const int key = object.connectionKey;
-    const CString name = EscapeSqlQuotes(object.name);
-    const CString schema = EscapeSqlQuotes(object.schema);
-    const CString fullName = EscapeSqlQuotes(object.qualifiedName);
+    const ObjectSql take(object);
+    const auto name = [&] { return take.Catalogued(TargetField::ObjectName, object.name); };
+    const auto schema = [&] { return take.Catalogued(TargetField::Schema, object.schema); };
+    const auto fullName = [&] { return take.Literal(take.Qualified(object.qualifiedName)); };
+    const TargetSql terminator = take.Terminator();
 
     switch (object.dbType) {
         case TargetDatabaseType::Pdw: {
@@ -159,8 +165,9 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             StorageRead kind;
             kind.sql =
                 L"SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d WHERE "
-                L"d.object_id = object_id(N'" +
-                fullName + L"') " + object.terminator;
+                L"d.object_id = object_id(N" +
+                fullName() + L") " + terminator;
+            const TargetSql database = take(TargetField::TargetDatabase, object.database);
             kind.executeFailure =
                 StorageText(L"Attempt to Get Distribution Type has failed for ", object, L" has failed.\n");
             kind.pass100 = true;
@@ -173,14 +180,14 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
                             storage.distributionType = columns.Text(policy);
                         return true;
                     },
-                    [&](int slot) { UseDatabase(slot, object.database); }))
+                    [&](int slot) { UseDatabase(slot, database); }))
                 return false;
             if (EqualsIgnoreUpperCase(storage.distributionType, L"Hash")) {
                 StorageRead distribution;
                 distribution.sql =
                     L"SELECT c.name FROM sys.pdw_column_distribution_properties d LEFT JOIN sys.columns c ON "
-                    L"c.object_id = d.object_id AND c.column_id = d.column_id WHERE d.object_id = object_id(N'" +
-                    fullName + L"') AND distribution_ordinal > 0 ORDER BY distribution_ordinal" + object.terminator;
+                    L"c.object_id = d.object_id AND c.column_id = d.column_id WHERE d.object_id = object_id(N" +
+                    fullName() + L") AND distribution_ordinal > 0 ORDER BY distribution_ordinal" + terminator;
                 distribution.executeFailure =
                     StorageText(L"Attempt to Get Distribution Column has failed for ", object, L" has failed.\n");
                 distribution.pass100 = true;
@@ -194,14 +201,13 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             storage.distributionType.clear();
             storage.distributionColumns.clear();
             storage.organizeColumns.clear();
-            CString identifier =
+            TargetSql identifier =
                 L"SELECT pg_class.oid FROM pg_catalog.pg_class JOIN pg_catalog.pg_namespace ON "
-                L"pg_namespace.oid = pg_class.relnamespace WHERE UPPER(pg_class.relname) = UPPER('" +
-                name + L"') ";
-            identifier += object.schema.empty()
-                              ? CString(L"AND   UPPER(pg_namespace.nspname) = UPPER(CURRENT_SCHEMA()) ")
-                              : L"AND   UPPER(pg_namespace.nspname) = UPPER('" + schema + L"') ";
-            CString id;
+                L"pg_namespace.oid = pg_class.relnamespace WHERE pg_class.relname = " +
+                name() + L" ";
+            identifier += object.schema.empty() ? TargetSql(L"AND   pg_namespace.nspname = CURRENT_SCHEMA() ")
+                                                : L"AND   pg_namespace.nspname = " + schema() + L" ";
+            TargetSql id;
             if (!ReadObjectId(*this, key, object, identifier, id))
                 return false;
 
@@ -209,7 +215,7 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             tablespace.sql =
                 L"SELECT spcname FROM pg_catalog.pg_class LEFT OUTER JOIN pg_catalog.pg_tablespace ON "
                 L"pg_tablespace.oid = pg_class.reltablespace WHERE pg_class.oid = " +
-                id + L" " + object.terminator;
+                id + L" " + terminator;
             tablespace.executeFailure =
                 StorageText(L"Attempt to Get Tablespace Info has failed for ", object, L" has failed.\n");
             tablespace.fetchFailure = StorageText(L"Attempt to fetch Tablespace Info has failed for ", object, L".\n");
@@ -228,7 +234,7 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
 
             StorageRead policy;
             policy.sql = L"SELECT UNNEST(attrnums)  FROM   pg_catalog.gp_distribution_policy WHERE localoid = " + id +
-                         L" " + object.terminator;
+                         L" " + terminator;
             policy.executeFailure =
                 StorageText(L"Attempt to Get Distribution Info has failed for ", object, L" has failed.\n");
             policy.fetchFailure = StorageText(L"Attempt to fetch Distribution Info has failed for ", object, L".\n");
@@ -241,8 +247,8 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             if (!RunStorageRead(*this, key, policy, policyColumns, [&] {
                     StorageRead column;
                     column.sql = L"SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = " + id +
-                                 L" AND   attnum = " + std::to_wstring(policyColumns.Integer(attribute)) + L" " +
-                                 object.terminator;
+                                 L" AND   attnum = " + TargetSql::Number(policyColumns.Integer(attribute)) + L" " +
+                                 terminator;
                     column.executeFailure =
                         StorageText(L"Attempt to Get Distribution Column has failed for ", object, L" has failed.\n");
                     column.pass100 = true;
@@ -262,8 +268,8 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             filegroup.sql =
                 L"SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END FROM "
                 L"dbo.sysfilegroups s, dbo.sysindexes i WHERE i.groupid = s.groupid AND i.id = "
-                L"object_id(N'" +
-                fullName + L"') AND i.indid in (0, 1, 255)" + object.terminator;
+                L"object_id(N" +
+                fullName() + L") AND i.indid in (0, 1, 255)" + terminator;
             filegroup.executeFailure =
                 StorageText(L"Attempt to Get DB Storage Info has failed for ", object, L" has failed.\n");
             filegroup.fetchFailure = StorageText(L"Attempt to fetch DB Storage Info has failed for ", object, L".\n");
@@ -284,14 +290,14 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             if (object.dbType == TargetDatabaseType::Db2)
                 read.sql =
                     L"SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, logindexbuild "
-                    L"FROM syscat.tables WHERE tabschema = UPPER('" +
-                    schema + L"') AND   tabname = UPPER('" + name + L"') " + object.terminator;
+                    L"FROM syscat.tables WHERE tabschema = " +
+                    schema() + L" AND   tabname = " + name() + L" " + terminator;
             else
                 read.sql =
                     L"SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), NVL(min_extents,0), "
                     L"NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),'','','',''FROM all_tables "
-                    L"WHERE owner = UPPER('" +
-                    schema + L"') AND   table_name = UPPER('" + name + L"') " + object.terminator;
+                    L"WHERE owner = " +
+                    schema() + L" AND   table_name = " + name() + L" " + terminator;
             read.executeFailure = StorageText(L"Attempt to Get DB Storage Info has failed for ", object, L".\n");
             read.fetchFailure =
                 StorageText(L"Attempt to fetch DB Storage Info has failed for ", object, L" has failed.\n");
@@ -323,7 +329,7 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
         }
         case TargetDatabaseType::Teradata: {
             StorageRead show;
-            show.sql = L"SHOW TABLE " + object.qualifiedName + object.terminator;
+            show.sql = L"SHOW TABLE " + take.Qualified(object.qualifiedName) + terminator;
             show.executeFailure = StorageText(L"Attempt to Show Table has failed for ", object, L".\n");
             show.fetchFailure = StorageText(L"Attempt to fetch Show Table has failed for ", object, L".\n");
             show.pass100 = true;
@@ -347,16 +353,16 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
             storage.distributionType.clear();
             storage.distributionColumns.clear();
             storage.organizeColumns.clear();
-            CString identifier = L"SELECT objid FROM _v_table WHERE TABLENAME = UPPER('" + name + L"') ";
+            TargetSql identifier = L"SELECT objid FROM _v_table WHERE TABLENAME = " + name() + L" ";
             if (!object.schema.empty())
-                identifier += L"AND   SCHEMA = UPPER('" + schema + L"') ";
-            CString id;
+                identifier += L"AND   SCHEMA = " + schema() + L" ";
+            TargetSql id;
             if (!ReadObjectId(*this, key, object, identifier, id))
                 return false;
 
             StorageRead distribution;
-            distribution.sql = L"SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = " + id + L" ORDER BY DISTSEQNO" +
-                               object.terminator;
+            distribution.sql =
+                L"SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = " + id + L" ORDER BY DISTSEQNO" + terminator;
             distribution.executeFailure =
                 StorageText(L"Attempt to Get Distribution Info has failed for ", object, L" has failed.\n");
             distribution.fetchFailure =
@@ -369,7 +375,7 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
 
             StorageRead organize;
             organize.sql = L"SELECT ATTNAME FROM  _v_table_organize_column WHERE objid = " + id +
-                           L" ORDER BY ORGSEQNO" + object.terminator;
+                           L" ORDER BY ORGSEQNO" + terminator;
             organize.executeFailure =
                 StorageText(L"Attempt to Get Organize Info has failed for ", object, L" has failed.\n");
             organize.fetchFailure = StorageText(L"Attempt to fetch Organize Info has failed for ", object, L".\n");
@@ -395,6 +401,8 @@ bool TargetOperations::GetTargetTableStorage(structVqlObject& object, structVqlT
     }
     storage.loaded = true;
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

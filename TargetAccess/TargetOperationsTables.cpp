@@ -1,5 +1,9 @@
-// Whether a table exists on its target, and its drop. Names written between
-// quotes in the catalog queries have their quotes doubled.
+// Whether a table exists on its target, and its drop. A catalog query
+// compares the catalog's names with the text the catalog holds for the
+// object's names (TargetCatalogName: a delimited name without its
+// delimiters, a regular one folded as its RDBMS folds it), exactly: no
+// UPPER of the catalog's collation, which would miss a delimited name and
+// fold letters beyond ASCII its own way.
 #include <sqlext.h>
 
 #include <array>
@@ -10,13 +14,15 @@
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
+#include "CommonLib/TargetNames.h"
 #include "MetaAccess/MsasTabularRunner.h"
 #include "MetaAccess/StripSqlComments.h"
 #include "MetaAccess/VqlConnectionRecords.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
@@ -39,94 +45,98 @@ bool IsViewObject(const structVqlObject& object)
 
 // The counting query of the object's database type; empty for a type that
 // is not counted.
-CString ExistenceQuery(const structVqlObject& object)
+TargetSql ExistenceQuery(const structVqlObject& object)
 {
     const bool view = IsViewObject(object);
-    const CString& name = object.name;
-    const CString& schema = object.schema;
-    CString sql;
+    const ObjectSql take(object);
+    const auto name = [&] { return take.Catalogued(TargetField::ObjectName, object.name); };
+    const auto schema = [&] { return take.Catalogued(TargetField::Schema, object.schema); };
+    TargetSql sql;
     switch (object.dbType) {
         case TargetDatabaseType::SqlServer:
-            sql = L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'" + EscapeSqlQuotes(schema) + L"." +
-                  EscapeSqlQuotes(name) + L"') ";
+            // The server resolves the name itself, as a statement names it.
+            sql = L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N" +
+                  take.Literal(take(TargetField::Schema, object.schema) + L"." +
+                               take(TargetField::ObjectName, object.name)) +
+                  L") ";
             break;
         case TargetDatabaseType::Db2:
-            sql = L"SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('" + EscapeSqlQuotes(name) +
-                  L"') AND   UPPER(TabSchema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            sql = L"SELECT COUNT(1) FROM syscat.tables WHERE tabname = " + name() + L" AND   TabSchema = " + schema() +
+                  L" ";
             break;
         case TargetDatabaseType::Teradata:
-            sql = L"SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('" + EscapeSqlQuotes(name) +
-                  L"') AND   UPPER(DatabaseName) = UPPER('" + EscapeSqlQuotes(object.database) + L"') ";
+            // The catalog compares names without regard to case, as Teradata
+            // names are.
+            sql = L"SELECT COUNT(1) FROM DBC.TablesV WHERE TableName = " + name() + L" AND   DatabaseName = " +
+                  take.Catalogued(TargetField::TargetDatabase, object.database) + L" ";
             break;
         case TargetDatabaseType::Oracle:
-            sql = view ? L"SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER('" + EscapeSqlQuotes(name) +
-                             L"') AND   UPPER(owner) = UPPER('" + EscapeSqlQuotes(schema) + L"') "
-                       : L"SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('" + EscapeSqlQuotes(name) +
-                             L"') AND   UPPER(owner) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            sql = view ? L"SELECT COUNT(1) FROM all_views WHERE view_name = " + name() + L" AND   owner = " + schema() +
+                             L" "
+                       : L"SELECT COUNT(1) FROM all_tables WHERE table_name = " + name() + L" AND   owner = " +
+                             schema() + L" ";
             break;
         case TargetDatabaseType::Netezza:
-            sql = view
-                      ? L"SELECT COUNT(1) FROM _v_view WHERE UPPER(viewname) = UPPER('" + EscapeSqlQuotes(name) + L"') "
-                      : L"SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('" + EscapeSqlQuotes(name) +
-                            L"') ";
-            if (!schema.empty())
-                sql += L"AND   UPPER(schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            sql = view ? L"SELECT COUNT(1) FROM _v_view WHERE viewname = " + name() + L" "
+                       : L"SELECT COUNT(1) FROM _v_table WHERE tablename = " + name() + L" ";
+            if (!object.schema.empty())
+                sql += L"AND   schema = " + schema() + L" ";
             break;
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel:
-            sql = CString(view ? L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS "
-                               : L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES ") +
-                  L"WHERE UPPER(table_name) = UPPER('" + EscapeSqlQuotes(name) + L"') ";
-            if (!schema.empty())
-                sql += L"AND   UPPER(table_schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            sql = (view ? TargetSql(L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS ")
+                        : TargetSql(L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES ")) +
+                  L"WHERE table_name = " + name() + L" ";
+            if (!object.schema.empty())
+                sql += L"AND   table_schema = " + schema() + L" ";
             break;
         case TargetDatabaseType::Pdw:
-            sql = L"SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'" +
-                  EscapeSqlQuotes(object.qualifiedName) + L"') ";
+            sql = L"SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N" +
+                  take.Literal(take.Qualified(object.qualifiedName)) + L") ";
             break;
         default:
             return {};
     }
-    return sql + object.terminator;
+    return sql + take.Terminator();
 }
 
 // The one query that reads every table name the object's counting query
 // could count: the same catalog and the same schema (database) condition,
 // without the name's. Empty for views and for the types whose query finds
 // the table otherwise (by the server's own name resolution).
-CString TableCatalogQueryOf(const structVqlObject& object)
+TargetSql TableCatalogQueryOf(const structVqlObject& object)
 {
     if (IsViewObject(object))
         return {};
-    const CString& schema = object.schema;
-    CString sql;
+    const ObjectSql take(object);
+    const auto schema = [&] { return take.Catalogued(TargetField::Schema, object.schema); };
+    TargetSql sql;
     switch (object.dbType) {
         case TargetDatabaseType::Db2:
-            sql = L"SELECT tabname FROM syscat.tables WHERE UPPER(TabSchema) = UPPER('" + EscapeSqlQuotes(schema) +
-                  L"') ";
+            sql = L"SELECT tabname FROM syscat.tables WHERE TabSchema = " + schema() + L" ";
             break;
         case TargetDatabaseType::Teradata:
-            sql = L"SELECT TableName FROM DBC.TablesV WHERE UPPER(DatabaseName) = UPPER('" +
-                  EscapeSqlQuotes(object.database) + L"') ";
+            sql = L"SELECT TableName FROM DBC.TablesV WHERE DatabaseName = " +
+                  take.Catalogued(TargetField::TargetDatabase, object.database) + L" ";
             break;
         case TargetDatabaseType::Oracle:
-            sql = L"SELECT table_name FROM all_tables WHERE UPPER(owner) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            sql = L"SELECT table_name FROM all_tables WHERE owner = " + schema() + L" ";
             break;
         case TargetDatabaseType::Netezza:
-            sql = L"SELECT tablename FROM _v_table ";
-            if (!schema.empty())
-                sql += L"WHERE UPPER(schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            sql = TargetSql(L"SELECT tablename FROM _v_table ");
+            if (!object.schema.empty())
+                sql += L"WHERE schema = " + schema() + L" ";
             break;
         case TargetDatabaseType::Greenplum:
         case TargetDatabaseType::ParAccel:
-            sql = L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES ";
-            if (!schema.empty())
-                sql += L"WHERE UPPER(table_schema) = UPPER('" + EscapeSqlQuotes(schema) + L"') ";
+            sql = TargetSql(L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES ");
+            if (!object.schema.empty())
+                sql += L"WHERE table_schema = " + schema() + L" ";
             break;
         default:
             return {};
     }
-    return sql + object.terminator;
+    return sql + take.Terminator();
 }
 
 // Db2 and Teradata compare names padded with blanks.
@@ -135,13 +145,25 @@ bool PaddedNames(int databaseType)
     return databaseType == TargetDatabaseType::Db2 || databaseType == TargetDatabaseType::Teradata;
 }
 
-// The key under which a held catalog finds the object's name: its letters
-// upper-cased. None for a name the catalog's comparison might treat
-// otherwise than that (characters outside ASCII, blanks at its ends).
-std::optional<std::wstring> AskedNameKey(const CString& name)
+// Teradata's catalog compares names without regard to case; the others
+// hold a name as its RDBMS folded it.
+bool CaselessCatalog(int databaseType)
 {
+    return databaseType == TargetDatabaseType::Teradata;
+}
+
+// The key under which a held catalog finds the object's name: the text the
+// catalog holds for it (its ASCII letters upper-cased where the catalog
+// compares without regard to case). None for a name the catalog's comparison
+// might treat otherwise than that (on a caseless catalog, characters outside
+// ASCII; blanks at its ends).
+std::optional<std::wstring> AskedNameKey(const structVqlObject& object)
+{
+    const std::wstring name = TargetCatalogName(static_cast<RdbmsType>(object.dbType), object.name);
     if (name.empty() || name.front() == L' ' || name.back() == L' ')
         return std::nullopt;
+    if (!CaselessCatalog(object.dbType))
+        return name;
     for (const wchar_t unit : name)
         if (unit < 0x20 || unit > 0x7E)
             return std::nullopt;
@@ -183,13 +205,15 @@ bool RunTabularProgram(TargetOperations& operations, const structVqlObject& obje
 }  // namespace
 
 bool TargetOperations::TableExists(structVqlObject& object)
-{
+try {
     ClearDiagnostics();
     if (object.existsInTarget == 0 || object.existsInTarget == 1)
         return true;
 
-    const CString counting = ExistenceQuery(object);
+    const ObjectSql take(object);
+    const TargetSql counting = ExistenceQuery(object);
     if (!counting.empty()) {
+        const TargetSql database = take(TargetField::TargetDatabase, object.database);
         bool readFirst = false;
         if (const std::optional<int> held = HeldTableExistence(object, readFirst)) {
             // As an answered counting query leaves it.
@@ -201,7 +225,7 @@ bool TargetOperations::TableExists(structVqlObject& object)
         if (!Acquire(object.connectionKey, taken))
             return false;
         if (object.dbType == TargetDatabaseType::Pdw)
-            UseDatabase(taken.slot, object.database);
+            UseDatabase(taken.slot, database);
         if (readFirst && ReadHeldTableCatalog(object, taken.statement)) {
             ReleaseConnection(taken.slot);
             lastError.clear();
@@ -217,12 +241,12 @@ bool TargetOperations::TableExists(structVqlObject& object)
         // as out of sequence, hiding why.
         const SQLRETURN executed = ExecuteCatalogRead(taken.statement, counting);
         if (executed != SQL_NO_DATA &&
-            CheckOdbcResult(taken.slot, executed, counting, ExistenceFailure, true, true, true, true, true))
+            CheckOdbcResult(taken.slot, executed, counting.Text(), ExistenceFailure, true, true, true, true, true))
             return false;
         count = -1;
         const SQLRETURN fetched = OdbcSucceeded(executed) ? SQLFetch(taken.statement) : SQL_NO_DATA;
         if (fetched != SQL_NO_DATA) {
-            if (CheckOdbcResult(taken.slot, fetched, counting, ExistenceFailure, true, true, true, true, true))
+            if (CheckOdbcResult(taken.slot, fetched, counting.Text(), ExistenceFailure, true, true, true, true, true))
                 return false;
             if (indicator == SQL_NULL_DATA)
                 count = 0;
@@ -250,29 +274,31 @@ bool TargetOperations::TableExists(structVqlObject& object)
         case TargetDatabaseType::Other:
         case TargetDatabaseType::Custom: {
             // A probe the target refuses, for whatever reason, means absent.
+            const TargetSql probe =
+                L"SELECT 1 FROM " + take.Qualified(object.qualifiedName) + L" WHERE 1 = 0" + take.Terminator();
             PooledConnection taken;
             if (!Acquire(object.connectionKey, taken))
                 return false;
-            const CString probe = L"SELECT 1 FROM " + object.qualifiedName + L" WHERE 1 = 0" + object.terminator;
             const SQLRETURN ran = ExecuteText(taken.statement, probe);
             ReleaseConnection(taken.slot);
             object.existsInTarget = OdbcSucceeded(ran) ? 1 : 0;
             return true;
         }
         case TargetDatabaseType::Hive: {
+            const CString schema = metaCom != nullptr ? metaCom->GetObjectSchema(object) : object.schema;
+            const TargetSql sql = L"SHOW TABLES IN " + take(TargetField::Schema, schema) + L" " +
+                                  take.Catalogued(TargetField::ObjectName, object.name);
             PooledConnection taken;
             if (!Acquire(object.connectionKey, taken))
                 return false;
-            const CString schema = metaCom != nullptr ? metaCom->GetObjectSchema(object) : object.schema;
-            const CString sql = L"SHOW TABLES IN " + schema + L" '" + EscapeSqlQuotes(object.name) + L"'";
-            if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql, ExistenceFailure, true, true, true,
-                                true, true))
+            if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql.Text(), ExistenceFailure, true, true,
+                                true, true, true))
                 return false;
             const SQLRETURN fetched = SQLFetch(taken.statement);
             if (fetched == SQL_NO_DATA) {
                 object.existsInTarget = 0;
             } else {
-                if (CheckOdbcResult(taken.slot, fetched, sql, ExistenceFailure, true, true, true, true, true))
+                if (CheckOdbcResult(taken.slot, fetched, sql.Text(), ExistenceFailure, true, true, true, true, true))
                     return false;
                 object.existsInTarget = 1;
             }
@@ -283,11 +309,13 @@ bool TargetOperations::TableExists(structVqlObject& object)
             lastError = L"Unsupported DBType for testing of table exist";
             return false;
     }
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
-// What HoldTableCatalog keeps: per connection and catalog query, the
-// upper-cased names the query read, valid while CatalogChangeCount stays at
-// `changes`.
+// What HoldTableCatalog keeps: per connection and catalog query, the names
+// the query read as AskedNameKey keys them, valid while CatalogChangeCount
+// stays at `changes`.
 struct TargetOperations::HeldTableCatalog {
     struct Read {
         int connectionKey = 0;
@@ -318,10 +346,10 @@ std::optional<int> TargetOperations::HeldTableExistence(const structVqlObject& o
     if (!m_heldTableCatalog || m_heldTableCatalog->givenUp || object.connectionKey <= 0)
         return std::nullopt;
     HeldTableCatalog& held = *m_heldTableCatalog;
-    const std::optional<std::wstring> key = AskedNameKey(object.name);
+    const std::optional<std::wstring> key = AskedNameKey(object);
     if (!key)
         return std::nullopt;
-    const CString query = TableCatalogQueryOf(object);
+    const CString query = TableCatalogQueryOf(object).Text();
     if (query.empty())
         return std::nullopt;
     if (held.changes != CatalogChangeCount()) {
@@ -341,11 +369,12 @@ std::optional<int> TargetOperations::HeldTableExistence(const structVqlObject& o
 
 bool TargetOperations::ReadHeldTableCatalog(const structVqlObject& object, SQLHSTMT statement)
 {
-    HeldTableCatalog::Read read{object.connectionKey, TableCatalogQueryOf(object), {}};
+    const TargetSql query = TableCatalogQueryOf(object);
+    HeldTableCatalog::Read read{object.connectionKey, query.Text(), {}};
     std::array<SQLWCHAR, CatalogNameCapacity + 1> units{};
     SQLLEN indicator = 0;
     SQLBindCol(statement, 1, SQL_C_WCHAR, units.data(), sizeof units, &indicator);
-    bool complete = OdbcSucceeded(ExecuteCatalogRead(statement, read.query));
+    bool complete = OdbcSucceeded(ExecuteCatalogRead(statement, query));
     for (SQLRETURN fetched = complete ? SQLFetch(statement) : SQL_NO_DATA; fetched != SQL_NO_DATA;
          fetched = SQLFetch(statement)) {
         // A name cut short or a row in error: the read is not to be trusted.
@@ -357,7 +386,7 @@ bool TargetOperations::ReadHeldTableCatalog(const structVqlObject& object, SQLHS
         CString name = UnitsText(units.data(), units.size());
         if (PaddedNames(object.dbType))
             name.erase(name.find_last_not_of(L' ') + 1);
-        read.names.insert(ToUpperCase(name));
+        read.names.insert(CaselessCatalog(object.dbType) ? ToAsciiUpper(name) : name);
     }
     SQLFreeStmt(statement, SQL_CLOSE);
     SQLFreeStmt(statement, SQL_UNBIND);
@@ -377,8 +406,8 @@ void TargetOperations::FollowTableChange(const structVqlObject& object, bool exi
     if (!m_heldTableCatalog || m_heldTableCatalog->givenUp)
         return;
     HeldTableCatalog& held = *m_heldTableCatalog;
-    const std::optional<std::wstring> key = AskedNameKey(object.name);
-    const CString query = TableCatalogQueryOf(object);
+    const std::optional<std::wstring> key = AskedNameKey(object);
+    const CString query = TableCatalogQueryOf(object).Text();
     // Only the one statement of this change may have run since the reads.
     if (held.changes != changesBefore || CatalogChangeCount() != changesBefore + 1 || !key || query.empty() ||
         object.connectionKey <= 0 || !NamesHeldTable(object, statementName, exists)) {
@@ -403,7 +432,7 @@ void TargetOperations::FollowTableChange(const structVqlObject& object, bool exi
 }
 
 bool TargetOperations::DropTable(structVqlObject& object, bool execute)
-{
+try {
     ClearDiagnostics();
     if (!TableExists(object))
         return false;
@@ -444,22 +473,24 @@ bool TargetOperations::DropTable(structVqlObject& object, bool execute)
         return true;
     }
 
+    const ObjectSql take(object);
     if (object.dbType == TargetDatabaseType::Oracle && object.objType == AggregateObjectType) {
         // An aggregate may stand as a materialized view: that goes first, and
         // its failure is no reason to keep the table.
-        const CString dropView = L"DROP MATERIALIZED VIEW " + object.secondQualifiedName + L" " + object.terminator;
-        messageBuffer += dropView + separator;
+        const TargetSql dropView =
+            L"DROP MATERIALIZED VIEW " + take.Qualified(object.secondQualifiedName) + L" " + take.Terminator();
+        Compose(dropView);
         if (execute) {
             PooledConnection taken;
             if (!Acquire(object.connectionKey, taken))
                 return false;
             if (!OdbcSucceeded(ExecuteText(taken.statement, dropView)))
-                view->ShowLastSql(dropView);
+                view->ShowLastSql(dropView.Text());
             ReleaseConnection(taken.slot);
         }
     }
 
-    CString sql;
+    TargetSql sql;
     // The name our own drop statement gives, for the held catalog to follow;
     // empty for the connection's own statement and for Greenplum's, whose
     // CASCADE takes dependent views along (the read lists views too).
@@ -469,12 +500,13 @@ bool TargetOperations::DropTable(structVqlObject& object, bool execute)
         if (!ReadConnection(object.connectionKey, connection))
             return false;
         if (!connection.attributeValues.dropTableSql.empty()) {
-            sql = metaCom->ReplaceParameterTokens(StripSqlComments(connection.attributeValues.dropTableSql));
+            sql = take(TargetField::ConnectionSql, StripSqlComments(connection.attributeValues.dropTableSql));
+            metaCom->ReplaceParameterTokens(sql);
             metaCom->StringSubstitutions(object, sql, false);
         }
     }
     if (sql.empty()) {
-        sql = L"DROP TABLE " + object.secondQualifiedName;
+        sql = L"DROP TABLE " + take.Qualified(object.secondQualifiedName);
         if (object.dbType == TargetDatabaseType::Greenplum)
             sql += L" CASCADE";
         else
@@ -489,22 +521,24 @@ bool TargetOperations::DropTable(structVqlObject& object, bool execute)
             if (version.find(L"ORACLE8") == CString::npos && version.find(L"ORACLE9") == CString::npos)
                 sql += L" PURGE";
         }
-        sql += object.terminator;
+        sql += take.Terminator();
     }
-    messageBuffer += sql + separator;
+    Compose(sql);
     if (execute) {
         PooledConnection taken;
         if (!Acquire(object.connectionKey, taken))
             return false;
         const std::uint64_t changesBefore = CatalogChangeCount();
-        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql, L"Drop failed!\n", true, true, true,
-                            true, true))
+        if (CheckOdbcResult(taken.slot, ExecuteText(taken.statement, sql), sql.Text(), L"Drop failed!\n", true, true,
+                            true, true, true))
             return false;
         ReleaseConnection(taken.slot);
         object.existsInTarget = 0;
         FollowTableChange(object, false, changesBefore, droppedName);
     }
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

@@ -6,11 +6,12 @@
 #include <sqlext.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
-#include "CommonLib/SqlText.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "MetaAccess/MetaBoundColumns.h"
 #include "MetaAccess/MetaTextTrim.h"
@@ -19,6 +20,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetDatabaseTypes.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
@@ -33,7 +35,8 @@ constexpr int ViewAdapterCreateAction = 2;
 constexpr int ViewAdapterDropAction = 1;
 constexpr int ViewReplicationTypeKey = 68;
 constexpr std::size_t MaxViewSourceTables = 2048;
-const wchar_t* const RowLockMode = L"LOCK ROW FOR ACCESS";
+constexpr const wchar_t* RowLockMode = L"LOCK ROW FOR ACCESS";
+constexpr ProgramSql Separator = L"{VQ_EOS}";
 const wchar_t* const NoSourceTables = L"The specified view had no src tables defined. Aborting...";
 
 // One row of vq_view_repl with its target's location.
@@ -46,6 +49,7 @@ struct ViewReplicationRow {
     CString where;
     CString lockMode;
     int connectionKey = 0;
+    bool targetConnected = false;  // the replica's target names a connection
     CString targetDatabase;
     CString targetSchema;
 };
@@ -57,47 +61,62 @@ CString ViewMessage(const structVqlObject& object, const wchar_t* tail)
 
 // The verb of a view statement on SQL Server and Teradata: an existing view
 // is altered (replaced), unless a script of it is being written.
-CString ViewVerb(int databaseType, bool exists, bool execute, bool scriptForm, bool greenplumReplaces)
+TargetSql ViewVerb(int databaseType, bool exists, bool execute, bool scriptForm, bool greenplumReplaces)
 {
     const bool replaceExisting = exists && !(!execute && scriptForm);
     switch (databaseType) {
         case TargetDatabaseType::SqlServer:
-            return replaceExisting ? L"ALTER VIEW " : L"CREATE VIEW ";
+            return replaceExisting ? TargetSql(L"ALTER VIEW ") : TargetSql(L"CREATE VIEW ");
         case TargetDatabaseType::Teradata:
-            return replaceExisting ? L"REPLACE VIEW " : L"CREATE VIEW ";
+            return replaceExisting ? TargetSql(L"REPLACE VIEW ") : TargetSql(L"CREATE VIEW ");
         case TargetDatabaseType::Oracle:
         case TargetDatabaseType::Netezza:
         case TargetDatabaseType::ParAccel:
-            return L"CREATE OR REPLACE VIEW ";
+            return TargetSql(L"CREATE OR REPLACE VIEW ");
         case TargetDatabaseType::Greenplum:
-            return greenplumReplaces ? L"CREATE OR REPLACE VIEW " : L"CREATE VIEW ";
+            return greenplumReplaces ? TargetSql(L"CREATE OR REPLACE VIEW ") : TargetSql(L"CREATE VIEW ");
         default:
-            return L"CREATE VIEW ";
+            return TargetSql(L"CREATE VIEW ");
     }
 }
 
-CString TitleClause(const CString& displayName)
+TargetSql TitleClause(const ObjectSql& take, const CString& displayName)
 {
-    return L" (TITLE '" + EscapeSqlQuotes(displayName) + L"')";
+    return L" (TITLE " + take(TargetField::ColumnTitle, displayName) + L")";
 }
 
 // A view's source table: its name as the columns give it, and the full name
 // of the repository object of that name (the name itself without one).
 struct ViewSourceTable {
     CString name;
-    CString qualifiedName;
+    TargetSql table;
+    TargetSql qualifiedName;
 };
 
-// The Teradata lock clauses of a view over the source tables.
-CString ViewLockClauses(const CString& lockMode, const std::vector<ViewSourceTable>& tables)
+// A Teradata lock mode: the program's own row lock clause, or the mode as
+// the field takes it.
+struct ViewLock {
+    bool rowLock = false;
+    TargetSql mode;
+};
+
+ViewLock LockOf(const ObjectSql& take, TargetField field, const CString& lockMode)
 {
-    CString clauses;
+    if (lockMode == RowLockMode)
+        return {true, TargetSql(RowLockMode)};
+    return {false, take(field, lockMode)};
+}
+
+// The Teradata lock clauses of a view over the source tables.
+TargetSql ViewLockClauses(const ViewLock& lock, const std::vector<ViewSourceTable>& tables)
+{
+    TargetSql clauses;
     for (std::size_t i = 0; i < tables.size(); ++i) {
-        if (lockMode == RowLockMode) {
+        if (lock.rowLock) {
             if (i == 0)
-                clauses += L"\n" + lockMode;
-        } else if (!lockMode.empty()) {
-            clauses += L"\nLOCK TABLE " + tables[i].qualifiedName + L" FOR " + lockMode;
+                clauses += L"\n" + lock.mode;
+        } else if (!lock.mode.empty()) {
+            clauses += L"\nLOCK TABLE " + tables[i].qualifiedName + L" FOR " + lock.mode;
         }
     }
     return clauses;
@@ -110,38 +129,11 @@ bool BeginsWithFrom(const CString& text)
            EqualsIgnoreAsciiCase(std::wstring_view(text).substr(first, 4), L"from");
 }
 
-// Lines of a statement for SQL Server and Teradata: CR LF, whatever the
-// template or the repository wrote.
-CString WithCrLf(const CString& text)
-{
-    CString plain;
-    for (const wchar_t c : text)
-        if (c != L'\r')
-            plain += c;
-    return ReplaceAll(plain, L"\n", L"\r\n");
-}
-
-// The pieces of a text at each separator.
-std::vector<CString> SeparatedPieces(const CString& text, const CString& separator)
-{
-    std::vector<CString> pieces;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t next = text.find(separator, at);
-        if (next == CString::npos) {
-            pieces.push_back(text.substr(at));
-            return pieces;
-        }
-        pieces.push_back(text.substr(at, next - at));
-        at = next + separator.size();
-    }
-}
-
 }  // namespace
 
 bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo& viewInfo, bool execute,
                                   bool regenerate, bool scriptForm)
-{
+try {
     ClearDiagnostics();
     if (execute && !TableExists(viewObject) && !scriptForm)
         return false;
@@ -159,15 +151,18 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
         return false;
     }
     const int type = viewObject.dbType;
+    const ObjectSql take(viewObject);
 
-    CString sql;
+    TargetSql sql;
     bool adapterMade = false;
     if (viewInfo.isFullStatement != 0) {
-        sql = viewInfo.definition;
+        sql = take(TargetField::ViewDefinition, viewInfo.definition);
     } else {
         TemplateType templateType;
-        if (!EvaluateDdlTemplate(viewObject, CreateDdlTemplateKind, sql, templateType) && !lastError.empty())
+        CString fromTemplate;
+        if (!EvaluateDdlTemplate(viewObject, CreateDdlTemplateKind, fromTemplate, templateType) && !lastError.empty())
             return false;
+        sql = take(TargetField::TemplateDdl, fromTemplate);
         if (sql.empty() && type == TargetDatabaseType::Hive) {
             if (!execute) {
                 std::vector<CString> lines;
@@ -194,7 +189,7 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
                 lastError = metaCom->lastError;
                 return false;
             }
-            CString selectList;
+            TargetSql selectList;
             std::vector<ViewSourceTable> tables;
             for (int i = 1; i <= columns->count; ++i) {
                 const structVqlColumn& column = columns->columns[static_cast<std::size_t>(i)];
@@ -202,16 +197,16 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
                     sql += L", \n";
                     selectList += L", \n";
                 }
-                sql += column.colName;
+                sql += take(TargetField::ColumnName, column.colName);
                 if (!column.transformCode.empty()) {
-                    selectList += column.transformCode;
+                    selectList += take(TargetField::ViewTransformCode, column.transformCode);
                 } else {
                     if (!column.sourceTable.empty())
-                        selectList += column.sourceTable + L".";
-                    selectList += column.sourceColumn;
+                        selectList += take(TargetField::SourceTable, column.sourceTable) + L".";
+                    selectList += take(TargetField::SourceColumn, column.sourceColumn);
                 }
                 if (type == TargetDatabaseType::Teradata && !column.displayName.empty())
-                    selectList += L" (TITLE '" + EscapeSqlQuotes(column.displayName) + L"') ";
+                    selectList += TitleClause(take, column.displayName) + L" ";
                 if (column.sourceTable.empty())
                     continue;
                 bool seen = false;
@@ -240,14 +235,26 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
                     metaCom->NoteRefusedForTargetName(viewObject.objKey);
                     return false;
                 }
-                tables.push_back(
-                    {column.sourceTable, found == CVqlMetaCom::ObjectRead ? source.qualifiedName : column.sourceTable});
+                const TargetSql table = take(TargetField::SourceTable, column.sourceTable);
+                tables.push_back({column.sourceTable, table,
+                                  found == CVqlMetaCom::ObjectRead ? take.Qualified(source.qualifiedName) : table});
             }
 
             const bool teradata = type == TargetDatabaseType::Teradata;
-            const CString select = L"\nSELECT " + CString(viewInfo.isDistinct != 0 ? L"DISTINCT " : L"") + L"\n";
+            const auto lock = [&] {
+                // Its tokens replaced as every field's are, then checked.
+                CString lockMode = viewInfo.lockMode;
+                if (lockMode != RowLockMode)
+                    if (const std::optional<CString> refusal = metaCom->TakeTargetField(
+                            TargetField::ViewLockMode, static_cast<RdbmsType>(type), viewObject.name,
+                            L"The object " + viewObject.name, L"its lock mode (vt_lock_mode)", lockMode))
+                        throw TargetValueRefused(*refusal);
+                return ViewLockClauses(LockOf(take, TargetField::ViewLockMode, lockMode), tables);
+            };
+            const TargetSql select =
+                L"\nSELECT " + (viewInfo.isDistinct != 0 ? TargetSql(L"DISTINCT ") : TargetSql()) + L"\n";
             if (viewInfo.isUserDefined != 0) {
-                sql += L") \nAS\n" + viewInfo.definition;
+                sql += L") \nAS\n" + take(TargetField::ViewDefinition, viewInfo.definition);
             } else if (BeginsWithFrom(viewInfo.viewWhere)) {
                 sql += L")\nAS";
                 if (teradata) {
@@ -255,9 +262,9 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
                         lastError = NoSourceTables;
                         return false;
                     }
-                    sql += ViewLockClauses(viewInfo.lockMode, tables);
+                    sql += lock();
                 }
-                sql += select + selectList + L" \n" + viewInfo.viewWhere;
+                sql += select + selectList + L" \n" + take(TargetField::ViewWhere, viewInfo.viewWhere);
             } else {
                 sql += L") \nAS ";
                 if (tables.empty()) {
@@ -265,25 +272,25 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
                     return false;
                 }
                 if (teradata)
-                    sql += ViewLockClauses(viewInfo.lockMode, tables);
+                    sql += lock();
                 sql += select + selectList + L" \nFROM ";
                 for (std::size_t i = 0; i < tables.size(); ++i) {
                     if (i > 0)
                         sql += L"\n   , ";
-                    sql += tables[i].qualifiedName + L" " + tables[i].name + L" ";
+                    sql += tables[i].qualifiedName + L" " + tables[i].table + L" ";
                 }
                 if (!viewInfo.viewWhere.empty())
-                    sql += L" \n" + viewInfo.viewWhere;
+                    sql += L" \n" + take(TargetField::ViewWhere, viewInfo.viewWhere);
             }
         }
         if (execute || !scriptForm)
             metaCom->StringSubstitutions(viewObject, sql, false);
-        messageBuffer += sql + separator;
+        Compose(sql);
         if (!execute)
             return true;
 
         TaskRunContext context = view->GetTaskRunContext(viewObject);
-        view->ShowLastSql(sql);
+        view->ShowLastSql(sql.Text());
         const structVqlObject record = viewObject;
         if (!ExecuteObjectSqlBlock(record, sql, context, false))
             return false;
@@ -291,18 +298,20 @@ bool TargetOperations::CreateView(structVqlObject& viewObject, structVqlViewInfo
     viewObject.existsInTarget = 1;
     metaCom->UpdateMetaTimestamps(viewObject);
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 // The failure of a statement on a pooled connection, judged as CheckOdbcResult
 // judges it (the slot released, and closed when the link is gone); true
 // when the statement failed. A diagnostic of native error 100 passes when
 // nativeError100Passes, and otherwise still fails, unreported.
-static bool ViewStatementFailed(TargetOperations& operations, int slot, SQLRETURN code, const CString& sql,
+static bool ViewStatementFailed(TargetOperations& operations, int slot, SQLRETURN code, const TargetSql& sql,
                                 const CString& failure, bool nativeError100Passes)
 {
     if (OdbcSucceeded(code))
         return false;
-    if (operations.CheckOdbcResult(slot, code, sql, failure, true, true, true, true, true))
+    if (operations.CheckOdbcResult(slot, code, sql.Text(), failure, true, true, true, true, true))
         return true;
     if (nativeError100Passes)
         return false;
@@ -311,7 +320,7 @@ static bool ViewStatementFailed(TargetOperations& operations, int slot, SQLRETUR
 }
 
 bool TargetOperations::DropView(structVqlObject& viewObject, bool execute)
-{
+try {
     ClearDiagnostics();
     if (!TableExists(viewObject))
         return false;
@@ -324,6 +333,7 @@ bool TargetOperations::DropView(structVqlObject& viewObject, bool execute)
         return false;
     }
     const int type = viewObject.dbType;
+    const ObjectSql take(viewObject);
 
     if (type == TargetDatabaseType::Hive) {
         if (!execute) {
@@ -340,35 +350,42 @@ bool TargetOperations::DropView(structVqlObject& viewObject, bool execute)
         return true;
     }
 
-    CString sql;
+    TargetSql sql;
     if (type == TargetDatabaseType::Custom) {
         structVqlConnection connection;
         if (!ReadConnection(viewObject.connectionKey, connection))
             return false;
-        if (!connection.attributeValues.dropViewSql.empty())
-            sql = metaCom->ReplaceParameterTokens(StripSqlComments(connection.attributeValues.dropViewSql));
+        if (!connection.attributeValues.dropViewSql.empty()) {
+            sql = take(TargetField::ConnectionSql, StripSqlComments(connection.attributeValues.dropViewSql));
+            metaCom->ReplaceParameterTokens(sql);
+        }
     }
     if (sql.empty())
-        sql = L"DROP VIEW $OBJECT$" + CString(type == TargetDatabaseType::Greenplum ? L" CASCADE" : L"") +
-              viewObject.terminator;
+        sql = L"DROP VIEW $OBJECT$" + (type == TargetDatabaseType::Greenplum ? TargetSql(L" CASCADE") : TargetSql()) +
+              take.Terminator();
     metaCom->StringSubstitutions(viewObject, sql, false);
-    messageBuffer += sql + separator;
+    Compose(sql);
     if (!execute)
         return true;
 
+    // Every value is taken before a connection is: a refusal leaves none in
+    // use.
+    const TargetSql database = take(TargetField::TargetDatabase, viewObject.database);
     PooledConnection taken;
     if (!Acquire(viewObject.connectionKey, taken))
         return false;
     if (type == TargetDatabaseType::Pdw)
-        UseDatabase(taken.slot, viewObject.database);
+        UseDatabase(taken.slot, database);
     const SQLRETURN code = ExecuteText(taken.statement, sql);
-    lastSql = sql;
+    lastSql = sql.Text();
     lastError.clear();
     if (ViewStatementFailed(*this, taken.slot, code, sql, L"Drop view failed!\n", false))
         return false;
     ReleaseConnection(taken.slot);
     viewObject.existsInTarget = 0;
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 // The rows of vq_view_repl for the view, in their order; false with the
@@ -424,6 +441,7 @@ static bool ReadViewReplications(TargetOperations& operations, const structVqlOb
         row.where = columns.Text(where);
         row.lockMode = TrimRightText(columns.Text(lockMode));
         row.connectionKey = columns.Integer(connectionKey);
+        row.targetConnected = !columns.IsNull(connectionKey);
         row.targetDatabase = TrimRightText(columns.Text(targetDatabase));
         row.targetSchema = TrimRightText(columns.Text(targetSchema));
         rows.push_back(row);
@@ -434,13 +452,15 @@ static bool ReadViewReplications(TargetOperations& operations, const structVqlOb
 
 // The record of a replica: the view's, with the replica's name, connection
 // and location, its existence not yet known and its qualified names built
-// for that location (its existence is asked by them).
+// for that location (its existence is asked by them). A replica without a
+// target of its own stands beside its view, on the view's connection: never
+// on the repository's own.
 static structVqlObject ReplicaRecord(CVqlMetaCom& meta, const structVqlObject& viewObject,
                                      const ViewReplicationRow& row)
 {
     structVqlObject replica = viewObject;
     replica.name = row.viewName;
-    replica.connectionKey = row.connectionKey;
+    replica.connectionKey = row.targetKey > 0 ? row.connectionKey : viewObject.connectionKey;
     replica.existsInTarget = -1;
     if (row.targetKey > 0) {
         replica.database = row.targetDatabase;
@@ -464,8 +484,42 @@ static structVqlObject ReplicaRecord(CVqlMetaCom& meta, const structVqlObject& v
     return replica;
 }
 
-bool TargetOperations::CreateViewReplications(structVqlObject& viewObject, bool execute, bool scriptForm)
+// The values of a replication row that its statements use, each taken as
+// every row value is (CVqlMetaCom::TakeTargetField: its tokens replaced,
+// then checked), with the row's own words; the refusal of the first one the
+// table refuses. The replica's record is built from the values taken.
+static std::optional<CString> TakeReplicationRow(CVqlMetaCom& meta, const structVqlObject& viewObject,
+                                                 ViewReplicationRow& row)
 {
+    const RdbmsType rdbms = static_cast<RdbmsType>(viewObject.dbType);
+    const CString subject = L"The object " + viewObject.name;
+    const CString replica = L"its replica " + std::to_wstring(row.replicationKey);
+    const auto take = [&](TargetField field, const CString& label, CString& value) {
+        return meta.TakeTargetField(field, rdbms, viewObject.name, subject, label, value);
+    };
+    std::optional<CString> refusal =
+        take(TargetField::ReplicaName, L"the name (vr_view_name) of " + replica, row.viewName);
+    if (!refusal && row.targetKey > 0) {
+        const CString target = L"the target " + std::to_wstring(row.targetKey) + L" of " + replica;
+        // Without a connection of its target the replica would go to the
+        // repository's own database.
+        if (!row.targetConnected)
+            return subject + L" is not sent to its target: " + target + L" is not a target with a connection.";
+        refusal = take(TargetField::TargetDatabase, L"the database (dt_database) of " + target, row.targetDatabase);
+        if (!refusal)
+            refusal = take(TargetField::Schema, L"the schema (dt_schema) of " + target, row.targetSchema);
+    } else if (!refusal && row.targetKey < 0) {
+        refusal = take(TargetField::ReplicaDatabase, L"the database (vr_database) of " + replica, row.database);
+        if (!refusal)
+            refusal = take(TargetField::ReplicaSchema, L"the schema (vr_schema) of " + replica, row.schema);
+    }
+    if (!refusal && rdbms == RdbmsType::Teradata && row.lockMode != RowLockMode)
+        refusal = take(TargetField::ReplicaLockMode, L"the lock mode (vr_lock_mode) of " + replica, row.lockMode);
+    return refusal;
+}
+
+bool TargetOperations::CreateViewReplications(structVqlObject& viewObject, bool execute, bool scriptForm)
+try {
     ClearDiagnostics();
     if (!TableExists(viewObject) || (execute && viewObject.existsInTarget == 0))
         return false;
@@ -475,6 +529,7 @@ bool TargetOperations::CreateViewReplications(structVqlObject& viewObject, bool 
     }
     const int type = viewObject.dbType;
     const bool teradata = type == TargetDatabaseType::Teradata;
+    const ObjectSql take(viewObject);
     std::unique_ptr<structVqlColumns> columns = structVqlColumns::Create();
     columns->objKey = viewObject.objKey;
     columns->objType = viewObject.objType;
@@ -488,51 +543,60 @@ bool TargetOperations::CreateViewReplications(structVqlObject& viewObject, bool 
         return false;
 
     const CString failure = L"Create " + viewObject.typeName + L" " + viewObject.qualifiedName + L" has failed.\n";
-    for (const ViewReplicationRow& row : rows) {
+    for (ViewReplicationRow& row : rows) {
+        if (const std::optional<CString> refusal = TakeReplicationRow(*metaCom, viewObject, row)) {
+            lastError = *refusal;
+            view->ShowError(lastError);
+            return false;
+        }
         structVqlObject replica = ReplicaRecord(*metaCom, viewObject, row);
         if (!TableExists(replica))
             return false;
+        const TargetSql database = take(TargetField::TargetDatabase, replica.database);
 
-        CString preliminary;
+        TargetSql preliminary;
         if (type == TargetDatabaseType::SqlServer && viewObject.targetKey < 1 && !replica.database.empty())
-            preliminary = L"USE " + replica.database + L" " + viewObject.terminator;
+            preliminary = L"USE " + database + L" " + take.Terminator();
 
         structVqlObject templateRecord = viewObject;
         templateRecord.objKey = row.replicationKey;
         templateRecord.objType = ViewReplicationTypeKey;
         templateRecord.parentObjKey = viewObject.objKey;
         templateRecord.parentObjType = viewObject.objType;
-        CString sql;
+        CString fromTemplate;
         TemplateType templateType;
-        if (!EvaluateDdlTemplate(templateRecord, CreateDdlTemplateKind, sql, templateType) && !lastError.empty())
+        if (!EvaluateDdlTemplate(templateRecord, CreateDdlTemplateKind, fromTemplate, templateType) &&
+            !lastError.empty())
             return false;
+        TargetSql sql = take(TargetField::TemplateDdl, fromTemplate);
         if (!sql.empty()) {
-            sql = ReplaceAll(sql, SqlBlockTerminator(), separator);
+            sql.ReplaceInCode(SqlBlockTerminator(), TargetSql(Separator));
         } else {
             sql = ViewVerb(type, replica.existsInTarget == 1, execute, scriptForm, true);
-            const CString& qualifier = teradata ? replica.database : replica.schema;
+            const TargetSql qualifier = teradata ? database : take(TargetField::Schema, replica.schema);
             if (!qualifier.empty())
                 sql += qualifier + L".";
-            sql += replica.name + L" \nAS \n";
-            if (teradata) {
-                if (row.lockMode == RowLockMode)
-                    sql += row.lockMode + L" \n";
-                else if (!row.lockMode.empty())
-                    sql += L"LOCK TABLE " + viewObject.qualifiedName + L" FOR " + row.lockMode + L" \n";
+            sql += take(TargetField::ReplicaName, replica.name) + L" \nAS \n";
+            if (teradata && !row.lockMode.empty()) {
+                const ViewLock lock = LockOf(take, TargetField::ReplicaLockMode, row.lockMode);
+                if (lock.rowLock)
+                    sql += lock.mode + L" \n";
+                else
+                    sql += L"LOCK TABLE " + take.Qualified(viewObject.qualifiedName) + L" FOR " + lock.mode + L" \n";
             }
             sql += L"SELECT ";
             for (int i = 1; i <= columns->count; ++i) {
                 const structVqlColumn& column = columns->columns[static_cast<std::size_t>(i)];
                 if (i > 1)
                     sql += L", \n       ";
-                sql += column.colName;
+                sql += take(TargetField::ColumnName, column.colName);
                 if (teradata && !column.displayName.empty())
-                    sql += TitleClause(column.displayName);
+                    sql += TitleClause(take, column.displayName);
             }
-            sql += L" \nFROM " + viewObject.qualifiedName + L" \n";
+            sql += L" \nFROM " + take.Qualified(viewObject.qualifiedName) + L" \n";
             if (!row.where.empty())
-                sql += row.where;
-            sql += viewObject.terminator;
+                sql += take(TargetField::ReplicaWhere, row.where);
+            sql += take.Terminator();
         }
         if (execute || !scriptForm) {
             structVqlObject tokens = replica;
@@ -540,29 +604,29 @@ bool TargetOperations::CreateViewReplications(structVqlObject& viewObject, bool 
             metaCom->StringSubstitutions(tokens, sql, false);
         }
         if (!preliminary.empty())
-            messageBuffer += preliminary + separator;
-        messageBuffer += sql + separator;
+            Compose(preliminary);
+        Compose(sql);
         if (!execute)
             continue;
 
+        std::vector<TargetSql> pieces;
+        if (!preliminary.empty())
+            pieces.push_back(preliminary);
+        if (type == TargetDatabaseType::SqlServer || teradata)
+            sql = sql.WithCrLf();
+        for (const TargetSql& piece : sql.Split(separator))
+            // A template that ends in the block terminator leaves nothing to
+            // run after it.
+            if (!piece.Trimmed().empty())
+                pieces.push_back(piece);
         PooledConnection taken;
         if (!Acquire(replica.connectionKey, taken))
             return false;
-        std::vector<CString> pieces;
-        if (!preliminary.empty())
-            pieces.push_back(preliminary);
-        else if (type == TargetDatabaseType::Pdw)
-            UseDatabase(taken.slot, replica.database);
-        if (type == TargetDatabaseType::SqlServer || teradata)
-            sql = WithCrLf(sql);
-        for (const CString& piece : SeparatedPieces(sql, separator))
-            // A template that ends in the block terminator leaves nothing to
-            // run after it.
-            if (!TrimText(piece).empty())
-                pieces.push_back(piece);
-        for (const CString& piece : pieces) {
+        if (preliminary.empty() && type == TargetDatabaseType::Pdw)
+            UseDatabase(taken.slot, database);
+        for (const TargetSql& piece : pieces) {
             const SQLRETURN code = ExecuteText(taken.statement, piece);
-            lastSql = piece;
+            lastSql = piece.Text();
             lastError.clear();
             if (ViewStatementFailed(*this, taken.slot, code, piece, failure, true)) {
                 CloseConnection(taken.slot);
@@ -573,10 +637,12 @@ bool TargetOperations::CreateViewReplications(structVqlObject& viewObject, bool 
         CloseConnection(taken.slot);
     }
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 bool TargetOperations::DropViewReplications(structVqlObject& viewObject, bool execute)
-{
+try {
     const int type = viewObject.dbType;
     if (type == TargetDatabaseType::Hive)
         return true;
@@ -584,6 +650,7 @@ bool TargetOperations::DropViewReplications(structVqlObject& viewObject, bool ex
         lastError = L"No repository access for the view.";
         return false;
     }
+    const ObjectSql take(viewObject);
     CString customDrop;
     if (type == TargetDatabaseType::Custom) {
         structVqlConnection connection;
@@ -596,30 +663,40 @@ bool TargetOperations::DropViewReplications(structVqlObject& viewObject, bool ex
     if (!ReadViewReplications(*this, viewObject, rows))
         return false;
 
-    for (const ViewReplicationRow& row : rows) {
+    for (ViewReplicationRow& row : rows) {
+        if (const std::optional<CString> refusal = TakeReplicationRow(*metaCom, viewObject, row)) {
+            lastError = *refusal;
+            view->ShowError(lastError);
+            return false;
+        }
         structVqlObject replica = ReplicaRecord(*metaCom, viewObject, row);
         if (!TableExists(replica))
             return false;
         if (replica.existsInTarget != 1 && execute)
             continue;
-        CString sql = !customDrop.empty()
-                          ? metaCom->ReplaceParameterTokens(StripSqlComments(customDrop))
-                          : L"DROP VIEW $OBJECT$" + CString(type == TargetDatabaseType::Greenplum ? L" CASCADE" : L"") +
-                                viewObject.terminator;
+        TargetSql sql;
+        if (!customDrop.empty()) {
+            sql = take(TargetField::ConnectionSql, StripSqlComments(customDrop));
+            metaCom->ReplaceParameterTokens(sql);
+        } else {
+            sql = L"DROP VIEW $OBJECT$" +
+                  (type == TargetDatabaseType::Greenplum ? TargetSql(L" CASCADE") : TargetSql()) + take.Terminator();
+        }
         structVqlObject tokens = replica;
         metaCom->RebuildObjectQualifiers(tokens);
         metaCom->StringSubstitutions(tokens, sql, false);
-        messageBuffer += sql + separator;
+        Compose(sql);
         if (!execute)
             continue;
 
+        const TargetSql database = take(TargetField::TargetDatabase, replica.database);
         PooledConnection taken;
         if (!Acquire(replica.connectionKey, taken))
             return false;
         if (type == TargetDatabaseType::Pdw)
-            UseDatabase(taken.slot, replica.database);
+            UseDatabase(taken.slot, database);
         const SQLRETURN code = ExecuteText(taken.statement, sql);
-        lastSql = sql;
+        lastSql = sql.Text();
         lastError.clear();
         if (ViewStatementFailed(*this, taken.slot, code, sql, L"Drop view failed!\n", true)) {
             CloseConnection(taken.slot);
@@ -628,6 +705,8 @@ bool TargetOperations::DropViewReplications(structVqlObject& viewObject, bool ex
         CloseConnection(taken.slot);
     }
     return true;
+} catch (const TargetValueRefused& refusal) {
+    return Refused(refusal);
 }
 
 }  // namespace Orvalin::TargetAccess

@@ -37,6 +37,7 @@
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Framework/Options.h"
 #include "KelCli/Install/InstallPaths.h"
+#include "KelCli/Output/TerminalText.h"
 #include "ServiceLib/ProcessLog.h"
 
 namespace Orvalin::KelCli {
@@ -81,8 +82,12 @@ public:
     LogFileBackend(const LogFileBackend&) = delete;
     LogFileBackend& operator=(const LogFileBackend&) = delete;
 
-    void consume(const logging::record_view&, const string_type& message)
+    void consume(const logging::record_view&, const string_type& record)
     {
+        // A file read on a terminal shows a control character of a record
+        // (a command-line value, a row's text) as an escape, never as the
+        // byte that would move the cursor or retitle the window.
+        const string_type message = ShowControlCharacters(record);
         if (m_fd >= 0 &&
             ((m_written > 0 && m_written + message.size() >= m_rotationSize) || std::time(nullptr) >= m_nextRotation)) {
             Close();
@@ -548,7 +553,19 @@ std::string JoinArgumentsForLog(const std::vector<std::wstring>& arguments)
         if (i != 0) {
             result += ", ";
         }
-        result += ToLogText(redacted[i]);
+        // A value has no layout of its own: its line breaks and tabs are
+        // escapes too, so that no value starts a record of its own or hides
+        // the next word. The file's writer escapes every other control.
+        for (const char byte : ToLogText(redacted[i])) {
+            if (byte == '\n')
+                result += "\\u000A";
+            else if (byte == '\r')
+                result += "\\u000D";
+            else if (byte == '\t')
+                result += "\\u0009";
+            else
+                result += byte;
+        }
     }
     result += "]";
     return result;

@@ -29,6 +29,7 @@
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
+#include "tests/support/TestSql.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ struct Bench {
     std::unique_ptr<TargetAccess::EmptyViewBase> view;
     std::unique_ptr<TargetAccess::TargetOperations> operations;
     structVqlObject object;
-    CString block;        // StatementCount INSERTs
-    CString doubleBlock;  // twice as many
+    TargetSql block;        // StatementCount INSERTs
+    TargetSql doubleBlock;  // twice as many
     std::string psqlFile;
 };
 Bench* g_bench = nullptr;
@@ -156,8 +157,8 @@ int Run()
     bench.object.name = L"bench";
     bench.object.connectionKey = TargetKey;
     bench.object.dbType = 10;
-    bench.block = InsertBlock(StatementCount);
-    bench.doubleBlock = InsertBlock(2 * StatementCount);
+    bench.block = KelTest::TestSql(InsertBlock(StatementCount));
+    bench.doubleBlock = KelTest::TestSql(InsertBlock(2 * StatementCount));
 
     // The same statements for psql, each ended as psql ends them.
     bench.psqlFile = Stand::ProcessOdbcIni::Instance().Folder() + "/bench-inserts.sql";

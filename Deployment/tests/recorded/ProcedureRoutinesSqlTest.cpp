@@ -76,20 +76,20 @@ public:
         procedure.connectionDbType = targetDatabaseType;
         return procedureFound;
     }
-    void StringSubstitutions(const structVqlObject&, CString& text, bool) override
+    void StringSubstitutions(const structVqlObject&, TargetSql& sql, bool) override
     {
-        text = ReplaceAll(text, L"$(schema)", L"dw");
+        sql.ReplaceInCode(L"$(schema)", TargetSql(L"dw"));
     }
-    bool CompileProcedure(int, const CString& name, CString text, const CString&, const structVqlProcedure&,
+    bool CompileProcedure(int, const CString& name, TargetSql text, const CString&, const structVqlProcedure&,
                           const structVqlObject&, bool execute, const TextSink& ddl, const TextSink& trace) override
     {
-        return Compile(L"generic", name, text, execute, ddl, trace);
+        return Compile(L"generic", name, text.Text(), execute, ddl, trace);
     }
-    bool CompileProcedureThroughRepository(int, const CString& name, const CString& text, const CString&,
+    bool CompileProcedureThroughRepository(int, const CString& name, const TargetSql& text, const CString&,
                                            const CString&, const structVqlProcedure&, const structVqlObject&,
                                            bool execute, bool, const TextSink& ddl, const TextSink& trace) override
     {
-        return Compile(L"repository", name, text, execute, ddl, trace);
+        return Compile(L"repository", name, text.Text(), execute, ddl, trace);
     }
 
 private:

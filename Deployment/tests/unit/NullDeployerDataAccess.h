@@ -179,7 +179,7 @@ public:
     {
         return {};
     }
-    bool CompileProcedure(int /*procedureKey*/, const CString& /*procedureName*/, CString /*procedureText*/,
+    bool CompileProcedure(int /*procedureKey*/, const CString& /*procedureName*/, TargetSql /*procedureText*/,
                           const CString& /*schemaPrefix*/, const structVqlProcedure& /*procedure*/,
                           const structVqlObject& /*object*/, bool /*execute*/, const TextSink& /*ddlRecorder*/,
                           const TextSink& /*traceReporter*/) override
@@ -187,7 +187,7 @@ public:
         return {};
     }
     bool CompileProcedureThroughRepository(int /*procedureKey*/, const CString& /*procedureName*/,
-                                           const CString& /*procedureText*/, const CString& /*schemaPrefix*/,
+                                           const TargetSql& /*procedureText*/, const CString& /*schemaPrefix*/,
                                            const CString& /*userName*/, const structVqlProcedure& /*procedure*/,
                                            const structVqlObject& /*object*/, bool /*execute*/, bool /*acceptNegative*/,
                                            const TextSink& /*ddlRecorder*/, const TextSink& /*traceReporter*/) override
@@ -224,7 +224,7 @@ public:
         return {};
     }
     bool GetColumnInformation(const structVqlObject& /*object*/, structVqlColumns& /*columns*/) override { return {}; }
-    void StringSubstitutions(const structVqlObject& /*object*/, CString& /*text*/, bool /*tableAndIndexOnly*/) override
+    void StringSubstitutions(const structVqlObject& /*object*/, TargetSql& /*sql*/, bool /*tableAndIndexOnly*/) override
     {}
     bool UpdateMetaTimestamps(structVqlObject /*object*/) override { return {}; }
     bool ListConnectionsAndTargetsOfType(std::vector<ConnectionTargetEntry>& /*entries*/, bool /*includeTabular*/,
@@ -275,17 +275,17 @@ public:
     {
         return {};
     }
-    CString GenerateAlterDdl(const CString& /*objectName*/, int /*objectKey*/, int /*objectType*/,
-                             const TableInformationCompareResult& /*comparison*/) override
+    TargetSql GenerateAlterDdl(const CString& /*objectName*/, int /*objectKey*/, int /*objectType*/,
+                               const TableInformationCompareResult& /*comparison*/) override
     {
         return {};
     }
-    bool ExecuteSqlBlock(int /*connectionKey*/, structVqlObject /*object*/, CString /*sql*/,
+    bool ExecuteSqlBlock(int /*connectionKey*/, structVqlObject /*object*/, TargetSql /*sql*/,
                          TargetAccess::TaskRunContext& /*result*/, bool /*quiet*/) override
     {
         return {};
     }
-    bool ExecuteSqlBlockOnObjectConnection(structVqlObject /*object*/, CString /*sql*/,
+    bool ExecuteSqlBlockOnObjectConnection(structVqlObject /*object*/, TargetSql /*sql*/,
                                            TargetAccess::TaskRunContext& /*result*/, bool /*quiet*/) override
     {
         return {};
@@ -295,8 +295,8 @@ public:
     {
         return {};
     }
-    std::vector<CString> SplitStatements(const structVqlObject& /*object*/, CString /*script*/,
-                                         bool /*expandTokens*/) override
+    std::vector<TargetSql> SplitStatements(const structVqlObject& /*object*/, TargetSql /*script*/,
+                                           bool /*expandTokens*/) override
     {
         return {};
     }
@@ -317,7 +317,7 @@ public:
     {
         return {};
     }
-    bool ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const CString& /*ddl*/,
+    bool ExecuteAlterTableDdl(structVqlObject /*object*/, const CString& /*label*/, const TargetSql& /*ddl*/,
                               bool /*execute*/, bool /*reorganise*/, const AlterReport& /*report*/,
                               const AlterStatement& /*statement*/) override
     {
@@ -334,6 +334,13 @@ public:
     bool DropProcedureOnTarget(structVqlProcedure& /*procedure*/, bool /*execute*/) override { return {}; }
     bool ListTargetStorage(int /*connectionKey*/, int /*databaseType*/, bool /*partitioned*/,
                            const CString& /*partitionText*/, int& /*count*/, std::vector<CString>& /*areas*/) override
+    {
+        return {};
+    }
+    bool ExecuteObjectStatement(const structVqlObject& /*object*/, const TargetSql& /*sql*/) override { return {}; }
+    std::optional<CString> TakeTargetField(TargetField /*field*/, RdbmsType /*rdbms*/, const CString& /*objectName*/,
+                                           const CString& /*subject*/, const CString& /*label*/,
+                                           CString& /*value*/) override
     {
         return {};
     }

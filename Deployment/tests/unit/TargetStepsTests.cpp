@@ -18,6 +18,7 @@
 #include "Deployment/tests/unit/ScriptedDeployment.h"
 #include "TargetAccess/TableChangeList.h"
 #include "tests/support/TestIsolation.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::Deployment {
 namespace {
@@ -111,6 +112,13 @@ public:
         return found == rowCounts.end() ? 0 : found->second;
     }
     bool HasTargetLocationChanged(const structVqlObject&, const structVqlObject&) override { return locationChanged; }
+    // Statements sent on an object's own target, as "<object name>|<text>".
+    std::vector<std::wstring> targetStatements;
+    bool ExecuteObjectStatement(const structVqlObject& object, const TargetSql& sql) override
+    {
+        targetStatements.push_back(object.name + L"|" + sql.Text());
+        return failing.count(L"target " + object.name) == 0;
+    }
     bool GetViewInfo(structVqlObject object, structVqlViewInfo& info, bool) override
     {
         info = views[object.objKey];
@@ -196,14 +204,14 @@ public:
             throw std::runtime_error(validationFailure);
         return validation;
     }
-    CString GenerateAlterDdl(const CString&, int, int, const TableInformationCompareResult& accepted) override
+    TargetSql GenerateAlterDdl(const CString&, int, int, const TableInformationCompareResult& accepted) override
     {
         generatedFrom.push_back(accepted.changes.size());
         if (!alterDdlFailure.empty())
             throw std::runtime_error(alterDdlFailure);
-        return L"ALTER TABLE t ...";
+        return TargetSql(L"ALTER TABLE t ...");
     }
-    bool ExecuteSqlBlockOnObjectConnection(structVqlObject object, CString, TargetAccess::TaskRunContext&,
+    bool ExecuteSqlBlockOnObjectConnection(structVqlObject object, TargetSql, TargetAccess::TaskRunContext&,
                                            bool) override
     {
         return Step(L"block", object);
@@ -213,9 +221,10 @@ public:
         changes = alterations;
         return true;
     }
-    bool ExecuteAlterTableDdl(structVqlObject, const CString& label, const CString& ddl, bool execute, bool reorganise,
-                              const AlterReport& report, const AlterStatement& statement) override
+    bool ExecuteAlterTableDdl(structVqlObject, const CString& label, const TargetSql& sql, bool execute,
+                              bool reorganise, const AlterReport& report, const AlterStatement& statement) override
     {
+        const CString& ddl = sql.Text();
         alterStatements.push_back(label + L"|" + ddl + L"|" + (execute ? L"run" : L"kept") +
                                   (reorganise ? L"|reorganise" : L""));
         statement(ddl);
@@ -383,7 +392,7 @@ TEST(TableLoop, OnlyAlterPlusReorganizeAltersWithReorganisation)
         TargetRun run;
         run.Object(5, 5, L"fact");
         run.access.onTarget.insert(5);
-        run.access.alterations.Append(8, 5, 3, L"fact.region", L"", L"ALTER TABLE fact ADD region int");
+        run.access.alterations.Append(8, 5, 3, L"fact.region", L"", TargetSql(L"ALTER TABLE fact ADD region int"));
         run.Kind(5).Exists->Value = option;
         run.controller.DeployTablesAndViews();
         EXPECT_THAT(
@@ -531,8 +540,9 @@ TEST(TableSteps, ATabularTableIsNeitherCreatedNorDroppedAndFailuresAreReported)
     EXPECT_EQ(run.controller.m_counters.ItemsCreated, 0);
 }
 
-// A join index is dropped by a statement of its own, on the repository
-// connection, and only in a run that applies its changes.
+// A join index is dropped by a statement of its own, on its own target
+// (never on the repository's connection), and only in a run that applies
+// its changes; a name that is no name is refused and nothing is sent.
 TEST(TableSteps, AJoinIndexIsDroppedOnlyWhenChangesAreApplied)
 {
     for (const bool apply : {false, true}) {
@@ -541,11 +551,29 @@ TEST(TableSteps, AJoinIndexIsDroppedOnlyWhenChangesAreApplied)
         structVqlObject& join = run.access.Add(20, 20, L"sales_ji", 4);
         join.database = L"dw";
         run.controller.DropTableOrJoinIndex(run.controller.m_options, join);
-        EXPECT_EQ(run.access.statements,
-                  apply ? std::vector<CString>{L"DROP JOIN INDEX dw.sales_ji"} : std::vector<CString>{});
+        EXPECT_THAT(run.access.statements, IsEmpty()) << "nothing on the repository";
+        EXPECT_EQ(run.access.targetStatements, apply
+                                                   ? std::vector<std::wstring>{L"sales_ji|DROP JOIN INDEX dw.sales_ji"}
+                                                   : std::vector<std::wstring>{});
         EXPECT_EQ(run.Information(), apply ? std::vector<std::wstring>{L"sales_ji | Join Index  dw.sales_ji dropped."}
                                            : std::vector<std::wstring>{});
     }
+
+    TargetRun failed;
+    failed.controller.m_options.ApplyChanges.Value = true;
+    failed.access.failing = {L"target sales_ji"};
+    failed.controller.DropTableOrJoinIndex(failed.controller.m_options, failed.access.Add(20, 20, L"sales_ji", 4));
+    EXPECT_EQ(failed.Information(), std::vector<std::wstring>{L"sales_ji | the target refused"});
+
+    TargetRun hostile;
+    hostile.controller.m_options.ApplyChanges.Value = true;
+    structVqlObject& odd = hostile.access.Add(21, 20, L"ji; DROP TABLE dw.fact", 4);
+    odd.database = L"dw";
+    hostile.controller.DropTableOrJoinIndex(hostile.controller.m_options, odd);
+    EXPECT_THAT(hostile.access.targetStatements, IsEmpty());
+    EXPECT_THAT(hostile.access.statements, IsEmpty());
+    ASSERT_EQ(hostile.Information().size(), 1u);
+    EXPECT_THAT(hostile.Information()[0], HasSubstr(L"oo_name"));
 }
 
 TEST(TableSteps, AMoveBetweenDatabaseTypesIsNotedAndNothingElseHappens)
@@ -569,7 +597,8 @@ TEST(TableSteps, ARefusedMoveCreatesTheTableAnewAndAltersIt)
     structVqlObject& moved = run.access.Add(5, 5, L"fact", 2);
     structVqlObject previous = moved;
     run.access.failing = {L"check move fact"};
-    run.access.alterations.Append(8, 5, 1, L"fact.region", L"Add column region", L"ALTER TABLE fact ADD region int");
+    run.access.alterations.Append(8, 5, 1, L"fact.region", L"Add column region",
+                                  TargetSql(L"ALTER TABLE fact ADD region int"));
     run.controller.MoveTableSchema(run.controller.m_options, run.controller.m_counters, 5, L"fact", 5, false, false,
                                    false, moved, previous);
     EXPECT_EQ(run.access.calls, (std::vector<std::wstring>{L"check move fact", L"create fact", L"comment fact"}));
@@ -599,11 +628,11 @@ TEST(TableAlteration, TheBuiltInPathRefusesRecreationsAndDisabledDrops)
         TargetRun run;
         run.access.Add(5, 5, L"fact");
         TargetAccess::structTableChangeList& list = run.access.alterations;
-        list.Append(0, 5, 0, L"fact", L"Columns validate OK - but different column order.\n", L"");
-        list.Append(1024, 5, 1, L"fact.code", L"Alter name from code.", L"");
-        list.Append(2, 5, 0, L"fact", L"", L"");
-        list.Append(256, 5, 2, L"fact.old", L"Drop column old", L"ALTER TABLE fact DROP old");
-        list.Append(8, 5, 3, L"fact.region", L"Add column region", L"ALTER TABLE fact ADD region int");
+        list.Append(0, 5, 0, L"fact", L"Columns validate OK - but different column order.\n", TargetSql(L""));
+        list.Append(1024, 5, 1, L"fact.code", L"Alter name from code.", TargetSql(L""));
+        list.Append(2, 5, 0, L"fact", L"", TargetSql(L""));
+        list.Append(256, 5, 2, L"fact.old", L"Drop column old", TargetSql(L"ALTER TABLE fact DROP old"));
+        list.Append(8, 5, 3, L"fact.region", L"Add column region", TargetSql(L"ALTER TABLE fact ADD region int"));
         run.controller.AppAlterTable(run.controller.m_options, 5, L"fact", 5, false, columnDrop, false);
         std::vector<std::wstring> information{
             L"fact.code | **NOTE** this object requires recreating for this change: Alter name from code.",
@@ -628,8 +657,8 @@ TEST(TableAlteration, TeradataStatisticsGoBeforeAColumnDropAndReorganisingIsPass
     TargetRun run;
     run.access.kind = 'T';
     run.access.Add(5, 5, L"fact", 4);
-    run.access.alterations.Append(256 | 32, 5, 2, L"fact.old", L"", L"ALTER TABLE fact DROP old");
-    run.access.alterations.Append(8, 5, 3, L"fact.region", L"", L"ALTER TABLE fact ADD region int");
+    run.access.alterations.Append(256 | 32, 5, 2, L"fact.old", L"", TargetSql(L"ALTER TABLE fact DROP old"));
+    run.access.alterations.Append(8, 5, 3, L"fact.region", L"", TargetSql(L"ALTER TABLE fact ADD region int"));
     run.controller.m_options.ApplyChanges.Value = false;
     run.controller.AppAlterTable(run.controller.m_options, 5, L"fact", 5, true, true, false);
     EXPECT_EQ(run.access.statisticsDrops, 1);
@@ -644,7 +673,7 @@ TEST(TableAlteration, OtherObjectTypesAndTabularTargetsAreNotAltered)
     TargetRun run;
     run.access.Add(8, 8, L"load_x");
     run.access.Add(5, 5, L"tab", 12);
-    run.access.alterations.Append(8, 5, 3, L"x", L"", L"ALTER");
+    run.access.alterations.Append(8, 5, 3, L"x", L"", TargetSql(L"ALTER"));
     run.controller.AppAlterTable(run.controller.m_options, 8, L"load_x", 8, false, true, false);
     run.controller.AppAlterTable(run.controller.m_options, 5, L"tab", 5, false, true, false);
     EXPECT_THAT(run.access.alterStatements, IsEmpty());

@@ -188,14 +188,15 @@ public:
     std::optional<int> FindConnectionTargetKey(const CString& connectionName, const CString& targetName,
                                                int databaseType, bool includeTabular) override;
 
-    bool CompileProcedure(int procedureKey, const CString& procedureName, CString procedureText,
+    bool CompileProcedure(int procedureKey, const CString& procedureName, TargetSql procedureText,
                           const CString& schemaPrefix, const structVqlProcedure& procedure,
                           const structVqlObject& object, bool execute, const Deployment::TextSink& ddlRecorder,
                           const Deployment::TextSink& traceReporter) override;
-    bool CompileProcedureThroughRepository(int procedureKey, const CString& procedureName, const CString& procedureText,
-                                           const CString& schemaPrefix, const CString& userName,
-                                           const structVqlProcedure& procedure, const structVqlObject& object,
-                                           bool execute, bool acceptNegative, const Deployment::TextSink& ddlRecorder,
+    bool CompileProcedureThroughRepository(int procedureKey, const CString& procedureName,
+                                           const TargetSql& procedureText, const CString& schemaPrefix,
+                                           const CString& userName, const structVqlProcedure& procedure,
+                                           const structVqlObject& object, bool execute, bool acceptNegative,
+                                           const Deployment::TextSink& ddlRecorder,
                                            const Deployment::TextSink& traceReporter) override;
 
     std::shared_ptr<MetaNameContainer> GetMetaNames(int kind) override;
@@ -221,7 +222,7 @@ public:
     bool GetTarget(structVqlTarget& target) override;
     bool GetTableAttributes(int objectKey, int requestType, CString& text, int& found) override;
     bool GetColumnInformation(const structVqlObject& object, structVqlColumns& columns) override;
-    void StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly) override;
+    void StringSubstitutions(const structVqlObject& object, TargetSql& sql, bool tableAndIndexOnly) override;
     bool UpdateMetaTimestamps(structVqlObject object) override;
     std::map<std::int32_t, VqlMetaTimestamps> ReadMetaTimestamps(int objectType,
                                                                  const std::vector<std::int32_t>& keys) override;
@@ -250,15 +251,15 @@ public:
     bool DropSequence(structVqlObject object, bool execute, bool& found) override;
     TableInformationCompareResult ValidateTable(const structVqlObject& object, bool allowNoncompliantDdl,
                                                 const Deployment::ValidationNotice& notify) override;
-    CString GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,
-                             const TableInformationCompareResult& comparison) override;
-    bool ExecuteSqlBlock(int connectionKey, structVqlObject object, CString sql, TargetAccess::TaskRunContext& result,
+    TargetSql GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,
+                               const TableInformationCompareResult& comparison) override;
+    bool ExecuteSqlBlock(int connectionKey, structVqlObject object, TargetSql sql, TargetAccess::TaskRunContext& result,
                          bool quiet) override;
-    bool ExecuteSqlBlockOnObjectConnection(structVqlObject object, CString sql, TargetAccess::TaskRunContext& result,
+    bool ExecuteSqlBlockOnObjectConnection(structVqlObject object, TargetSql sql, TargetAccess::TaskRunContext& result,
                                            bool quiet) override;
     bool ExecuteProcedureOnTarget(structVqlObject object, structVqlProcedure procedure,
                                   TargetAccess::TaskRunContext& result) override;
-    std::vector<CString> SplitStatements(const structVqlObject& object, CString script, bool expandTokens) override;
+    std::vector<TargetSql> SplitStatements(const structVqlObject& object, TargetSql script, bool expandTokens) override;
     Deployment::TargetAttributes ParseTargetAttributes(const CString& attributeText) override;
     bool AlterTable(structVqlObject object, structTableChangeList& changes, int leaveUnsubstituted) override;
     bool IsReorgPending(structVqlObject object) override;
@@ -267,7 +268,7 @@ public:
     bool CreateView(structVqlObject& object, structVqlViewInfo& info, int execute, int regenerate,
                     int scriptForm) override;
     bool CreateViewReplications(structVqlObject& object, int execute, int scriptForm) override;
-    bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl, bool execute,
+    bool ExecuteAlterTableDdl(structVqlObject object, const CString& label, const TargetSql& ddl, bool execute,
                               bool reorganise, const Deployment::AlterReport& report,
                               const Deployment::AlterStatement& statement) override;
     bool CollectStatistics(structVqlObject& object, int execute, CString& log, int unused) override;
@@ -276,6 +277,9 @@ public:
     bool DropProcedureOnTarget(structVqlProcedure& procedure, bool execute) override;
     bool ListTargetStorage(int connectionKey, int databaseType, bool partitioned, const CString& partitionText,
                            int& count, std::vector<CString>& areas) override;
+    bool ExecuteObjectStatement(const structVqlObject& object, const TargetSql& sql) override;
+    std::optional<CString> TakeTargetField(TargetField field, RdbmsType rdbms, const CString& objectName,
+                                           const CString& subject, const CString& label, CString& value) override;
     // One transaction of the repository connection.
     void RunInTransaction(const std::function<void()>& work) override;
 

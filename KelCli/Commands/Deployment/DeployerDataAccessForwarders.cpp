@@ -41,15 +41,6 @@ CString FirstDiagnostic(SQLHENV environment, SQLHDBC connection, SQLHSTMT statem
     return TargetAccess::UnitsText(message.data(), message.size());
 }
 
-CString TrimmedStatement(const CString& text)
-{
-    const auto first = text.find_first_not_of(L" \t\r\n\f\v");
-    if (first == CString::npos)
-        return {};
-    const auto last = text.find_last_not_of(L" \t\r\n\f\v");
-    return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 // Forwarders to the repository access object ------------------------------
@@ -178,9 +169,9 @@ bool DeployerDataAccess::GetColumnInformation(const structVqlObject& object, str
     return static_cast<ISpineDiagramDataAccess&>(Meta()).GetColumnInfo(object, columns);
 }
 
-void DeployerDataAccess::StringSubstitutions(const structVqlObject& object, CString& text, bool tableAndIndexOnly)
+void DeployerDataAccess::StringSubstitutions(const structVqlObject& object, TargetSql& sql, bool tableAndIndexOnly)
 {
-    Meta().StringSubstitutions(object, text, tableAndIndexOnly);
+    Meta().StringSubstitutions(object, sql, tableAndIndexOnly);
 }
 
 bool DeployerDataAccess::UpdateMetaTimestamps(structVqlObject object)
@@ -315,19 +306,19 @@ TableInformationCompareResult DeployerDataAccess::ValidateTable(const structVqlO
     return Orvalin::ValidateTable(object, Targets(), allowNoncompliantDdl, notify);
 }
 
-CString DeployerDataAccess::GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,
-                                             const TableInformationCompareResult& comparison)
+TargetSql DeployerDataAccess::GenerateAlterDdl(const CString& objectName, int objectKey, int objectType,
+                                               const TableInformationCompareResult& comparison)
 {
     return Orvalin::GenerateAlterDdl(Meta(), Targets(), objectName, objectKey, objectType, comparison);
 }
 
-bool DeployerDataAccess::ExecuteSqlBlock(int connectionKey, structVqlObject object, CString sql,
+bool DeployerDataAccess::ExecuteSqlBlock(int connectionKey, structVqlObject object, TargetSql sql,
                                          TargetAccess::TaskRunContext& result, bool quiet)
 {
     return Targets().ExecuteSqlBlock(connectionKey, object, sql, result, quiet);
 }
 
-bool DeployerDataAccess::ExecuteSqlBlockOnObjectConnection(structVqlObject object, CString sql,
+bool DeployerDataAccess::ExecuteSqlBlockOnObjectConnection(structVqlObject object, TargetSql sql,
                                                            TargetAccess::TaskRunContext& result, bool quiet)
 {
     return Targets().ExecuteSqlBlock(object.connectionKey, object, sql, result, quiet);
@@ -339,8 +330,8 @@ bool DeployerDataAccess::ExecuteProcedureOnTarget(structVqlObject object, struct
     return Targets().ExecuteProcedureCode(object, procedure, result);
 }
 
-std::vector<CString> DeployerDataAccess::SplitStatements(const structVqlObject& object, CString script,
-                                                         bool expandTokens)
+std::vector<TargetSql> DeployerDataAccess::SplitStatements(const structVqlObject& object, TargetSql script,
+                                                           bool expandTokens)
 {
     return Targets().SplitStatements(object, script, expandTokens);
 }
@@ -405,9 +396,21 @@ bool DeployerDataAccess::ListTargetStorage(int connectionKey, int databaseType, 
     return Targets().ListStorageAreas(connectionKey, databaseType, partitioned, partitionText, count, areas);
 }
 
+bool DeployerDataAccess::ExecuteObjectStatement(const structVqlObject& object, const TargetSql& sql)
+{
+    return ClearedTargets().ExecuteObjectStatement(object, sql);
+}
+
+std::optional<CString> DeployerDataAccess::TakeTargetField(TargetField field, RdbmsType rdbms,
+                                                           const CString& objectName, const CString& subject,
+                                                           const CString& label, CString& value)
+{
+    return Meta().TakeTargetField(field, rdbms, objectName, subject, label, value);
+}
+
 // The alteration of a table ------------------------------------------------
 
-bool DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CString& label, const CString& ddl,
+bool DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CString& label, const TargetSql& ddl,
                                               bool execute, bool reorganise, const Deployment::AlterReport& report,
                                               const Deployment::AlterStatement& onStatement)
 {
@@ -421,23 +424,22 @@ bool DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
     TargetAccess::TargetOperations::PooledConnection pooled;
     if (!targets.Acquire(object.connectionKey, pooled))
         return false;
-    const auto run = [&](const CString& statement) -> SQLRETURN {
+    const auto run = [&](const TargetSql& statement) -> SQLRETURN {
         return execute ? TargetAccess::ExecuteText(pooled.statement, statement) : SQL_SUCCESS;
     };
-    targets.messageBuffer = ddl;
+    // The message buffer is left as taking the items off it would leave it.
+    const std::vector<TargetSql> pieces = ddl.Split(targets.separator);
+    targets.messageBuffer = pieces.empty() ? CString() : pieces.back().Text();
     bool altered = true;
-    bool more = true;
-    while (more) {
-        CString piece;
-        targets.NextMessage(more, piece);
-        const CString statement = TrimmedStatement(piece);
+    for (const TargetSql& piece : pieces) {
+        const TargetSql statement = piece.Trimmed();
         if (statement.empty())
             continue;
         SQLRETURN code = run(statement);
         if (onStatement)
-            onStatement(statement);
+            onStatement(statement.Text());
         if (TargetAccess::OdbcSucceeded(code)) {
-            tell(L"Table Altered - " + statement);
+            tell(L"Table Altered - " + statement.Text());
         } else {
             const CString diagnostic = FirstDiagnostic(pooled.environment, pooled.connection, pooled.statement);
             if (IsDb2() && targets.IsReorgPending(object)) {
@@ -447,7 +449,7 @@ bool DeployerDataAccess::ExecuteAlterTableDdl(structVqlObject object, const CStr
                     VqOdbc::SQLFreeStmt(pooled.statement, SQL_CLOSE);
                     code = run(statement);
                     if (TargetAccess::OdbcSucceeded(code))
-                        tell(L"Table Altered after Reorg - " + statement);
+                        tell(L"Table Altered after Reorg - " + statement.Text());
                     else
                         tell(L"** NOTE ** Table Reorged - Alter Table failed on retry - " +
                              FirstDiagnostic(pooled.environment, pooled.connection, pooled.statement));

@@ -13,11 +13,13 @@
 #include <utility>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "OdbcClientLib/VqOdbcDispatcher.h"
+#include "TargetAccess/ObjectSql.h"
 #include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 
@@ -185,16 +187,16 @@ CString PrepareProcedureText(CString text, int databaseType, int connectionDbTyp
     return prepared;
 }
 
-CString SqlServerProcedureDrop(const CString& fullName)
+TargetSql SqlServerProcedureDrop(RdbmsType rdbms, const TargetSql& fullName)
 {
-    const CString literal = ReplaceAll(fullName, L"'", L"''");
-    return L"IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('" + literal +
-           L"') AND type = 'P')  DROP PROCEDURE " + fullName +
-           L" IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('" + literal +
-           L"') AND (type = 'FN' OR type = 'TF' OR type = 'IF'))  DROP FUNCTION " + fullName;
+    const TargetSql literal = TargetLiteralOf(rdbms, fullName);
+    return L"IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id(" + literal +
+           L") AND type = 'P')  DROP PROCEDURE " + fullName +
+           L" IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id(" + literal +
+           L") AND (type = 'FN' OR type = 'TF' OR type = 'IF'))  DROP FUNCTION " + fullName;
 }
 
-CString Db2ProcedureDrop(const CString& text, const CString& name)
+TargetSql Db2ProcedureDrop(const CString& text, const TargetSql& name)
 {
     const CString lower = ToAsciiLower(text);
     std::size_t start = 0;
@@ -228,36 +230,44 @@ CString TeradataReplace(const CString& text, const CString& procedureType)
     return replaced;
 }
 
-CString RepositoryCompileCall(const CString& name, const CString& text, int databaseType)
+TargetSql RepositoryCompileCall(const TargetSql& name, const TargetSql& text, int databaseType)
 {
-    CString body = text;
-    if (databaseType == OracleType) {
-        body = ReplaceAll(body, L"'", L"''");
+    const RdbmsType rdbms = static_cast<RdbmsType>(databaseType);
+    CString body = text.Text();
+    if (databaseType == OracleType)
         std::erase(body, L'\r');
-    }
-    CString call = L"{ call Vq_Procedure_Compile('" + ReplaceAll(name, L"'", L"''") + L"', '" + body + L"', ?, ?) }";
+    TargetSql call = L"{ call Vq_Procedure_Compile(" + TargetLiteralOf(rdbms, name) + L", " +
+                     TargetLiteralOf(rdbms, TargetFieldCode(TargetField::ProcedureBody, std::move(body))) +
+                     L", ?, ?) }";
     if (databaseType != OracleType)
         call += L";";
     return call;
 }
 
-bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& procedureName, CString procedureText,
+bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& procedureName, TargetSql procedureText,
                                           const CString& /*schemaPrefix*/, const structVqlProcedure& procedure,
                                           const structVqlObject& object, bool execute,
                                           const Deployment::TextSink& ddlRecorder,
                                           const Deployment::TextSink& traceReporter)
-{
+try {
     const auto report = [&](const CString& text) {
         if (traceReporter)
             traceReporter(text);
     };
     const int databaseType = procedure.connectionDbType;
+    const TargetAccess::ObjectSql take(object);
     // The procedure's text goes once the target's is made from it, and the
     // target's is held only as the UTF-16 units the driver takes: a long
     // procedure is sent from one copy of itself. Its wide form is made again
-    // only where a failed compile needs it.
-    const std::u16string prepared =
-        ToUtf16Units(PrepareProcedureText(std::move(procedureText), databaseType, procedure.connectionDbType));
+    // only where a failed compile needs it. The prepared text is the
+    // procedure's code still.
+    const TargetUnits prepared =
+        TargetFieldCode(TargetField::ProcedureBody, PrepareProcedureText(std::move(procedureText).IntoText(),
+                                                                         databaseType, procedure.connectionDbType))
+            .IntoUnits();
+    const auto preparedText = [&] {
+        return TargetFieldCode(TargetField::ProcedureBody, FromUtf16Units(prepared.Units()));
+    };
 
     TargetAccess::TargetOperations& targets = Targets();
     TargetAccess::TargetOperations::PooledConnection pooled;
@@ -271,7 +281,7 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
         ~Lease() { targets.ReleaseConnection(slot); }
     } lease{targets, pooled.slot};
 
-    const auto run = [&](const CString& sql) -> SQLRETURN {
+    const auto run = [&](const TargetSql& sql) -> SQLRETURN {
         return execute ? TargetAccess::ExecuteText(pooled.statement, sql) : SQL_SUCCESS;
     };
     const auto runPrepared = [&]() -> SQLRETURN {
@@ -289,14 +299,14 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
     };
     // Drops (or replaces) the existing object and, when asked, runs the
     // target's text again.
-    const auto retry = [&](const CString& first, const CString& failureLead, bool again) {
+    const auto retry = [&](const TargetSql& first, const CString& failureLead, bool again) {
         ResetStatement(pooled.statement);
         if (!TargetAccess::OdbcSucceeded(run(first))) {
             const OdbcError error = ReadError(pooled);
             report(failureLead + L"Attempt to compile procedure failed!\n" + error.text + L"\n" + error.text);
             return false;
         }
-        if (!again || prepared.empty())
+        if (!again || prepared.Units().empty())
             return true;
         ResetStatement(pooled.statement);
         if (TargetAccess::OdbcSucceeded(runPrepared()))
@@ -341,7 +351,7 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             const OdbcError error = ReadError(pooled);
             if (error.native != 2714)
                 return failedOnce(error);
-            return retry(SqlServerProcedureDrop(object.qualifiedName),
+            return retry(SqlServerProcedureDrop(take.Rdbms(), take.Qualified(object.qualifiedName)),
                          L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", true);
         }
         case Db2Type: {
@@ -350,8 +360,9 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             const OdbcError error = ReadError(pooled);
             if (error.native != -456 && error.native != -454)
                 return failedOnce(error);
-            return retry(Db2ProcedureDrop(FromUtf16Units(prepared), procedureName),
-                         L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", true);
+            return retry(
+                Db2ProcedureDrop(FromUtf16Units(prepared.Units()), take(TargetField::ProcedureName, procedureName)),
+                L"Attempt to drop the procedure " + procedureName + L" for recompile has failed\n", true);
         }
         case TeradataType: {
             if (succeeded)
@@ -360,7 +371,8 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
             if (error.native != -5588 && error.native != -5512 && error.native != -3805 && error.native != 5588 &&
                 error.native != 5512 && error.native != 3805)
                 return failedOnce(error);
-            if (!retry(TeradataReplace(FromUtf16Units(prepared), procedure.procType),
+            if (!retry(TargetFieldCode(TargetField::ProcedureBody,
+                                       TeradataReplace(preparedText().Text(), procedure.procType)),
                        L"Attempt to replace the procedure " + procedureName + L" has failed\n", false))
                 return false;
             return scanTeradata();
@@ -404,10 +416,14 @@ bool DeployerDataAccess::CompileProcedure(int /*procedureKey*/, const CString& p
                 return true;
             return failedOnce(ReadError(pooled));
     }
+} catch (const TargetValueRefused& refusal) {
+    if (traceReporter)
+        traceReporter(refusal.Refusal());
+    return false;
 }
 
 bool DeployerDataAccess::CompileProcedureThroughRepository(
-    int /*procedureKey*/, const CString& procedureName, const CString& procedureText, const CString& /*schemaPrefix*/,
+    int /*procedureKey*/, const CString& procedureName, const TargetSql& procedureText, const CString& /*schemaPrefix*/,
     const CString& userName, const structVqlProcedure& procedure, const structVqlObject& /*object*/, bool execute,
     bool acceptNegative, const Deployment::TextSink& ddlRecorder, const Deployment::TextSink& traceReporter)
 {
@@ -416,7 +432,19 @@ bool DeployerDataAccess::CompileProcedureThroughRepository(
             traceReporter(text);
     };
     const bool oracle = procedure.dbType == OracleType;
-    const CString call = RepositoryCompileCall(procedureName, procedureText, procedure.dbType);
+    const TargetAccess::ObjectSql take(procedure.dbType, L"The procedure " + procedureName);
+    TargetSql call;
+    TargetSql errors;
+    try {
+        call = RepositoryCompileCall(take(TargetField::ProcedureName, procedureName), procedureText, procedure.dbType);
+        if (oracle)
+            errors = L"SELECT Text  FROM all_errors WHERE name = upper(" +
+                     take.Literal(take(TargetField::ProcedureName, procedureName)) + L") AND owner = upper(" +
+                     take(TargetField::LoginName, userName) + L") order by line DESC";
+    } catch (const TargetValueRefused& refusal) {
+        report(refusal.Refusal());
+        return false;
+    }
 
     TargetAccess::TargetOperations& targets = Targets();
     TargetAccess::TargetOperations::PooledConnection pooled;
@@ -457,9 +485,6 @@ bool DeployerDataAccess::CompileProcedureThroughRepository(
     if (oracle) {
         ResetStatement(pooled.statement);
         VqOdbc::SQLFreeStmt(pooled.statement, SQL_RESET_PARAMS);
-        const CString errors = L"SELECT Text  FROM all_errors WHERE name = upper('" +
-                               ReplaceAll(procedureName, L"'", L"''") + L"') AND owner = upper('" +
-                               ReplaceAll(userName, L"'", L"''") + L"') order by line DESC";
         if (TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(pooled.statement, errors))) {
             std::array<SQLWCHAR, 1025> line{};
             SQLLEN indicator = 0;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "CommonLib/CaseCompare.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextHelpers.h"
 #include "KelCli/Commands/Deployment/TableValidation.h"
@@ -15,6 +16,8 @@
 #include "RdbmsLib/CatalogRows.h"
 #include "RdbmsLib/RowSet.h"
 #include "RdbmsLib/Statement.h"
+#include "TargetAccess/ObjectSql.h"
+#include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orvalin {
@@ -107,11 +110,12 @@ struct ColumnInformationRow {
 };
 
 std::optional<TableInformation> FetchThroughStatements(const std::shared_ptr<Rdbms::IStatement>& statement,
-                                                       const CString& tableSql, const CString& columnSql)
+                                                       const TargetStatementRun& run, const TargetSql& tableSql,
+                                                       const TargetSql& columnSql)
 {
     TableInformation table;
     {
-        statement->ExecDirect(tableSql);
+        run(tableSql);
         const int columns = statement->NumResultCols();
         Dao::RdbmsRowSet<InformationSchemaTablesRow> rows(statement, [columns](InformationSchemaTablesRow& row) {
             row.triples.resize(static_cast<std::size_t>(TripleCount(columns, 3)));
@@ -133,7 +137,7 @@ std::optional<TableInformation> FetchThroughStatements(const std::shared_ptr<Rdb
         if (!rows.MoveNext())
             throw std::runtime_error(MoreThanOneRow);
     }
-    statement->ExecDirect(columnSql);
+    run(columnSql);
     const int columns = statement->NumResultCols();
     Dao::RdbmsRowSet<ColumnInformationRow> rows(statement, [columns](ColumnInformationRow& row) {
         row.triples.resize(static_cast<std::size_t>(TripleCount(columns, 6)));
@@ -159,43 +163,45 @@ std::optional<TableInformation> FetchThroughStatements(const std::shared_ptr<Rdb
     return table;
 }
 
-const wchar_t* const InformationSchemaTableSql =
-    L"\n        SELECT table_catalog, table_schema, table_name\n          FROM information_schema.tables\n"
-    L"         WHERE UPPER(table_catalog) = UPPER('%CATALOG%')\n           AND UPPER(table_schema) = "
-    L"UPPER('%SCHEMA%')\n           AND UPPER(table_name) = UPPER('%TABLE%')\n         ORDER BY table_catalog, "
-    L"table_schema, table_name\n    ";
-
-const wchar_t* const InformationSchemaColumnSql =
-    L"\n        SELECT table_catalog, table_schema, table_name, ordinal_position, column_name,\n"
-    L"               CONCAT(data_type, CASE WHEN COALESCE(character_maximum_length, numeric_precision, "
-    L"datetime_precision) IS NOT NULL\n"
-    L"                                      THEN CONCAT('(',\n"
-    L"                                                  CONCAT(CAST(COALESCE(character_maximum_length,\n"
-    L"                                                                       numeric_precision,\n"
-    L"                                                                       datetime_precision) AS VARCHAR(20)),\n"
-    L"                                                         CONCAT(CASE WHEN numeric_scale IS NOT NULL\n"
-    L"                                                                     THEN CONCAT(', ', CAST(numeric_scale AS "
-    L"VARCHAR(20)))\n"
-    L"                                                                     ELSE ''\n"
-    L"                                                                END,\n"
-    L"                                                                ')')))\n"
-    L"                                      ELSE ''\n"
-    L"                                 END) data_type,\n"
-    L"               'COLUMN_DEFAULT', 'Default Value', column_default,\n"
-    L"               'NULLABLE', 'Nullable', is_nullable\n"
-    L"          FROM information_schema.columns\n"
-    L"         WHERE UPPER(table_catalog) = UPPER('%CATALOG%')\n"
-    L"           AND UPPER(table_schema) = UPPER('%SCHEMA%')\n"
-    L"           AND UPPER(table_name) = UPPER('%TABLE%')\n"
-    L"         ORDER BY table_catalog, table_schema, table_name, ordinal_position\n    ";
-
-// The names enter SQL literals: their apostrophes are doubled.
-CString InformationSchemaSql(const wchar_t* sql, const CString& catalog, const CString& schema, const CString& table)
+// The condition on the object's names, each as the target's catalogue holds
+// it.
+TargetSql InformationSchemaCondition(const structVqlObject& object)
 {
-    const auto literal = [](const CString& text) { return ReplaceAll(text, L"'", L"''"); };
-    CString text = ReplaceAll(sql, L"%CATALOG%", literal(catalog));
-    text = ReplaceAll(text, L"%SCHEMA%", literal(schema));
-    return ReplaceAll(text, L"%TABLE%", literal(table));
+    const TargetAccess::ObjectSql take(object);
+    return L"\n         WHERE table_catalog = " + take.Catalogued(TargetField::TargetDatabase, object.database) +
+           L"\n           AND table_schema = " + take.Catalogued(TargetField::Schema, object.schema) +
+           L"\n           AND table_name = " + take.Catalogued(TargetField::ObjectName, object.name);
+}
+
+TargetSql InformationSchemaTableSql(const structVqlObject& object)
+{
+    return L"\n        SELECT table_catalog, table_schema, table_name\n          FROM information_schema.tables" +
+           InformationSchemaCondition(object) + L"\n         ORDER BY table_catalog, table_schema, table_name\n    ";
+}
+
+TargetSql InformationSchemaColumnSql(const structVqlObject& object)
+{
+    return L"\n        SELECT table_catalog, table_schema, table_name, ordinal_position, column_name,\n"
+           L"               CONCAT(data_type, CASE WHEN COALESCE(character_maximum_length, numeric_precision, "
+           L"datetime_precision) IS NOT NULL\n"
+           L"                                      THEN CONCAT('(',\n"
+           L"                                                  CONCAT(CAST(COALESCE(character_maximum_length,\n"
+           L"                                                                       numeric_precision,\n"
+           L"                                                                       datetime_precision) AS "
+           L"VARCHAR(20)),\n"
+           L"                                                         CONCAT(CASE WHEN numeric_scale IS NOT NULL\n"
+           L"                                                                     THEN CONCAT(', ', "
+           L"CAST(numeric_scale AS VARCHAR(20)))\n"
+           L"                                                                     ELSE ''\n"
+           L"                                                                END,\n"
+           L"                                                                ')')))\n"
+           L"                                      ELSE ''\n"
+           L"                                 END) data_type,\n"
+           L"               'COLUMN_DEFAULT', 'Default Value', column_default,\n"
+           L"               'NULLABLE', 'Nullable', is_nullable\n"
+           L"          FROM information_schema.columns" +
+           InformationSchemaCondition(object) +
+           L"\n         ORDER BY table_catalog, table_schema, table_name, ordinal_position\n    ";
 }
 
 // The length check of the ODBC layer, then the units.
@@ -252,9 +258,10 @@ std::wstring SizeSuffix(const SQLColumnsRow& row)
 // Fetchers ----------------------------------------------------------------------
 
 SqlQueryTableInformationFetcher::SqlQueryTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement,
-                                                                 CString tableInformationSql,
-                                                                 CString columnInformationSql)
+                                                                 TargetStatementRun run, TargetSql tableInformationSql,
+                                                                 TargetSql columnInformationSql)
     : m_statement(std::move(statement)),
+      m_run(std::move(run)),
       m_tableSql(std::move(tableInformationSql)),
       m_columnSql(std::move(columnInformationSql))
 {}
@@ -263,15 +270,15 @@ std::optional<TableInformation> SqlQueryTableInformationFetcher::FetchTableInfor
 {
     if (!m_statement)
         throw std::runtime_error("Empty statement object used in iterator");
-    return FetchThroughStatements(m_statement, m_tableSql, m_columnSql);
+    return FetchThroughStatements(m_statement, m_run, m_tableSql, m_columnSql);
 }
 
 InformationSchemaTableInformationFetcher::InformationSchemaTableInformationFetcher(
-    std::shared_ptr<Rdbms::IStatement> statement, CString catalog, CString schema, CString table)
+    std::shared_ptr<Rdbms::IStatement> statement, TargetStatementRun run, const structVqlObject& object)
     : m_statement(std::move(statement)),
-      m_catalog(std::move(catalog)),
-      m_schema(std::move(schema)),
-      m_table(std::move(table))
+      m_run(std::move(run)),
+      m_tableSql(InformationSchemaTableSql(object)),
+      m_columnSql(InformationSchemaColumnSql(object))
 {}
 
 bool InformationSchemaTableInformationFetcher::IsAvailable()
@@ -279,7 +286,7 @@ bool InformationSchemaTableInformationFetcher::IsAvailable()
     if (!m_statement)
         return false;
     try {
-        m_statement->ExecDirect(L"SELECT * FROM information_schema.columns WHERE 1=0");
+        m_run(TargetSql(L"SELECT * FROM information_schema.columns WHERE 1=0"));
         m_statement->Fetch();
         m_statement->CloseCursor();
         return true;
@@ -292,9 +299,7 @@ std::optional<TableInformation> InformationSchemaTableInformationFetcher::FetchT
 {
     if (!m_statement)
         throw std::runtime_error("Empty statement object used in iterator");
-    return FetchThroughStatements(m_statement,
-                                  InformationSchemaSql(InformationSchemaTableSql, m_catalog, m_schema, m_table),
-                                  InformationSchemaSql(InformationSchemaColumnSql, m_catalog, m_schema, m_table));
+    return FetchThroughStatements(m_statement, m_run, m_tableSql, m_columnSql);
 }
 
 OdbcTableInformationFetcher::OdbcTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement, CString catalog,
@@ -396,23 +401,36 @@ std::optional<TableInformation> FetchTableInformation(const structVqlObject& obj
         ~Lease() { operations.ReleaseConnection(slot); }
     } lease{operations, pooled.slot};
 
-    std::shared_ptr<Rdbms::IStatement> statement = Rdbms::Statement::FromHandle(pooled.statement);
-    statement->SetExecuteObserver([&operations](const std::wstring& sql) { operations.ReportLastSql(sql); });
+    const std::shared_ptr<Rdbms::Statement> statement = Rdbms::Statement::FromHandle(pooled.statement);
+    const TargetStatementRun run = [&operations, statement](const TargetSql& sql) {
+        operations.ReportLastSql(sql.Text());
+        SQLRETURN code = VqOdbc::SQLFreeStmt(statement->Handle(), SQL_CLOSE);
+        if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO)
+            throw Rdbms::ExceptionBase(code, L"Failed to close the associated cursor for a statement handle",
+                                       std::static_pointer_cast<const Rdbms::Statement>(statement));
+        code = TargetAccess::ExecuteText(statement->Handle(), sql);
+        if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO && code != SQL_NO_DATA)
+            throw Rdbms::ExceptionBase(code, L"Execution of a SQL statement returned an error",
+                                       std::static_pointer_cast<const Rdbms::Statement>(statement));
+    };
 
     std::unique_ptr<ITableInformationFetcher> fetcher;
     if (procedureKey > 0) {
         CString code;
         if (!meta.ForEachProcedureLine(procedureKey, [&code](const CString& line) { code += line; }))
             code.clear();
-        const std::vector<CString> statements = operations.SplitStatements(object, code, true);
+        const std::vector<TargetSql> statements = operations.SplitStatements(
+            object,
+            TargetFieldSql(static_cast<RdbmsType>(object.dbType), TargetField::ProcedureBody, code)
+                .value_or(TargetSql()),
+            true);
         if (statements.size() != 2) {
             operations.ReportLastSql(code);
             throw std::runtime_error("The Table/Column Information SQL Block does not contain exactly two statements");
         }
-        fetcher = std::make_unique<SqlQueryTableInformationFetcher>(statement, statements[0], statements[1]);
+        fetcher = std::make_unique<SqlQueryTableInformationFetcher>(statement, run, statements[0], statements[1]);
     } else {
-        fetcher = std::make_unique<InformationSchemaTableInformationFetcher>(statement, object.database, object.schema,
-                                                                             object.name);
+        fetcher = std::make_unique<InformationSchemaTableInformationFetcher>(statement, run, object);
         if (!fetcher->IsAvailable())
             fetcher =
                 std::make_unique<OdbcTableInformationFetcher>(statement, object.database, object.schema, object.name);

@@ -8,12 +8,15 @@
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/Enumerations.h"
+#include "CommonLib/TargetFields.h"
 #include "CommonLib/TextHelpers.h"
 #include "Deployment/DeploymentRegex.h"
 #include "MetaAccess/TemplateClientSupport.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "MetaAccess/VqlTemplateCom.h"
+#include "RdbmsLib/ExceptionBase.h"
 #include "RdbmsLib/Statement.h"
+#include "TargetAccess/TargetOdbc.h"
 #include "TargetAccess/TargetOperations.h"
 
 namespace Orvalin {
@@ -47,7 +50,7 @@ CString TemporaryLocation(const structVqlObject& object)
 }
 
 // Runs one statement of the temporary table on its own pooled connection.
-void RunTemporaryStatement(TargetAccess::TargetOperations& operations, int connectionKey, const CString& statement)
+void RunTemporaryStatement(TargetAccess::TargetOperations& operations, int connectionKey, const TargetSql& statement)
 {
     TargetAccess::TargetOperations::PooledConnection pooled;
     if (!operations.Acquire(connectionKey, pooled))
@@ -58,8 +61,11 @@ void RunTemporaryStatement(TargetAccess::TargetOperations& operations, int conne
         ~Lease() { operations.ReleaseConnection(slot); }
     } lease{operations, pooled.slot};
     const auto wrapped = Rdbms::Statement::FromHandle(pooled.statement);
-    operations.ReportLastSql(statement);
-    wrapped->ExecDirect(statement);
+    operations.ReportLastSql(statement.Text());
+    const SQLRETURN code = TargetAccess::ExecuteText(pooled.statement, statement);
+    if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO && code != SQL_NO_DATA)
+        throw Rdbms::ExceptionBase(code, L"Execution of a SQL statement returned an error",
+                                   std::static_pointer_cast<const Rdbms::Statement>(wrapped));
 }
 
 }  // namespace
@@ -111,7 +117,11 @@ TemporaryTable FetchTableInformationViaTemporaryTable(const structVqlObject& obj
     structVqlObject copy = std::move(*free);
 
     operations.messageBuffer.clear();
-    if (!operations.CreateOrRecreateTable(copy, false, false, true, false))
+    std::vector<TargetSql> composed;
+    operations.composedInto = &composed;
+    const bool made = operations.CreateOrRecreateTable(copy, false, false, true, false);
+    operations.composedInto = nullptr;
+    if (!made)
         throw std::runtime_error(
             CStringToAnsiString(L"Unable to create DDL for temporary table for comparison: " + operations.lastError));
     copy.existsInTarget = 1;
@@ -122,19 +132,17 @@ TemporaryTable FetchTableInformationViaTemporaryTable(const structVqlObject& obj
     const Deployment::Regex named(L"\\b" + RegexLiteral(copy.name) + L"\\b", Deployment::LetterCase::Ignored);
     const CString ownName = L"[TABLEOWNER].[" + object.name + L"]";
     CVqlMetaCom& meta = *operations.metaCom;
-    bool more = !operations.messageBuffer.empty();
-    while (more) {
-        CString block;
-        operations.NextMessage(more, block);
-        std::vector<CString> statements = operations.SplitStatements(copy, block, false);
-        for (CString& statement : statements) {
-            statement = ReplaceAll(statement, ownName, L"$OBJECT$");
+    for (const TargetSql& block : composed) {
+        std::vector<TargetSql> statements = operations.SplitStatements(copy, block, false);
+        for (TargetSql& statement : statements) {
+            statement.ReplaceInCode(ownName, TargetSql(L"$OBJECT$"));
             meta.StringSubstitutions(copy, statement, false);
-            if (!named.Contains(statement) && suspectDdl && suspectDdl(statement) == SuspectDdlAction::Abort)
+            if (!named.Contains(statement.Text()) && suspectDdl &&
+                suspectDdl(statement.Text()) == SuspectDdlAction::Abort)
                 throw std::runtime_error(
                     "Create DDL template or override does not contain table name in a substitutable format");
         }
-        for (const CString& statement : statements)
+        for (const TargetSql& statement : statements)
             RunTemporaryStatement(operations, object.connectionKey, statement);
     }
     return temporary;
@@ -167,8 +175,8 @@ TableInformationCompareResult ValidateTable(const structVqlObject& object, Targe
 
 // Alter DDL -------------------------------------------------------------------
 
-CString GenerateAlterDdl(CVqlMetaCom& meta, TargetAccess::TargetOperations& operations, const CString& objectName,
-                         std::int32_t objectKey, int objectType, const TableInformationCompareResult& comparison)
+TargetSql GenerateAlterDdl(CVqlMetaCom& meta, TargetAccess::TargetOperations& operations, const CString& objectName,
+                           std::int32_t objectKey, int objectType, const TableInformationCompareResult& comparison)
 {
     meta.lastError.clear();
     operations.lastError.clear();
@@ -188,7 +196,7 @@ CString GenerateAlterDdl(CVqlMetaCom& meta, TargetAccess::TargetOperations& oper
     if (!meta.GetTemplateClient()->EvaluateAlterDDLSynchronous(
             linked->GetName(), objectKey, static_cast<ObjectType>(objectType), comparison, ddl, error, messages))
         throw std::runtime_error(CStringToAnsiString(error));
-    return ddl;
+    return TargetFieldSql(RdbmsType::Other, TargetField::TemplateDdl, ddl).value_or(TargetSql());
 }
 
 // Display -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CommonLib/CString.h"
+#include "CommonLib/TargetSql.h"
 #include "MetaAccess/VqlRecords.h"
 #include "MetadataModelLib/TableComparison.h"
 #include "MetadataModelLib/TableInformation.h"
@@ -24,6 +25,10 @@ namespace TargetAccess {
 class TargetOperations;
 }
 class CVqlMetaCom;
+
+// Runs a statement for the target on a fetcher's statement, as every
+// statement for a target runs (TargetAccess::ExecuteText); a failure throws.
+using TargetStatementRun = std::function<void(const TargetSql& sql)>;
 
 // One source of a table's description on its target connection.
 class ITableInformationFetcher {
@@ -39,30 +44,33 @@ public:
 // name, position, column name, data type, then triples).
 class SqlQueryTableInformationFetcher : public ITableInformationFetcher {
 public:
-    SqlQueryTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement, CString tableInformationSql,
-                                    CString columnInformationSql);
+    SqlQueryTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement, TargetStatementRun run,
+                                    TargetSql tableInformationSql, TargetSql columnInformationSql);
     bool IsAvailable() override { return true; }
     std::optional<TableInformation> FetchTableInformation() override;
 
 private:
     std::shared_ptr<Rdbms::IStatement> m_statement;
-    CString m_tableSql;
-    CString m_columnSql;
+    TargetStatementRun m_run;
+    TargetSql m_tableSql;
+    TargetSql m_columnSql;
 };
 
 // information_schema.tables and .columns; available where they can be read.
 class InformationSchemaTableInformationFetcher : public ITableInformationFetcher {
 public:
-    InformationSchemaTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement, CString catalog,
-                                             CString schema, CString table);
+    // The object's names go into the statements as the target's catalogue
+    // holds them.
+    InformationSchemaTableInformationFetcher(std::shared_ptr<Rdbms::IStatement> statement, TargetStatementRun run,
+                                             const structVqlObject& object);
     bool IsAvailable() override;
     std::optional<TableInformation> FetchTableInformation() override;
 
 private:
     std::shared_ptr<Rdbms::IStatement> m_statement;
-    CString m_catalog;
-    CString m_schema;
-    CString m_table;
+    TargetStatementRun m_run;
+    TargetSql m_tableSql;
+    TargetSql m_columnSql;
 };
 
 // The ODBC catalog functions SQLTables and SQLColumns.
@@ -125,8 +133,8 @@ TableInformationCompareResult ValidateTable(const structVqlObject& object, Targe
 
 // The object's "Table Alter DDL" template evaluated by the template engine
 // over the comparison; throws std::runtime_error.
-CString GenerateAlterDdl(CVqlMetaCom& meta, TargetAccess::TargetOperations& operations, const CString& objectName,
-                         std::int32_t objectKey, int objectType, const TableInformationCompareResult& comparison);
+TargetSql GenerateAlterDdl(CVqlMetaCom& meta, TargetAccess::TargetOperations& operations, const CString& objectName,
+                           std::int32_t objectKey, int objectType, const TableInformationCompareResult& comparison);
 
 // The display of one change.
 struct TableDifferenceDescription {

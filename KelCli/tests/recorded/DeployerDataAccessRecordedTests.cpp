@@ -22,6 +22,7 @@
 #include "KelCli/Commands/Deployment/DeployerDataAccess.h"
 #include "KelCli/tests/recorded/RecordedDeployer.h"
 #include "MetaAccess/VqlRecords.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -326,7 +327,7 @@ protected:
         Outcome outcome;
         d.sql().ClearLog();
         d.access.ExecuteAlterTableDdl(
-            table, L"S.T", ddl, execute, reorganise,
+            table, L"S.T", KelTest::TestSql(ddl), execute, reorganise,
             [&](const CString& label, const CString& message) {
                 EXPECT_EQ(label, L"S.T");
                 outcome.reports.push_back(message);

@@ -26,6 +26,7 @@
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -355,7 +356,7 @@ protected:
         std::vector<std::wstring> reports;
         statements.clear();
         altered = stand.access.ExecuteAlterTableDdl(
-            table, L"alter_t", ddl, execute, false,
+            table, L"alter_t", KelTest::TestSql(ddl), execute, false,
             [&](const CString& label, const CString& message) {
                 EXPECT_EQ(label, L"alter_t");
                 reports.push_back(message);
@@ -431,7 +432,8 @@ TEST_F(AlterTableStand, TheTargetOperationsReportToTheLogThroughTheDataAccess)
     {
         LogCapture capture;
         TargetAccess::TaskRunContext result;
-        ran = stand.access.ExecuteSqlBlockOnObjectConnection(table, L"SELECT 1 FROM no_such_table", result, false);
+        ran = stand.access.ExecuteSqlBlockOnObjectConnection(table, TargetSql(L"SELECT 1 FROM no_such_table"), result,
+                                                             false);
         structVqlObject missing = table;
         missing.qualifiedName = L"no_such_table";
         missing.existsInTarget = 1;

@@ -24,6 +24,7 @@
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -105,9 +106,13 @@ protected:
 
 TEST_F(TableValidationStand, PostgresReadsThroughTheInformationSchema)
 {
+    // The catalogue is asked for the name it holds: a delimited name as
+    // written, a regular one as the target folds it.
     target.Execute(L"CREATE TABLE \"Typed\" (v varchar(50) DEFAULT 'x', d decimal(10,2), i int NOT NULL)");
     structVqlObject typed = Cust(L"");
     typed.name = L"typed";
+    EXPECT_FALSE(FetchTableInformation(typed, Targets())) << "typed is not \"Typed\"";
+    typed.name = L"\"Typed\"";
     const auto information = FetchTableInformation(typed, Targets());
     ASSERT_TRUE(information);
     EXPECT_EQ(information->catalog, postgresTarget.Database());
@@ -125,8 +130,11 @@ TEST_F(TableValidationStand, PostgresReadsThroughTheInformationSchema)
 
     typed.name = L"no_such_table";
     EXPECT_FALSE(FetchTableInformation(typed, Targets()));
-    typed.name = L"o'brien";
+    typed.name = L"\"o'brien\"";
     EXPECT_FALSE(FetchTableInformation(typed, Targets())) << "the name is a literal, not SQL";
+    typed.name = L"o'brien";
+    EXPECT_EQ(ErrorOf([&] { FetchTableInformation(typed, Targets()); }),
+              "The object o'brien is not sent to its target: oo_name, \"o'brien\", is not one ParAccel name.");
     typed.connectionKey = 799;
     EXPECT_EQ(ErrorOf([&] { FetchTableInformation(typed, Targets()); }), "Unable to connect to target");
 }
@@ -137,7 +145,8 @@ TEST_F(TableValidationStand, SqliteReadsThroughTheOdbcCatalog)
         TargetAccess::TargetOperations::PooledConnection pooled;
         ASSERT_TRUE(Targets().Acquire(SqliteKey, pooled));
         EXPECT_TRUE(TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(
-            pooled.statement, L"CREATE TABLE orders (id integer NOT NULL, name varchar(30), price decimal(10,2))")));
+            pooled.statement,
+            TargetSql(L"CREATE TABLE orders (id integer NOT NULL, name varchar(30), price decimal(10,2))"))));
         Targets().ReleaseConnection(pooled.slot);
     }
     structVqlObject orders;
@@ -289,7 +298,7 @@ TEST_F(TableValidationStand, AlterDdlComesFromTheTemplateEngine)
     Put(L"INSERT INTO $vq_table_attributes (ta_obj_key, ta_type, ta_ind_1, ta_val_1) VALUES (500, 'L', '9', 9001)");
     const auto comparison =
         access->ValidateTable(Cust(L"CREATE TABLE $OBJECT$ (a int NOT NULL, b varchar(20), c date)"), false, nullptr);
-    EXPECT_EQ(access->GenerateAlterDdl(L"cust", 500, 6, comparison), L"ALTER TABLE cust ADD c date");
+    EXPECT_EQ(access->GenerateAlterDdl(L"cust", 500, 6, comparison).Text(), L"ALTER TABLE cust ADD c date");
     bool sent = false;
     for (const auto& request : engine.Requests())
         if (request.body.find("actualTable") != std::string::npos) {
@@ -311,7 +320,8 @@ TEST_F(TableValidationStand, ProceduresCompileOnTheirTarget)
     const auto compile = [&](int type, bool execute) {
         procedure.connectionDbType = type;
         procedure.dbType = type;
-        return access->CompileProcedure(1, L"o'p", text, L"", procedure, structVqlObject{}, execute, note, trace);
+        return access->CompileProcedure(1, L"o'p", KelTest::TestSql(text), L"", procedure, structVqlObject{}, execute,
+                                        note, trace);
     };
 
     EXPECT_TRUE(compile(10, false));
@@ -380,7 +390,7 @@ protected:
         structVqlObject object;
         object.qualifiedName = L"dbo.p1";
         traces.clear();
-        return access->CompileProcedure(1, L"p1", text, L"", procedure, object, true, nullptr,
+        return access->CompileProcedure(1, L"p1", KelTest::TestSql(text), L"", procedure, object, true, nullptr,
                                         [&](const CString& trace) { traces.push_back(trace); });
     }
 
@@ -457,21 +467,31 @@ TEST_F(CompileRecorded, ThroughTheRepositoryProcedure)
     procedure.dbType = 2;
     std::vector<std::wstring> notes;
     EXPECT_TRUE(access->CompileProcedureThroughRepository(
-        1, L"o'p", L"CREATE PROCEDURE x AS SELECT 'a'", L"", L"u", procedure, structVqlObject{}, true, false,
-        [&](const CString& note) { notes.push_back(note); }, nullptr));
+        1, L"[o'p]", TargetSql(L"CREATE PROCEDURE x AS SELECT 'a'"), L"", L"u", procedure, structVqlObject{}, true,
+        false, [&](const CString& note) { notes.push_back(note); }, nullptr));
     EXPECT_THAT(Executed(sql),
-                ElementsAre(L"{ call Vq_Procedure_Compile('o''p', 'CREATE PROCEDURE x AS SELECT 'a'', ?, ?) };"));
-    EXPECT_THAT(notes, ElementsAre(L"-- Compile procedure found in o'p.sql"));
+                ElementsAre(L"{ call Vq_Procedure_Compile('[o''p]', 'CREATE PROCEDURE x AS SELECT ''a''', ?, ?) };"))
+        << "the name and the text are each one literal";
+    EXPECT_THAT(notes, ElementsAre(L"-- Compile procedure found in [o'p].sql"));
 
     sql.ClearLog();
-    EXPECT_TRUE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{}, false,
-                                                          false, nullptr, nullptr));
+    traces.clear();
+    EXPECT_FALSE(access->CompileProcedureThroughRepository(1, L"o', 'x", TargetSql(L"x"), L"", L"u", procedure,
+                                                           structVqlObject{}, true, false, nullptr,
+                                                           [&](const CString& trace) { traces.push_back(trace); }));
+    EXPECT_TRUE(Executed(sql).empty()) << "a name that is no name is refused before anything is sent";
+    ASSERT_EQ(traces.size(), 1u);
+    EXPECT_THAT(traces[0], HasSubstr(L"ph_name"));
+
+    sql.ClearLog();
+    EXPECT_TRUE(access->CompileProcedureThroughRepository(1, L"p", TargetSql(L"x"), L"", L"u", procedure,
+                                                          structVqlObject{}, false, false, nullptr, nullptr));
     EXPECT_TRUE(Executed(sql).empty()) << "nothing runs without execute";
 
     sql.When(L"Vq_Procedure_Compile").Error("42000", L"no\nsuch", 2812);
     traces.clear();
-    EXPECT_FALSE(access->CompileProcedureThroughRepository(1, L"p", L"x", L"", L"u", procedure, structVqlObject{}, true,
-                                                           false, nullptr,
+    EXPECT_FALSE(access->CompileProcedureThroughRepository(1, L"p", TargetSql(L"x"), L"", L"u", procedure,
+                                                           structVqlObject{}, true, false, nullptr,
                                                            [&](const CString& trace) { traces.push_back(trace); }));
     ASSERT_EQ(traces.size(), 1u);
     EXPECT_THAT(traces[0], ::testing::StartsWith(L"Attempt to compile the procedure p has failed!"));

@@ -14,10 +14,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
+#include "CommonLib/TextHelpers.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "KelCli/tests/stand/StandChecks.h"
@@ -371,6 +374,140 @@ TEST(TargetDeploymentStandProgram, ANameOrDataTypeOfTheApplicationsRowsThatAddsA
                                    L"'fact_orders_pkey'"),
                       L"0");
         }
+        fs::remove_all(folder);
+    }
+}
+
+// A copy of the application WHSE 1 whose table has the name given (as the
+// repository holds it) in place of fact_orders.
+fs::path ApplicationWithTableNamed(const StandForm& form, const std::wstring& name)
+{
+    const fs::path generated = Testing::GeneratedApplicationFolder("WHSE_1", Testing::ApplicationFormFolder(form));
+    const fs::path folder = fs::path(KelTest::ScratchFolder()) / "whse_named";
+    fs::remove_all(folder);
+    fs::copy(generated, folder);
+    for (const auto& [file, from, to] :
+         {std::tuple{"app_data_WHSE_1.vqt", std::wstring(L"'fact_orders'"),
+                     L"'" + ReplaceAll(name, L"'", L"''") + L"'"},
+          std::tuple{"app_obj_WHSE_1.vqt", std::wstring(L";fact_orders;"), L";" + name + L";"}}) {
+        std::vector<std::wstring> lines;
+        std::wistringstream text(Utf8ToUtf16(DdlFileText(folder / file)));
+        for (std::wstring line; std::getline(text, line);)
+            lines.push_back(ReplaceAll(line, from, to));
+        Testing::WriteApplicationFile(folder / file, lines);
+    }
+    return folder;
+}
+
+// Table names each legal on the target, delimited or not, beyond ASCII or
+// not, as the catalogue holds them: the first deployment makes the table,
+// its index and views, and the second finds them all where they stand and
+// succeeds too, leaving one table.
+TEST(TargetDeploymentStandProgram, ATableOfEachLegalNameIsFoundByTheSecondDeployment)
+{
+    const StandForm form = Dao::Testing::StandForms().front();
+    const std::pair<std::wstring, std::wstring> names[] = {
+        {L"\"Fact Orders\"", L"Fact Orders"},
+        {L"\"FactOrders\"", L"FactOrders"},
+        {L"ταμείο", L"ταμείο"},
+        {L"fäct_ördérs", L"fäct_ördérs"},
+    };
+    for (const auto& [name, catalogued] : names) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        const fs::path folder = ApplicationWithTableNamed(form, name);
+        WarehouseRun run(form);
+        run.Prepare();
+        run.applicationFolder = (folder / "").string();
+        for (const bool second : {false, true}) {
+            SCOPED_TRACE(second ? "second" : "first");
+            const auto deployed = run.Deploy("");
+            EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out << deployed.err;
+            const std::string table = "sales." + Utf16ToUtf8(name);
+            EXPECT_THAT(deployed.out,
+                        HasSubstr(second ? "The table " + table + " already exists." : "Table  " + table + " created."))
+                << deployed.out;
+            EXPECT_EQ(run.LatestStatus(), L"Completed");
+            EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   L"WHERE n.nspname = 'sales' AND c.relkind IN ('r', 'v')"),
+                      L"3");
+            EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'sales' AND tablename = " +
+                                   QuoteSqlString(catalogued)),
+                      L"1");
+        }
+        fs::remove_all(folder);
+    }
+}
+
+// A copy of the application WHSE 1 whose view v_orders has one replica with
+// the values given (no target of its own: beside its view).
+fs::path ApplicationWithReplica(const StandForm& form, const std::wstring& name, const std::wstring& schema)
+{
+    const fs::path generated = Testing::GeneratedApplicationFolder("WHSE_1", Testing::ApplicationFormFolder(form));
+    const fs::path folder = fs::path(KelTest::ScratchFolder()) / "whse_replica";
+    fs::remove_all(folder);
+    fs::copy(generated, folder);
+    const fs::path data = folder / "app_data_WHSE_1.vqt";
+    std::vector<std::wstring> lines;
+    std::wistringstream text(Utf8ToUtf16(DdlFileText(data)));
+    for (std::wstring line; std::getline(text, line);) {
+        lines.push_back(line);
+        if (line.find(L"64002, 'amount'") != std::wstring::npos)
+            lines.push_back(
+                L"_VQ&SQL_ INSERT INTO _VQ&DATABASE_vq_view_repl (vr_obj_key, vr_repl_key, vr_view_name, "
+                L"vr_target_key, vr_schema, vr_order) VALUES ((SELECT oo_obj_key FROM "
+                L"_VQ&DATABASE_vq_obj_object WHERE oo_name = 'v_orders'), 1, " +
+                QuoteSqlString(name) + L", -1, " + QuoteSqlString(schema) + L", 1)");
+    }
+    Testing::WriteApplicationFile(data, lines);
+    return folder;
+}
+
+// A replica of a view goes beside it, on the view's own connection, when it
+// has no target of its own. One its target refuses, or one with a name that
+// would add a statement, fails the view: the deployment says which and
+// fails, and the target gains nothing of the text.
+TEST(TargetDeploymentStandProgram, AViewsReplicaIsMadeBesideItAndAFailedReplicaFailsTheDeployment)
+{
+    const StandForm form = Dao::Testing::StandForms().front();
+    struct ReplicaCase {
+        std::wstring name;
+        std::wstring schema;
+        std::string told;  // empty: made
+    };
+    const ReplicaCase cases[] = {
+        {L"v_orders_copy", L"sales", ""},
+        {L"v_orders_copy", L"nowhere",
+         "The replicas of the view sales.v_orders were not all created: Create View sales.v_orders has failed."},
+        {L"v_copy AS SELECT 1; DROP TABLE v; CREATE VIEW sales.w", L"sales",
+         "The replicas of the view sales.v_orders were not all created: The object v_orders is not sent to its "
+         "target: the name (vr_view_name) of its replica 1, \"v_copy AS SELECT 1; DROP TABLE v; CREATE VIEW "
+         "sales.w\", is not one ParAccel name."},
+    };
+    for (const ReplicaCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.name + L" in " + c.schema));
+        const fs::path folder = ApplicationWithReplica(form, c.name, c.schema);
+        WarehouseRun run(form);
+        run.Prepare();
+        run.direct.Execute(L"CREATE TABLE public.v (i integer)");
+        run.applicationFolder = (folder / "").string();
+        const auto deployed = run.Deploy("");
+        const std::wstring views = run.OnTarget(
+            L"SELECT string_agg(table_schema || '.' || table_name, ',' ORDER BY table_name) FROM "
+            L"information_schema.views WHERE table_schema NOT IN ('information_schema', 'pg_catalog')");
+        if (c.told.empty()) {
+            EXPECT_THAT(deployed.out, HasSubstr("View  sales.v_orders created.")) << deployed.out << deployed.err;
+            EXPECT_THAT(deployed.out, HasSubstr("Deploying the application succeeded")) << deployed.out;
+            EXPECT_EQ(views, L"sales.v_orders,sales.v_orders_copy,sales.v_top_regions");
+        } else {
+            EXPECT_THAT(deployed.out, HasSubstr(c.told)) << deployed.out << deployed.err;
+            EXPECT_THAT(deployed.out, HasSubstr("View  sales.v_orders created; its replicas failed.")) << deployed.out;
+            EXPECT_THAT(deployed.out, HasSubstr("An error occurred. Deploying the application failed")) << deployed.out;
+            EXPECT_THAT(deployed.out, Not(HasSubstr("Deploying the application succeeded")));
+            EXPECT_EQ(run.LatestStatus(), L"Partial Install");
+            EXPECT_EQ(views, L"sales.v_orders,sales.v_top_regions");
+        }
+        EXPECT_EQ(run.OnTarget(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = 'v'"),
+                  L"1");
         fs::remove_all(folder);
     }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
+#include "CommonLib/TextHelpers.h"
 #include "Deployment/DeploymentOptions.h"
 #include "KelCli/tests/stand/DeploymentStand.h"
 #include "TargetAccess/TargetOdbc.h"
@@ -26,6 +27,7 @@
 #include "tests/stand/StandOdbc.h"
 #include "tests/stand/TargetDataSources.h"
 #include "tests/support/TestIsolation.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -43,6 +45,7 @@ const testing::Environment* const TargetFreshRepository = Dao::Testing::FreshRep
 class TargetStepsController : public Deployment::DeployerController {
 public:
     using DeployerController::DeployerController;
+    using DeployerController::DropTableOrJoinIndex;
     using DeployerController::m_counters;
     using DeployerController::m_options;
 };
@@ -348,7 +351,8 @@ TEST_F(TargetSteps, ACustomTableIsAlteredThroughItsTemplate)
         TargetAccess::TargetOperations& targets = *stand.access.TargetOperationsObject();
         TargetAccess::TargetOperations::PooledConnection pooled;
         EXPECT_TRUE(targets.Acquire(710, pooled));
-        const bool ran = TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(pooled.statement, sql));
+        const bool ran =
+            TargetAccess::OdbcSucceeded(TargetAccess::ExecuteText(pooled.statement, KelTest::TestSql(sql)));
         targets.ReleaseConnection(pooled.slot);
         return ran;
     };
@@ -376,6 +380,127 @@ TEST_F(TargetSteps, ACustomTableIsAlteredThroughItsTemplate)
     Put(L"DELETE FROM $vq_dbc_connect WHERE dc_obj_key = 710");
     Put(L"DELETE FROM $vq_table_attributes WHERE ta_obj_key = 520");
     Put(L"DELETE FROM $vq_tem_header WHERE th_obj_key = 9101");
+}
+
+// A Teradata join index of the application, sales.sales_ji over fact_sales,
+// on a recorded Teradata target. Each value its rows give, set to a text
+// that would add a statement as it stands or behind a parameter token, is
+// refused by its field before anything of the index is sent; as the rows
+// were, the index is made on its own target's connection (the repository's
+// database would refuse the statement) and dropped there.
+TEST(JoinIndexStand, ItsFieldsAreTakenAndItIsMadeAndDroppedOnItsOwnTarget)
+{
+    // Join indexes are described in a repository of the Teradata form.
+    DeploymentStand stand(StandForms()[2], L"");
+    TargetStepsController controller(&stand.model, &stand.access, &stand.trace, &stand.types, L"", &stand.cancel, L"");
+    controller.SetView(&stand.view);
+    stand.model.Reset(true, 1);
+    stand.access.ConnectMetaRepository(L"", L"", L"", 0);
+    Deployment::InitialiseDeploymentOptions(controller.m_options, 2, false);
+    controller.m_options.ApplyChanges.Value = true;
+    controller.m_options.LogDdl.Value = false;
+    const auto Put = [&](const std::wstring& sql) { stand.Execute(ReplaceAll(sql, L"$", stand.prefix)); };
+    for (const wchar_t* table : {L"vq_dbc_target", L"vq_join_tab", L"vq_join_col", L"vq_index_header"})
+        Put(L"DELETE FROM $" + std::wstring(table));
+    std::size_t seen = 0;
+    const auto Information = [&] {
+        std::vector<std::wstring> texts;
+        const auto& lists = stand.view.InformationLists();
+        for (std::size_t i = seen; i < lists.size(); ++i)
+            if (const auto& entry = lists[i]; entry.size() == 2)
+                texts.push_back(entry[0] + L" | " + entry[1]);
+        return texts;
+    };
+
+    Stand::RecordedSql teradata(Stand::RecordedRdbms::Teradata);
+    Stand::AddTargetConnections(StandForms()[2].dsn, stand.prefix,
+                                {Stand::StandLoginConnection(730, L"Td", 4, teradata.Dsn())});
+    Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database) VALUES (903, 730, 'Td', "
+        L"'dw')");
+    Put(L"INSERT INTO $vq_obj_object (oo_obj_key, oo_name, oo_type_key, oo_target_key) VALUES (20, 'sales_ji', 20, "
+        L"903)");
+    Put(L"INSERT INTO $vq_join_tab (jt_obj_key, jt_table_name) VALUES (20, 'sales_ji')");
+    Put(L"INSERT INTO $vq_join_col (jc_obj_key, jc_col_key, jc_col_name, jc_src_table, jc_src_column, jc_order, "
+        L"jc_group_flag) VALUES (20, 2001, 'region', 'fact_sales', 'region', 1, 'Y'), (20, 2002, 'total', "
+        L"'fact_sales', 'amount', 2, NULL)");
+    Put(L"UPDATE $vq_join_col SET jc_sum_flag = 'Y' WHERE jc_col_key = 2002");
+    Put(L"INSERT INTO $dss_parameter (dss_parameter_name, dss_parameter_value) VALUES ('HX', '')");
+    struct JoinCase {
+        const wchar_t* set;
+        const wchar_t* restore;
+        const wchar_t* value;  // %X: the payload or the token
+        const wchar_t* payload;
+        const wchar_t* label;
+    };
+    const JoinCase cases[] = {
+        {L"vq_join_col SET jc_col_name = %V WHERE jc_col_key = 2002",
+         L"vq_join_col SET jc_col_name = 'total' WHERE jc_col_key = 2002", L"total%X",
+         L" FROM dw.fact_sales; DROP TABLE dw.v; SELECT 1", L"the name (jc_col_name) of its column 2"},
+        {L"vq_join_col SET jc_src_table = %V WHERE jc_col_key = 2001",
+         L"vq_join_col SET jc_src_table = 'fact_sales' WHERE jc_col_key = 2001", L"fact_sales%X",
+         L".region) x; DROP TABLE dw.v; SELECT (fact_sales", L"the source table (jc_src_table) of its column 1"},
+        {L"vq_join_col SET jc_src_column = %V WHERE jc_col_key = 2002",
+         L"vq_join_col SET jc_src_column = 'amount' WHERE jc_col_key = 2002", L"amount%X",
+         L") x; DROP TABLE dw.v; SELECT SUM(amount", L"the source column (jc_src_column) of its column 2"},
+        {L"vq_obj_object SET oo_name = %V WHERE oo_obj_key = 20",
+         L"vq_obj_object SET oo_name = 'sales_ji' WHERE oo_obj_key = 20", L"sales_ji%X",
+         L" AS SELECT 1; DROP TABLE dw.v; CREATE JOIN INDEX j2", L"oo_name"},
+        {L"vq_dbc_target SET dt_database = %V WHERE dt_target_key = 903",
+         L"vq_dbc_target SET dt_database = 'dw' WHERE dt_target_key = 903", L"dw%X", L"; DROP TABLE dw.v; --",
+         L"dt_database"},
+    };
+    const auto joinIndexStatements = [&] {
+        std::vector<std::wstring> found;
+        for (const std::wstring& statement : teradata.Statements())
+            if (statement.find(L"JOIN INDEX") != std::wstring::npos ||
+                statement.find(L"DROP TABLE") != std::wstring::npos)
+                found.push_back(statement);
+        return found;
+    };
+    for (const JoinCase& c : cases)
+        for (const wchar_t* form : {L"plain", L"$PHX$"}) {
+            const std::wstring at = c.value;
+            const std::size_t x = at.find(L"%X");
+            const std::wstring value =
+                at.substr(0, x) + (form[0] == L'$' ? std::wstring(form) : std::wstring(c.payload)) + at.substr(x + 2);
+            SCOPED_TRACE(Utf16ToUtf8(value));
+            Put(L"UPDATE $dss_parameter SET dss_parameter_value = '" + ReplaceAll(c.payload, L"'", L"''") + L"'");
+            stand.Execute(L"UPDATE " + stand.prefix +
+                          ReplaceAll(c.set, L"%V", L"'" + ReplaceAll(value, L"'", L"''") + L"'"));
+            seen = stand.view.InformationLists().size();
+            controller.CreateTeradataJoinIndex(controller.m_options, 20, L"sales_ji");
+            Put(L"UPDATE $" + std::wstring(c.restore));
+            // The join index's own rows are refused as its statement is
+            // built; its name and its target's, as its record is read.
+            const std::vector<std::wstring> information = Information();
+            ASSERT_EQ(information.size(), 1u);
+            std::wstring refusal = information[0];
+            for (const Deployment::RefusedTargetName& refused : stand.access.TakeRefusedTargetNames())
+                refusal += L" " + refused.Refusal;
+            EXPECT_THAT(refusal, HasSubstr(L" is not sent to its target: "));
+            EXPECT_THAT(refusal, HasSubstr(c.label));
+            EXPECT_THAT(joinIndexStatements(), ::testing::IsEmpty());
+        }
+    EXPECT_EQ(
+        stand.check.Scalar(L"SELECT COUNT(*) FROM " + stand.prefix + L"vq_join_tab WHERE jt_dbcreated_dt IS NOT NULL"),
+        L"0");
+
+    seen = stand.view.InformationLists().size();
+    controller.CreateTeradataJoinIndex(controller.m_options, 20, L"sales_ji");
+    EXPECT_THAT(Information(), ::testing::ElementsAre(L"sales_ji | Join Index created"));
+    structVqlObject join;
+    join.objKey = 20;
+    ASSERT_EQ(stand.access.GetObject(join, true, false), 0);
+    controller.DropTableOrJoinIndex(controller.m_options, join);
+    EXPECT_THAT(joinIndexStatements(),
+                ::testing::ElementsAre(
+                    ::testing::StartsWith(L"CREATE JOIN INDEX sales_ji \nAS \nSELECT fact_sales.region\n, SUM("),
+                    L"DROP JOIN INDEX dw.sales_ji"));
+    EXPECT_EQ(
+        stand.check.Scalar(L"SELECT COUNT(*) FROM " + stand.prefix + L"vq_join_tab WHERE jt_dbcreated_dt IS NOT NULL"),
+        L"1");
+    for (const wchar_t* table : {L"vq_dbc_target", L"vq_join_tab", L"vq_join_col"})
+        Put(L"DELETE FROM $" + std::wstring(table));
 }
 
 // The tasks of a deleted object leave their jobs with their dependencies; a

@@ -259,6 +259,38 @@ TEST_F(LogFileTest, WorkFolderOthersCanWriteWithoutTheStickyBitGetsNoLogFile)
     }
 }
 
+// A log file read on a terminal shows the control characters of a record as
+// escapes: an ESC, BEL or C1 control of a row's text or of a command-line
+// value never reaches the file as its byte, and a command-line value's line
+// break, tab or carriage return does not start a record of its own.
+TEST_F(LogFileTest, ControlCharactersOfRecordsAndOfCommandLineValuesAreEscapes)
+{
+    SetupLogging({m_folder.string(), DefaultLogRotationSize});
+    KEL_LOG(info) << "Command line "
+                  << JoinArgumentsForLog({L"object", L"show", L"--name",
+                                          L"x\x1b]0;owned\x07 \x9b"
+                                          L"2J",
+                                          L"y\r\n[forged]\tz"});
+    KEL_LOG(info) << "A row's text: " << ToLogText(L"a\x1b[2Jb\x7f");
+    FlushLog();
+
+    const auto files = LogFiles(m_folder);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = ReadFile(files[0]);
+    std::istringstream lines(text);
+    std::vector<std::string> records;
+    for (std::string line; std::getline(lines, line);)
+        records.push_back(line);
+    ASSERT_EQ(records.size(), 2u) << text;
+    for (const unsigned char byte : text)
+        EXPECT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7f)) << static_cast<int>(byte);
+    EXPECT_NE(text.find("Command line [object, show, --name, x\\u001B]0;owned\\u0007 \\u009B2J, "
+                        "y\\u000D\\u000A[forged]\\u0009z]\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("A row's text: a\\u001B[2Jb\\u007F\n"), std::string::npos) << text;
+}
+
 TEST(LogText, DescribeLogLevel)
 {
     EXPECT_EQ(DescribeLogLevel(9, false), L"log level is currently 9, which is 'trace' logging");

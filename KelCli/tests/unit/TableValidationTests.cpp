@@ -3,6 +3,7 @@
 
 #include "KelCli/Commands/Deployment/ProcedureCompilation.h"
 #include "KelCli/Commands/Deployment/TableValidation.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::KelCli {
 namespace {
@@ -77,25 +78,35 @@ TEST(ProcedureTexts, EachRdbmsGetsItsForm)
 
 TEST(ProcedureTexts, DropsReplacementsAndTheRepositoryCall)
 {
-    EXPECT_EQ(SqlServerProcedureDrop(L"dbo.p1"),
+    const auto name = [](RdbmsType rdbms, const wchar_t* text) {
+        return *TargetFieldSql(rdbms, TargetField::QualifiedName, text);
+    };
+    EXPECT_EQ(SqlServerProcedureDrop(RdbmsType::SqlServer, name(RdbmsType::SqlServer, L"dbo.p1")).Text(),
               L"IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('dbo.p1') AND type = 'P')  DROP "
               L"PROCEDURE dbo.p1 IF EXISTS (SELECT name FROM   sysobjects WHERE id = object_id('dbo.p1') AND (type = "
               L"'FN' OR type = 'TF' OR type = 'IF'))  DROP FUNCTION dbo.p1");
-    EXPECT_NE(SqlServerProcedureDrop(L"dbo.o'p").find(L"object_id('dbo.o''p')"), CString::npos);
+    EXPECT_NE(SqlServerProcedureDrop(RdbmsType::SqlServer, name(RdbmsType::SqlServer, L"dbo.\"o'p\""))
+                  .Text()
+                  .find(L"object_id('dbo.\"o''p\"')"),
+              CString::npos);
 
-    EXPECT_EQ(Db2ProcedureDrop(L"-- x\n  CREATE PROCEDURE p()\nBEGIN END\n", L"p"), L"DROP PROCEDURE p");
-    EXPECT_EQ(Db2ProcedureDrop(L"  create function f() returns int\nreturn 1\n", L"f"), L"DROP FUNCTION f");
-    EXPECT_EQ(Db2ProcedureDrop(L"create function f()\n" + CString(100, L' ') + L"-- procedure\n", L"f"),
-              L"DROP FUNCTION f")
+    const auto db2 = [&](const CString& text, const wchar_t* procedure) {
+        return Db2ProcedureDrop(text, name(RdbmsType::Db2, procedure)).Text();
+    };
+    EXPECT_EQ(db2(L"-- x\n  CREATE PROCEDURE p()\nBEGIN END\n", L"p"), L"DROP PROCEDURE p");
+    EXPECT_EQ(db2(L"  create function f() returns int\nreturn 1\n", L"f"), L"DROP FUNCTION f");
+    EXPECT_EQ(db2(L"create function f()\n" + CString(100, L' ') + L"-- procedure\n", L"f"), L"DROP FUNCTION f")
         << "more than 100 characters after the create line's start";
-    EXPECT_EQ(Db2ProcedureDrop(L"create procedure p()", L"p"), L"DROP FUNCTION p") << "the last line is not read";
+    EXPECT_EQ(db2(L"create procedure p()", L"p"), L"DROP FUNCTION p") << "the last line is not read";
 
     EXPECT_EQ(TeradataReplace(L"CREATE PROCEDURE p", L"P"), L" REPLACE PROCEDURE  p");
     EXPECT_EQ(TeradataReplace(L"create macro m", L"M"), L" REPLACE MACRO  m");
     EXPECT_EQ(TeradataReplace(L"Create Function f", L"F"), L" REPLACE FUNCTION  f");
 
-    EXPECT_EQ(RepositoryCompileCall(L"o'p", L"it's\r\n", 5), L"{ call Vq_Procedure_Compile('o''p', 'it''s\n', ?, ?) }");
-    EXPECT_EQ(RepositoryCompileCall(L"p", L"x", 2), L"{ call Vq_Procedure_Compile('p', 'x', ?, ?) };");
+    EXPECT_EQ(RepositoryCompileCall(name(RdbmsType::Oracle, L"\"o'p\""), KelTest::TestSql(L"it's\r\n"), 5).Text(),
+              L"{ call Vq_Procedure_Compile('\"o''p\"', 'it''s\n', ?, ?) }");
+    EXPECT_EQ(RepositoryCompileCall(name(RdbmsType::SqlServer, L"p"), KelTest::TestSql(L"x"), 2).Text(),
+              L"{ call Vq_Procedure_Compile('p', 'x', ?, ?) };");
 }
 
 }  // namespace

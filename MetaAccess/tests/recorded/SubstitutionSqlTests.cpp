@@ -12,6 +12,7 @@
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/VqlMetaCom.h"
 #include "tests/stand/RecordedSql.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin {
 namespace {
@@ -176,13 +177,13 @@ TEST_F(SubstitutionSql, ThePassesInTheirOrder)
     object.name = L"fact_sales";
     object.schema = L"sales";
     object.qualifiedName = L"DW.sales.fact_sales";
-    CString text = L"CREATE TABLE $OBJECT$ -- $VQL_EXP_tok$ $MAXDISPLAYDATA$ $pENV$";
+    TargetSql text = KelTest::TestSql(L"CREATE TABLE $OBJECT$ -- $VQL_EXP_tok$ $MAXDISPLAYDATA$ $pENV$");
     meta.StringSubstitutions(object, text, false);
-    EXPECT_EQ(text, L"CREATE TABLE DW.sales.fact_sales -- sales.fact_sales 100 $pENV$");
+    EXPECT_EQ(text.Text(), L"CREATE TABLE DW.sales.fact_sales -- sales.fact_sales 100 $pENV$");
 
-    text = L"$TABLE$ $VQL_EXP_tok$ $OBJECT$";
+    text = KelTest::TestSql(L"$TABLE$ $VQL_EXP_tok$ $OBJECT$");
     meta.StringSubstitutions(object, text, true);
-    EXPECT_EQ(text, L"fact_sales $SCHEMA$.fact_sales $OBJECT$");
+    EXPECT_EQ(text.Text(), L"fact_sales $SCHEMA$.fact_sales $OBJECT$");
 }
 
 // A lookup that fails leaves its token and writes no error row; its slot is

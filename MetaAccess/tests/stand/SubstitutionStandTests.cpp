@@ -23,6 +23,7 @@
 #include "MetaAccess/VqlMetaCom.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin {
 namespace {
@@ -101,19 +102,19 @@ TEST(SubstitutionStand, TokensOfARepositoryTheProgramFilled)
         CVqlMetaCom meta;
         const structVqlObject customer = ObjectNamed(meta, L"customer");
         ASSERT_EQ(customer.qualifiedName, L"salesdb.stage.Customer");
-        CString text =
+        TargetSql text = KelTest::TestSql(
             L"$VQL_EXP_ILOG_DIAGRAM_THRESHOLD$|$VQL_EXP_Sales_Database_Version$|$VQL_EXP_AMAZON_CLOUD_HOST$|"
-            L"$VQL_EXP_nothing$|$PLoadDate$|$P loaddate $|$Pbare$|$Pquoted$|$Pnone$|$PLOADDATE";
+            L"$VQL_EXP_nothing$|$PLoadDate$|$P loaddate $|$Pbare$|$Pquoted$|$Pnone$|$PLOADDATE");
         meta.StringSubstitutions(customer, text, false);
-        EXPECT_EQ(text, L"42|v3||$VQL_EXP_nothing$|2024-01-31|2024-01-31||it's|$Pnone$|$PLOADDATE");
+        EXPECT_EQ(text.Text(), L"42|v3||$VQL_EXP_nothing$|2024-01-31|2024-01-31||it's|$Pnone$|$PLOADDATE");
 
         // References to an object in any case, everywhere in the text.
-        text =
+        text = KelTest::TestSql(
             L"SELECT * FROM [TABLEOWNER].[customer] c JOIN [TABLEOWNER].[CUSTOMER] d ON 1 = 1 JOIN "
             L"[TABLEOWNER].[nobody] e ON 1 = 1 WHERE '[DATABASE.Customer]' <> '[SCHEMA.customer]' "
-            L"-- [TABLEOWNER].[Customer]";
+            L"-- [TABLEOWNER].[Customer]");
         meta.StringSubstitutions(customer, text, false);
-        EXPECT_EQ(text,
+        EXPECT_EQ(text.Text(),
                   L"SELECT * FROM salesdb.stage.Customer c JOIN salesdb.stage.Customer d ON 1 = 1 JOIN "
                   L"[TABLEOWNER].[nobody] e ON 1 = 1 WHERE 'salesdb' <> 'stage' -- salesdb.stage.Customer");
     }

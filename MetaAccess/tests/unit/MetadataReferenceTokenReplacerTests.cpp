@@ -9,6 +9,7 @@
 #include "CommonLib/MetaSession.h"
 #include "CommonLib/TextConversion.h"
 #include "MetaAccess/MetadataReferenceTokenReplacer.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin {
 namespace {
@@ -110,11 +111,12 @@ protected:
         InitialiseMetaSessionValues({rdbmsType, L"dsn", L"kel_user", L"pw", L"metadb", prefix, L"kel_user", 1});
     }
 
-    CString Replaced(const structVqlObject& object, CString text, bool tableAndIndexOnly = false)
+    CString Replaced(const structVqlObject& object, const CString& text, bool tableAndIndexOnly = false)
     {
         MetadataReferenceTokenReplacer replacer(m_metadata);
-        replacer.ReplaceTokens(object, text, tableAndIndexOnly);
-        return text;
+        TargetSql sql = KelTest::TestSql(text);
+        replacer.ReplaceTokens(object, sql, tableAndIndexOnly);
+        return sql.Text();
     }
 
     MemoryMetadata m_metadata;

@@ -14,6 +14,7 @@
 #include "TargetAccess/TableChangeList.h"
 #include "TargetAccess/tests/stand/TableRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::TargetAccess {
 namespace {
@@ -118,7 +119,7 @@ protected:
         for (std::int32_t i = 0; i < changes.count; ++i) {
             const auto at = static_cast<std::size_t>(i);
             entries.push_back(std::to_wstring(changes.status[at]) + L"|" + std::to_wstring(changes.columnKey[at]) +
-                              L"|" + changes.name[at] + L"|" + changes.description[at] + L"|" + changes.ddl[at]);
+                              L"|" + changes.name[at] + L"|" + changes.description[at] + L"|" + changes.ddl[at].Text());
         }
         return entries;
     }
@@ -138,7 +139,7 @@ protected:
     {
         Statements statements;
         for (std::int32_t i = 0; i < changes.count; ++i) {
-            const CString& ddl = changes.ddl[static_cast<std::size_t>(i)];
+            const CString& ddl = changes.ddl[static_cast<std::size_t>(i)].Text();
             std::size_t start = 0;
             for (std::size_t at = ddl.find(AlterSeparator); at != CString::npos; at = ddl.find(AlterSeparator, start)) {
                 statements.push_back(ddl.substr(start, at - start));
@@ -352,7 +353,7 @@ TEST_F(AlterTable, ACustomTableOnSqliteGainsAColumn)
                                            AlterSeparator});
     TaskRunContext context;
     for (const std::wstring& statement : Listed(changes))
-        ASSERT_TRUE(operations->ExecuteSqlBlock(710, table, statement, context, true))
+        ASSERT_TRUE(operations->ExecuteSqlBlock(710, table, KelTest::TestSql(statement), context, true))
             << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(Alter(table), Statements{L"0|0|orders|Validate OK.\n|"});
 }

@@ -135,10 +135,12 @@ TEST_F(TargetCatalog, Db2ReorganisationOnARecordedTarget)
     RecordedSql sql(RecordedRdbms::Db2);
     sql.When(L"'T''1'").Column(L"REORG_PENDING", "char").Row({L"Y"});
     sql.When(L"'T2'").Column(L"REORG_PENDING", "char").Row({L"N"});
-    sql.When(L"REORG TABLE DBO.T3").Error("42704", L"undefined name", -204);
+    sql.When(L"REORG TABLE dbo.t3").Error("42704", L"undefined name", -204);
     AddConnections({Connection(310, 3, sql.Dsn())});
-    structVqlObject table = Table(310, 3, L"dbo.T'1");
-    table.name = L"T'1";
+    // A delimited name is asked as Db2 holds it, a regular one as Db2 folds
+    // it.
+    structVqlObject table = Table(310, 3, L"dbo.\"T'1\"");
+    table.name = L"\"T'1\"";
     EXPECT_TRUE(operations->IsReorgPending(table));
     table.name = L"T2";
     EXPECT_FALSE(operations->IsReorgPending(table));
@@ -147,7 +149,7 @@ TEST_F(TargetCatalog, Db2ReorganisationOnARecordedTarget)
     EXPECT_EQ(sql.Statements(),
               (Statements{L"SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO('DBO','T''1'));",
                           L"SELECT REORG_PENDING FROM TABLE(SYSPROC.ADMIN_GET_TAB_INFO('DBO','T2'));",
-                          L"CALL SYSPROC.ADMIN_CMD('REORG TABLE DBO.T2') ;"}));
+                          L"CALL SYSPROC.ADMIN_CMD('REORG TABLE dbo.t2') ;"}));
     EXPECT_TRUE(view->Of(L"error: ").empty());
 
     // A reorganisation the database refuses is a failure.
@@ -168,24 +170,26 @@ TEST_F(TargetCatalog, ProcedureDropsPerDatabaseType)
     const CString jobArguments =
         L"(p_sequence   integer, p_job_name   varchar(256), p_task_name  varchar(256), p_job_id     integer, "
         L"p_task_id    integer, p_parameters varchar[][], p_return_msg varchar(1024), p_status     integer)";
+    // A delimited name with a quote in it: its quote doubled in the
+    // literal only.
     const Case cases[] = {
         {2, L"P",
-         L"IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N'dw.dbo.up_o''load') AND    type = 'P')  "
-         L"DROP PROCEDURE dw.dbo.up_o'load;"},
+         L"IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N'dw.dbo.\"up_o''load\"') AND    type = "
+         L"'P')  DROP PROCEDURE dw.dbo.\"up_o'load\";"},
         {2, L"F",
-         L"IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N'dw.dbo.up_o''load') AND    ( type = 'FN' "
-         L"OR type = 'IF' OR type = 'TF' ))  DROP FUNCTION dw.dbo.up_o'load;"},
-        {3, L"P", L" DROP PROCEDURE dw.dbo.up_o'load;"},
-        {3, L"F", L" DROP FUNCTION dw.dbo.up_o'load;"},
-        {3, L"B", L" DROP FUNCTION dw.dbo.up_o'load;"},
-        {4, L"P", L" DROP PROCEDURE dw.dbo.up_o'load;"},
-        {4, L"F", L" DROP FUNCTION dw.dbo.up_o'load;"},
-        {4, L"M", L" DROP MACRO dw.dbo.up_o'load;"},
-        {5, L"P", L"DROP PROCEDURE dw.dbo.up_o'load;"},
-        {5, L"F", L"DROP FUNCTION dw.dbo.up_o'load;"},
-        {7, L"P", L"DROP FUNCTION dw.dbo.up_o'load" + jobArguments + L";"},
-        {10, L"P", L"DROP FUNCTION dw.dbo.up_o'load" + jobArguments + L";"},
-        {11, L"P", L"DROP PROCEDURE dw.dbo.up_o'load;"},
+         L"IF EXISTS (SELECT name FROM   sysobjects WHERE  id = object_id(N'dw.dbo.\"up_o''load\"') AND    ( type = "
+         L"'FN' OR type = 'IF' OR type = 'TF' ))  DROP FUNCTION dw.dbo.\"up_o'load\";"},
+        {3, L"P", L" DROP PROCEDURE dw.dbo.\"up_o'load\";"},
+        {3, L"F", L" DROP FUNCTION dw.dbo.\"up_o'load\";"},
+        {3, L"B", L" DROP FUNCTION dw.dbo.\"up_o'load\";"},
+        {4, L"P", L" DROP PROCEDURE dw.dbo.\"up_o'load\";"},
+        {4, L"F", L" DROP FUNCTION dw.dbo.\"up_o'load\";"},
+        {4, L"M", L" DROP MACRO dw.dbo.\"up_o'load\";"},
+        {5, L"P", L"DROP PROCEDURE dw.dbo.\"up_o'load\";"},
+        {5, L"F", L"DROP FUNCTION dw.dbo.\"up_o'load\";"},
+        {7, L"P", L"DROP FUNCTION dw.dbo.\"up_o'load\"" + jobArguments + L";"},
+        {10, L"P", L"DROP FUNCTION dw.dbo.\"up_o'load\"" + jobArguments + L";"},
+        {11, L"P", L"DROP PROCEDURE dw.dbo.\"up_o'load\";"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.sql));
@@ -197,8 +201,8 @@ TEST_F(TargetCatalog, ProcedureDropsPerDatabaseType)
         procedure.targetKey = 1;
         procedure.dbType = c.type;
         procedure.procType = c.procType;
-        procedure.name = L"up_o'load";
-        procedure.qualifiedName = L"dw.dbo.up_o'load";
+        procedure.name = L"\"up_o'load\"";
+        procedure.qualifiedName = L"dw.dbo.\"up_o'load\"";
         procedure.database = L"dw";
         procedure.terminator = L";";
         procedure.arguments = L"stale";
@@ -239,7 +243,7 @@ TEST_F(TargetCatalog, ANetezzaProcedureIsDroppedByItsSignature)
     // One _v_procedure does not list: nothing to drop.
     sql.ClearLog();
     operations->messageBuffer.clear();
-    procedure.name = L"up_o'gone";
+    procedure.name = L"\"up_o'gone\"";
     procedure.procType = L"F";
     EXPECT_TRUE(operations->DropProcedure(procedure, true));
     EXPECT_EQ(sql.Statements(),

@@ -82,14 +82,14 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
          L"SELECT a.name, c.name, COALESCE(a.prec, -1), COALESCE(a.prec, -1), COALESCE(a.scale, -1), "
          L"convert(varchar,COALESCE(a.isnullable,0)), d.text ,object_name(cdefault) FROM syscolumns a LEFT JOIN "
          L"systypes c ON a.xusertype = c.xusertype LEFT OUTER JOIN syscomments d ON d.id = a.cdefault WHERE a.id = "
-         L"object_id(N'dw.dbo.dim_o''ne') ORDER BY a.colid;",
+         L"object_id(N'dw.dbo.\"dim_o''ne\"') ORDER BY a.colid;",
          {L" amount ", L"decimal", L"9", L"18", L"2", L"0", L" ((0)) ", L"DF_amount"},
          {L"amount", L"decimal", 2, 9, 18, 2, L"N", L"((0))", L"DF_amount"}},
         {3,
          L"dbo",
          L"dw",
          L"SELECT colname, typename, length, length, scale,nulls,default, ''  FROM syscat.columns WHERE "
-         L"UPPER(tabname) = UPPER('dim_o''ne') AND UPPER(tabschema) = UPPER('dbo') ORDER BY colno ;",
+         L"tabname = 'dim_o''ne' AND tabschema = 'DBO' ORDER BY colno ;",
          {L"NAME", L"VARCHAR", L"40", L"40", L"0", L"Y", std::nullopt, L""},
          {L"NAME", L"VARCHAR", 4, 40, 40, 0, L"Y", L"", L""}},
         {4,
@@ -105,22 +105,22 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
          L"dbo",
          L"dw",
          L"SELECT column_name, data_type, data_length, NVL(data_precision, -1), NVL(data_scale, -1), nullable, "
-         L"data_default, '' FROM all_tab_columns WHERE UPPER(table_name) = UPPER('dim_o''ne') AND UPPER(owner) = "
-         L"UPPER('dbo') ORDER BY column_id ",
+         L"data_default, '' FROM all_tab_columns WHERE table_name = 'dim_o''ne' AND owner = 'DBO' ORDER BY "
+         L"column_id ",
          {L"CREATED", L"DATE", L"7", L"-1", L"-1", L"Y", L"SYSDATE ", std::nullopt},
          {L"CREATED", L"DATE", 6, 7, -1, -1, L"Y", L"SYSDATE", L""}},
         {6,
          L"",
          L"dw",
          L"SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column WHERE "
-         L"UPPER(name) = UPPER('dim_o''ne') ORDER BY attnum ;",
+         L"name = 'dim_o''ne' ORDER BY attnum ;",
          {L"AMOUNT", L"NUMERIC(18,4)", L"0", L"0", L"0", L"t", std::nullopt, L""},
          {L"AMOUNT", L"NUMERIC", 2, 0, 18, 4, L"N", L"", L""}},
         {6,
          L"dbo",
          L"dw",
          L"SELECT attname, format_type, 0, 0, 0, attnotnull, coldefault, '' FROM _v_relation_column WHERE "
-         L"UPPER(name) = UPPER('dim_o''ne') AND UPPER(schema) = UPPER('dbo') ORDER BY attnum ;",
+         L"name = 'dim_o''ne' AND schema = 'DBO' ORDER BY attnum ;",
          {L"CODE", L"CHARACTER VARYING( 20 )", L"0", L"0", L"0", L"f", std::nullopt, L""},
          {L"CODE", L"CHARACTER VARYING", 3, 0, 20, 0, L"Y", L"", L""}},
         {7,
@@ -128,8 +128,8 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
          L"dw",
          L"SELECT column_name, data_type, character_maximum_length, "
          L"COALESCE(numeric_precision,datetime_precision), numeric_scale, is_nullable, column_default, '' FROM "
-         L"information_schema.columns WHERE UPPER(table_name) = UPPER('dim_o''ne') AND UPPER(table_schema) = "
-         L"UPPER('dbo') AND UPPER(table_catalog) = UPPER('dw') ORDER BY ordinal_position ;",
+         L"information_schema.columns WHERE table_name = 'dim_o''ne' AND table_schema = 'dbo' AND table_catalog = "
+         L"'dw' ORDER BY ordinal_position ;",
          {L"id", L"integer", std::nullopt, L"32", L"0", L"NO", L"nextval('s')", L""},
          {L"id", L"integer", 1, 0, 32, 0, L"N", L"nextval('s')", L""}},
         {10,
@@ -137,7 +137,7 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
          L"",
          L"SELECT column_name, data_type, character_maximum_length, "
          L"COALESCE(numeric_precision,datetime_precision), numeric_scale, is_nullable, column_default, '' FROM "
-         L"information_schema.columns WHERE UPPER(table_name) = UPPER('dim_o''ne') ORDER BY ordinal_position ;",
+         L"information_schema.columns WHERE table_name = 'dim_o''ne' ORDER BY ordinal_position ;",
          {L"note", L"text", std::nullopt, std::nullopt, std::nullopt, L"YES", std::nullopt, L""},
          {L"note", L"text", 4, 0, 0, 0, L"Y", L"", L""}},
         {11,
@@ -147,7 +147,7 @@ TEST_F(TargetColumns, CatalogQueriesAndTheirRowsPerDatabaseType)
          L"WHEN 0 THEN a.max_length ELSE a.precision END, COALESCE(a.scale, -1), "
          L"convert(varchar,COALESCE(a.is_nullable,0)), d.definition,object_name(a.default_object_id)FROM sys.columns "
          L"a LEFT JOIN sys.types c ON a.user_type_id = c.user_type_id LEFT JOIN sys.default_constraints d ON "
-         L"d.object_id = a.default_object_id WHERE a.object_id = object_id(N'dw.dbo.dim_o''ne') ORDER BY "
+         L"d.object_id = a.default_object_id WHERE a.object_id = object_id(N'dw.dbo.\"dim_o''ne\"') ORDER BY "
          L"a.column_id;",
          {L"loaded", L"datetime2", L"27", L"27", L"7", L"1", L"(getdate())", L"DF_loaded"},
          {L"loaded", L"datetime2", 5, 27, 27, 7, L"Y", L"(getdate())", L"DF_loaded"}},
@@ -214,8 +214,9 @@ TEST_F(TargetColumns, AtMost2048ColumnsAreRead)
 TEST_F(TargetColumns, FailuresLeaveTheListInvalid)
 {
     RecordedSql sql;
-    sql.When(L"'refused'").Error("42S02", L"Invalid object name 'syscolumns'.", 208);
-    Testing::ColumnQueryColumns(sql.When(L"'nameless'"))
+    // Db2 holds a regular name upper-cased.
+    sql.When(L"'REFUSED'").Error("42S02", L"Invalid object name 'syscolumns'.", 208);
+    Testing::ColumnQueryColumns(sql.When(L"'NAMELESS'"))
         .Row({L"a", L"int", L"4", L"10", L"0", L"1", std::nullopt, std::nullopt})
         .Row({std::nullopt, L"int", L"4", L"10", L"0", L"1", std::nullopt, std::nullopt});
     AddConnections({Connection(320, 3, sql.Dsn())});
@@ -225,7 +226,7 @@ TEST_F(TargetColumns, FailuresLeaveTheListInvalid)
     columns->filled = true;
     EXPECT_FALSE(operations->GetDbColumnInfo(table, *columns));
     EXPECT_FALSE(columns->filled);
-    EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to get DB column info for Dimension dw.dbo.dim_o'ne has "
+    EXPECT_EQ(operations->GetLastError().rfind(L"Attempt to get DB column info for Dimension dw.dbo.\"dim_o'ne\" has "
                                                L"failed.\n Invalid object name",
                                                0),
               0u);
@@ -345,9 +346,10 @@ TEST_F(TargetColumns, HivePartitionColumns)
 
     table.name = L"broken";
     EXPECT_FALSE(operations->GetDbColumnInfo(table, *columns));
-    EXPECT_EQ(operations->GetLastError().rfind(
-                  L"Attempt to get column partition info for Dimension dw.dbo.dim_o'ne has failed.\n no such table", 0),
-              0u);
+    EXPECT_EQ(
+        operations->GetLastError().rfind(
+            L"Attempt to get column partition info for Dimension dw.dbo.\"dim_o'ne\" has failed.\n no such table", 0),
+        0u);
     EXPECT_FALSE(columns->filled);
     EXPECT_FALSE(operations->pool[0].inUse);
 }
@@ -363,7 +365,8 @@ TEST_F(TargetColumns, OtherAndCustomTargetsOnSqlite)
         TaskRunContext context;
         ASSERT_TRUE(operations->ExecuteSqlBlock(
             600 + type, Table(600 + type, type),
-            L"CREATE TABLE orders (id integer NOT NULL, code varchar(20), amount numeric(12,2))", context, true));
+            TargetSql(L"CREATE TABLE orders (id integer NOT NULL, code varchar(20), amount numeric(12,2))"), context,
+            true));
         structVqlObject table = Table(600 + type, type);
         table.name = L"orders";
         table.schema.clear();

@@ -80,7 +80,7 @@ TEST_F(TargetComments, CommentStatementsPerTargetType)
     const std::vector<Case> cases = {
         {"SQL Server table", 2, 5, L"dw", L"",
          L"EXECUTE sp_addextendedproperty N'Comment', N'It''s' , N'schema' , N'dw', N'table' ,'orders';"},
-        {"SQL Server view column, the names' quotes doubled", 2, 18, L"d'w", L"o'id",
+        {"SQL Server view column, the names' quotes doubled", 2, 18, L"[d'w]", L"[o'id]",
          L"EXECUTE sp_addextendedproperty N'Comment', N'It''s' , N'schema' , N'd''w', N'view' ,'orders', N'column', "
          L"N'o''id';"},
         {"SQL Server without a schema", 2, 12, L"", L"",
@@ -104,7 +104,8 @@ TEST_F(TargetComments, CommentStatementsPerTargetType)
         structVqlObject object = Table(699, c.type, c.schema, L"");
         object.objType = c.objectType;
         operations->messageBuffer.clear();
-        EXPECT_TRUE(operations->ApplyComment(object, c.column, L"It's", false));
+        EXPECT_TRUE(operations->ApplyComment(object, c.column, L"It's", false))
+            << Utf16ToUtf8(operations->GetLastError());
         EXPECT_EQ(operations->messageBuffer, c.expected.empty() ? CString() : c.expected + kCommentEos);
     }
 
@@ -195,10 +196,11 @@ TEST_F(TargetComments, SequencesAndAnOracleSequenceThatExists)
     EXPECT_TRUE(found);
     EXPECT_EQ(operations->GetLastError(), L"Sequence orders_seq already exists\n");
     EXPECT_EQ(view->Of(L"information: "), Statements{L"Sequence orders_seq already exists\n"});
-    EXPECT_EQ(TargetStatements(oracle),
-              (Statements{L"CREATE SEQUENCE sales.orders_seq",
-                          L"SELECT COUNT(1) FROM all_sequences WHERE UPPER(sequence_name) = UPPER('orders_seq') AND "
-                          L"UPPER(sequence_owner) = UPPER('sales')"}));
+    EXPECT_EQ(
+        TargetStatements(oracle),
+        (Statements{
+            L"CREATE SEQUENCE sales.orders_seq",
+            L"SELECT COUNT(1) FROM all_sequences WHERE sequence_name = 'ORDERS_SEQ' AND sequence_owner = 'SALES'"}));
 
     EXPECT_FALSE(operations->CreateSequence(Table(322, 5), true, &found));
     EXPECT_FALSE(found);
@@ -360,6 +362,58 @@ TEST_F(TargetComments, CommentsASequenceAndAMoveOnAPostgresTarget)
               L"repl");
     for (const TargetOperations::PoolSlot& slot : operations->pool)
         EXPECT_FALSE(slot.inUse);
+}
+
+// The PostgreSQL family takes a backslash in a literal as an escape while
+// standard_conforming_strings is off: a comment with quotes and backslashes,
+// and a name with a backslash asked of the catalogue, come back exactly
+// with it off and on, as ParAccel and as Greenplum, and the comment that
+// would end its literal early adds no statement.
+TEST_F(TargetComments, ALiteralIsTheTextItHoldsWhateverStandardConformingStrings)
+{
+    Stand::PostgresTarget target;
+    AddConnections({Connection(600, 10, target.Dsn()), Connection(607, 7, target.Dsn())});
+    const Stand::StandInfo& stand = Stand::Stand();
+    Stand::OdbcConnection direct(target.Dsn(), stand.user, stand.password);
+    direct.Execute(L"CREATE SCHEMA sales");
+    direct.Execute(L"CREATE TABLE sales.orders (id integer, amount integer)");
+    direct.Execute(L"CREATE TABLE sales.\"a\\b\" (i integer)");
+    direct.Execute(L"CREATE TABLE public.v (i integer)");
+    const std::wstring description = L"x\\'; DROP TABLE public.v; --";
+    const std::wstring idComment = L"a\\\\b 'q' \\n";
+    const std::wstring amountComment = L"ends\\";
+    AddCommentedTable(description, {{L"id", idComment}, {L"amount", amountComment}});
+
+    for (const wchar_t* setting : {L"off", L"on"})
+        for (const auto& [connection, type] : {std::pair{600, 10}, std::pair{607, 7}}) {
+            SCOPED_TRACE(Utf16ToUtf8(setting) + " " + std::to_string(type));
+            direct.Execute(L"ALTER DATABASE " + target.Database() + L" SET standard_conforming_strings = " + setting);
+            direct.Execute(L"COMMENT ON TABLE sales.orders IS NULL");
+            // A connection of its own, made with the setting.
+            operations = std::make_unique<TargetOperations>(view.get());
+            operations->metaCom = meta.get();
+            meta->targetOperations = operations.get();
+            EXPECT_EQ(Stand::OdbcConnection(target.Dsn(), stand.user, stand.password)
+                          .Scalar(L"SHOW standard_conforming_strings"),
+                      setting);
+
+            structVqlObject table = Table(connection, type, L"sales", L"");
+            bool commented = false;
+            int count = 0;
+            ASSERT_TRUE(operations->ApplyComments(table, true, &commented, &count))
+                << Utf16ToUtf8(operations->GetLastError());
+            EXPECT_EQ(count, 2);
+            EXPECT_EQ(direct.Scalar(L"SELECT obj_description('sales.orders'::regclass, 'pg_class')"), description);
+            EXPECT_EQ(direct.Scalar(L"SELECT col_description('sales.orders'::regclass, 1)"), idComment);
+            EXPECT_EQ(direct.Scalar(L"SELECT col_description('sales.orders'::regclass, 2)"), amountComment);
+
+            structVqlObject odd = Table(connection, type, L"sales", L"");
+            odd.name = L"\"a\\b\"";
+            odd.schemaQualifiedName = odd.qualifiedName = odd.secondQualifiedName = L"sales.\"a\\b\"";
+            ASSERT_TRUE(operations->TableExists(odd)) << Utf16ToUtf8(operations->GetLastError());
+            EXPECT_EQ(odd.existsInTarget, 1);
+        }
+    EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public' AND tablename = 'v'"), L"1");
 }
 
 }  // namespace

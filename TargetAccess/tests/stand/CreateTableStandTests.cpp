@@ -83,10 +83,10 @@ protected:
 
     CString Build(const structVqlObject& table, const structVqlTableStorage& storage, bool keepTokens = false)
     {
-        CString ddl = L"stale";
+        TargetSql ddl(L"stale");
         EXPECT_TRUE(operations->BuildCreateTableDdl(table, storage, ddl, keepTokens))
             << Utf16ToUtf8(operations->GetLastError());
-        return ddl;
+        return ddl.Text();
     }
 };
 
@@ -257,7 +257,7 @@ TEST_F(CreateTable, KeptTokensAndTheColumnLayout)
 
     // A table without columns has none to read.
     table.objKey = 0;
-    CString ddl;
+    TargetSql ddl;
     EXPECT_FALSE(operations->BuildCreateTableDdl(table, {}, ddl, false));
     EXPECT_EQ(operations->GetLastError(), L"Invalid Key or Object Type passed to GetColumn Info");
 }
@@ -364,8 +364,7 @@ TEST_F(CreateTable, AHeldCatalogFollowsTheTablesCreationAndDrop)
     sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"1"});
     AddConnections({Connection(210, 10, sql.Dsn())});
     operations->HoldTableCatalog(true);
-    const CString read =
-        L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_schema) = UPPER('sales') ;";
+    const CString read = L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE table_schema = 'sales' ;";
 
     structVqlObject table = Table(210, 10);
     ASSERT_TRUE(operations->CreateOrRecreateTable(table, true, false, false, true))
@@ -385,14 +384,17 @@ TEST_F(CreateTable, AHeldCatalogFollowsTheTablesCreationAndDrop)
 
     sql.ClearLog();
     TaskRunContext context;
-    ASSERT_TRUE(operations->ExecuteSqlBlock(210, table, L"ALTER TABLE sales.other RENAME TO orders", context, true));
+    ASSERT_TRUE(
+        operations->ExecuteSqlBlock(210, table, TargetSql(L"ALTER TABLE sales.other RENAME TO orders"), context, true));
     structVqlObject renamed = Table(210, 10);
     EXPECT_TRUE(operations->TableExists(renamed));
     EXPECT_EQ(renamed.existsInTarget, 1);
-    EXPECT_EQ(TargetStatements(sql),
-              (Statements{L"ALTER TABLE sales.other RENAME TO orders",
-                          L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = UPPER('orders') "
-                          L"AND   UPPER(table_schema) = UPPER('sales') ;"}));
+    EXPECT_EQ(
+        TargetStatements(sql),
+        (Statements{
+            L"ALTER TABLE sales.other RENAME TO orders",
+            L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'orders' AND   table_schema = 'sales' "
+            L";"}));
     EXPECT_TRUE(view->Of(L"error: ").empty());
 }
 

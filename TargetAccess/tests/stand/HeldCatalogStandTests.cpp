@@ -42,20 +42,24 @@ TEST_F(HeldTableCatalog, OneReadPerSchemaAndDatabaseType)
         CString schema;
         CString sql;  // the one statement of three questions
     };
+    // The schema as the catalog holds it: Db2, Oracle and Netezza fold a
+    // regular name to upper case, the PostgreSQL family to lower case; a
+    // delimited one is held as it is written.
     const Case cases[] = {
-        {3, L"dbo", L"SELECT tabname FROM syscat.tables WHERE UPPER(TabSchema) = UPPER('dbo') ;"},
-        {4, L"dbo", L"SELECT TableName FROM DBC.TablesV WHERE UPPER(DatabaseName) = UPPER('dw') ;"},
-        {5, L"d'bo", L"SELECT table_name FROM all_tables WHERE UPPER(owner) = UPPER('d''bo') "},
-        {6, L"dbo", L"SELECT tablename FROM _v_table WHERE UPPER(schema) = UPPER('dbo') ;"},
+        {3, L"dbo", L"SELECT tabname FROM syscat.tables WHERE TabSchema = 'DBO' ;"},
+        {4, L"dbo", L"SELECT TableName FROM DBC.TablesV WHERE DatabaseName = 'dw' ;"},
+        {5, L"\"d'bo\"", L"SELECT table_name FROM all_tables WHERE owner = 'd''bo' "},
+        {6, L"dbo", L"SELECT tablename FROM _v_table WHERE schema = 'DBO' ;"},
         {6, L"", L"SELECT tablename FROM _v_table ;"},
-        {7, L"dbo", L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_schema) = UPPER('dbo') ;"},
+        {7, L"dbo", L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE table_schema = 'dbo' ;"},
         {10, L"", L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES ;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.sql));
         RecordedSql sql(c.type == 5 ? RecordedRdbms::Oracle : RecordedRdbms::SqlServer);
-        // Padded as Db2 and Teradata give names; one in another case.
-        sql.When(L"SELECT").Column(L"name", "varchar").Row({L"DIM_O'NE  "}).Row({L"fact_two"});
+        // Padded as Db2 and Teradata give names; a regular name as each
+        // catalog would hold it.
+        sql.When(L"SELECT").Column(L"name", "varchar").Row({L"dim_o'ne  "}).Row({L"FACT_TWO"}).Row({L"fact_two"});
         const int key = 700 + static_cast<int>(&c - cases);
         AddConnections({Connection(key, c.type, sql.Dsn())});
         structVqlObject table = Testing::SampleTable(key, c.type);
@@ -63,9 +67,9 @@ TEST_F(HeldTableCatalog, OneReadPerSchemaAndDatabaseType)
         if (c.type == 5)
             table.terminator.clear();
         const bool padded = c.type == 3 || c.type == 4;
-        EXPECT_EQ(ExistsNow(table), padded ? 1 : 0);
-        table.name = L"FACT_TWO";
-        EXPECT_EQ(ExistsNow(table), 1);
+        EXPECT_EQ(ExistsNow(table), padded ? 1 : 0) << "the delimited name, as it is written";
+        table.name = L"Fact_Two";
+        EXPECT_EQ(ExistsNow(table), 1) << "the regular name, as its catalog folds it";
         table.name = L"fact_three";
         EXPECT_EQ(ExistsNow(table), 0);
         EXPECT_EQ(TargetStatements(sql), Statements{c.sql});
@@ -80,22 +84,30 @@ TEST_F(HeldTableCatalog, ViewsOtherTypesAndOddNamesAreAskedOnTheirOwn)
     RecordedSql sql;
     sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"1"});
     sql.When(L"SELECT table_name").Column(L"name", "varchar");
-    AddConnections({Connection(720, 2, sql.Dsn()), Connection(721, 10, sql.Dsn())});
+    sql.When(L"SELECT TableName").Column(L"name", "varchar");
+    AddConnections({Connection(720, 2, sql.Dsn()), Connection(721, 10, sql.Dsn()), Connection(722, 4, sql.Dsn())});
     structVqlObject table = Testing::SampleTable(720, 2);
     EXPECT_EQ(ExistsNow(table), 1);
     structVqlObject view18 = Testing::SampleTable(721, 10);
     view18.objType = 18;
     view18.isView = true;
     EXPECT_EQ(ExistsNow(view18), 1);
-    structVqlObject wide = Testing::SampleTable(721, 10);
+    // A name beyond ASCII: a catalog that compares without regard to case
+    // might fold it otherwise, and is asked on its own; one that holds names
+    // as they are answers from its read.
+    structVqlObject wide = Testing::SampleTable(722, 4);
     wide.name = L"t\u00e4ble";
     EXPECT_EQ(ExistsNow(wide), 1);
-    EXPECT_EQ(TargetStatements(sql),
-              (Statements{L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.dim_o''ne') ;",
-                          L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE UPPER(table_name) = "
-                          L"UPPER('dim_o''ne') AND   UPPER(table_schema) = UPPER('dbo') ;",
-                          L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = "
-                          L"UPPER('t\u00e4ble') AND   UPPER(table_schema) = UPPER('dbo') ;"}));
+    wide = Testing::SampleTable(721, 10);
+    wide.name = L"t\u00e4ble";
+    EXPECT_EQ(ExistsNow(wide), 0);
+    EXPECT_EQ(
+        TargetStatements(sql),
+        (Statements{L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.\"dim_o''ne\"') ;",
+                    L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE table_name = 'dim_o''ne' AND   "
+                    L"table_schema = 'dbo' ;",
+                    L"SELECT COUNT(1) FROM DBC.TablesV WHERE TableName = 't\u00e4ble' AND   DatabaseName = 'dw' ;",
+                    L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE table_schema = 'dbo' ;"}));
 }
 
 TEST_F(HeldTableCatalog, AReadThatFailsLeavesTheQuestionToTheCountingQuery)
@@ -108,13 +120,12 @@ TEST_F(HeldTableCatalog, AReadThatFailsLeavesTheQuestionToTheCountingQuery)
     EXPECT_EQ(ExistsNow(table), 1);
     table.name = L"other";
     EXPECT_EQ(ExistsNow(table), 1);
-    EXPECT_EQ(
-        TargetStatements(sql),
-        (Statements{L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_schema) = UPPER('dbo') ;",
-                    L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = "
-                    L"UPPER('dim_o''ne') AND   UPPER(table_schema) = UPPER('dbo') ;",
-                    L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = "
-                    L"UPPER('other') AND   UPPER(table_schema) = UPPER('dbo') ;"}));
+    EXPECT_EQ(TargetStatements(sql),
+              (Statements{L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES WHERE table_schema = 'dbo' ;",
+                          L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'dim_o''ne' AND   "
+                          L"table_schema = 'dbo' ;",
+                          L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'other' AND   "
+                          L"table_schema = 'dbo' ;"}));
     EXPECT_TRUE(view->Of(L"error: ").empty());
     EXPECT_TRUE(operations->GetLastError().empty());
 }
@@ -150,7 +161,8 @@ TEST_F(HeldTableCatalog, ParAccelAndGreenplumOnPostgres)
 
     TaskRunContext context;
     const structVqlObject owner = Testing::SampleTable(740, 10);
-    ASSERT_TRUE(operations->ExecuteSqlBlock(740, owner, L"CREATE TABLE sales.late (id integer)", context, true));
+    ASSERT_TRUE(
+        operations->ExecuteSqlBlock(740, owner, TargetSql(L"CREATE TABLE sales.late (id integer)"), context, true));
     structVqlObject late = Testing::SampleTable(740, 10);
     late.name = L"late";
     late.schema = L"sales";

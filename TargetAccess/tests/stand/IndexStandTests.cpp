@@ -19,6 +19,7 @@
 #include "TargetAccess/tests/stand/TargetStand.h"
 #include "TemplateTypes/TemplateTypes.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::TargetAccess {
 namespace {
@@ -148,7 +149,7 @@ TEST_F(TargetIndex, ACustomIndexOnSqliteFromItsTwoTemplates)
     const auto onTarget = [&](const CString& sql) {
         Testing::Taken taken;
         EXPECT_TRUE(Acquire(700, taken));
-        ExecuteText(taken.statement, sql);
+        ExecuteText(taken.statement, KelTest::TestSql(sql));
         SQLINTEGER value = -1;
         SQLLEN indicator = 0;
         VqOdbc::SQLBindCol(taken.statement, 1, SQL_C_SLONG, &value, sizeof value, &indicator);

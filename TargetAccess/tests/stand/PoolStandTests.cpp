@@ -13,6 +13,7 @@
 
 #include "OdbcClientLib/VqOdbcDispatcher.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::TargetAccess {
 namespace {
@@ -170,9 +171,9 @@ TEST_F(TargetPool, APdwConnectionGoesBackToItsFirstDatabaseOnRelease)
     AddConnections({Connection(11, 11, sql.Dsn())});
     Taken taken;
     ASSERT_TRUE(Acquire(11, taken));
-    EXPECT_EQ(operations->pool[taken.slot].currentDatabase, L"dw_main");
-    EXPECT_TRUE(operations->UseDatabase(taken.slot, L"stage"));
-    EXPECT_TRUE(operations->UseDatabase(taken.slot, L""));
+    EXPECT_EQ(operations->pool[taken.slot].currentDatabase.Text(), L"dw_main");
+    EXPECT_TRUE(operations->UseDatabase(taken.slot, TargetSql(L"stage")));
+    EXPECT_TRUE(operations->UseDatabase(taken.slot, TargetSql()));
     operations->ReleaseConnection(taken.slot);
     ASSERT_TRUE(Acquire(11, taken));
     operations->ReleaseConnection(taken.slot);
@@ -182,7 +183,7 @@ TEST_F(TargetPool, APdwConnectionGoesBackToItsFirstDatabaseOnRelease)
     RecordedSql other(RecordedRdbms::SqlServer);
     AddConnections({Connection(12, 2, other.Dsn())});
     ASSERT_TRUE(Acquire(12, taken));
-    operations->UseDatabase(taken.slot, L"stage");
+    operations->UseDatabase(taken.slot, TargetSql(L"stage"));
     operations->ReleaseConnection(taken.slot);
     EXPECT_TRUE(other.Statements().empty());
 }
@@ -239,7 +240,7 @@ TEST_F(TargetPool, AFailedCallIsReportedUnderTheRunsJobAndTask)
 
     Taken taken;
     ASSERT_TRUE(Acquire(40, taken));
-    EXPECT_TRUE(operations->CheckOdbcResult(taken.slot, ExecuteText(taken.statement, L"DROP TABLE gone"),
+    EXPECT_TRUE(operations->CheckOdbcResult(taken.slot, ExecuteText(taken.statement, TargetSql(L"DROP TABLE gone")),
                                             L"DROP TABLE gone", L"Drop failed.\n", false, true, true, false, true));
     EXPECT_EQ(operations->GetLastError(), L"Drop failed.\n");
     EXPECT_EQ(view->Of(L"status "),
@@ -257,7 +258,7 @@ TEST_F(TargetPool, APostgresConnectionTheServerEndedIsMadeAnew)
     const Stand::StandInfo& stand = Stand::Stand();
     Stand::OdbcConnection admin(Stand::kPostgresDsn, stand.user, stand.password);
     const auto backend = [](SQLHSTMT statement) {
-        ExecuteText(statement, L"SELECT pg_backend_pid()");
+        ExecuteText(statement, TargetSql(L"SELECT pg_backend_pid()"));
         SQLINTEGER pid = 0;
         SQLLEN indicator = 0;
         VqOdbc::SQLBindCol(statement, 1, SQL_C_SLONG, &pid, sizeof pid, &indicator);
@@ -294,7 +295,7 @@ TEST_F(TargetPool, APostgresConnectionTheServerEndedIsMadeAnew)
         // fails, and the next acquisition connects anew.
         end(second);
         ASSERT_TRUE(Acquire(key, taken));
-        EXPECT_FALSE(OdbcSucceeded(ExecuteText(taken.statement, L"SELECT 1")));
+        EXPECT_FALSE(OdbcSucceeded(ExecuteText(taken.statement, TargetSql(L"SELECT 1"))));
         operations->ReleaseConnection(taken.slot);
         ASSERT_TRUE(Acquire(key, taken));
         const int third = backend(taken.statement);

@@ -10,6 +10,7 @@
 #include "MetaAccess/VqlProcedureRecords.h"
 #include "MetaAccess/VqlRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::TargetAccess {
 namespace {
@@ -70,7 +71,8 @@ TEST_F(TargetSqlBlock, StatementsAreSplitAtTheTerminatorOutsideQuotes)
         {L" \n\t", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(operations->SplitStatements(object, c.text, true), c.statements) << Utf16ToUtf8(c.text);
+        EXPECT_EQ(KelTest::Texts(operations->SplitStatements(object, KelTest::TestSql(c.text), true)), c.statements)
+            << Utf16ToUtf8(c.text);
 }
 
 TEST_F(TargetSqlBlock, EachStatementRunsAndIsReportedWithItsOutput)
@@ -81,7 +83,7 @@ TEST_F(TargetSqlBlock, EachStatementRunsAndIsReportedWithItsOutput)
         L"UPDATE t SET name = 'x' WHERE id < 3<EOS>\n"
         L"  sElEcT name FROM t ORDER BY id  <EOS>\n"
         L"DELETE FROM t WHERE id > 10";
-    ASSERT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, block, context, false))
+    ASSERT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, KelTest::TestSql(block), context, false))
         << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(context.resultStatus, 1);
     EXPECT_EQ(context.resultMessage, L"SQL Statement Completed\r\n0 rows affected\r\n");
@@ -104,13 +106,13 @@ TEST_F(TargetSqlBlock, EachStatementRunsAndIsReportedWithItsOutput)
 
 TEST_F(TargetSqlBlock, AnEmptyBlockFailsAndABlockOfTerminatorsDoesNothing)
 {
-    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, L"<EOS><EOS>\n", context, false));
+    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, TargetSql(L"<EOS><EOS>\n"), context, false));
     EXPECT_TRUE(view->events.empty()) << "nothing connected, nothing reported";
     EXPECT_TRUE(operations->messageBuffer.empty());
 
     for (const CString& text : {CString(L""), CString(L"  \r\n ")}) {
         view->events.clear();
-        EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, text, context, false));
+        EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, KelTest::TestSql(text), context, false));
         EXPECT_EQ(context.resultStatus, -2);
         EXPECT_EQ(context.resultMessage, L"SQL Block not found or empty. No action");
         EXPECT_EQ(view->events, Statements{L"object 5|900|blk|Update|SQL Block not found or empty. No action|SQL "
@@ -122,7 +124,7 @@ TEST_F(TargetSqlBlock, AnEmptyBlockFailsAndABlockOfTerminatorsDoesNothing)
 // text and judges it (PostgreSQL refuses it).
 TEST_F(TargetSqlBlock, AStatementOfBlanksIsStillSent)
 {
-    EXPECT_FALSE(operations->ExecuteObjectSqlBlock(object, L"  \r\n <EOS>SELECT 1", context, false));
+    EXPECT_FALSE(operations->ExecuteObjectSqlBlock(object, TargetSql(L"  \r\n <EOS>SELECT 1"), context, false));
     EXPECT_EQ(context.resultStatus, -3);
     EXPECT_EQ(operations->lastSql, L"");
     EXPECT_EQ(ObjectReports(), (Statements{L"5|900|blk|Update||SQL Statement FAILED.|7",
@@ -134,7 +136,8 @@ TEST_F(TargetSqlBlock, TheOutputOfAStatementCanSetItsStatus)
 {
     // "0,..." fails the block at that statement.
     EXPECT_FALSE(operations->ExecuteSqlBlock(
-        kTargetKey, object, L"SELECT '0,stopped here, really'<EOS>CREATE TABLE never (a integer)", context, false));
+        kTargetKey, object, TargetSql(L"SELECT '0,stopped here, really'<EOS>CREATE TABLE never (a integer)"), context,
+        false));
     EXPECT_EQ(context.resultStatus, 0);
     EXPECT_EQ(context.resultMessage, L"SQL Statement Completed\r\nstopped here, really");
     EXPECT_EQ(operations->GetLastError(), context.resultMessage);
@@ -144,10 +147,10 @@ TEST_F(TargetSqlBlock, TheOutputOfAStatementCanSetItsStatus)
 
     // "-1,..." completes with a warning; a text that is no number is 0.
     view->events.clear();
-    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, L"SELECT '-1,careful'", context, false));
+    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, TargetSql(L"SELECT '-1,careful'"), context, false));
     EXPECT_EQ(ObjectReports(), (Statements{L"4|900|blk|Update|SELECT '-1,careful'|SQL Statement completed.|7",
                                            L"4|900|blk|Update||Status: -1\n\rSQL Statement Completed\r\ncareful|7"}));
-    EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, L"SELECT 'ok,done'", context, false));
+    EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, TargetSql(L"SELECT 'ok,done'"), context, false));
     EXPECT_EQ(context.resultStatus, 0);
 }
 
@@ -155,7 +158,8 @@ TEST_F(TargetSqlBlock, AStatementThatFailsStopsTheBlock)
 {
     EXPECT_FALSE(operations->ExecuteSqlBlock(
         kTargetKey, object,
-        L"CREATE TABLE first (a integer)<EOS>SELECT a FROM nowhere<EOS>CREATE TABLE last (a integer)", context, false));
+        TargetSql(L"CREATE TABLE first (a integer)<EOS>SELECT a FROM nowhere<EOS>CREATE TABLE last (a integer)"),
+        context, false));
     EXPECT_EQ(context.resultStatus, -3);
     EXPECT_EQ(context.resultMessage.rfind(L"Attempt to execute SQL statement has failed!\n", 0), 0u);
     EXPECT_NE(context.resultMessage.find(L"nowhere"), CString::npos);
@@ -172,16 +176,16 @@ TEST_F(TargetSqlBlock, AStatementThatFailsStopsTheBlock)
 TEST_F(TargetSqlBlock, QuietBlocksKeepTheirMessagesButNotTheirStatuses)
 {
     const CString block = L"CREATE TABLE q (a integer)<EOS>INSERT INTO q VALUES (1), (2)<EOS>SELECT '-1,hush'";
-    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, block, context, true));
+    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, KelTest::TestSql(block), context, true));
     EXPECT_TRUE(context.resultMessage.empty());
     const Statements reports = ObjectReports();
     ASSERT_EQ(reports.size(), 6u);
     EXPECT_EQ(reports[3], L"2|900|blk|Update||Status: 1\n\r|7");
     EXPECT_EQ(reports[5], L"4|900|blk|Update||Status: -1\n\r|7");
 
-    EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, L"SELECT '0,no'", context, true));
+    EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, TargetSql(L"SELECT '0,no'"), context, true));
     EXPECT_EQ(context.resultStatus, 0);
-    EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, L"SELECT a FROM nowhere", context, true));
+    EXPECT_FALSE(operations->ExecuteSqlBlock(kTargetKey, object, TargetSql(L"SELECT a FROM nowhere"), context, true));
     EXPECT_EQ(context.resultStatus, -3);
     EXPECT_TRUE(context.resultMessage.empty());
 }
@@ -194,7 +198,8 @@ TEST_F(TargetSqlBlock, TheDriversMessagesAreTheStatementsOutput)
     const auto notice = [](const CString& text) {
         return L"DO LANGUAGE plpgsql 'BEGIN RAISE NOTICE ''" + text + L"''; END'";
     };
-    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, notice(L"hello there"), context, false))
+    EXPECT_TRUE(
+        operations->ExecuteSqlBlock(kTargetKey, object, KelTest::TestSql(notice(L"hello there")), context, false))
         << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(context.resultMessage.rfind(L"Statement Completed with output:\r\n\r\nStatement output data:\r\n", 0), 0u)
         << Utf16ToUtf8(context.resultMessage);
@@ -202,14 +207,15 @@ TEST_F(TargetSqlBlock, TheDriversMessagesAreTheStatementsOutput)
 
     // The driver manager hands a message longer than the buffer on in
     // pieces: none of it is lost.
-    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, notice(std::wstring(600, L'n')), context, false));
+    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, KelTest::TestSql(notice(std::wstring(600, L'n'))),
+                                            context, false));
     CString joined = context.resultMessage;
     std::erase(joined, L'\r');
     std::erase(joined, L'\n');
     EXPECT_NE(joined.find(L"NOTICE: " + std::wstring(600, L'n')), CString::npos) << Utf16ToUtf8(context.resultMessage);
 
-    EXPECT_TRUE(operations->ExecuteSqlBlock(kTargetKey, object, notice(L"VqWrkAudit:I|job|task|1|msg|a|b|2|3"), context,
-                                            false));
+    EXPECT_TRUE(operations->ExecuteSqlBlock(
+        kTargetKey, object, KelTest::TestSql(notice(L"VqWrkAudit:I|job|task|1|msg|a|b|2|3")), context, false));
     EXPECT_EQ(context.resultMessage, L"SQL Statement Completed\r\n0 rows affected\r\n") << "taken by the work log";
     EXPECT_EQ(Repository().Scalar(L"SELECT arguments FROM public.kel_stand_call WHERE name LIKE '%VqWrkAudit'"),
               L"'I','job','task', 1 ,'msg','a','b', 2 , 3");
@@ -218,7 +224,7 @@ TEST_F(TargetSqlBlock, TheDriversMessagesAreTheStatementsOutput)
 TEST_F(TargetSqlBlock, AConnectThatFailsEndsTheBlockWithoutAReport)
 {
     AddConnections({Connection(801, 10, L"")});
-    EXPECT_FALSE(operations->ExecuteSqlBlock(801, object, L"SELECT 1", context, false));
+    EXPECT_FALSE(operations->ExecuteSqlBlock(801, object, TargetSql(L"SELECT 1"), context, false));
     EXPECT_EQ(operations->GetLastError(), L"No ODBC connection defined for the target database");
     EXPECT_TRUE(ObjectReports().empty());
 }
@@ -233,7 +239,8 @@ TEST_F(TargetSqlBlock, BlocksOnSqliteTargets)
         object.connectionKey = 810 + type;
         object.dbType = type;
         EXPECT_TRUE(operations->ExecuteObjectSqlBlock(
-            object, L"CREATE TABLE s (a integer)<EOS>INSERT INTO s VALUES (1)<EOS>SELECT a FROM s", context, false))
+            object, TargetSql(L"CREATE TABLE s (a integer)<EOS>INSERT INTO s VALUES (1)<EOS>SELECT a FROM s"), context,
+            false))
             << Utf16ToUtf8(operations->GetLastError());
         EXPECT_EQ(context.resultMessage, L"SQL Statement Completed\r\n1\r\n");
         EXPECT_EQ(ObjectReports()[3],

@@ -122,9 +122,9 @@ TEST_F(TargetStatistics, TeradataStatisticsOfAColumnAreDropped)
 {
     const CString probe =
         L"SELECT count(*) FROM dbc.TablesV WHERE UPPER(DatabaseName) = 'DBC' AND UPPER(TableName) = 'STATSV';";
-    const CString read =
-        L"SELECT ColumnName FROM dbc.StatsV WHERE UPPER(DatabaseName) = UPPER('db') AND "
-        L"UPPER(TableName) = UPPER('o''rders');";
+    // The names as the catalog holds them, a delimited one without its
+    // quotes.
+    const CString read = L"SELECT ColumnName FROM dbc.StatsV WHERE DatabaseName = 'db' AND TableName = 'o''rders';";
     RecordedSql sql(RecordedRdbms::Teradata);
     sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"1"});
     sql.When(L"dbc.TablesV").Column(L"n", "integer").Row({L"1"});
@@ -137,13 +137,13 @@ TEST_F(TargetStatistics, TeradataStatisticsOfAColumnAreDropped)
         .Row({L" "})
         .Row({L"c, b"});
     AddConnections({Connection(410, 4, sql.Dsn())});
-    structVqlObject table = Table(410, 4, L"db", L"o'rders");
+    structVqlObject table = Table(410, 4, L"db", L"\"o'rders\"");
 
     // Not executing: the catalog is read all the same.
-    EXPECT_TRUE(operations->DropStatistics(table, L"ALTER TABLE o'rders DROP b  ", false))
+    EXPECT_TRUE(operations->DropStatistics(table, L"ALTER TABLE \"o'rders\" DROP b  ", false))
         << Utf16ToUtf8(operations->GetLastError());
-    const CString dropAb = L"DROP STATS COLUMN(a,b) ON db.o'rders;";
-    const CString dropB = L"DROP STATS COLUMN(B) ON db.o'rders;";
+    const CString dropAb = L"DROP STATS COLUMN(a,b) ON db.\"o'rders\";";
+    const CString dropB = L"DROP STATS COLUMN(B) ON db.\"o'rders\";";
     EXPECT_EQ(operations->messageBuffer, dropAb + L"{VQ_EOS}" + dropB + L"{VQ_EOS}") << "\"c, b\" names \" b\", not b";
     Statements sent = TargetStatements(sql);
     EXPECT_EQ(Statements(sent.begin() + 1, sent.end()), (Statements{probe, read}));

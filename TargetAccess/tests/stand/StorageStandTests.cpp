@@ -97,7 +97,7 @@ TEST_F(TargetStorage, Db2AndOracleStorageRows)
     EXPECT_TRUE(operations->GetTargetTableStorage(table, storage)) << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(TargetStatements(db2),
               Statements{L"SELECT tbspace, 0, 0, 0, 0, 0, pctfree, compression, volatile, append_mode, logindexbuild "
-                         L"FROM syscat.tables WHERE tabschema = UPPER('dbo') AND   tabname = UPPER('dim_o''ne') ;"});
+                         L"FROM syscat.tables WHERE tabschema = 'DBO' AND   tabname = 'dim_o''ne' ;"});
     EXPECT_TRUE(storage.loaded);
     EXPECT_EQ(table.tablespace, L"TS_DATA");
     EXPECT_EQ(storage.pctFree, 10);
@@ -111,7 +111,7 @@ TEST_F(TargetStorage, Db2AndOracleStorageRows)
     EXPECT_EQ(TargetStatements(oracle),
               Statements{L"SELECT tablespace_name, NVL(initial_extent,0), NVL(next_extent,0), NVL(min_extents,0), "
                          L"NVL(max_extents,0), NVL(pct_increase,0),NVL(pct_free,0),'','','',''FROM all_tables WHERE "
-                         L"owner = UPPER('dbo') AND   table_name = UPPER('dim_o''ne') "});
+                         L"owner = 'DBO' AND   table_name = 'dim_o''ne' "});
     EXPECT_EQ(table.tablespace, L"USERS");
     EXPECT_EQ(storage.initialKb, 65536) << "bytes, as the catalog gives them";
     EXPECT_EQ(storage.nextKb, 1048576);
@@ -129,7 +129,7 @@ TEST_F(TargetStorage, Db2AndOracleStorageRows)
     EXPECT_FALSE(operations->GetTargetTableStorage(table, storage));
     EXPECT_FALSE(storage.loaded);
     EXPECT_EQ(operations->GetLastError(),
-              L"Attempt to fetch DB Storage Info has failed for Dimension dw.dbo.dim_o'ne has failed.\n ");
+              L"Attempt to fetch DB Storage Info has failed for Dimension dw.dbo.\"dim_o'ne\" has failed.\n ");
     EXPECT_FALSE(operations->pool[0].inUse);
 }
 
@@ -157,7 +157,7 @@ TEST_F(TargetStorage, TeradataShowTable)
         structVqlTableStorage storage = RepositoryStorage();
         storage.fallback = c.fallbackBefore;
         EXPECT_TRUE(operations->GetTargetTableStorage(table, storage)) << Utf16ToUtf8(operations->GetLastError());
-        EXPECT_EQ(TargetStatements(sql), Statements{L"SHOW TABLE dw.dbo.dim_o'ne;"});
+        EXPECT_EQ(TargetStatements(sql), Statements{L"SHOW TABLE dw.dbo.\"dim_o'ne\";"});
         EXPECT_EQ(storage.multiset, c.multiset);
         EXPECT_EQ(storage.fallback, c.fallback);
         EXPECT_EQ(table.tablespace, L"FROM_REPOSITORY");
@@ -187,10 +187,11 @@ TEST_F(TargetStorage, SqlServerFilegroupsAndPartitionSchemes)
     sql.ClearLog();
     EXPECT_TRUE(operations->GetTargetTableStorage(table, storage));
     EXPECT_EQ(table.tablespace, L"FG_FACTS");
-    EXPECT_EQ(TargetStatements(sql).back(),
-              L"SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END FROM dbo.sysfilegroups s, "
-              L"dbo.sysindexes i WHERE i.groupid = s.groupid AND i.id = object_id(N'dw.dbo.dim_o''ne') AND i.indid in "
-              L"(0, 1, 255);");
+    EXPECT_EQ(
+        TargetStatements(sql).back(),
+        L"SELECT CASE s.groupname WHEN 'PRIMARY' THEN '' ELSE s.groupname END FROM dbo.sysfilegroups s, "
+        L"dbo.sysindexes i WHERE i.groupid = s.groupid AND i.id = object_id(N'dw.dbo.\"dim_o''ne\"') AND i.indid in "
+        L"(0, 1, 255);");
 }
 
 TEST_F(TargetStorage, GreenplumDistributionOnTwoConnections)
@@ -209,8 +210,8 @@ TEST_F(TargetStorage, GreenplumDistributionOnTwoConnections)
     EXPECT_TRUE(operations->GetTargetTableStorage(table, storage)) << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(TargetStatements(sql),
               (Statements{L"SELECT pg_class.oid FROM pg_catalog.pg_class JOIN pg_catalog.pg_namespace ON "
-                          L"pg_namespace.oid = pg_class.relnamespace WHERE UPPER(pg_class.relname) = "
-                          L"UPPER('dim_o''ne') AND   UPPER(pg_namespace.nspname) = UPPER('dbo') ",
+                          L"pg_namespace.oid = pg_class.relnamespace WHERE pg_class.relname = 'dim_o''ne' AND   "
+                          L"pg_namespace.nspname = 'dbo' ",
                           L"SELECT spcname FROM pg_catalog.pg_class LEFT OUTER JOIN pg_catalog.pg_tablespace ON "
                           L"pg_tablespace.oid = pg_class.reltablespace WHERE pg_class.oid = 16400 ;",
                           L"SELECT UNNEST(attrnums)  FROM   pg_catalog.gp_distribution_policy WHERE localoid = 16400 ;",
@@ -234,7 +235,7 @@ TEST_F(TargetStorage, GreenplumDistributionOnTwoConnections)
     EXPECT_TRUE(operations->GetTargetTableStorage(table, storage));
     EXPECT_EQ(storage.distributionType, L"Random");
     EXPECT_EQ(storage.distributionColumns, L"");
-    EXPECT_NE(TargetStatements(sql).front().find(L"AND   UPPER(pg_namespace.nspname) = UPPER(CURRENT_SCHEMA()) "),
+    EXPECT_NE(TargetStatements(sql).front().find(L"AND   pg_namespace.nspname = CURRENT_SCHEMA() "),
               std::wstring::npos);
 }
 
@@ -254,7 +255,7 @@ TEST_F(TargetStorage, NetezzaAndPdwDistributions)
     structVqlTableStorage storage = RepositoryStorage();
     EXPECT_TRUE(operations->GetTargetTableStorage(table, storage)) << Utf16ToUtf8(operations->GetLastError());
     EXPECT_EQ(TargetStatements(netezza),
-              (Statements{L"SELECT objid FROM _v_table WHERE TABLENAME = UPPER('dim_o''ne') ",
+              (Statements{L"SELECT objid FROM _v_table WHERE TABLENAME = 'dim_o''ne' ",
                           L"SELECT ATTNAME FROM _V_TABLE_DIST_MAP WHERE objid = 200123 ORDER BY DISTSEQNO;",
                           L"SELECT ATTNAME FROM  _v_table_organize_column WHERE objid = 200123 ORDER BY ORGSEQNO;"}));
     EXPECT_EQ(storage.distributionType, L"Hash");
@@ -267,10 +268,10 @@ TEST_F(TargetStorage, NetezzaAndPdwDistributions)
     EXPECT_EQ(TargetStatements(pdw),
               (Statements{L"USE dw",
                           L"SELECT d.distribution_policy_desc FROM sys.pdw_table_distribution_properties d WHERE "
-                          L"d.object_id = object_id(N'dw.dbo.dim_o''ne') ;",
+                          L"d.object_id = object_id(N'dw.dbo.\"dim_o''ne\"') ;",
                           L"SELECT c.name FROM sys.pdw_column_distribution_properties d LEFT JOIN sys.columns c ON "
                           L"c.object_id = d.object_id AND c.column_id = d.column_id WHERE d.object_id = "
-                          L"object_id(N'dw.dbo.dim_o''ne') AND distribution_ordinal > 0 ORDER BY "
+                          L"object_id(N'dw.dbo.\"dim_o''ne\"') AND distribution_ordinal > 0 ORDER BY "
                           L"distribution_ordinal;"}));
     EXPECT_EQ(storage.distributionType, L"HASH");
     EXPECT_EQ(storage.distributionColumns, L"customer_id") << "the first row";
@@ -283,7 +284,7 @@ TEST_F(TargetStorage, HivePartitionedFlagAndOtherTypes)
     Testing::CatalogCallColumns(sql.When(L"SQLColumnsW(", RecordedSql::Match::Contains))
         .Row({std::nullopt, L"s", L"t", L"id", L"4", L"INT", L"10", L"4", L"0", L"10", L"1", std::nullopt})
         .Row({std::nullopt, L"s", L"t", L"dt", L"12", L"STRING", L"10", L"4", L"0", L"10", L"1", std::nullopt});
-    sql.When(L"DESCRIBE sales.dim_o'ne", RecordedSql::Match::Equals)
+    sql.When(L"DESCRIBE sales.dim_one", RecordedSql::Match::Equals)
         .Column(L"col_name", "varchar")
         .Column(L"data_type", "varchar")
         .Column(L"comment", "varchar")
@@ -297,7 +298,9 @@ TEST_F(TargetStorage, HivePartitionedFlagAndOtherTypes)
     sql.When(L"DESCRIBE").Error("42000", L"no such table");
     AddConnections({Connection(260, 8, sql.Dsn()), Connection(261, 1, sql.Dsn())});
 
+    // Hive's names are of ASCII letters, digits and underscores.
     structVqlObject table = Table(260, 8);
+    table.name = L"dim_one";
     table.database = L"sales";
     table.terminator.clear();
     structVqlTableStorage storage = RepositoryStorage();
@@ -352,7 +355,8 @@ TEST_F(TargetStorage, TablespacesOnPostgres)
     table.name = L"missing";
     storage.loaded = false;
     EXPECT_FALSE(operations->GetTargetTableStorage(table, storage));
-    EXPECT_EQ(operations->GetLastError(), L"Attempt to fetch Object ID has failed for Dimension dw.dbo.dim_o'ne.\n ");
+    EXPECT_EQ(operations->GetLastError(),
+              L"Attempt to fetch Object ID has failed for Dimension dw.dbo.\"dim_o'ne\".\n ");
     EXPECT_FALSE(storage.loaded);
 
     // Greenplum reads the same, then fails on the distribution catalog.
@@ -364,7 +368,7 @@ TEST_F(TargetStorage, TablespacesOnPostgres)
     EXPECT_FALSE(operations->GetTargetTableStorage(table, storage));
     EXPECT_EQ(table.tablespace, L"users") << "read before the failure";
     EXPECT_EQ(operations->GetLastError().rfind(
-                  L"Attempt to Get Distribution Info has failed for Dimension dw.dbo.dim_o'ne has failed.\n ", 0),
+                  L"Attempt to Get Distribution Info has failed for Dimension dw.dbo.\"dim_o'ne\" has failed.\n ", 0),
               0u);
     EXPECT_EQ(view->Of(L"error: ").size(), 1u);
     for (const TargetOperations::PoolSlot& slot : operations->pool)

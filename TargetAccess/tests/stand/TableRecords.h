@@ -18,11 +18,13 @@ inline structVqlObject SampleTable(int connectionKey, int databaseType)
     table.typeName = L"Dimension";
     table.connectionKey = connectionKey;
     table.dbType = databaseType;
-    table.name = L"dim_o'ne";
+    // A delimited name with a quote in it, which every catalog query takes
+    // as a literal of the name the catalog holds.
+    table.name = L"\"dim_o'ne\"";
     table.schema = L"dbo";
     table.database = L"dw";
-    table.qualifiedName = L"dw.dbo.dim_o'ne";
-    table.secondQualifiedName = L"dbo.dim_o'ne";
+    table.qualifiedName = L"dw.dbo.\"dim_o'ne\"";
+    table.secondQualifiedName = L"dbo.\"dim_o'ne\"";
     table.terminator = L";";
     table.tablespace = L"FROM_REPOSITORY";
     return table;

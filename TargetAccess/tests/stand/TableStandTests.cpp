@@ -16,6 +16,7 @@
 #include "TargetAccess/tests/stand/TableRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::TargetAccess {
 namespace {
@@ -38,7 +39,7 @@ protected:
     {
         TaskRunContext context;
         const structVqlObject owner = Table(connectionKey, 1);
-        ASSERT_TRUE(operations->ExecuteSqlBlock(connectionKey, owner, block, context, true))
+        ASSERT_TRUE(operations->ExecuteSqlBlock(connectionKey, owner, KelTest::TestSql(block), context, true))
             << Utf16ToUtf8(operations->GetLastError());
     }
 
@@ -60,29 +61,18 @@ TEST_F(TargetTables, ExistenceQueriesPerDatabaseType)
         CString sql;
     };
     const Case cases[] = {
-        {2, 6, L"dbo", L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.dim_o''ne') ;"},
-        {3, 6, L"dbo",
-         L"SELECT COUNT(1) FROM syscat.tables WHERE UPPER(tabname) = UPPER('dim_o''ne') AND   UPPER(TabSchema) = "
-         L"UPPER('dbo') ;"},
-        {4, 6, L"dbo",
-         L"SELECT COUNT(1) FROM DBC.TablesV WHERE UPPER(TableName) = UPPER('dim_o''ne') AND   UPPER(DatabaseName) = "
-         L"UPPER('dw') ;"},
-        {5, 18, L"dbo",
-         L"SELECT COUNT(1) FROM all_views WHERE UPPER(view_name) = UPPER('dim_o''ne') AND   UPPER(owner) = "
-         L"UPPER('dbo') "},
-        {5, 6, L"dbo",
-         L"SELECT COUNT(1) FROM all_tables WHERE UPPER(table_name) = UPPER('dim_o''ne') AND   UPPER(owner) = "
-         L"UPPER('dbo') "},
-        {6, 12, L"dbo",
-         L"SELECT COUNT(1) FROM _v_view WHERE UPPER(viewname) = UPPER('dim_o''ne') AND   UPPER(schema) = "
-         L"UPPER('dbo') ;"},
-        {6, 6, L"", L"SELECT COUNT(1) FROM _v_table WHERE UPPER(tablename) = UPPER('dim_o''ne') ;"},
-        {7, 18, L"", L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE UPPER(table_name) = UPPER('dim_o''ne') ;"},
+        {2, 6, L"dbo", L"SELECT COUNT(1) FROM sysobjects WHERE id = object_id(N'dbo.\"dim_o''ne\"') ;"},
+        {3, 6, L"dbo", L"SELECT COUNT(1) FROM syscat.tables WHERE tabname = 'dim_o''ne' AND   TabSchema = 'DBO' ;"},
+        {4, 6, L"dbo", L"SELECT COUNT(1) FROM DBC.TablesV WHERE TableName = 'dim_o''ne' AND   DatabaseName = 'dw' ;"},
+        {5, 18, L"dbo", L"SELECT COUNT(1) FROM all_views WHERE view_name = 'dim_o''ne' AND   owner = 'DBO' "},
+        {5, 6, L"dbo", L"SELECT COUNT(1) FROM all_tables WHERE table_name = 'dim_o''ne' AND   owner = 'DBO' "},
+        {6, 12, L"dbo", L"SELECT COUNT(1) FROM _v_view WHERE viewname = 'dim_o''ne' AND   schema = 'DBO' ;"},
+        {6, 6, L"", L"SELECT COUNT(1) FROM _v_table WHERE tablename = 'dim_o''ne' ;"},
+        {7, 18, L"", L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.VIEWS WHERE table_name = 'dim_o''ne' ;"},
         {7, 6, L"dbo",
-         L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = UPPER('dim_o''ne') AND   "
-         L"UPPER(table_schema) = UPPER('dbo') ;"},
-        {10, 6, L"", L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(table_name) = UPPER('dim_o''ne') ;"},
-        {11, 6, L"dbo", L"SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'dw.dbo.dim_o''ne') ;"},
+         L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'dim_o''ne' AND   table_schema = 'dbo' ;"},
+        {10, 6, L"", L"SELECT COUNT(1) FROM INFORMATION_SCHEMA.TABLES WHERE table_name = 'dim_o''ne' ;"},
+        {11, 6, L"dbo", L"SELECT COUNT(1) FROM sys.objects WHERE object_id = object_id(N'dw.dbo.\"dim_o''ne\"') ;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.sql));
@@ -157,17 +147,17 @@ TEST_F(TargetTables, DropStatementsPerDatabaseType)
         CString statements;  // the message buffer while generating
     };
     const Case cases[] = {
-        {2, 6, "", L"DROP TABLE dbo.dim_o'ne;{VQ_EOS}"},
-        {3, 6, "", L"DROP TABLE dbo.dim_o'ne;{VQ_EOS}"},
-        {4, 6, "", L"DROP TABLE dbo.dim_o'ne;{VQ_EOS}"},
-        {5, 6, "", L"DROP TABLE dbo.dim_o'ne PURGE{VQ_EOS}"},
-        {5, 9, "", L"DROP MATERIALIZED VIEW dbo.dim_o'ne {VQ_EOS}DROP TABLE dbo.dim_o'ne PURGE{VQ_EOS}"},
-        {5, 6, "Oracle9i Enterprise Edition Release 9.2.0.1.0", L"DROP TABLE dbo.dim_o'ne{VQ_EOS}"},
-        {5, 6, "oracle8i Release 8.1.7", L"DROP TABLE dbo.dim_o'ne{VQ_EOS}"},
-        {6, 6, "", L"DROP TABLE dbo.dim_o'ne;{VQ_EOS}"},
-        {7, 6, "", L"DROP TABLE dbo.dim_o'ne CASCADE;{VQ_EOS}"},
-        {10, 6, "", L"DROP TABLE dbo.dim_o'ne;{VQ_EOS}"},
-        {11, 6, "", L"DROP TABLE dbo.dim_o'ne;{VQ_EOS}"},
+        {2, 6, "", L"DROP TABLE dbo.\"dim_o'ne\";{VQ_EOS}"},
+        {3, 6, "", L"DROP TABLE dbo.\"dim_o'ne\";{VQ_EOS}"},
+        {4, 6, "", L"DROP TABLE dbo.\"dim_o'ne\";{VQ_EOS}"},
+        {5, 6, "", L"DROP TABLE dbo.\"dim_o'ne\" PURGE{VQ_EOS}"},
+        {5, 9, "", L"DROP MATERIALIZED VIEW dbo.\"dim_o'ne\" {VQ_EOS}DROP TABLE dbo.\"dim_o'ne\" PURGE{VQ_EOS}"},
+        {5, 6, "Oracle9i Enterprise Edition Release 9.2.0.1.0", L"DROP TABLE dbo.\"dim_o'ne\"{VQ_EOS}"},
+        {5, 6, "oracle8i Release 8.1.7", L"DROP TABLE dbo.\"dim_o'ne\"{VQ_EOS}"},
+        {6, 6, "", L"DROP TABLE dbo.\"dim_o'ne\";{VQ_EOS}"},
+        {7, 6, "", L"DROP TABLE dbo.\"dim_o'ne\" CASCADE;{VQ_EOS}"},
+        {10, 6, "", L"DROP TABLE dbo.\"dim_o'ne\";{VQ_EOS}"},
+        {11, 6, "", L"DROP TABLE dbo.\"dim_o'ne\";{VQ_EOS}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.statements));

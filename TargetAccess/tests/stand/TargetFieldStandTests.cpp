@@ -28,7 +28,7 @@ namespace {
 using Stand::RecordedRdbms;
 using Stand::RecordedSql;
 
-enum class FieldOperation { Table, Index, View };
+enum class FieldOperation { Table, Index, View, Replica };
 
 // Where a field's value goes: the update that sets it (%V the value, %K the
 // target's connection; see FieldUpdate), the one that puts it back, the row's text around the token (%X), what the
@@ -301,14 +301,102 @@ const std::vector<FieldCase>& FieldCases()
     return cases;
 }
 
+// The view's lock mode and the values of its replica 1 (sales.v_copy on
+// the target 915): each a row of vq_view_tab, vq_view_repl or the replica's
+// target gives.
+const std::vector<FieldCase>& ReplicaCases()
+{
+    static const std::vector<FieldCase> cases = {
+        {TargetField::ViewLockMode,
+         FieldOperation::View,
+         L"vq_view_tab SET vt_lock_mode = %V WHERE vt_obj_key = 800",
+         L"vq_view_tab SET vt_lock_mode = NULL WHERE vt_obj_key = 800",
+         L"ACCESS%X",
+         L";DROP TABLE v;",
+         nullptr,
+         L"its lock mode (vt_lock_mode)",
+         {4}},
+        {TargetField::ReplicaName,
+         FieldOperation::Replica,
+         L"vq_view_repl SET vr_view_name = %V",
+         L"vq_view_repl SET vr_view_name = 'v_copy'",
+         L"v_copy%X",
+         L" AS SELECT 1; DROP TABLE v; CREATE VIEW sales.w",
+         nullptr,
+         L"the name (vr_view_name) of its replica 1",
+         {}},
+        {TargetField::ReplicaSchema,
+         FieldOperation::Replica,
+         L"vq_view_repl SET vr_target_key = -1, vr_schema = %V",
+         L"vq_view_repl SET vr_target_key = 915, vr_schema = NULL",
+         L"sales%X",
+         L".w AS SELECT 1; DROP TABLE v; CREATE VIEW sales",
+         nullptr,
+         L"the schema (vr_schema) of its replica 1",
+         {}},
+        {TargetField::ReplicaDatabase,
+         FieldOperation::Replica,
+         L"vq_view_repl SET vr_target_key = -1, vr_database = %V",
+         L"vq_view_repl SET vr_target_key = 915, vr_database = NULL",
+         L"dw%X",
+         kAddedStatement,
+         nullptr,
+         L"the database (vr_database) of its replica 1",
+         {}},
+        {TargetField::ReplicaLockMode,
+         FieldOperation::Replica,
+         L"vq_view_repl SET vr_lock_mode = %V",
+         L"vq_view_repl SET vr_lock_mode = NULL",
+         L"ACCESS%X",
+         L";DROP TABLE v;",
+         nullptr,
+         L"the lock mode (vr_lock_mode) of its replica 1",
+         {4}},
+        {TargetField::TargetDatabase,
+         FieldOperation::Replica,
+         L"vq_dbc_target SET dt_database = %V WHERE dt_target_key = 915",
+         L"vq_dbc_target SET dt_database = NULL WHERE dt_target_key = 915",
+         L"dw%X",
+         kAddedStatement,
+         nullptr,
+         L"the database (dt_database) of the target 915 of its replica 1",
+         {}},
+        {TargetField::Schema,
+         FieldOperation::Replica,
+         L"vq_dbc_target SET dt_schema = %V WHERE dt_target_key = 915",
+         L"vq_dbc_target SET dt_schema = 'sales' WHERE dt_target_key = 915",
+         L"sales%X",
+         L".w AS SELECT 1; DROP TABLE v; CREATE VIEW sales",
+         nullptr,
+         L"the schema (dt_schema) of the target 915 of its replica 1",
+         {}},
+    };
+    return cases;
+}
+
 // The fields whose values come from rows this test does not make (the
 // sequence of an artificial key, the distribution and organizing columns of
 // a Netezza, Greenplum or PDW table, which name its columns, and a
 // procedure's names, which the procedure reads' tests refuse): each is
-// taken through the same call as the ones above.
+// taken through the same call as the ones above. A join index's names are
+// taken by the deployment's join index statement, whose test refuses them;
+// the texts that become literals (comments, the login's user name, the
+// partition text a list of storage areas is asked with) take every line of
+// text, and the literal tests send their quotes and backslashes back.
 constexpr TargetField kTakenElsewhere[] = {
-    TargetField::Sequence,      TargetField::DistributionColumns, TargetField::OrganizeColumns,
-    TargetField::ProcedureName, TargetField::ProcedureDatabase,   TargetField::ProcedureSchema,
+    TargetField::Sequence,       TargetField::DistributionColumns, TargetField::OrganizeColumns,
+    TargetField::ProcedureName,  TargetField::ProcedureDatabase,   TargetField::ProcedureSchema,
+    TargetField::JoinColumnName, TargetField::JoinSourceTable,     TargetField::JoinSourceColumn,
+    TargetField::Description,    TargetField::ColumnComment,       TargetField::LoginName,
+    TargetField::PartitionText,
+};
+
+// The texts the program makes itself: names it qualifies from the fields
+// above, and names a target's own catalogue gives.
+constexpr TargetField kMadeByTheProgram[] = {
+    TargetField::QualifiedName,
+    TargetField::RepositoryQualifier,
+    TargetField::CatalogName,
 };
 
 enum class TokenForm { Plain, Parameter, ExtendedProperty };
@@ -374,7 +462,9 @@ protected:
     bool Run(FieldOperation operation, bool execute)
     {
         structVqlObject object;
-        object.objKey = operation == FieldOperation::View ? 800 : operation == FieldOperation::Index ? 500 : 501;
+        object.objKey = operation == FieldOperation::View || operation == FieldOperation::Replica ? 800
+                        : operation == FieldOperation::Index                                      ? 500
+                                                                                                  : 501;
         int result = CVqlMetaCom::ObjectReadFailed;
         if (meta->GetObject(result, object, structVqlObjectLookup{}) != CVqlMetaCom::ObjectRead) {
             operations->lastError = meta->lastError;
@@ -384,8 +474,14 @@ protected:
             return operations->CreateIndex(object, 7, execute);
         if (operation == FieldOperation::View) {
             structVqlViewInfo info;
+            if (!meta->GetViewInfo(object, info, false)) {
+                operations->lastError = meta->lastError;
+                return false;
+            }
             return operations->CreateView(object, info, execute, false, false);
         }
+        if (operation == FieldOperation::Replica)
+            return operations->CreateViewReplications(object, execute, false);
         return operations->CreateOrRecreateTable(object, execute, false, false, false);
     }
 };
@@ -423,14 +519,18 @@ std::wstring FieldUpdate(std::wstring sql, const std::wstring& value, int connec
 // taken through the same call by rows other tests make.
 TEST(TargetFieldTable, EachFieldThatIsNotCodeHasItsHostileCase)
 {
+    const auto in = [](const auto& list, TargetField field) {
+        return std::find(std::begin(list), std::end(list), field) != std::end(list);
+    };
     for (const TargetFieldRow& row : TargetFieldRows()) {
         if (row.kind == TargetFieldKind::Code)
             continue;
-        const bool cased = std::any_of(FieldCases().begin(), FieldCases().end(),
-                                       [&row](const FieldCase& c) { return c.field == row.field; });
-        const bool elsewhere =
-            std::find(std::begin(kTakenElsewhere), std::end(kTakenElsewhere), row.field) != std::end(kTakenElsewhere);
-        EXPECT_TRUE(cased != elsewhere) << Utf16ToUtf8(std::wstring(row.source));
+        const auto ofField = [&row](const FieldCase& c) { return c.field == row.field; };
+        const bool cased = std::any_of(FieldCases().begin(), FieldCases().end(), ofField) ||
+                           std::any_of(ReplicaCases().begin(), ReplicaCases().end(), ofField);
+        const int places =
+            (cased ? 1 : 0) + (in(kTakenElsewhere, row.field) ? 1 : 0) + (in(kMadeByTheProgram, row.field) ? 1 : 0);
+        EXPECT_EQ(places, 1) << Utf16ToUtf8(std::wstring(row.source));
     }
 }
 
@@ -511,6 +611,199 @@ TEST_F(TargetFields, EachFieldInEachTokenFormIsRefusedOnEveryTargetAndNothingOfI
                             L"n ON n.oid = c.relnamespace WHERE n.nspname = 'sales'"),
               L"orders,orders_ix,returns,v_sales");
     EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE tablename = 'v'"), L"1");
+}
+
+// The replicas of view 800 and its own lock mode, on targets where the view
+// stands: each value a replication row, the replica's target or the view's
+// row gives, set to a text that would add a statement, as it stands or
+// behind a token, is refused by its field and nothing of the view's replicas
+// is sent. As the rows were, the replica is made on the target's connection,
+// and a replica without a target of its own beside its view, on the view's
+// connection: never on the repository's.
+TEST_F(TargetFields, EachReplicaFieldIsRefusedOnEveryTargetAndAReplicaGoesToItsTargetsConnection)
+{
+    AddObjects();
+    Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_schema) VALUES (915, 0, 'Copies', "
+        L"'sales')");
+    Put(L"INSERT INTO $vq_view_repl (vr_obj_key, vr_repl_key, vr_view_name, vr_target_key, vr_order) VALUES (800, 1, "
+        L"'v_copy', 915, 1)");
+    std::vector<std::unique_ptr<RecordedSql>> recorded;
+    std::vector<std::pair<int, int>> targets;
+    for (const auto& [type, rdbms] : {std::pair{2, RecordedRdbms::SqlServer},
+                                      {3, RecordedRdbms::Db2},
+                                      {4, RecordedRdbms::Teradata},
+                                      {5, RecordedRdbms::Oracle},
+                                      {6, RecordedRdbms::Unknown}}) {
+        recorded.push_back(std::make_unique<RecordedSql>(rdbms));
+        for (const wchar_t* name : {L"v_sales'", L"V_SALES'"})
+            recorded.back()->When(name).Column(L"n", "integer").Row({L"1"});
+        recorded.back()->When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
+        AddConnections({Connection(600 + type, type, recorded.back()->Dsn())});
+        targets.emplace_back(600 + type, type);
+    }
+    Stand::PostgresTarget postgres;
+    Stand::OdbcConnection direct(postgres.Dsn(), Stand::Stand().user, Stand::Stand().password);
+    direct.Execute(L"CREATE SCHEMA sales");
+    direct.Execute(L"CREATE TABLE sales.orders (id integer, name varchar(10))");
+    direct.Execute(L"CREATE VIEW sales.v_sales AS SELECT id AS c1 FROM sales.orders");
+    direct.Execute(L"CREATE TABLE public.v (i integer)");
+    for (const int type : {10, 7}) {
+        AddConnections({Connection(700 + type, type, postgres.Dsn())});
+        targets.emplace_back(700 + type, type);
+    }
+    const auto onConnection = [](int connection) {
+        Put(L"UPDATE $vq_dbc_target SET dt_connect_key = " + std::to_wstring(connection));
+    };
+
+    std::size_t refused = 0;
+    for (const auto& [connection, type] : targets) {
+        onConnection(connection);
+        for (const FieldCase& c : ReplicaCases()) {
+            if (!c.rdbms.empty() && std::find(c.rdbms.begin(), c.rdbms.end(), type) == c.rdbms.end())
+                continue;
+            for (const TokenForm form : {TokenForm::Plain, TokenForm::Parameter, TokenForm::ExtendedProperty}) {
+                const std::wstring value = FieldValue(c, form);
+                SCOPED_TRACE(std::to_string(type) + " " + Utf16ToUtf8(TargetFieldRowOf(c.field).source) + " " +
+                             Utf16ToUtf8(value));
+                Put(L"UPDATE $dss_parameter SET dss_parameter_value = " + QuoteSqlString(c.payload));
+                Put(L"UPDATE $vq_ext_prop_value SET epv_value = " + QuoteSqlString(c.payload));
+                Execute(L"UPDATE " + MetaSchemaPrefix() + FieldUpdate(c.set, value, connection));
+                operations->messageBuffer.clear();
+                operations->lastError.clear();
+                meta->lastError.clear();
+                const bool done = Run(c.operation, true);
+                Put(L"UPDATE $" + FieldUpdate(c.restore, L"", connection));
+                const std::wstring error = operations->GetLastError();
+                EXPECT_FALSE(done);
+                EXPECT_NE(error.find(L"The object v_sales is not sent to its target: " + std::wstring(c.label)),
+                          std::wstring::npos)
+                    << Utf16ToUtf8(error);
+                if (form != TokenForm::Plain) {
+                    EXPECT_NE(error.find(value), std::wstring::npos) << "the row's text, with its token";
+                }
+                EXPECT_TRUE(operations->messageBuffer.empty()) << Utf16ToUtf8(operations->messageBuffer);
+                refused += done ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(refused, 5u * 7u * 3u + 2u * 3u);
+    for (const auto& sql : recorded)
+        for (const std::wstring& statement : sql->Statements()) {
+            EXPECT_EQ(statement.find(L"DROP TABLE"), std::wstring::npos) << Utf16ToUtf8(statement);
+            EXPECT_EQ(statement.find(L"CREATE"), std::wstring::npos) << Utf16ToUtf8(statement);
+        }
+
+    // A replica's target without a connection would leave the replica to the
+    // repository's own database.
+    onConnection(707);
+    Put(L"UPDATE $vq_dbc_target SET dt_connect_key = NULL WHERE dt_target_key = 915");
+    Renew();
+    EXPECT_FALSE(Run(FieldOperation::Replica, true));
+    EXPECT_EQ(operations->GetLastError(),
+              L"The object v_sales is not sent to its target: the target 915 of its "
+              L"replica 1 is not a target with a connection.");
+    EXPECT_EQ(direct.Scalar(L"SELECT string_agg(n.nspname || '.' || c.relname, ',' ORDER BY c.relname) FROM pg_class "
+                            L"c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname IN ('public', 'sales')"),
+              L"sales.orders,public.v,sales.v_sales");
+
+    // As the rows were: on each recorded target its replica statement; on
+    // the PostgreSQL database the replica, and beside it the one without a
+    // target of its own; the repository's database has neither.
+    for (const auto& [connection, type] : targets) {
+        SCOPED_TRACE(type);
+        onConnection(connection);
+        Renew();
+        EXPECT_TRUE(Run(FieldOperation::Replica, true)) << Utf16ToUtf8(operations->GetLastError());
+    }
+    for (const auto& sql : recorded) {
+        const std::vector<std::wstring> statements = sql->Statements();
+        EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [](const std::wstring& statement) {
+            return statement.find(L"VIEW sales.v_copy") != std::wstring::npos ||
+                   statement.find(L"VIEW v_copy") != std::wstring::npos;
+        }));
+    }
+    direct.Execute(L"DROP VIEW sales.v_copy");
+    Put(L"UPDATE $vq_view_repl SET vr_target_key = -1, vr_schema = 'sales', vr_view_name = 'v_beside'");
+    onConnection(710);
+    Renew();
+    EXPECT_TRUE(Run(FieldOperation::Replica, true)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(direct.Scalar(L"SELECT string_agg(n.nspname || '.' || c.relname, ',' ORDER BY c.relname) FROM pg_class "
+                            L"c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname IN ('public', 'sales')"),
+              L"sales.orders,public.v,sales.v_beside,sales.v_sales");
+    EXPECT_EQ(Repository().Scalar(L"SELECT COUNT(*) FROM pg_class WHERE relname IN ('v_copy', 'v_beside')"), L"0");
+}
+
+// Names that hold the text of a token or a bracket reference of the token
+// passes, each legal as a delimited name: table 501's name and the name of
+// its column 1 are sent as they are, on a recorded SQL Server and on the
+// PostgreSQL database as ParAccel, which makes the table and its column
+// under exactly those names. A name holding a parameter token, whose value
+// would be put in after the check, is refused in words.
+TEST_F(TargetFields, LegalNamesHoldingATokenOrABracketFormAreSentAsTheyAre)
+{
+    AddObjects();
+    RecordedSql sqlServer(RecordedRdbms::SqlServer);
+    sqlServer.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
+    AddConnections({Connection(602, 2, sqlServer.Dsn())});
+    Stand::PostgresTarget postgres;
+    Stand::OdbcConnection direct(postgres.Dsn(), Stand::Stand().user, Stand::Stand().password);
+    direct.Execute(L"CREATE SCHEMA sales");
+    AddConnections({Connection(710, 10, postgres.Dsn())});
+    const wchar_t* const forms[] = {
+        L"$OBJECT$",      L"$SCHEMA$",          L"[SCHEMA.sales]",        L"[METABASE]",  L"$TABLE$",
+        L"$DATABASE$",    L"$OWNER$",           L"$TABLESPACE$",          L"$FILEGROUP$", L"$INDEXSPACE$",
+        L"[DATABASE.dw]", L"[SEQUENCE.orders]", L"[TABLEOWNER].[orders]", L"[orders]",
+    };
+    const auto delimited = [](int type, const std::wstring& name) {
+        return type == 2 ? L"[" + ReplaceAll(name, L"]", L"]]") + L"]" : L"\"" + name + L"\"";
+    };
+    for (const int type : {2, 10}) {
+        Put(L"UPDATE $vq_dbc_target SET dt_connect_key = " + std::to_wstring(type == 2 ? 602 : 710));
+        for (const wchar_t* form : forms) {
+            const std::wstring table = L"r" + std::wstring(form) + L"x";
+            const std::wstring column = L"c" + std::wstring(form);
+            SCOPED_TRACE(std::to_string(type) + " " + Utf16ToUtf8(table));
+            const std::wstring prefix = MetaSchemaPrefix();
+            Execute(L"UPDATE " + prefix + L"vq_obj_object SET oo_name = " + QuoteSqlString(delimited(type, table)) +
+                    L" WHERE oo_obj_key = 501");
+            Execute(L"UPDATE " + prefix + L"vq_fact_tab SET ft_table_name = " + QuoteSqlString(delimited(type, table)) +
+                    L" WHERE ft_obj_key = 501");
+            Execute(L"UPDATE " + prefix + L"vq_fact_col SET fc_col_name = " + QuoteSqlString(delimited(type, column)) +
+                    L" WHERE fc_col_key = 5011");
+            Renew();
+            sqlServer.ClearLog();
+            ASSERT_TRUE(Run(FieldOperation::Table, true)) << Utf16ToUtf8(operations->GetLastError());
+            if (type == 2) {
+                const std::vector<std::wstring> sent = sqlServer.Statements();
+                EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const std::wstring& statement) {
+                    return statement.starts_with(L"CREATE TABLE sales." + delimited(2, table) + L" (") &&
+                           statement.find(delimited(2, column) + L" integer") != std::wstring::npos;
+                })) << Utf16ToUtf8(operations->messageBuffer);
+            } else {
+                EXPECT_EQ(direct.Scalar(L"SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                        L"WHERE c.relname = " +
+                                        QuoteSqlString(table) + L" AND a.attnum = 1"),
+                          column);
+                direct.Execute(L"DROP TABLE sales." + delimited(10, table));
+            }
+        }
+    }
+    // A parameter token is replaced as the row is read, before the check,
+    // and never after it.
+    Execute(L"UPDATE " + MetaSchemaPrefix() + L"vq_obj_object SET oo_name = '\"r$PHX$\"' WHERE oo_obj_key = 501");
+    Execute(L"UPDATE " + MetaSchemaPrefix() +
+            L"dss_parameter SET dss_parameter_value = '$OBJECT$\"; DROP TABLE v; --'");
+    Renew();
+    EXPECT_FALSE(Run(FieldOperation::Table, true));
+    EXPECT_NE(operations->GetLastError().find(L"with its tokens replaced, and is not one ParAccel name."),
+              CString::npos)
+        << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(direct.Scalar(L"SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'sales'"), L"0");
+    Execute(L"UPDATE " + MetaSchemaPrefix() + L"dss_parameter SET dss_parameter_value = '_$TABLE$'");
+    Renew();
+    ASSERT_TRUE(Run(FieldOperation::Table, true)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(direct.Scalar(L"SELECT string_agg(tablename, ',') FROM pg_tables WHERE schemaname = 'sales'"),
+              L"r_$TABLE$");
 }
 
 // The types the products take that a stricter rule refused (a negative

@@ -13,6 +13,7 @@
 #include "MetaAccess/VqlRecords.h"
 #include "TargetAccess/tests/stand/TargetStand.h"
 #include "tests/services/StandInServices.h"
+#include "tests/support/TestSql.h"
 
 namespace Orvalin::TargetAccess {
 namespace {
@@ -274,7 +275,7 @@ TEST_F(TargetViews, ReplicaStatementsPerTargetType)
     sql.When(L"v_sales'").Column(L"n", "integer").Row({L"1"});
     sql.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
     RecordedSql teradata(RecordedRdbms::Teradata);
-    teradata.When(L"UPPER('v_sales')").Column(L"n", "integer").Row({L"1"});
+    teradata.When(L"TableName = 'v_sales'").Column(L"n", "integer").Row({L"1"});
     teradata.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
     AddConnections({Connection(650, 2, sql.Dsn()), Connection(651, 4, teradata.Dsn())});
     Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database, dt_schema) VALUES "
@@ -312,8 +313,8 @@ TEST_F(TargetViews, ReplicaStatementsPerTargetType)
     // Not executing: an existing replica keeps CREATE in a script, and is
     // altered otherwise; nothing is sent.
     RecordedSql rowExists(RecordedRdbms::Teradata);
-    rowExists.When(L"UPPER('v_sales')").Column(L"n", "integer").Row({L"1"});
-    rowExists.When(L"UPPER('v_row')").Column(L"n", "integer").Row({L"1"});
+    rowExists.When(L"TableName = 'v_sales'").Column(L"n", "integer").Row({L"1"});
+    rowExists.When(L"TableName = 'v_row'").Column(L"n", "integer").Row({L"1"});
     rowExists.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
     AddConnections({Connection(652, 4, rowExists.Dsn())});
     Put(L"INSERT INTO $vq_dbc_target (dt_target_key, dt_connect_key, dt_name, dt_database) VALUES (914, 652, 'TD', "
@@ -480,7 +481,8 @@ TEST_F(TargetViews, ACustomViewAndItsOwnDropOnSqlite)
     TaskRunContext context;
     structVqlObject v = View(820, 700, 13, L"v_items", L"", L"");
     ASSERT_TRUE(operations->ExecuteSqlBlock(
-        700, v, L"CREATE TABLE items (id integer, name text)<EOS>INSERT INTO items VALUES (1, 'pen')", context, true));
+        700, v, TargetSql(L"CREATE TABLE items (id integer, name text)<EOS>INSERT INTO items VALUES (1, 'pen')"),
+        context, true));
     AddView(820, L"v_items", {{L"id", L"items", L"id", L"", L""}, {L"label", L"Items", L"name", L"", L""}});
     const auto exists = [&] {
         structVqlObject asked = v;

@@ -146,13 +146,13 @@ TEST(TableChangeList, EntriesReadBackAsWrittenWhateverTheArraysHeld)
 {
     structTableChangeList changes;
     changes.status.assign(1, 77);
-    changes.ddl.assign(1, L"stale");
+    changes.ddl.assign(1, TargetSql(L"stale"));
     for (std::uint32_t i = 0; i < 40; ++i)
         changes.Append(i == 0 ? 0 : 8, 500, i, L"t - c" + std::to_wstring(i), L"Add Column c.",
-                       i == 0 ? L"" : L"ALTER TABLE t ADD c int{VQ_EOS}");
+                       i == 0 ? TargetSql() : TargetSql(L"ALTER TABLE t ADD c int{VQ_EOS}"));
     ASSERT_EQ(changes.count, 40);
     EXPECT_EQ(changes.status[0], 0u);
-    EXPECT_EQ(changes.ddl[0], L"") << "a validation entry reads back no DDL";
+    EXPECT_EQ(changes.ddl[0].Text(), L"") << "a validation entry reads back no DDL";
     EXPECT_EQ(changes.columnKey[39], 39u);
     EXPECT_EQ(changes.name[39], L"t - c39");
     EXPECT_GE(changes.description.size(), 40u);

@@ -811,26 +811,27 @@ TEST_F(IndexSql, PartitionLookUps)
         .Row({L"pf_year", L"ps_other"});
     Start(sql);
     structVqlObject table = Table(5);
-    table.schema = L"o'wner";
+    table.schema = L"\"o'wner\"";
     std::int32_t count = -1;
     std::vector<CString> names = {L"stale"};
     EXPECT_TRUE(operations->ListOraclePartitions(table, count, names));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(names, (std::vector<CString>{L"P2", L"", L"P1"}));
     table = Table(2);
-    table.secondQualifiedName = L"sales.o'rders";
+    table.secondQualifiedName = L"sales.\"o'rders\"";
     std::vector<CString> functions;
     std::vector<CString> schemes;
     EXPECT_TRUE(operations->ListSqlServerPartitionSchemes(table, functions, schemes));
     EXPECT_EQ(functions, std::vector<CString>{L"pf_year"});
     EXPECT_EQ(schemes, (std::vector<CString>{L"ps_year", L"ps_other"}));
-    EXPECT_EQ(Sent(sql),
-              (Statements{L"SELECT partition_name FROM   all_tab_partitions WHERE  UPPER(table_owner) =  "
-                          L"UPPER('o''wner') AND    UPPER(table_name) =  UPPER('orders') ORDER BY partition_position ",
-                          L"SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i ON    "
-                          L"(t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps ON    "
-                          L"(ps.data_space_id= i.data_space_id ) INNER JOIN sys.partition_functions AS pf ON    "
-                          L"(pf.function_id = ps.function_id) WHERE  t.object_id = object_id(N'sales.o''rders');"}));
+    EXPECT_EQ(
+        Sent(sql),
+        (Statements{L"SELECT partition_name FROM   all_tab_partitions WHERE  table_owner =  'o''wner' AND    "
+                    L"table_name =  'ORDERS' ORDER BY partition_position ",
+                    L"SELECT DISTINCT pf.name, ps.name FROM   sys.tables AS t INNER JOIN sys.indexes AS i ON    "
+                    L"(t.object_id = i.object_id) INNER JOIN sys.partition_schemes AS ps ON    "
+                    L"(ps.data_space_id= i.data_space_id ) INNER JOIN sys.partition_functions AS pf ON    "
+                    L"(pf.function_id = ps.function_id) WHERE  t.object_id = object_id(N'sales.\"o''rders\"');"}));
 
     // A query the target refuses gives nothing, quietly.
     RecordedSql refused;

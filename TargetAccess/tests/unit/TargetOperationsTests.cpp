@@ -305,11 +305,11 @@ TEST_F(RepositoryKeyPool, StatementsThatMayChangeTablesAreCountedReadsAreNot)
     Taken taken;
     ASSERT_TRUE(Acquire(operations, 0, taken));
     const std::uint64_t before = CatalogChangeCount();
-    ExecuteText(taken.statement, L"COMMENT ON TABLE t IS 'x'");
-    ExecuteCatalogRead(taken.statement, L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES");
+    ExecuteText(taken.statement, TargetSql(L"COMMENT ON TABLE t IS 'x'"));
+    ExecuteCatalogRead(taken.statement, TargetSql(L"SELECT table_name FROM INFORMATION_SCHEMA.TABLES"));
     EXPECT_EQ(CatalogChangeCount(), before);
-    ExecuteText(taken.statement, L"SELECT f()");
-    ExecuteText(taken.statement, L"DROP TABLE t");
+    ExecuteText(taken.statement, TargetSql(L"SELECT f()"));
+    ExecuteText(taken.statement, TargetSql(L"DROP TABLE t"));
     EXPECT_EQ(CatalogChangeCount(), before + 2);
     operations.ReleaseConnection(taken.slot);
 }
@@ -394,7 +394,7 @@ TEST_F(RepositoryKeyPool, AFailedCallIsReportedAndALostLinkClosesTheSlot)
         TargetOperations operations(&view);
         Taken taken;
         ASSERT_TRUE(Acquire(operations, 0, taken));
-        const SQLRETURN code = ExecuteText(taken.statement, L"UPDATE t SET a = 1");
+        const SQLRETURN code = ExecuteText(taken.statement, TargetSql(L"UPDATE t SET a = 1"));
         EXPECT_EQ(operations.CheckOdbcResult(taken.slot, code, L"UPDATE t SET a = 1", L"Update failed.\n", true, true,
                                              c.release, c.ignore100, true),
                   c.reported);
