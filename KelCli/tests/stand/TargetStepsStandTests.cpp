@@ -25,6 +25,7 @@
 #include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
+#include "tests/stand/RecordedSql.h"
 #include "tests/stand/TargetDataSources.h"
 #include "tests/support/TestIsolation.h"
 #include "tests/support/TestSql.h"
