@@ -377,10 +377,12 @@ TEST_F(AdapterStand, AJobIsJudgedByItsOwnReplyOnlyWhateverElseTheAdapterSends)
         lines.clear();
         // Refused, or failed for a reply that is not its own.
         EXPECT_FALSE(meta->RunAdapterJob(403, 2, error, lines, 2));
-        if (error != L"refused")
+        if (error != L"refused") {
             EXPECT_TRUE(lines.empty()) << Utf16ToUtf8(error);
-        if (c.name == std::string("another object's reply"))
+        }
+        if (c.name == std::string("another object's reply")) {
             EXPECT_EQ(error, Utf8ToUtf16(anotherObject));
+        }
         Execute(L"DELETE FROM " + MetaSchemaPrefix() + L"vq_table_attributes WHERE ta_obj_key = 403");
     }
 }
