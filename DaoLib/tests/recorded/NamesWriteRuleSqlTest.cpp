@@ -292,11 +292,11 @@ std::vector<SourceWrite> WritesOfTheDataAccessClasses(std::vector<std::string>& 
         const std::vector<Literal> literals = LiteralsOf(source);
         for (std::size_t k = 0; k < literals.size(); ++k) {
             for (const auto& [words, after] : WriteWordsIn(literals[k].text)) {
-                const std::string place = "DaoLib/" + relative.string() + ":" +
-                                          std::to_string(1 + std::count(source.begin(),
-                                                                        source.begin() + static_cast<std::ptrdiff_t>(
-                                                                                             literals[k].begin),
-                                                                        '\n'));
+                const std::string place =
+                    "DaoLib/" + relative.string() + ":" +
+                    std::to_string(1 + std::count(source.begin(),
+                                                  source.begin() + static_cast<std::ptrdiff_t>(literals[k].begin),
+                                                  '\n'));
                 std::string rest = literals[k].text.substr(after);
                 const std::size_t start = rest.find_first_not_of(" \n\t");
                 rest = start == std::string::npos ? std::string() : rest.substr(start);
@@ -405,8 +405,8 @@ TEST(NamesWriteRuleSql, EveryWriteOfATurnedTableInTheDataAccessClassesIsRefusedO
         }
     }
     for (const TurnedTable& turned : TurnedTables())
-        EXPECT_TRUE(written.count(turned.table)) << Orvalin::Utf16ToUtf8(turned.table)
-                                                 << " is turned, and no data-access class writes it";
+        EXPECT_TRUE(written.count(turned.table))
+            << Orvalin::Utf16ToUtf8(turned.table) << " is turned, and no data-access class writes it";
 }
 
 // What the rule takes for a write, and what a turn noted on the session
@@ -427,22 +427,43 @@ TEST(NamesWriteRuleSql, ATurnNotedOnTheSessionLetsItsOwnTablesThroughAndNoOthers
         {"the table in a comment", L"-- DELETE FROM vq_obj_object\nSELECT 1", {}, nullptr, nullptr},
         {"a quoted name", L"DELETE FROM \"VQ_DBC_TARGET\"", {}, L"vq_dbc_target", L"vq_obj_object"},
         {"in brackets and any case", L"delete from [dbo].[Vq_Dbc_Target]", {}, L"vq_dbc_target", L"vq_obj_object"},
-        {"the second statement of a request", L"SELECT 1;\nUPDATE $dss_parameter SET x = 1", {}, L"dss_parameter",
+        {"the second statement of a request",
+         L"SELECT 1;\nUPDATE $dss_parameter SET x = 1",
+         {},
+         L"dss_parameter",
          L"dss_parameter"},
-        {"a merge", L"MERGE INTO $vq_meta_wizard_type t USING (SELECT 1 FROM dual) s ON (1 = 1)", {},
-         L"vq_meta_wizard_type", L"vq_meta_wizard_set"},
+        {"a merge",
+         L"MERGE INTO $vq_meta_wizard_type t USING (SELECT 1 FROM dual) s ON (1 = 1)",
+         {},
+         L"vq_meta_wizard_type",
+         L"vq_meta_wizard_set"},
         {"the rows' other columns", L"UPDATE $vq_meta_wizard_type SET mwt_order = 2", {}, nullptr, nullptr},
         {"in its turn", L"DELETE FROM $vq_meta_wizard_type", {L"vq_meta_wizard_set"}, nullptr, nullptr},
-        {"in the turn of another table", L"DELETE FROM $vq_meta_wizard_type", {L"vq_meta_db_functions"},
-         L"vq_meta_wizard_type", L"vq_meta_wizard_set"},
-        {"an object in a routine's turn", L"INSERT INTO $vq_obj_object (oo_name) VALUES ('p')", {L"vq_scr_header"},
-         nullptr, nullptr},
-        {"for a deployment", L"INSERT INTO $vq_obj_object (oo_name) VALUES ('t')",
-         {Orvalin::KelCli::DeploymentLockTable}, nullptr, nullptr},
-        {"for a creation or an upgrade", L"INSERT INTO $vq_meta_db_functions (x) VALUES (1)",
-         {Orvalin::KelCli::CreationMarkerTable}, nullptr, nullptr},
-        {"a lock of another name", L"INSERT INTO $vq_obj_object (oo_name) VALUES ('t')", {L"vq_deploy_writers"},
-         L"vq_obj_object", L"vq_obj_object"},
+        {"in the turn of another table",
+         L"DELETE FROM $vq_meta_wizard_type",
+         {L"vq_meta_db_functions"},
+         L"vq_meta_wizard_type",
+         L"vq_meta_wizard_set"},
+        {"an object in a routine's turn",
+         L"INSERT INTO $vq_obj_object (oo_name) VALUES ('p')",
+         {L"vq_scr_header"},
+         nullptr,
+         nullptr},
+        {"for a deployment",
+         L"INSERT INTO $vq_obj_object (oo_name) VALUES ('t')",
+         {Orvalin::KelCli::DeploymentLockTable},
+         nullptr,
+         nullptr},
+        {"for a creation or an upgrade",
+         L"INSERT INTO $vq_meta_db_functions (x) VALUES (1)",
+         {Orvalin::KelCli::CreationMarkerTable},
+         nullptr,
+         nullptr},
+        {"a lock of another name",
+         L"INSERT INTO $vq_obj_object (oo_name) VALUES ('t')",
+         {L"vq_deploy_writers"},
+         L"vq_obj_object",
+         L"vq_obj_object"},
     };
     for (const RdbmsForm& form : Orvalin::Dao::Testing::AllForms) {
         SCOPED_TRACE(form.name);
@@ -454,9 +475,9 @@ TEST(NamesWriteRuleSql, ATurnNotedOnTheSessionLetsItsOwnTablesThroughAndNoOthers
                 session->NoteLockTaken(held);
             const auto statement = session->CreateStatement();
             statement->SetRule(Orvalin::KelCli::NamesWriteRule());
-            EXPECT_EQ(Outcome(statement, r.Sql(c.sql), r),
-                      c.refusedTable ? Orvalin::KelCli::NamesWrittenOutsideTheirTurn(c.refusedTable, c.refusedTurn)
-                                     : "sent");
+            EXPECT_EQ(
+                Outcome(statement, r.Sql(c.sql), r),
+                c.refusedTable ? Orvalin::KelCli::NamesWrittenOutsideTheirTurn(c.refusedTable, c.refusedTurn) : "sent");
             for (const std::wstring& held : c.held)
                 session->NoteLockGivenBack(held);
             if (c.refusedTable == nullptr && !c.held.empty()) {
@@ -481,8 +502,7 @@ TEST(NamesWriteRuleSql, ATurnIsNotedOnItsSessionFromItsLockToItsEnd)
         const std::string refused = Orvalin::KelCli::NamesWrittenOutsideTheirTurn(L"vq_ui_config", L"vq_ui_config");
         for (const bool committed : {true, false}) {
             {
-                Orvalin::KelCli::NameTurn turn(session, form.rdbmsType, form.prefix, form.terminator,
-                                               L"vq_ui_config");
+                Orvalin::KelCli::NameTurn turn(session, form.rdbmsType, form.prefix, form.terminator, L"vq_ui_config");
                 EXPECT_EQ(Outcome(statement, sql, r), "sent");
                 {
                     Orvalin::KelCli::NameTurn other(session, form.rdbmsType, form.prefix, form.terminator,
