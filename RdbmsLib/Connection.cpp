@@ -208,4 +208,21 @@ std::wstring Connection::ServerName()
     return InfoText(SQL_SERVER_NAME);
 }
 
+void Connection::NoteLockTaken(const std::wstring& name)
+{
+    m_locksHeld.push_back(name);
+}
+
+void Connection::NoteLockGivenBack(const std::wstring& name) noexcept
+{
+    const auto found = std::find(m_locksHeld.begin(), m_locksHeld.end(), name);
+    if (found != m_locksHeld.end())
+        m_locksHeld.erase(found);
+}
+
+bool Connection::HoldsLock(const std::wstring& name) const noexcept
+{
+    return std::find(m_locksHeld.begin(), m_locksHeld.end(), name) != m_locksHeld.end();
+}
+
 }  // namespace Orvalin::Rdbms

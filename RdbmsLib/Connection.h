@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvalin::Rdbms {
 
@@ -41,6 +42,9 @@ public:
     bool AutoCommit() const override { return m_autoCommit; }
     void EndTransaction(bool commit) override;
     bool IsDead() noexcept override;
+    void NoteLockTaken(const std::wstring& name) override;
+    void NoteLockGivenBack(const std::wstring& name) noexcept override;
+    bool HoldsLock(const std::wstring& name) const noexcept override;
 
     SQLHDBC Handle() const noexcept { return m_handle; }
 
@@ -54,6 +58,8 @@ private:
     SQLHDBC m_handle = nullptr;
     bool m_notOwned = false;
     bool m_autoCommit = true;
+    // One entry per lock taken and not given back: a session holds few.
+    std::vector<std::wstring> m_locksHeld;
 };
 
 }  // namespace Orvalin::Rdbms

@@ -128,6 +128,22 @@ bool IsMissingTableFailure(const std::exception& failure)
     });
 }
 
+bool IsDeadlockVictim(const std::exception& failure)
+{
+    return AnyRecordSays(failure, [](const DiagnosticRecord& record) {
+        if (record.SqlState == L"40P01")
+            return true;
+        switch (record.NativeError) {
+            case 1205:  // SQL Server: chosen as the deadlock victim
+            case 60:    // Oracle: ORA-00060
+            case 2631:  // Teradata: transaction aborted by a deadlock
+                return record.SqlState.compare(0, 2, L"40") == 0 || record.SqlState == L"HY000";
+            default:
+                return false;
+        }
+    });
+}
+
 std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record)
 {
     return L"[State=" + record.SqlState + L", NativeError=" + std::to_wstring(record.NativeError) + L", Message=" +

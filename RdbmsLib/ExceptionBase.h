@@ -48,6 +48,12 @@ bool IsUniqueKeyViolation(const std::exception& failure);
 // statement names does not exist: SQLSTATE 42S02 or 42P01, or a native code
 // of it (SQL Server 208, Oracle 942, Teradata 3807).
 bool IsMissingTableFailure(const std::exception& failure);
+// Whether the database ended the statement to break a deadlock between its
+// session and another: SQLSTATE 40P01, or SQL Server's native 1205, Oracle's
+// ORA-00060 or Teradata's 2631 with a state of class 40 or HY000. (Db2's
+// SQL0911N tells a deadlock from a lock's time-out only by its reason code,
+// and a repository on Db2 is refused at connect time.)
+bool IsDeadlockVictim(const std::exception& failure);
 
 // "[State=<sqlstate>, NativeError=<n>, Message=<text>]"
 std::wstring FormatOdbcDiagnostics(const DiagnosticRecord& record);

@@ -43,6 +43,14 @@ public:
     // (SQL_ATTR_CONNECTION_DEAD, or a class 08 SQLSTATE when asking). Never
     // throws.
     virtual bool IsDead() noexcept = 0;
+    // The named locks the session holds, as whoever took them names them:
+    // taken once more with each NoteLockTaken, given back once with each
+    // NoteLockGivenBack. A rule on what the session is sent
+    // (IStatement::SetRule) asks whether one is held; nothing is sent to the
+    // database for any of the three.
+    virtual void NoteLockTaken(const std::wstring& name) = 0;
+    virtual void NoteLockGivenBack(const std::wstring& name) noexcept = 0;
+    virtual bool HoldsLock(const std::wstring& name) const noexcept = 0;
 };
 
 // The identification rules on the two texts, "<DBMS name> <DBMS version>"

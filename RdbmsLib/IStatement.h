@@ -39,6 +39,16 @@ struct ParameterBinding {
     SQLSMALLINT DecimalDigits = 0;
 };
 
+// A rule the texts of a statement must meet: it sees each text before
+// anything of it is sent, with the session it is for (none for a statement
+// that wraps a handle of elsewhere), and raises for a text it refuses, which
+// is then not sent.
+class StatementRule {
+public:
+    virtual ~StatementRule() = default;
+    virtual void Check(const std::wstring& sql, const IConnection* session) const = 0;
+};
+
 class IStatement {
 public:
     virtual ~IStatement() = default;
@@ -64,6 +74,9 @@ public:
     virtual void BindParameters(const std::vector<ParameterBinding>& bindings) = 0;
     // Sees every SQL text before it runs; an empty callable switches it off.
     virtual void SetExecuteObserver(std::function<void(const std::wstring&)> observer) = 0;
+    // Every text ExecDirect is given from now on meets the rule first; none
+    // (the default) lets every text through.
+    virtual void SetRule(std::shared_ptr<const StatementRule> rule) = 0;
 };
 
 }  // namespace Orvalin::Rdbms

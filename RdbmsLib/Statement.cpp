@@ -99,6 +99,8 @@ Statement::~Statement()
 
 SqlResult Statement::ExecDirect(const std::wstring& sql)
 {
+    if (m_rule)
+        m_rule->Check(sql, m_connection.get());
     if (m_observer)
         m_observer(sql);
     SQLRETURN code = VqOdbc::SQLFreeStmt(m_handle, SQL_CLOSE);
@@ -230,6 +232,11 @@ void Statement::BindParameters(const std::vector<ParameterBinding>& bindings)
 void Statement::SetExecuteObserver(std::function<void(const std::wstring&)> observer)
 {
     m_observer = std::move(observer);
+}
+
+void Statement::SetRule(std::shared_ptr<const StatementRule> rule)
+{
+    m_rule = std::move(rule);
 }
 
 }  // namespace Orvalin::Rdbms

@@ -29,6 +29,7 @@ public:
     void BindColumns(const std::vector<ColumnBinding>& bindings) override;
     void BindParameters(const std::vector<ParameterBinding>& bindings) override;
     void SetExecuteObserver(std::function<void(const std::wstring&)> observer) override;
+    void SetRule(std::shared_ptr<const StatementRule> rule) override;
     SqlResult MoreResults() override;
 
     SQLHSTMT Handle() const noexcept { return m_handle; }
@@ -42,6 +43,7 @@ private:
     SQLHSTMT m_handle = nullptr;
     bool m_notOwned = false;
     std::function<void(const std::wstring&)> m_observer;
+    std::shared_ptr<const StatementRule> m_rule;
 };
 
 // The SQL type a value type binds as when a parameter names none; raises

@@ -3,6 +3,7 @@
 
 #include <cwctype>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Projects/ObjProMapTable.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/Scripts/ScriptLanguageTable.h"
 #include "DaoLib/SourceMapping/ObjGenSpecTable.h"
 #include "KelObjectType/GenSpec.h"
@@ -154,6 +156,68 @@ public:
         const std::unique_ptr<IRoutineTextGenerator> generator =
             OpenRoutineTextGenerator(m_options.userName, m_context.templateEngineLogLevel);
 
+        // 16-23 write the routine's names and rows: in the turn of the
+        // routines' names, where the name is looked up again, as another
+        // command may have written or removed it since.
+        std::int32_t routineKey = 0;
+        InNamesTurn([&] {
+            const auto now = Dao::ZeroOrOneRow(m_layer.GetObjObjectTable()->GetByName(routineName));
+            if (KeyOf(now) != KeyOf(existing))
+                existing = ExistingObject(routineName);
+            routineKey =
+                WriteRoutine(existing, owner, *operationAccess, *typeAccess, templateRow, routineName, routineTarget,
+                             routineConnection, templateType, targetType, databaseType, hasGenSpec, operationType);
+        });
+
+        // 24-25: text. An existing routine's old text goes only once the new
+        // one exists, so that a failed evaluation leaves it whole. The engine
+        // reads what was written above, which is committed by now.
+        const std::string text = GenerateRoutineText(*generator, routineName, operationType, owner.GetObjectTypeKey(),
+                                                     owner.GetKey(), Rdbms::ToWString(templateRow.th_name));
+        static const std::atomic<bool> neverCancelled{false};
+        const std::atomic<bool>& cancelFlag = m_context.cancelFlag != nullptr ? *m_context.cancelFlag : neverCancelled;
+        ThrowIfCancelled(cancelFlag);
+        InNamesTurn([&] {
+            // Deleted meanwhile, the routine takes no lines.
+            if (Dao::ZeroOrOneRow(m_layer.GetObjObjectTable()->GetByObjKey(routineKey)) == std::nullopt)
+                Fail(L"The routine " + routineName + L" was deleted while its text was generated.");
+            if (existing) {
+                LogDebug(L"Erasing the text of the existing routine");
+                typeAccess->EraseText(m_layer, routineKey);
+            }
+            LogDebug(L"Storing the generated text for the routine");
+            typeAccess->StoreText(m_layer, routineKey, text, cancelFlag);
+        });
+
+        return {typeAccess->GetObjectType(), routineKey, routineName};
+    }
+
+private:
+    static std::int32_t KeyOf(const std::optional<Dao::ObjObjectTableRow>& row)
+    {
+        return row ? row->oo_obj_key.Value() : 0;
+    }
+
+    // The work in the turn of the routines' names, procedures' and scripts'
+    // (a routine of one kind may replace one of the other), as the caller
+    // takes it.
+    void InNamesTurn(const std::function<void()>& work)
+    {
+        if (m_context.inNamesTurn)
+            m_context.inNamesTurn({KelCli::ProcedureNamesTable, KelCli::ScriptNamesTable}, work);
+        else
+            work();
+    }
+
+    // 16-23; the routine's key.
+    std::int32_t WriteRoutine(std::optional<Dao::ObjObjectTableRow>& existing, const RoutineOwner& owner,
+                              const IRoutineOperationDataAccess& operationAccess,
+                              const IRoutineTypeDataAccess& typeAccess, const Dao::TemHeaderTableRow& templateRow,
+                              const std::wstring& routineName, std::int32_t routineTarget,
+                              std::int32_t routineConnection, const TemplateType& templateType,
+                              const std::optional<std::int32_t>& targetType, std::int32_t databaseType, bool hasGenSpec,
+                              OperationType operationType)
+    {
         // 16: version, and perhaps delete, the existing routine.
         if (existing) {
             const std::int32_t existingKey = existing->oo_obj_key.Value();
@@ -163,7 +227,7 @@ public:
                 existingAccess->AddVersion(m_layer, existingKey, GetObjectName(*existing),
                                            GetObjectTargetKey(*existing), m_options.userName);
             }
-            if (ShouldDeleteExistingRoutine(*existing, m_options.existingRoutineMode, typeAccess->GetObjectType())) {
+            if (ShouldDeleteExistingRoutine(*existing, m_options.existingRoutineMode, typeAccess.GetObjectType())) {
                 LogDebug(L"Deleting the existing routine object");
                 existingAccess->Delete(m_layer, existingKey);
                 existing.reset();
@@ -183,7 +247,7 @@ public:
 
         // 18: template link.
         LogDebug(L"Linking to the template for the operation of the routine owner");
-        operationAccess->LinkTemplate(m_layer, owner, templateRow.th_obj_key.Value());
+        operationAccess.LinkTemplate(m_layer, owner, templateRow.th_obj_key.Value());
 
         // 19-20: the routine object, and the target of one that stays.
         std::int32_t routineKey = 0;
@@ -197,20 +261,20 @@ public:
             }
         } else {
             LogDebug(L"Creating a new routine object");
-            routineKey = m_layer.GetObjObjectTable()->Insert(routineName, typeAccess->GetObjectType(), 0, 0, L"", L"Y",
+            routineKey = m_layer.GetObjObjectTable()->Insert(routineName, typeAccess.GetObjectType(), 0, 0, L"", L"Y",
                                                              routineTarget);
             if (routineKey < 0)
                 Fail(L"Failed to create a new routine object.");
             AddToOwnersProjects(owner, routineKey);
             LogDebug(L"Creating the header for the new routine object");
-            typeAccess->AddHeader(m_layer, routineKey, routineName, routineConnection, templateType,
-                                  m_options.routinePurpose, m_options.routineAuthor, m_options.routineStatus);
+            typeAccess.AddHeader(m_layer, routineKey, routineName, routineConnection, templateType,
+                                 m_options.routinePurpose, m_options.routineAuthor, m_options.routineStatus);
         }
 
         // 22: an existing routine that stays takes the new type and connection.
         if (existing) {
             LogDebug(L"Updating the routine sub-type of the existing routine object");
-            typeAccess->UpdateType(m_layer, routineKey, templateType);
+            typeAccess.UpdateType(m_layer, routineKey, templateType);
             if (storage) {
                 LogDebug(L"Updating the connection of the existing routine");
                 storage->UpdateConnection(m_layer, routineKey, routineConnection);
@@ -219,26 +283,10 @@ public:
 
         // 23: routine link.
         LogDebug(L"Linking to the routine for the operation of the routine owner");
-        operationAccess->LinkRoutine(m_layer, owner, routineKey);
-
-        // 24-25: text. An existing routine's old text goes only once the new
-        // one exists, so that a failed evaluation leaves it whole.
-        const std::string text = GenerateRoutineText(*generator, routineName, operationType, owner.GetObjectTypeKey(),
-                                                     owner.GetKey(), Rdbms::ToWString(templateRow.th_name));
-        static const std::atomic<bool> neverCancelled{false};
-        const std::atomic<bool>& cancelFlag = m_context.cancelFlag != nullptr ? *m_context.cancelFlag : neverCancelled;
-        ThrowIfCancelled(cancelFlag);
-        if (existing) {
-            LogDebug(L"Erasing the text of the existing routine");
-            typeAccess->EraseText(m_layer, routineKey);
-        }
-        LogDebug(L"Storing the generated text for the routine");
-        typeAccess->StoreText(m_layer, routineKey, text, cancelFlag);
-
-        return {typeAccess->GetObjectType(), routineKey, routineName};
+        operationAccess.LinkRoutine(m_layer, owner, routineKey);
+        return routineKey;
     }
 
-private:
     std::optional<Dao::ObjObjectTableRow> ExistingObject(const std::wstring& routineName)
     {
         LogDebug(L"Determining if any object exists with the name of the routine to be generated");

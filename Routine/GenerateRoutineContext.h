@@ -5,7 +5,9 @@
 // deployment over its own.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace Orvalin::Dao {
 #define KEL_ROUTINE_GETTER(kind, iface) class I##iface;
@@ -34,6 +36,11 @@ struct GenerateRoutineContext {
     // The command's cancel, looked at while the routine's lines are written;
     // null for none.
     const std::atomic<bool>* cancelFlag = nullptr;
+    // Runs the work in the turn of the names tables given
+    // (DaoLib/Repository/NameTurn.h), committed when the work ends well.
+    // Empty where the caller holds the repository's turn for the whole
+    // generation (a deployment's): the work runs as it is.
+    std::function<void(const std::vector<const wchar_t*>& names, const std::function<void()>& work)> inNamesTurn{};
 };
 
 using IRoutineDataAccessLayer = GenerateRoutineContext::IDataAccessLayer;

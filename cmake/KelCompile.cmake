@@ -31,6 +31,14 @@ if(KEL_UNITY_BUILD)
 endif()
 
 add_compile_options(-Wall -Wextra -Winvalid-pch -fPIC)
+# The suite's builds make every warning an error (scripts/test.sh turns this
+# on for both), so that no warning lands. Off by default: a user's compiler
+# newer than the one the tree is kept clean for may warn where none did,
+# and the program is no worse for it.
+option(KEL_WARNINGS_AS_ERRORS "Fail the build on any compiler warning" OFF)
+if(KEL_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 # Each function in a section of its own: the program's link lays out the
 # functions a start runs through side by side (kel_link_for_start_up).
 if(NOT KEL_SANITIZE)

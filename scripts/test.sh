@@ -26,8 +26,10 @@ bash scripts/format.sh --check
 # them at their peak.
 jobs=$(($(nproc) * 2))
 [ "$jobs" -le 48 ] || jobs=48
+# A compiler warning fails either build (KEL_WARNINGS_AS_ERRORS).
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=ON
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKEL_SANITIZE=ON -DKEL_BUILD_BENCHMARKS=ON \
+  -DKEL_WARNINGS_AS_ERRORS=ON
 cmake --build build-sanitize
 # A failed run ends with what each failed test said, where the end of a long
 # log shows it.
@@ -52,6 +54,7 @@ run_tests "the sanitized build"
 # run once more, on that build, driven by the sanitized build's test
 # programs. The stand's drivers that the program loads are built alike
 # (as `scripts/stand.sh start` builds them there).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_WARNINGS_AS_ERRORS=ON
 bash scripts/build.sh
 cmake --build build --target StandSetup KelStandOdbc KelStandRecorderOdbc
 KEL_TEST_BUILD=$PWD/build run_tests "the users' build" -L program

@@ -636,8 +636,9 @@ TEST(FileAccess, FoldersForFilesAreTheUsersOrRootsAndClosedToOthersBelowTheirBas
     ::chmod((base / "group").c_str(), 0770);
     // A group of others: root can give the folder one; another user's own
     // group may be a group of the user alone, whose write bit is sound.
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         ASSERT_EQ(::chown((base / "group").c_str(), static_cast<uid_t>(-1), 65534), 0);
+    }
     const bool groupOfOthers = ::geteuid() == 0 || !IsPrivateGroupOf(::geteuid(), ::getegid());
     WriteBytes(base / "file", "x");
     struct Case {

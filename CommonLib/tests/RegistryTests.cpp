@@ -416,12 +416,14 @@ TEST_F(RegistryStore, AKeyOthersCanWriteIsRefusedByName)
             continue;
         const mode_t was = ModeOf(c.changed);
         ASSERT_EQ(::chmod(c.changed.c_str(), c.mode), 0);
-        if (c.group && ::geteuid() == 0)
+        if (c.group && ::geteuid() == 0) {
             ASSERT_EQ(::chown(c.changed.c_str(), static_cast<uid_t>(-1), 65534), 0);
+        }
         ExpectRefusedEveryWay(root, L"SYSTEM\\Services\\M0", opened, file, c.fault);
         ::chmod(c.changed.c_str(), was);
-        if (c.group && ::geteuid() == 0)
+        if (c.group && ::geteuid() == 0) {
             ASSERT_EQ(::chown(c.changed.c_str(), static_cast<uid_t>(-1), 0), 0);
+        }
         EXPECT_EQ(opened->GetValue(L"ImagePath")->GetString(), L"/bin/true");
     }
 

@@ -6,6 +6,7 @@
 
 #include "DaoLib/Common/ColumnWidths.h"
 #include "DaoLib/Common/Rdbms.h"
+#include "DaoLib/Repository/NameTurn.h"
 
 namespace Orvalin::Dao {
 
@@ -86,13 +87,21 @@ void KelCliDaoFactory::OpenPooledConnection(Rdbms::PooledConnection& holder) con
                                                   settings.Architecture());
 }
 
+std::shared_ptr<Rdbms::IStatement> KelCliDaoFactory::Ruled(const std::shared_ptr<Rdbms::IStatement>& statement)
+{
+    // Every data-access object is made here, so that none writes names
+    // outside their turn.
+    statement->SetRule(NamesWriteRule());
+    return statement;
+}
+
 Dao::DaoBuildArgs KelCliDaoFactory::PrepareCreate(Dao::DaoKind kind,
                                                   const std::shared_ptr<Rdbms::IStatement>& statement) const
 {
     const auto& info = Dao::GetDaoKindInfo(kind);
     // The RDBMS test comes before any statement is made.
     const auto variant = Dao::SelectDaoClass(info.rule, GetSettings().RdbmsType());
-    return {GetSettings(), statement ? statement : CreateStatementOnActiveConnection(), variant};
+    return {GetSettings(), Ruled(statement ? statement : CreateStatementOnActiveConnection()), variant};
 }
 
 Dao::DaoBuildArgs KelCliDaoFactory::PreparePooled(Dao::DaoKind kind, Rdbms::PooledConnection& holder) const
@@ -102,7 +111,7 @@ Dao::DaoBuildArgs KelCliDaoFactory::PreparePooled(Dao::DaoKind kind, Rdbms::Pool
     OpenPooledConnection(holder);
     const auto& info = Dao::GetDaoKindInfo(kind);
     const auto variant = Dao::SelectDaoClass(info.rule, GetSettings().RdbmsType());
-    return {GetSettings(), holder.GetStatement(), variant};
+    return {GetSettings(), Ruled(holder.GetStatement()), variant};
 }
 
 #define KEL_DAO_KIND(kind, iface, folder, form, rule, layer) \

@@ -30,6 +30,9 @@ public:
     void OpenPooledConnection(Rdbms::PooledConnection& holder) const;
 
 private:
+    // The statement a data-access object is given, holding it to the rule
+    // of names (NamesWriteRule, DaoLib/Repository/NameTurn.h).
+    static std::shared_ptr<Rdbms::IStatement> Ruled(const std::shared_ptr<Rdbms::IStatement>& statement);
     // The steps every operation shares; they throw for a refused RDBMS type
     // and for a kind whose class is not built.
     Dao::DaoBuildArgs PrepareCreate(Dao::DaoKind kind, const std::shared_ptr<Rdbms::IStatement>& statement) const;

@@ -17,11 +17,12 @@
 namespace Orvalin::KelCli {
 
 CreationTurn::CreationTurn(std::shared_ptr<Rdbms::IConnection> session, std::int32_t rdbmsType, std::wstring prefix,
-                           std::wstring terminator)
+                           std::wstring terminator, RepositoryWork work)
     : m_session(std::move(session)),
       m_rdbmsType(rdbmsType),
       m_prefix(std::move(prefix)),
-      m_terminator(std::move(terminator))
+      m_terminator(std::move(terminator)),
+      m_work(work)
 {}
 
 CreationTurn::~CreationTurn()
@@ -31,13 +32,25 @@ CreationTurn::~CreationTurn()
 
 bool CreationTurn::LocksTheMark() const noexcept
 {
-    return m_rdbmsType != Rdbms::RdbmsTypeSqlServer;
+    return m_rdbmsType != Rdbms::RdbmsTypeSqlServer && m_work == RepositoryWork::Creation;
 }
 
 bool CreationTurn::TryTake()
 {
-    const std::wstring mark = m_prefix + CreationMarkerTable;
-    if (!LocksTheMark()) {
+    const bool applicationLock = m_rdbmsType == Rdbms::RdbmsTypeSqlServer;
+    const std::wstring mark =
+        m_prefix + (applicationLock || m_work == RepositoryWork::Creation ? CreationMarkerTable : UpgradeLockTable);
+    std::optional<Rdbms::ExceptionBase> notMade;
+    if (!applicationLock && m_work == RepositoryWork::Upgrade) {
+        try {
+            m_session->CreateStatement()->ExecDirect(L"CREATE TABLE " + mark + L" (ul_version INTEGER)" + m_terminator);
+        } catch (const Rdbms::ExceptionBase& error) {
+            // Made by an earlier upgrade, or by another one a moment ago:
+            // the lock below tells.
+            notMade = error;
+        }
+    }
+    if (applicationLock) {
         if (!ApplicationLockGranted(
                 CallApplicationLockProcedure(*m_session, L"sp_getapplock", mark, L"'Exclusive', 'Session', 0"),
                 "creation of the repository"))
@@ -59,6 +72,9 @@ bool CreationTurn::TryTake()
         m_transaction.reset();
         if (TableLockRefusedAsHeld(m_rdbmsType, error))
             return false;
+        // The upgrade's lock table could not be made: that is the reason.
+        if (notMade && Rdbms::IsMissingTableFailure(error))
+            throw *notMade;
         throw;
     } catch (...) {
         m_transaction.reset();
@@ -82,12 +98,23 @@ void CreationTurn::DropMark()
     GiveBack();
 }
 
+void CreationTurn::NoteOn(std::shared_ptr<Rdbms::IConnection> writer)
+{
+    if (!m_held)
+        throw std::logic_error("The repository's turn is noted on a session only while it is held");
+    m_notedOn.push_back(writer);
+    writer->NoteLockTaken(CreationMarkerTable);
+}
+
 void CreationTurn::GiveBack() noexcept
 {
+    for (const std::shared_ptr<Rdbms::IConnection>& writer : m_notedOn)
+        writer->NoteLockGivenBack(CreationMarkerTable);
+    m_notedOn.clear();
     if (!m_held)
         return;
     m_held = false;
-    if (LocksTheMark()) {
+    if (m_transaction) {
         m_transaction.reset();
         return;
     }

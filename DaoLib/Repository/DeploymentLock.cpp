@@ -469,8 +469,19 @@ bool DeploymentLock::TryTakeTableLock()
     return true;
 }
 
+void DeploymentLock::NoteOn(std::shared_ptr<Rdbms::IConnection> session)
+{
+    if (!m_held)
+        throw std::logic_error("The deployment lock is noted on a session only while it is held");
+    m_notedOn.push_back(session);
+    session->NoteLockTaken(DeploymentLockTable);
+}
+
 void DeploymentLock::GiveBack() noexcept
 {
+    for (const std::shared_ptr<Rdbms::IConnection>& session : m_notedOn)
+        session->NoteLockGivenBack(DeploymentLockTable);
+    m_notedOn.clear();
     // The sessions' shares go before the lock: no deployment that takes it
     // next finds them held.
     m_sessionShare.reset();

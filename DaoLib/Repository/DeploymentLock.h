@@ -97,6 +97,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Orvalin::Rdbms {
 class IConnection;
@@ -172,6 +173,11 @@ public:
     // Why the share could not be held, which stopped the deployment's
     // statements; nothing while it has been held.
     std::optional<std::string> Refusal() const;
+    // Notes the lock on a session that writes the deployment's rows
+    // (IConnection::NoteLockTaken), until the lock is given back: the rule of
+    // the data-access classes' statements lets it write the names the
+    // application gives (NamesWriteRule, NameTurn.h). Only while held.
+    void NoteOn(std::shared_ptr<Rdbms::IConnection> session);
 
 private:
     bool TryTakeApplicationLock();
@@ -189,6 +195,7 @@ private:
     // The open transaction that holds a table lock.
     std::unique_ptr<Rdbms::Transaction> m_transaction;
     std::unique_ptr<VqOdbc::SessionShare> m_sessionShare;
+    std::vector<std::shared_ptr<Rdbms::IConnection>> m_notedOn;
     bool m_waitSet = false;
     bool m_held = false;
 };

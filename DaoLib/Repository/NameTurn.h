@@ -23,13 +23,20 @@
 // The table forms hold their lock in the transaction, which its commit or
 // rollback gives back; a session that ends gives back either lock, so no
 // crash leaves one behind.
+//
+// A turn is noted on its session (IConnection::NoteLockTaken, by the names
+// table) for as long as it is held; the rule of the data-access classes'
+// statements (NamesWriteRule) refuses a write of names made without it,
+// renames, deletes and the rows a named row owns included (TurnedTables).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvalin::Rdbms {
 class IConnection;
+class StatementRule;
 class Transaction;
 }  // namespace Orvalin::Rdbms
 
@@ -37,9 +44,9 @@ namespace Orvalin::KelCli {
 
 class IMetadataRepository;
 
-// The tables whose names the commands look up before they insert one.
+// The tables whose names the commands look up before they write one; the
+// turn of each is taken on it.
 inline constexpr const wchar_t* ObjectNamesTable = L"vq_obj_object";
-inline constexpr const wchar_t* TargetNamesTable = L"vq_dbc_target";
 inline constexpr const wchar_t* ProcedureNamesTable = L"vq_pro_header";
 inline constexpr const wchar_t* ScriptNamesTable = L"vq_scr_header";
 inline constexpr const wchar_t* TemplateNamesTable = L"vq_tem_header";
@@ -48,9 +55,59 @@ inline constexpr const wchar_t* MappingSetNamesTable = L"vq_meta_wizard_set";
 inline constexpr const wchar_t* UIConfigNamesTable = L"vq_ui_config";
 inline constexpr const wchar_t* ScriptLanguageNamesTable = L"vq_script_language";
 inline constexpr const wchar_t* ExtPropDefinitionNamesTable = L"vq_ext_prop_def";
+inline constexpr const wchar_t* ParameterNamesTable = L"dss_parameter";
 // Not a table: the scheduler configurations of the machine, whose turn the
 // scheduler commands take on their folder.
 inline constexpr const wchar_t* SchedulerNames = L"scheduler configurations";
+
+// Which writes of a table's rows need a turn of names.
+enum class TurnedWrites {
+    // Every INSERT, UPDATE, DELETE or MERGE: the table holds the names.
+    Every,
+    // Rows added or removed (INSERT, DELETE, MERGE): the rows belong to a
+    // named row, whose delete removes them; one added beside that delete,
+    // or removed and added again beside it, would belong to nothing. Their
+    // other columns change without the turn.
+    AddedOrRemoved,
+};
+
+// A table whose rows are written in a turn of names: `turn` is the names
+// table whose turn serves; a table served by several turns has a row for
+// each.
+struct TurnedTable {
+    const wchar_t* table;
+    const wchar_t* turn;
+    TurnedWrites writes;
+};
+
+// Every table of the repository whose rows are written in a turn of names,
+// each with the turns that serve it:
+//   - the objects, which every routine's turn writes too, and a connection's
+//     own row, targets and default templates in the turn of the object
+//     names (a connection's delete removes its targets);
+//   - procedures, scripts and templates with their lines (Teradata's
+//     procedures are written to the work tables vq_zt_pro_*), whose names
+//     are written as their headers are added: a header's other columns
+//     (the compiled mark, the times, the script language) change without
+//     the turn;
+//   - function sets, mapping sets with their mapping types, UI
+//     configurations, script languages, parameters;
+//   - extended property definitions with their scopes and values.
+const std::vector<TurnedTable>& TurnedTables();
+
+// The rule every statement of the data-access classes meets (the factory
+// gives it to each statement it hands one): a write of a table of
+// TurnedTables (INSERT, UPDATE, DELETE or MERGE, anywhere in the text
+// outside its literals, quoted names and comments; the data-access classes
+// write no other form) needs one of the table's turns held on the
+// statement's session (NameTurn), or the repository's deployment lock noted
+// on it (DeploymentLock.h: a deployment writes the names its application
+// gives, one deployment at a time), or the turn of the repository's creation
+// and upgrade (CreationTurn.h: the repository's own rows). Anything else
+// passes. A write without one is refused before anything of it is sent,
+// with the logic error NamesWrittenOutsideTheirTurn.
+std::shared_ptr<const Rdbms::StatementRule> NamesWriteRule();
+std::string NamesWrittenOutsideTheirTurn(const std::wstring& table, const std::wstring& turn);
 
 // Every turn taken is counted, by the names it was taken on, on the thread
 // that took it: the command framework holds a verb that says it writes names
@@ -86,11 +143,15 @@ public:
     void Commit();
 
 private:
+    // Ends the turn: no longer noted on its session, the lock given back.
+    void GiveBack() noexcept;
     void ReleaseApplicationLock() noexcept;
 
     std::shared_ptr<Rdbms::IConnection> m_connection;
     std::int32_t m_rdbmsType;
     std::wstring m_resource;
+    // The names table, while the turn is noted on the session.
+    std::wstring m_table;
     std::unique_ptr<Rdbms::Transaction> m_transaction;
     bool m_applicationLock = false;
 };

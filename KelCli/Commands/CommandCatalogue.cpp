@@ -99,15 +99,15 @@ constexpr CommandRow Verbs[] = {
     {L"batch", L"generate-file", L"Generate an empty batch command file", "Batch: Generate File Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(BatchGenerateFileCommand)},
 
     {L"connection", L"add", L"Add a new connection", "Connection: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionAddCommand), ObjectNamesTable},
-    {L"connection", L"clear-default-template", L"Clear a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionClearDefaultTemplateCommand)},
-    {L"connection", L"delete", L"Delete an existing connection", "Connection: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionDeleteCommand)},
+    {L"connection", L"clear-default-template", L"Clear a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionClearDefaultTemplateCommand), ObjectNamesTable},
+    {L"connection", L"delete", L"Delete an existing connection", "Connection: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionDeleteCommand), ObjectNamesTable},
     {L"connection", L"list-all", L"List all connections", "Connection: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionListAllCommand)},
-    {L"connection", L"modify", L"Modify an existing connection", "Connection: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionModifyCommand)},
+    {L"connection", L"modify", L"Modify an existing connection", "Connection: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionModifyCommand), ObjectNamesTable},
     {L"connection", L"rename", L"Rename an existing connection", "Connection: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionRenameCommand), ObjectNamesTable},
-    {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionSetDefaultTemplateCommand)},
+    {L"connection", L"set-default-template", L"Set a default template for an existing connection", "Connection: Set Default Template Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionSetDefaultTemplateCommand), ObjectNamesTable},
     {L"connection", L"show", L"Show the contents of an existing connection", "Connection: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ConnectionShowCommand)},
 
-    {L"dfs", L"delete", L"Delete an existing database function set", "Database Function Set: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetDeleteCommand)},
+    {L"dfs", L"delete", L"Delete an existing database function set", "Database Function Set: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetDeleteCommand), FunctionSetNamesTable},
     {L"dfs", L"duplicate", L"Duplicate a database function set", "Database Function Set: Duplicate Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetDuplicateCommand), FunctionSetNamesTable},
     {L"dfs", L"export", L"Export an existing database function set from a metadata repository to a file", "Database Function Set: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetExportCommand)},
     {L"dfs", L"import", L"Import a database function set from a file", "Database Function Set: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetImportCommand), FunctionSetNamesTable},
@@ -117,7 +117,7 @@ constexpr CommandRow Verbs[] = {
     {L"dfs", L"rename", L"Rename an existing database function set", "Database Function Set: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetRenameCommand), FunctionSetNamesTable},
     {L"dfs", L"show", L"Show the contents of an existing database function set", "Database Function Set: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DatabaseFunctionSetShowCommand)},
 
-    {L"dtm", L"delete", L"Delete an existing data type mapping set", "Data Type Mapping: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingDeleteCommand)},
+    {L"dtm", L"delete", L"Delete an existing data type mapping set", "Data Type Mapping: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingDeleteCommand), MappingSetNamesTable},
     {L"dtm", L"export", L"Export an existing data type mapping set from a metadata repository to a file", "Data Type Mapping: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingExportCommand)},
     {L"dtm", L"import", L"Import a data type mapping set from a file", "Data Type Mapping: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingImportCommand), MappingSetNamesTable},
     {L"dtm", L"list-all", L"List all data type mapping sets", "Data Type Mapping: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DataTypeMappingListAllCommand)},
@@ -129,7 +129,7 @@ constexpr CommandRow Verbs[] = {
     {L"deployment", L"show", L"Show what changes would occur if an existing deployment application was deployed to an RDBMS", "Deployment: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(DeploymentAppShowCommand)},
 
     {L"ext-prop-definition", L"add", L"Add a new extended property definition", "Extended Property Definition: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionAddCommand), ExtPropDefinitionNamesTable},
-    {L"ext-prop-definition", L"delete", L"Delete an existing extended property definition", "Extended Property Definition: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionDeleteCommand)},
+    {L"ext-prop-definition", L"delete", L"Delete an existing extended property definition", "Extended Property Definition: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionDeleteCommand), ExtPropDefinitionNamesTable},
     {L"ext-prop-definition", L"export", L"Export existing extended property definitions from a metadata repository to a file", "Extended Property Definition: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionExportCommand)},
     {L"ext-prop-definition", L"generate-file", L"Generate an empty extended property definition JSON file", "Extended Property Definition: Generate File Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionGenerateFileCommand)},
     {L"ext-prop-definition", L"import", L"Import extended property definitions from a file", "Extended Property Definition: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionImportCommand), ExtPropDefinitionNamesTable},
@@ -138,13 +138,13 @@ constexpr CommandRow Verbs[] = {
     {L"ext-prop-definition", L"show", L"Show the contents of an existing extended property definition", "Extended Property Definition: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionShowCommand)},
     {L"ext-prop-definition", L"list-scopes", L"List the scopes that are available for use in a metadata repository", "Extended Property Definition: List Scopes Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropDefinitionListScopesCommand)},
 
-    {L"ext-prop-value", L"clear", L"Clear the data of an existing extended property value", "Extended Property Value: Clear Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueClearCommand)},
+    {L"ext-prop-value", L"clear", L"Clear the data of an existing extended property value", "Extended Property Value: Clear Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueClearCommand), ExtPropDefinitionNamesTable},
     {L"ext-prop-value", L"list-all", L"List all extended property values for an existing object", "Extended Property Value: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueListAllCommand)},
-    {L"ext-prop-value", L"modify", L"Modify the data of an existing extended property value", "Extended Property Value: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueModifyCommand)},
+    {L"ext-prop-value", L"modify", L"Modify the data of an existing extended property value", "Extended Property Value: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueModifyCommand), ExtPropDefinitionNamesTable},
     {L"ext-prop-value", L"show", L"Show the data of an existing extended property value", "Extended Property Value: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ExtPropValueShowCommand)},
 
     {L"script-lang-definition", L"add", L"Add a new host script language definition", "Host Script Language Definition: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionAddCommand), ScriptLanguageNamesTable},
-    {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionDeleteCommand)},
+    {L"script-lang-definition", L"delete", L"Delete an existing host script language definition", "Host Script Language Definition: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionDeleteCommand), ScriptLanguageNamesTable},
     {L"script-lang-definition", L"export", L"Export existing host script language definitions from a metadata repository to a file", "Host Script Language Definition: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionExportCommand)},
     {L"script-lang-definition", L"generate-file", L"Generate an empty host script language definition JSON file", "Host Script Language Definition: Generate File Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionGenerateFileCommand)},
     {L"script-lang-definition", L"import", L"Import host script language definitions from a file", "Host Script Language Definition: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(HostScriptLangDefinitionImportCommand), ScriptLanguageNamesTable},
@@ -158,7 +158,7 @@ constexpr CommandRow Verbs[] = {
     {L"repository", L"validate", L"Validate an existing metadata repository", "Repository: Validate Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(MetadataRepositoryValidateCommand)},
 
     {L"object", L"exists", L"Determines whether or not an object exists in a metadata repository", "Object: Exists Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ObjectExistsCommand)},
-    {L"object", L"generate-routine", L"Generates a routine for an object or source mapping", "Object: Generate Routine Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ObjectGenerateRoutineCommand)},
+    {L"object", L"generate-routine", L"Generates a routine for an object or source mapping", "Object: Generate Routine Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ObjectGenerateRoutineCommand), ProcedureNamesTable},
     {L"object", L"list-all", L"List all objects", "Object: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ObjectListAllCommand)},
     {L"object", L"show", L"Show detailed information about an existing object", "Object: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ObjectShowCommand)},
 
@@ -170,11 +170,11 @@ constexpr CommandRow Verbs[] = {
     {L"options", L"import", L"Import options from a file into a metadata repository", "Options: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(OptionsImportCommand)},
     {L"options", L"list-all", L"List all options", "Options: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(OptionsListAllCommand)},
 
-    {L"parameter", L"add", L"Add a new parameter", "Parameter: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterAddCommand)},
-    {L"parameter", L"delete", L"Delete an existing parameter", "Parameter: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterDeleteCommand)},
+    {L"parameter", L"add", L"Add a new parameter", "Parameter: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterAddCommand), ParameterNamesTable},
+    {L"parameter", L"delete", L"Delete an existing parameter", "Parameter: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterDeleteCommand), ParameterNamesTable},
     {L"parameter", L"list-all", L"List all parameters", "Parameter: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterListAllCommand)},
-    {L"parameter", L"modify", L"Modify an existing parameter", "Parameter: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterModifyCommand)},
-    {L"parameter", L"rename", L"Rename an existing parameter", "Parameter: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterRenameCommand)},
+    {L"parameter", L"modify", L"Modify an existing parameter", "Parameter: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterModifyCommand), ParameterNamesTable},
+    {L"parameter", L"rename", L"Rename an existing parameter", "Parameter: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterRenameCommand), ParameterNamesTable},
     {L"parameter", L"show", L"Show the contents of an existing parameter", "Parameter: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ParameterShowCommand)},
 
     {L"powershell", L"install-module", L"Install a PowerShell module developed and supplied by Orvalin", "PowerShell: Install Module Arguments", Everywhere, LoginNeed::None, KEL_COMMAND_CLASS(PowerShellInstallModuleCommand)},
@@ -205,11 +205,11 @@ constexpr CommandRow Verbs[] = {
     {L"script", L"list-types", L"List all script types", "Script: List Types Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptListTypesCommand)},
     {L"script", L"show", L"Show the contents of an existing script", "Script: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(ScriptShowCommand)},
 
-    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetAddCommand), TargetNamesTable},
-    {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetDeleteCommand)},
+    {L"target", L"add", L"Add a new target on a connection", "Target: Add Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetAddCommand), ObjectNamesTable},
+    {L"target", L"delete", L"Delete an existing target on a connection", "Target: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetDeleteCommand), ObjectNamesTable},
     {L"target", L"list-all", L"List all targets on a connection", "Target: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetListAllCommand)},
-    {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetModifyCommand)},
-    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetRenameCommand), TargetNamesTable},
+    {L"target", L"modify", L"Modify an existing target on a connection", "Target: Modify Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetModifyCommand), ObjectNamesTable},
+    {L"target", L"rename", L"Rename an existing target on a connection", "Target: Rename Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetRenameCommand), ObjectNamesTable},
     {L"target", L"show", L"Show the contents of an existing target on a connection", "Target: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TargetShowCommand)},
 
     {L"template", L"export", L"Export an existing template to a file", "Template: Export Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(TemplateExportCommand)},
@@ -223,7 +223,7 @@ constexpr CommandRow Verbs[] = {
     {L"ui-config", L"import-file", L"Import a UIConfig from a file", "UIConfig: Import Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigImportFileCommand), UIConfigNamesTable},
     {L"ui-config", L"list-all", L"List all UI Configurations", "UI Configurations: List All Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigListAllCommand)},
     {L"ui-config", L"show", L"Show the contents of an existing UI Config", "UIConfig: Show Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigShowCommand)},
-    {L"ui-config", L"delete", L"Delete an existing UIConfig if it is not in use by any Connections", "UIConfig: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigDeleteCommand)},
+    {L"ui-config", L"delete", L"Delete an existing UIConfig if it is not in use by any Connections", "UIConfig: Delete Arguments", Everywhere, LoginNeed::Required, KEL_COMMAND_CLASS(UIConfigDeleteCommand), UIConfigNamesTable},
 };
 // clang-format on
 

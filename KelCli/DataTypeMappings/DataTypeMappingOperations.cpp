@@ -86,11 +86,16 @@ void DataTypeMappingOperations::Delete(const std::wstring& name)
 {
     if (FindStaticDtmSetByName(name))
         throw std::runtime_error("Default sets cannot be deleted");
+    // The set is looked up and deleted with its mapping types in the turn a
+    // modify takes to replace them: a second delete finds it gone, and no
+    // mapping type is left of it.
+    NameTurn turn(m_repository, MappingSetNamesTable);
     const auto key = FindDtmSetKeyByName(*m_repository.GetDataAccessLayer().GetMetaWizardSetTable(), name);
     if (!key)
         throw NoMappingSetNamed(name);
     DeleteDtmSetFromRepository(m_repository.GetConnection(), *m_repository.GetDataAccessLayer().GetDbcConnectTable(),
                                *m_sets, *m_types, *key, name);
+    turn.Commit();
 }
 
 void DataTypeMappingOperations::Export(const std::wstring& name, const std::wstring& fileName,

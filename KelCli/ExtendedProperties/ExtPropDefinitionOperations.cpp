@@ -163,6 +163,12 @@ void ExtPropDefinitionOperations::Modify(const std::wstring& fileName)
             KEL_LOG(debug) << "Renaming ExtPropDefinition [" << ToLogText(definition.variableName) << "] to ["
                            << ToLogText(definition.variableRename) << "]";
             newName = definition.variableRename;
+            // Two definitions of one name could no longer be told apart: the
+            // new name may be the definition's own alone.
+            if (const auto taken = definitions->GetByVariableName(newName); taken && taken->epd_key.Value() != key) {
+                throw std::runtime_error("An Extended Property Definition already exists named " +
+                                         QuotedForMessage(newName));
+            }
         }
         WritingDefinition(ExtPropDefinitionKind, definition.variableName, [&] {
             definitions->Update(key, newName, definition.displayName, definition.description, definition.masked,
@@ -179,6 +185,10 @@ void ExtPropDefinitionOperations::Delete(const std::wstring& variableName)
 {
     auto& layer = m_repository.GetDataAccessLayer();
     auto definitions = layer.GetExtPropDefTable();
+    // The definition is looked up and deleted with its scopes and values in
+    // the turn a modify takes to replace its scopes: a second delete finds
+    // it gone, and no scope or value is left of it.
+    NameTurn turn(m_repository, ExtPropDefinitionNamesTable);
     const auto row = definitions->GetByVariableName(variableName);
     if (!row) {
         FailNoExtPropDefinition(variableName);
@@ -192,6 +202,7 @@ void ExtPropDefinitionOperations::Delete(const std::wstring& variableName)
     links->DeleteByDefKey(key);
     definitions->Delete(key);
     values->DeleteByDefKeys({std::to_wstring(key)});
+    turn.Commit();
 }
 
 TransferResultCode ExtPropDefinitionOperations::Export(const std::wstring& fileName)

@@ -13,6 +13,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "RdbmsLib/IConnection.h"
@@ -116,8 +117,13 @@ void ExtPropValueOperations::Modify(const std::wstring& objectName, const std::w
     const std::int32_t key = FindObject(objectName).first;
     auto& layer = m_repository.GetDataAccessLayer();
     auto values = layer.GetExtPropValueTable();
+    // A value belongs to its definition: looked up and written in the turn a
+    // delete of the definition takes, so that none is added to a definition
+    // deleted meanwhile.
+    NameTurn turn(m_repository, ExtPropDefinitionNamesTable);
     if (Dao::ZeroOrOneRow(values->GetByVariableName(key, variableName))) {
         values->UpdateByVariableName(key, variableName, value);
+        turn.Commit();
         return;
     }
     const auto definition = layer.GetExtPropDefTable()->GetByVariableName(variableName);
@@ -125,12 +131,15 @@ void ExtPropValueOperations::Modify(const std::wstring& objectName, const std::w
         throw std::runtime_error("No Extended Property Definition exists named " + QuotedForMessage(variableName));
     }
     values->Insert(key, definition->epd_key.Value(), value);
+    turn.Commit();
 }
 
 void ExtPropValueOperations::Clear(const std::wstring& objectName, const std::wstring& variableName)
 {
     const std::int32_t key = FindObject(objectName).first;
+    NameTurn turn(m_repository, ExtPropDefinitionNamesTable);
     m_repository.GetDataAccessLayer().GetExtPropValueTable()->DeleteByVariableName(key, variableName);
+    turn.Commit();
 }
 
 }  // namespace Orvalin::KelCli

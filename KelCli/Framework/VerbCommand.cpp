@@ -149,6 +149,15 @@ std::optional<std::string> VerbCommand::InWords(const std::exception& failure, c
         return Utf16ToUtf8(name + L" already exists: another user wrote it at the same time, and this " + verb +
                            L" was refused. Run it again to see what stands now.");
     }
+    if (Rdbms::IsDeadlockVictim(failure)) {
+        std::wstring name = WrittenName(*this);
+        if (name.empty())
+            name = L"What this command writes";
+        return Utf16ToUtf8(name +
+                           L" was being written by another command at the same time: each waited for the "
+                           L"other's rows, and the repository ended this " +
+                           verb + L" to let the other go on. Run it again to see what stands now.");
+    }
     if (Rdbms::IsMissingTableFailure(failure) && run.m_repository != nullptr &&
         RepositoryTablesMissing(*run.m_repository)) {
         return Utf16ToUtf8(L"There is no metadata repository at the DSN " + Context().LoginInfo().Describe() +

@@ -150,9 +150,12 @@ void DatabaseFunctionSetOperations::Delete(const std::wstring& name)
     if (name.starts_with(ProtectedDatabaseFunctionSetPrefix))
         throw std::runtime_error("Default database function sets cannot be deleted.");
     const auto table = m_repository.GetDataAccessLayer().GetMetaDbFunctionsTable();
+    // Looked up in the turn: a second delete finds the set gone.
+    NameTurn turn(m_repository, FunctionSetNamesTable);
     if (table->GetBySetName(name)->AtEnd())
         throw NoFunctionSetNamed(name);
     table->DeleteSet(name);
+    turn.Commit();
 }
 
 }  // namespace Orvalin::KelCli

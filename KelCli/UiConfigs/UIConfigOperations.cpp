@@ -134,6 +134,8 @@ void UIConfigOperations::Delete(const std::wstring& name)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
     const auto table = layer.GetUIConfigurationsTable();
+    // Looked up in the turn: a second delete finds the configuration gone.
+    NameTurn turn(m_repository, UIConfigNamesTable);
     const auto row = table->GetByName(name);
     if (!row) {
         Fail(L"The UIConfig does not exist.");
@@ -144,6 +146,7 @@ void UIConfigOperations::Delete(const std::wstring& name)
     m_progress.ReportIfDue(L"Deleting UI Configuraton");
     ThrowIfCancelled(m_cancelFlag);
     table->Delete(row->uc_key.Value());
+    turn.Commit();
 }
 
 }  // namespace Orvalin::KelCli

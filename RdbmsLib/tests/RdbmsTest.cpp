@@ -537,12 +537,13 @@ TEST(ExceptionTextTest, ComposedFromCodeMessageAndRecords)
 // What the failures a command says in words are told by: any record of the
 // failure, by its state and, where the state is shared with other faults,
 // the RDBMS's own code.
-TEST(ExceptionKindTest, UniqueKeysAndMissingTablesByStateAndNativeCode)
+TEST(ExceptionKindTest, UniqueKeysMissingTablesAndDeadlocksByStateAndNativeCode)
 {
     struct Case {
         DiagnosticRecord record;
         bool unique;
         bool missingTable;
+        bool deadlock = false;
     };
     const Case cases[] = {
         {{L"23505", 7, L"duplicate key value violates unique constraint"}, true, false},
@@ -563,6 +564,13 @@ TEST(ExceptionKindTest, UniqueKeysAndMissingTablesByStateAndNativeCode)
         {{L"42000", 102, L"Incorrect syntax"}, false, false},
         {{L"HY000", 208, L"general error"}, false, false},
         {{L"08S01", 0, L"Communication link failure"}, false, false},
+        {{L"40P01", 7, L"deadlock detected"}, false, false, true},
+        {{L"40001", 1205, L"Transaction was deadlocked on lock resources"}, false, false, true},
+        {{L"40001", 0, L"serialization failure"}, false, false, false},
+        {{L"HY000", 60, L"ORA-00060: deadlock detected while waiting for resource"}, false, false, true},
+        {{L"HY000", 2631, L"Transaction ABORTed due to deadlock"}, false, false, true},
+        {{L"42000", 60, L"syntax"}, false, false, false},
+        {{L"HY000", 1205, L"general error"}, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.record.Message));
@@ -570,11 +578,13 @@ TEST(ExceptionKindTest, UniqueKeysAndMissingTablesByStateAndNativeCode)
         const ExceptionBase failure(SQL_ERROR, L"Failed", {{L"01000", 0, L"warn"}, c.record});
         EXPECT_EQ(IsUniqueKeyViolation(failure), c.unique);
         EXPECT_EQ(IsMissingTableFailure(failure), c.missingTable);
+        EXPECT_EQ(IsDeadlockVictim(failure), c.deadlock);
     }
     // Only an ODBC failure is one.
     const std::runtime_error plain("State=23505 duplicate key; relation does not exist");
     EXPECT_FALSE(IsUniqueKeyViolation(plain));
     EXPECT_FALSE(IsMissingTableFailure(plain));
+    EXPECT_FALSE(IsDeadlockVictim(std::runtime_error("State=40P01 deadlock detected")));
 }
 
 TEST(ScalarBufferTest, IndicatorDecidesBetweenValueNullAndInvalid)

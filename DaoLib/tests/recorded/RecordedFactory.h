@@ -18,6 +18,7 @@
 #include "CommonLib/tests/ErrorOf.h"
 #include "DaoLib/Common/Rdbms.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/tests/common/Timestamps.h"
 #include "tests/stand/RecordedSql.h"
 
@@ -178,6 +179,11 @@ struct IntegerAnswerCase {
     const char* expected;
 };
 
+// The data-access classes' statements write names only in their turn
+// (NamesWriteRule): the connection is one on which every turn is held, as a
+// command that took them would hold them, so that the classes' statements
+// are pinned as they run there. A test of the rule itself makes a session of
+// its own.
 class RecordedFactory {
 public:
     explicit RecordedFactory(const RdbmsForm& form)
@@ -187,7 +193,10 @@ public:
           connection(environment->Connect(sql.Dsn(), L"u", L"p", 1)),
           settings(form.rdbmsType, sql.Dsn(), L"u", L"p", form.prefix, form.prefix, form.terminator, 1, 10),
           factory(settings, connection)
-    {}
+    {
+        for (const KelCli::TurnedTable& turned : KelCli::TurnedTables())
+            connection->NoteLockTaken(turned.turn);
+    }
 
     // The statement as this form writes it (SqlIn).
     std::wstring Sql(const std::wstring& text) const { return SqlIn(m_form, text); }

@@ -20,6 +20,7 @@
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Factory/KelCliDaoFactory.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "DaoLib/tests/common/Timestamps.h"
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
@@ -74,7 +75,10 @@ inline std::vector<StandForm> StandForms()
 }
 
 // Connected in one form; the named tables of that form's schema are emptied
-// first, so that a test sees only what it writes.
+// first, so that a test sees only what it writes. The data-access classes
+// write names only in their turn (NamesWriteRule): the repository's session
+// holds every turn, as a command that took them would, so that the classes'
+// rows round-trip there.
 class StandRepository {
 public:
     StandRepository(const StandForm& form, std::initializer_list<const wchar_t*> tablesToEmpty)
@@ -87,6 +91,8 @@ public:
     {
         for (const wchar_t* table : tablesToEmpty)
             check.Execute(L"DELETE FROM " + prefix + table);
+        for (const KelCli::TurnedTable& turned : KelCli::TurnedTables())
+            repository->GetConnection()->NoteLockTaken(turned.turn);
     }
 
     KelCli::IDataAccessLayer& Layer() { return repository->GetDataAccessLayer(); }

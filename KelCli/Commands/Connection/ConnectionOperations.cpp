@@ -232,6 +232,9 @@ void ConnectionOperations::Add(ConnectionOptionValues& values, bool disableVersi
 void ConnectionOperations::Modify(ConnectionOptionValues& values, bool disableVersioning)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    // Looked up in the turn: a modify beside a delete finds the connection
+    // there or gone.
+    NameTurn turn(m_repository, ObjectNamesTable);
     const auto object = Dao::ZeroOrOneRow(layer.GetObjObjectTable()->GetByName(values.Name));
     if (!object) {
         FailNaming("No object exists named ", values.Name);
@@ -263,11 +266,16 @@ void ConnectionOperations::Modify(ConnectionOptionValues& values, bool disableVe
         TakeVersion(key, values.Name, L"Auto version on connection modify ");
     }
     transaction.Commit();
+    turn.Commit();
 }
 
 void ConnectionOperations::Delete(const std::wstring& name, bool disableVersioning)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    // The connection is looked up and deleted with its targets in the turn
+    // of the object names, which an add of a target takes too: a second
+    // delete finds it gone, and no target is left of it.
+    NameTurn turn(m_repository, ObjectNamesTable);
     const Dao::ObjObjectTableRow object = RequireConnectionObject(layer, name);
     const std::int32_t key = object.oo_obj_key.Value();
 
@@ -283,6 +291,7 @@ void ConnectionOperations::Delete(const std::wstring& name, bool disableVersioni
     layer.GetObjObjectTable()->DeleteByObjKey(key);
     layer.GetTableAttributesTable()->DeleteByObjKey(key);
     transaction.Commit();
+    turn.Commit();
 }
 
 bool ConnectionOperations::Rename(const std::wstring& oldName, const std::wstring& newName)
@@ -369,6 +378,9 @@ void ConnectionOperations::SetDefaultTemplate(const std::wstring& connectionName
                                               const std::wstring& templateName)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    // A connection's default templates are its own rows: written in the turn
+    // its delete takes.
+    NameTurn turn(m_repository, ObjectNamesTable);
     const Dao::DbcConnectTableRow connection = RequireConnection(m_repository.GetDataAccessLayer(), connectionName);
     const auto found = Dao::ZeroOrOneRow(layer.GetTemHeaderTable()->GetByName(templateName));
     if (!found) {
@@ -390,17 +402,20 @@ void ConnectionOperations::SetDefaultTemplate(const std::wstring& connectionName
     } else {
         defaults->Insert(connectionKey, type, subTypeCode, templateKey, operationCode, std::nullopt);
     }
+    turn.Commit();
 }
 
 void ConnectionOperations::ClearDefaultTemplate(const std::wstring& connectionName, ObjectType objectType,
                                                 ObjectSubType subType, OperationType operation)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    NameTurn turn(m_repository, ObjectNamesTable);
     const Dao::DbcConnectTableRow connection = RequireConnection(m_repository.GetDataAccessLayer(), connectionName);
     const std::wstring subTypeCode = CheckDefaultTemplateCombination(connection, objectType, subType, operation);
     layer.GetDbcDefaultTemplateTable()->DeleteByCombination(connection.dc_obj_key.Value(),
                                                             static_cast<std::int32_t>(objectType), subTypeCode,
                                                             std::wstring(1, OperationCode(operation)), std::nullopt);
+    turn.Commit();
 }
 
 }  // namespace Orvalin::KelCli

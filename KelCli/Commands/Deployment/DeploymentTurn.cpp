@@ -239,6 +239,9 @@ std::unique_ptr<DeploymentLock> TakeDeploymentTurn(IMetadataRepository& reposito
     shareWait.waited = [report] { report->End(); };
     shareWait.cancelled = [&cancelFlag] { return cancelFlag.load(); };
     lock->ShareWithSessions(settings.Dsn(), settings.UserName(), shareWait);
+    // The deployment writes the names of its application on the
+    // repository's own session, one deployment at a time.
+    lock->NoteOn(own);
     return lock;
 }
 

@@ -1,6 +1,9 @@
 #include "KelCli/Commands/Object/ObjectOperations.h"
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "CommonLib/Cancellation.h"
 #include "CommonLib/ObjectTypes.h"
@@ -9,6 +12,7 @@
 #include "DaoLib/Objects/ObjObjectTable.h"
 #include "DaoLib/Projects/ListObjectsAndProjectsJoin.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/Progress/ProgressSequence.h"
 #include "Routine/RepositoryDataAccessLayer.h"
@@ -106,8 +110,18 @@ std::int32_t TemplateEngineLogLevel(std::uint64_t programLevel)
 Routine::GenerateRoutineResult ObjectOperations::GenerateRoutine(const Routine::GenerateRoutineOptions& options)
 {
     Routine::RepositoryDataAccessLayer layer(m_repository.GetDataAccessLayer());
+    const auto inNamesTurn = [this](const std::vector<const wchar_t*>& names, const std::function<void()>& work) {
+        // Taken in the order given, every writer's; the first holds the
+        // transaction, which commits before the others' locks go.
+        std::vector<std::unique_ptr<NameTurn>> turns;
+        for (const wchar_t* table : names)
+            turns.push_back(std::make_unique<NameTurn>(m_repository, table));
+        work();
+        for (const std::unique_ptr<NameTurn>& turn : turns)
+            turn->Commit();
+    };
     const Routine::GenerateRoutineContext context{layer, m_repository.GetRdbmsType(),
-                                                  TemplateEngineLogLevel(GetLogLevel()), &m_cancelFlag};
+                                                  TemplateEngineLogLevel(GetLogLevel()), &m_cancelFlag, inNamesTurn};
     return Routine::GenerateRoutine(context, options);
 }
 

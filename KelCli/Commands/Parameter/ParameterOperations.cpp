@@ -7,6 +7,7 @@
 #include "DaoLib/Admin/DssParameterTable.h"
 #include "DaoLib/Factory/DataAccessLayer.h"
 #include "DaoLib/Repository/MetadataRepository.h"
+#include "DaoLib/Repository/NameTurn.h"
 #include "KelCli/Progress/ProgressSequence.h"
 
 namespace Orvalin::KelCli {
@@ -54,16 +55,21 @@ ParameterInfo ParameterOperations::Require(const std::wstring& name)
 void ParameterOperations::Add(const std::wstring& name, const std::optional<std::wstring>& value,
                               const std::optional<std::wstring>& comments)
 {
+    // Each write of a parameter looks its names up in their turn.
+    NameTurn turn(m_repository, ParameterNamesTable);
     if (Find(name)) {
         FailExists(name);
     }
     m_repository.GetDataAccessLayer().GetDssParameterTable()->Insert(name, value, comments);
+    turn.Commit();
 }
 
 void ParameterOperations::Delete(const std::wstring& name)
 {
+    NameTurn turn(m_repository, ParameterNamesTable);
     Require(name);
     m_repository.GetDataAccessLayer().GetDssParameterTable()->Delete(name);
+    turn.Commit();
 }
 
 std::vector<ParameterInfo> ParameterOperations::ListAll()
@@ -84,18 +90,22 @@ std::vector<ParameterInfo> ParameterOperations::ListAll()
 void ParameterOperations::Modify(const std::wstring& name, const std::optional<std::wstring>& value,
                                  const std::optional<std::wstring>& comments)
 {
+    NameTurn turn(m_repository, ParameterNamesTable);
     Require(name);
     m_repository.GetDataAccessLayer().GetDssParameterTable()->Update(name, value, comments);
+    turn.Commit();
 }
 
 void ParameterOperations::Rename(const std::wstring& currentName, const std::wstring& newName)
 {
+    NameTurn turn(m_repository, ParameterNamesTable);
     const ParameterInfo current = Require(currentName);
     // Two parameters of one name could no longer be told apart.
     if (const auto taken = Find(newName); taken && taken->Name != current.Name) {
         FailExists(newName);
     }
     m_repository.GetDataAccessLayer().GetDssParameterTable()->Rename(currentName, newName);
+    turn.Commit();
 }
 
 ParameterInfo ParameterOperations::Show(const std::wstring& name)

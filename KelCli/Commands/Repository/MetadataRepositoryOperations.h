@@ -304,6 +304,15 @@ public:
     // "A metadata repository is being created at the DSN <login> by another
     // "repository create": ..."
     std::string AnotherCreationMessage();
+    // Takes the turn of the repository's creation and upgrade for an
+    // upgrade (CreationTurn.h), until the upgrade ends: asked again every
+    // second while another upgrade holds it, with the progress line
+    // "Waiting for another upgrade of the metadata repository to end" and
+    // the time so far, the cancel looked at in between; refused with
+    // nothing changed when the other has not ended within UpgradeTurnWait.
+    void TakeUpgradeTurn();
+    // How long an upgrade waits for another upgrade of its repository.
+    static constexpr std::chrono::minutes UpgradeTurnWait{10};
     // What the definition files create: views (on Teradata also the access
     // views of the work tables), tables, Oracle sequences and procedures.
     struct CreatedObjects {
@@ -420,7 +429,8 @@ private:
     std::int32_t m_repositoryMetaVersion = 0;
     CancellationCheck m_cancellation;
     std::unique_ptr<KelCliDaoFactory> m_daoFactory;
-    // The creation's turn, from TakeCreationTurn to the mark's drop.
+    // The creation's turn, from TakeCreationTurn to the mark's drop; an
+    // upgrade's, from TakeUpgradeTurn to the upgrade's end.
     std::unique_ptr<CreationTurn> m_creationTurn;
 };
 

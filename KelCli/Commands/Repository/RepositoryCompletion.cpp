@@ -1,5 +1,3 @@
-#include <unistd.h>
-#include <cstdlib>
 // Whether a repository is whole: the mark of a creation that has not
 // finished, the checks that a repository holds its version and default rows,
 // and the removal of what a creation made, which takes back a failed creation
@@ -150,6 +148,7 @@ bool MetadataRepositoryOperations::TakeCreationTurn()
             throw alreadyThere();
         if (!unfinished)
             MarkCreationUnfinished();
+        m_creationTurn->NoteOn(m_connection.Connection());
         return unfinished;
     }
     const bool unfinished = CreationUnfinished();
@@ -165,8 +164,6 @@ bool MetadataRepositoryOperations::TakeCreationTurn()
             throw;
         }
     }
-    if (getenv("KEL_RACE_SLEEP"))
-        usleep(300000);
     bool taken = false;
     try {
         taken = m_creationTurn->TryTake();
@@ -179,6 +176,7 @@ bool MetadataRepositoryOperations::TakeCreationTurn()
     // Whoever holds the lock owns the mark, which stays as it is.
     if (!taken)
         throw std::runtime_error(AnotherCreationMessage());
+    m_creationTurn->NoteOn(m_connection.Connection());
     return unfinished;
 }
 

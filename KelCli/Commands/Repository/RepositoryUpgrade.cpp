@@ -11,9 +11,11 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "CommonLib/Cancellation.h"
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/SqlText.h"
 #include "CommonLib/TextConversion.h"
@@ -22,6 +24,7 @@
 #include "DaoLib/Common/RowSet.h"
 #include "DaoLib/FunctionSets/MetaDbFunctionsTable.h"
 #include "DaoLib/Joins/TableJoinsTable.h"
+#include "DaoLib/Repository/CreationTurn.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Commands/Repository/ValidateRules.h"
 #include "KelCli/FunctionSets/DatabaseFunctionSet.h"
@@ -123,6 +126,37 @@ std::string DescribeRefusedAlterations(const std::vector<std::string>& refused, 
 
 }  // namespace
 
+void MetadataRepositoryOperations::TakeUpgradeTurn()
+{
+    const bool sessionOwn = m_connection.IsSqlServer();
+    m_creationTurn = std::make_unique<CreationTurn>(sessionOwn ? m_connection.Connection() : m_connection.Connect(),
+                                                    m_connection.GetRdbmsType(), m_connection.Prefix(),
+                                                    m_connection.Terminator(), RepositoryWork::Upgrade);
+    const auto asked = std::chrono::steady_clock::now();
+    bool said = false;
+    while (!m_creationTurn->TryTake()) {
+        const auto waited = std::chrono::steady_clock::now() - asked;
+        if (waited >= UpgradeTurnWait)
+            throw std::runtime_error("Another \"repository upgrade\" of the metadata repository at the DSN " +
+                                     Utf16ToUtf8(m_connection.Login().Describe()) + " has been running for " +
+                                     Utf16ToUtf8(DurationText(UpgradeTurnWait)) +
+                                     ": this one did not start and changed nothing. Run it again once the other has "
+                                     "ended.");
+        if (!said)
+            KEL_LOG(info) << "Another upgrade of the metadata repository is running: waiting for it to end";
+        said = true;
+        ReportProgress(L"Waiting for another upgrade of the metadata repository to end: " + DurationText(waited) +
+                       L" so far");
+        const auto next = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < next) {
+            ThrowIfCancelled(m_cancelFlag);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ThrowIfCancelled(m_cancelFlag);
+    }
+    m_creationTurn->NoteOn(m_connection.Connection());
+}
+
 void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
 {
     RequireFinishedCreation();
@@ -131,6 +165,14 @@ void MetadataRepositoryOperations::Upgrade(const UpgradeOptions& options)
                                  Utf16ToUtf8(m_connection.Login().Describe()));
     if (!options.InputFile.empty())
         RequireRegularFile(options.InputFile);
+    // Two upgrades at once would each add what the repository lacks: the
+    // second waits for the first, then finds the work done. Everything the
+    // upgrade reads, it reads in its turn.
+    TakeUpgradeTurn();
+    struct TurnGivenBack {
+        std::unique_ptr<CreationTurn>& turn;
+        ~TurnGivenBack() { turn.reset(); }
+    } givenBack{m_creationTurn};
     StartCancellationClock();
     KEL_LOG(info) << "Upgrade metadata repository started...";
     ReportProgress(L"Upgrade metadata repository started...");

@@ -34,6 +34,11 @@ constexpr const char* HostLanguagesMember = "Host Script Language Definitions";
     throw std::runtime_error("No Host Script Language Definition exists named " + QuotedForMessage(name));
 }
 
+[[noreturn]] void FailHostLanguageExists(const std::wstring& name)
+{
+    throw std::runtime_error("A Host Script Language Definition already exists named " + QuotedForMessage(name));
+}
+
 void CheckHostLanguageNotEmpty(const std::wstring& text, const std::string& label)
 {
     if (text.empty()) {
@@ -148,10 +153,13 @@ void HostScriptLangDefinitionOperations::Add(const std::wstring& fileName)
     CancellationCheck cancellation(m_cancelFlag);
     // The file lands whole or not at all, in the turn of the names.
     NameTurn turn(m_repository, ScriptLanguageNamesTable);
-    // No look-up first: the repository decides about a name that exists.
     for (const HostScriptLangDefinition& definition : definitions) {
         cancellation.Check();
         WritingDefinition(HostScriptLangDefinitionKind, definition.name, [&] {
+            // The table holds no key of the name: a second definition of it
+            // would make every later look-up of the name fail.
+            if (table->GetByName(definition.name))
+                FailHostLanguageExists(definition.name);
             table->Insert(definition.name, definition.description, definition.fileExtension, definition.command);
         });
     }
@@ -181,6 +189,8 @@ void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
             KEL_LOG(debug) << "Renaming HostScriptLangDefinition [" << ToLogText(definition.name) << "] to ["
                            << ToLogText(definition.rename) << "]";
             newName = definition.rename;
+            if (const auto taken = table->GetByName(newName); taken && taken->sl_key.Value() != key)
+                FailHostLanguageExists(newName);
         }
         WritingDefinition(HostScriptLangDefinitionKind, definition.name, [&] {
             table->Update(key, newName, definition.description, definition.fileExtension, definition.command);
@@ -193,6 +203,8 @@ void HostScriptLangDefinitionOperations::Modify(const std::wstring& fileName)
 void HostScriptLangDefinitionOperations::Delete(const std::wstring& name)
 {
     auto table = m_repository.GetDataAccessLayer().GetScriptLanguageTable();
+    // Looked up in the turn: a second delete finds the definition gone.
+    NameTurn turn(m_repository, ScriptLanguageNamesTable);
     const auto row = table->GetByName(name);
     if (!row) {
         FailNoHostLanguage(name);
@@ -200,6 +212,7 @@ void HostScriptLangDefinitionOperations::Delete(const std::wstring& name)
     KEL_LOG(debug) << "HostScriptLangDefinition [" << ToLogText(name) << "] has PK [" << row->sl_key.Value() << "]";
     KEL_LOG(debug) << "About to delete rows from the table [vq_script_language]";
     table->Delete(row->sl_key.Value());
+    turn.Commit();
 }
 
 TransferResultCode HostScriptLangDefinitionOperations::Export(const std::wstring& fileName)

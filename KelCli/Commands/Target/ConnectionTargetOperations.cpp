@@ -85,9 +85,11 @@ ConnectionTargetOperations::ConnectionTargetOperations(IMetadataRepository& repo
 void ConnectionTargetOperations::Add(const TargetValues& values)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    // The connection and the name are looked up and the target inserted in
+    // one turn, the one a delete of the connection takes: no target is
+    // added to a connection deleted meanwhile.
+    NameTurn turn(m_repository, ObjectNamesTable);
     const std::int32_t key = ConnectionKey(layer, values.ConnectionName);
-    // The name is looked up and inserted in one turn.
-    NameTurn turn(m_repository, TargetNamesTable);
     if (FindTarget(layer, key, values.TargetName)) {
         FailTarget("A target already exists named ", values.TargetName, values.ConnectionName);
     }
@@ -98,6 +100,7 @@ void ConnectionTargetOperations::Add(const TargetValues& values)
 void ConnectionTargetOperations::Modify(const TargetValues& values)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    NameTurn turn(m_repository, ObjectNamesTable);
     const std::int32_t key = ConnectionKey(layer, values.ConnectionName);
     const Dao::DbcTargetTableRow row = RequireTarget(layer, key, values.TargetName, values.ConnectionName);
     std::optional<std::wstring> attributes = WriteTargetAttributes(values);
@@ -117,14 +120,18 @@ void ConnectionTargetOperations::Modify(const TargetValues& values)
         attributes = WriteTargetAttributes(stored);
     }
     layer.GetDbcTargetTable()->Update(row.dt_target_key.Value(), Columns(values, attributes));
+    turn.Commit();
 }
 
 void ConnectionTargetOperations::Delete(const std::wstring& connectionName, const std::wstring& targetName)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    // Looked up in the turn: a delete that finds the target gone says so.
+    NameTurn turn(m_repository, ObjectNamesTable);
     const std::int32_t key = ConnectionKey(layer, connectionName);
     RequireTarget(layer, key, targetName, connectionName);
     layer.GetDbcTargetTable()->DeleteByConnectionKeyAndName(key, targetName);
+    turn.Commit();
 }
 
 std::vector<std::wstring> ConnectionTargetOperations::ListAll(const std::wstring& connectionName)
@@ -164,9 +171,9 @@ void ConnectionTargetOperations::Rename(const std::wstring& connectionName, cons
                                         const std::wstring& newName)
 {
     IDataAccessLayer& layer = m_repository.GetDataAccessLayer();
+    NameTurn turn(m_repository, ObjectNamesTable);
     const std::int32_t key = ConnectionKey(layer, connectionName);
     RequireTarget(layer, key, oldName, connectionName);
-    NameTurn turn(m_repository, TargetNamesTable);
     if (FindTarget(layer, key, newName)) {
         FailTarget("A target already exists named ", newName, connectionName);
     }

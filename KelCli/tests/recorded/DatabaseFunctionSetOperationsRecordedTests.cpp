@@ -85,11 +85,14 @@ TEST(DatabaseFunctionSetOperationsRecorded, SelectRenameAndDeleteOfEachRdbms)
 
         r.sql.ClearLog();
         operations.Delete(L"O'Neil's");
+        // Looked up and deleted in one turn: a second delete finds it gone.
         EXPECT_EQ(r.sql.Statements(),
-                  (std::vector<std::wstring>{
-                      SelectOf(r, L"O''Neil''s"),
-                      r.Sql(L"DELETE FROM $vq_meta_db_functions WHERE UPPER(mdf_set_name) = UPPER('O''Neil''s')"),
-                  }));
+                  Dao::Testing::InNameTurn(
+                      c.form, L"vq_meta_db_functions",
+                      {
+                          SelectOf(r, L"O''Neil''s"),
+                          r.Sql(L"DELETE FROM $vq_meta_db_functions WHERE UPPER(mdf_set_name) = UPPER('O''Neil''s')"),
+                      }));
         EXPECT_EQ(ErrorOf([&] { operations.Delete(L"New"); }), "No database function set exists named New");
     }
 }

@@ -116,6 +116,8 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
         r.AnswerNamed<Dao::ExtPropDefTableRow>(
             L"UPPER(epd_variable_name) = UPPER('Region')",
             {{{L"epd_key", L"7"}, {L"epd_variable_name", L"REGION"}, {L"epd_order", L"9"}}});
+        // The new name of the rename is free.
+        r.AnswerNamed<Dao::ExtPropDefTableRow>(L"UPPER(epd_variable_name) = UPPER('Area')", {});
         r.ChangesTouchARow();
         r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
         DefinitionOperations o(r, c);
@@ -158,6 +160,7 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
                        c.form,
                        std::vector<std::wstring>{
                            DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
+                           DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Area')\n",
                            L"UPDATE $vq_ext_prop_def SET     epd_variable_name = 'Area',     epd_display_name = 'Sales "
                            L"Region',     epd_desc = 'It''s',     epd_mask = 'Y',     epd_order = 3 WHERE epd_key = 7",
                            L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
@@ -165,13 +168,15 @@ TEST(ExtPropDefinitionOperationsRecorded, AddModifyAndDeleteInEachForm)
 
         r.sql.ClearLog();
         o.operations.Delete(L"Region");
-        EXPECT_EQ(
-            r.sql.Statements(),
-            Dao::Testing::SqlIn(c.form, std::vector<std::wstring>{
-                                            DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
-                                            L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
-                                            L"DELETE FROM $vq_ext_prop_def WHERE epd_key = 7",
-                                            L"DELETE FROM $vq_ext_prop_value\nWHERE epv_def_key IN (7)"}));
+        // Looked up and deleted with its scopes and values in one turn.
+        EXPECT_EQ(r.sql.Statements(),
+                  InTurn(c, {},
+                         Dao::Testing::SqlIn(
+                             c.form, std::vector<std::wstring>{
+                                         DefinitionSelect + L"WHERE UPPER(epd_variable_name) = UPPER('Region')\n",
+                                         L"DELETE FROM $vq_ext_prop_def_scope WHERE epds_def_key = 7",
+                                         L"DELETE FROM $vq_ext_prop_def WHERE epd_key = 7",
+                                         L"DELETE FROM $vq_ext_prop_value\nWHERE epv_def_key IN (7)"})));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "CommonLib/PasswordScrambler.h"
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/NotCancelled.h"
+#include "DaoLib/Repository/CreationMarker.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Install/InstallPaths.h"
 #include "KelCli/Log/Logging.h"
@@ -189,6 +190,8 @@ TEST(RepositoryCreateRecorded, DefaultConnectionsOfEachRdbms)
         sql.When(L"SELECT @@IDENTITY").Column(L"key", "integer").Row({L"31"});
         sql.When(L"SELECT oo_obj_key").Column(L"oo_obj_key", "integer").Row({L"31"});
         MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
+        // Run as the creation runs it, in the repository's turn.
+        operations.Connection().Connection()->NoteLockTaken(Orvalin::KelCli::CreationMarkerTable);
         sql.ClearLog();
         LogCapture log;
         operations.InsertDefaultConnections(c.serverName);

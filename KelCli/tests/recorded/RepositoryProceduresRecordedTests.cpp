@@ -15,6 +15,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/NotCancelled.h"
+#include "DaoLib/Repository/CreationMarker.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Log/Logging.h"
 #include "KelCli/tests/LogCapture.h"
@@ -377,6 +378,8 @@ TEST(RepositoryProceduresRecorded, TheLoopStoresOrOnlyCompilesEachItemAsItsRdbms
         sql.When(L"INSERT INTO dbo.vq_pro_header").RowCount(1);
         AnswerObject(sql, L"update_dim_date", L"17", L"1");
         MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
+        // Run as the creation runs it, in the repository's turn.
+        operations.Connection().Connection()->NoteLockTaken(Orvalin::KelCli::CreationMarkerTable);
         sql.ClearLog();
         LogCapture log;
         std::istringstream stream(file);
@@ -413,6 +416,8 @@ TEST(RepositoryProceduresRecorded, FailuresAreCountedAndTheLoopGoesOn)
     sql.When(L"CREATE PROCEDURE b AS\n", RecordedSql::Match::Equals).Error("42000", L"syntax", 102);
     sql.When(L"CREATE PROCEDURE c AS", RecordedSql::Match::Equals).Error("42000", L"syntax", 102);
     MetadataRepositoryOperations operations(RepositoryRecordedTest::LoginTo(sql), NotCancelled, nullptr);
+    // Run as the creation runs it, in the repository's turn.
+    operations.Connection().Connection()->NoteLockTaken(Orvalin::KelCli::CreationMarkerTable);
     LogCapture log;
     std::istringstream stream(file);
     operations.RunProcedureItems("create procedure (SQL Server)", MetadataRepositoryOperations::CreateMode, {}, stream);

@@ -125,12 +125,15 @@ TEST(UIConfigOperationsRecorded, AConfigurationInUseIsNotDeleted)
         r.Answer<Dao::UIConfigurationsTableRow>(L"UPPER('grid')", {{L"5", L"Grid", L"LoadTableProperties", L""}});
         r.Answer<Dao::TableAttributesTableRow>(L"ta_val_2 = 5", {{L"77", L"N"}});
         r.ChangesTouchARow();
+        r.sql.When(L"applock").Column(L"result", "integer").Row({L"0"});
         Operations o(r, c);
         EXPECT_EQ(ErrorOf([&] { o.operations.Delete(L"grid"); }),
                   "Unable to delete the UI Config!!\nThe UI Config grid  is in use by an existing Connection");
+        // Looked up in the turn of the names, which nothing was written in.
+        EXPECT_EQ(Steps(r), InUIConfigNameTurn(c, {L"SELECT", L"Select", L"rollback"}));
         const auto statements = r.sql.Statements();
-        ASSERT_EQ(statements.size(), 2u);
-        EXPECT_NE(statements[1].find(L"vq_table_attributes WHERE ta_type = 'N' AND ta_val_2 = 5"), std::wstring::npos)
+        ASSERT_GE(statements.size(), 3u);
+        EXPECT_NE(statements[2].find(L"vq_table_attributes WHERE ta_type = 'N' AND ta_val_2 = 5"), std::wstring::npos)
             << "a load table configuration is looked for in the second value";
     }
 }

@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,15 +76,29 @@ enum class InTurn {
     // Session 1 deletes what session 0 changes: the delete succeeds, before
     // or after the change, and leaves nothing of the name.
     DeleteLeavesNothing,
+    // Session 1 deletes what session 0 changes or adds a row to: each
+    // succeeds or is refused in its words (`refusals`), one at least
+    // succeeds, and no row is left of what is gone (`orphans`).
+    DeleteBesideChange,
+    // Both delete the name: one says it was deleted, the other that there is
+    // none of the name (`refusals`), and nothing of it is left.
+    OneDeleted,
 };
 
 // The scratch folder of a race: the files its commands read, and the data
 // and machine folders of the scheduler's configurations and services.
 struct RaceFolder {
-    RaceFolder() : path(fs::path(KelTest::ScratchFolder()) / ("race-" + std::to_string(::getpid())))
+    RaceFolder() : path(Of())
     {
         fs::remove_all(path);
         fs::create_directories(path);
+    }
+    // The folder of the race that runs, for what comes before a trial.
+    static fs::path Of() { return fs::path(KelTest::ScratchFolder()) / ("race-" + std::to_string(::getpid())); }
+    static std::string WriteIn(const std::string& name, const std::string& text)
+    {
+        std::ofstream(Of() / name, std::ios::binary) << text;
+        return (Of() / name).string();
     }
     ~RaceFolder()
     {
@@ -105,18 +121,23 @@ struct RaceFolder {
 };
 
 // One verb that writes a name. `verb` is its group and verb as the
-// catalogue has them; the name is looked up in `table` (none: the
-// scheduler's configurations) and counted by `column`; `line` is the
-// command line of the name typed by session 0 or 1, writing what it reads
-// into the folder; what comes before the first trial, and before each
-// (typed by session 0); `rows` the rows of the name that one of them alone
-// leaves.
+// catalogue has them, and `turn` the names it says it writes (none: those
+// of `table`); the name is looked up in `table` (none: the scheduler's
+// configurations), the first of the tables the test holds (`barrier`, none:
+// the table alone), and counted by `column`; `line` is the command line of
+// the name typed by session 0 or 1, writing what it reads into the folder;
+// what comes before the first trial, and before each (typed by session 0);
+// `rows` the rows of the name that one of them alone leaves (empty: either
+// outcome's); `orphans` counts the rows that belong to nothing ("$" the
+// form's schema), none of which may be left; `later` the lines that show,
+// list or delete the name afterwards, each of which must be answered in
+// the program's words, with no row of the name read twice.
 struct NamedWrite {
     std::string verb;
-    const wchar_t* table;
-    const wchar_t* column;
-    std::function<std::string(const RaceFolder& folder, const std::string& name, int session)> line;
-    std::vector<std::string> setUp;
+    const wchar_t* table = nullptr;
+    const wchar_t* column = nullptr;
+    std::function<std::string(const RaceFolder& folder, const std::string& name, int session)> line = {};
+    std::vector<std::string> setUp = {};
     InTurn inTurn = InTurn::SecondRefused;
     std::wstring rows = L"1";
     int trialsOnSqlServer = RaceTrials;
@@ -124,6 +145,14 @@ struct NamedWrite {
     // The refusal of the second, in place of "already exists" and the name
     // (a data type mapping set's does not name it).
     const char* refusal = nullptr;
+    const wchar_t* turn = nullptr;
+    std::vector<const wchar_t*> barrier = {};
+    std::vector<std::string> refusals = {};
+    std::wstring orphans = {};
+    std::function<std::vector<std::string>(const RaceFolder& folder, const std::string& name)> later = {};
+    // Session 1 is seen waiting before session 0 types its line, so that it
+    // comes first to the turn.
+    bool sessionOneFirst = false;
 };
 
 // The number of the test's own database's sessions that wait for a lock.
@@ -151,9 +180,12 @@ bool HoldsFileOpen(pid_t pid, const fs::path& file)
 // in a transaction of its own, or the lock of the scheduler's folder.
 class RaceBarrier {
 public:
-    RaceBarrier(const NamedWrite& write, const std::wstring& table, const RaceFolder& folder)
-        : m_table(write.table ? table : L""), m_lock(folder.SchedulerFolder() / ".lock")
+    RaceBarrier(const NamedWrite& write, const std::wstring& schema, const RaceFolder& folder)
+        : m_lock(folder.SchedulerFolder() / ".lock")
     {
+        for (const wchar_t* table : write.barrier.empty() ? std::vector<const wchar_t*>{write.table} : write.barrier)
+            if (table != nullptr)
+                m_table += (m_table.empty() ? L"" : L", ") + schema + L"." + table;
         ::SQLSetConnectAttrW(m_barrier.Handle(), SQL_ATTR_AUTOCOMMIT,
                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
     }
@@ -221,6 +253,12 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
     Orvalin::Stand::CreatedRepository created(form.dsn);
     const RaceFolder folder;
     const std::wstring table = write.table ? RaceSchema(form) + L"." + write.table : L"";
+    const auto inSchema = [&](const std::wstring& sql) {
+        std::wstring out;
+        for (const wchar_t c : sql)
+            out += c == L'$' ? RaceSchema(form) + L"." : std::wstring(1, c);
+        return out;
+    };
     KelCommandTest::TypedSession sessions[] = {
         KelCommandTest::TypedSession(KelCommandTest::InteractiveOnStand(form), folder.Environment()),
         KelCommandTest::TypedSession(KelCommandTest::InteractiveOnStand(form), folder.Environment())};
@@ -231,7 +269,7 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
         ASSERT_TRUE(sessions[0].WaitFor("Completed successfully.") && sessions[0].WaitFor(RacePrompt))
             << sessions[0].Seen();
     }
-    RaceBarrier barrier(write, table, folder);
+    RaceBarrier barrier(write, RaceSchema(form), folder);
     for (int trial = 1; trial <= trials; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const std::string name = "Twin" + std::to_string(trial);
@@ -247,8 +285,15 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
         // go together.
         barrier.Hold();
         const std::size_t from[] = {sessions[0].Seen().size(), sessions[1].Seen().size()};
-        sessions[0].Type(lines[0]);
-        sessions[1].Type(lines[1]);
+        if (write.sessionOneFirst) {
+            sessions[1].Type(lines[1]);
+            EXPECT_TRUE(KelTest::WaitUntil([&] { return WaitingSessions(barrier.Check()) == 1; }))
+                << "session 1 never waited";
+            sessions[0].Type(lines[0]);
+        } else {
+            sessions[0].Type(lines[0]);
+            sessions[1].Type(lines[1]);
+        }
         bool answered[] = {false, false};
         const bool bothWaited = barrier.BothWait(sessions, answered);
         barrier.LetGo();
@@ -259,24 +304,34 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
         int succeeded = 0;
         int refused = 0;
         int winner = 0;
+        const auto refusedInWords = [&](const std::string& answer) {
+            if (answer.find("An error occurred.") == std::string::npos)
+                return false;
+            if (!write.refusals.empty())
+                return std::any_of(write.refusals.begin(), write.refusals.end(),
+                                   [&](const std::string& words) { return answer.find(words) != std::string::npos; });
+            return write.refusal
+                       ? answer.find(write.refusal) != std::string::npos
+                       : answer.find("already exists") != std::string::npos && answer.find(name) != std::string::npos;
+        };
         for (int session = 0; session < 2; ++session) {
             if (Succeeded(said[session])) {
                 ++succeeded;
                 winner = session;
-            } else if (said[session].find("An error occurred.") != std::string::npos &&
-                       (write.refusal ? said[session].find(write.refusal) != std::string::npos
-                                      : said[session].find("already exists") != std::string::npos &&
-                                            said[session].find(name) != std::string::npos)) {
+            } else if (refusedInWords(said[session])) {
                 ++refused;
             }
         }
         const std::string both = said[0] + "\n---\n" + said[1];
         const fs::path file = folder.SchedulerFolder() / ("VqlSched_" + name + ".ini");
-        if (write.inTurn == InTurn::SecondRefused) {
+        if (write.inTurn == InTurn::SecondRefused || write.inTurn == InTurn::OneDeleted) {
             EXPECT_EQ(succeeded, 1) << both;
             EXPECT_EQ(refused, 1) << both;
         } else if (write.inTurn == InTurn::BothSucceed) {
             EXPECT_EQ(succeeded, 2) << both;
+        } else if (write.inTurn == InTurn::DeleteBesideChange) {
+            EXPECT_GE(succeeded, 1) << both;
+            EXPECT_EQ(succeeded + refused, 2) << both;
         } else {
             EXPECT_TRUE(Succeeded(said[1])) << both;
             std::error_code error;
@@ -286,12 +341,30 @@ void RaceNamedWrites(const StandForm& form, const NamedWrite& write, int trials)
             ASSERT_TRUE(sessions[0].WaitFor(RacePrompt)) << sessions[0].Seen();
             EXPECT_THAT(sessions[0].Since(at), ::testing::HasSubstr("Configuration file missing for " + name));
         }
+        if (!write.orphans.empty()) {
+            EXPECT_EQ(barrier.Check().Scalar(inSchema(write.orphans)), L"0") << "rows of nothing\n" << both;
+        }
+        if (write.later) {
+            // The name afterwards, as a user goes on with it.
+            for (const std::string& line : write.later(folder, name)) {
+                const std::size_t at = sessions[0].Seen().size();
+                sessions[0].Type(line);
+                ASSERT_TRUE(sessions[0].WaitFor(RacePrompt)) << sessions[0].Seen();
+                const std::string answer = sessions[0].Since(at);
+                EXPECT_TRUE(Succeeded(answer) || answer.find("An error occurred.") != std::string::npos) << answer;
+                for (const char* raw : {"more than one row", "State=", "ReturnCode"})
+                    EXPECT_EQ(answer.find(raw), std::string::npos) << line << ":\n" << answer;
+            }
+        }
         if (write.inTurn == InTurn::DeleteLeavesNothing) {
             // Checked above.
-        } else if (write.table) {
+        } else if (write.table && !write.rows.empty()) {
             EXPECT_EQ(barrier.Check().Scalar(L"SELECT COUNT(*) FROM " + table + L" WHERE " + write.column + L" = '" +
                                              Orvalin::Utf8ToUtf16(name) + L"'"),
-                      write.rows);
+                      write.rows)
+                << both;
+        } else if (write.table) {
+            // Either outcome's rows.
         } else if (succeeded == 1) {
             // The file the one that won wrote, byte for byte as it writes it
             // alone.
@@ -367,201 +440,452 @@ std::vector<std::string> TwoCopiesOfTheSet(const std::string& name)
     return {duplicate + "A" + name, duplicate + "B" + name};
 }
 
+// An extended property definition file of one definition of the name in
+// two scopes, renamed to `rename` (none: kept) by a modify.
+std::string ExtPropDefinitionFile(const std::string& name, const std::string& rename)
+{
+    return R"({"Extended Property Definitions":[{"Key":1,"Display Name":"D","Variable Name":")" + name +
+           R"(","Variable Rename":")" + rename +
+           R"(","Description":"d","Is Masked":false,"Order":1,"Scopes":["Windows","Fact Table"]}]})";
+}
+
+// A host script language definition file of one definition, renamed to
+// `rename` (none: kept) by a modify.
+std::string HostLanguageDefinitionFile(const std::string& name, const std::string& rename)
+{
+    return R"({"Host Script Language Definitions":[{"Key":1,"Name":")" + name + R"(","Rename":")" + rename +
+           R"(","Description":"d","File Extension":"x","Command":"run"}]})";
+}
+
+std::string UIConfigFile(const std::string& name)
+{
+    return R"({"uiConfigName":")" + name +
+           R"(","uiConfigType":"ColumnProperties","uiConfigDescription":"","uiConfigFields":[]})";
+}
+
+// The standard mapping set the data type mapping rows copy.
+std::string DtmImport(const std::string& name)
+{
+    const std::string folder = std::string(KEL_DEFINITION_FILES_FOLDER) + "/Data Type Mappings";
+    return "dtm import -n " + name + " -f \"" + folder + "/Standard DB2 to DB2.xml\" -d \"" + folder + "\"";
+}
+
+std::string DtmFolder()
+{
+    return std::string(KEL_DEFINITION_FILES_FOLDER) + "/Data Type Mappings";
+}
+
+// The rows that belong to a connection, a mapping set or a definition gone.
+constexpr const wchar_t* OrphanTargets =
+    L"SELECT COUNT(*) FROM $vq_dbc_target WHERE dt_connect_key NOT IN (SELECT dc_obj_key FROM $vq_dbc_connect)";
+constexpr const wchar_t* OrphanMappingTypes =
+    L"SELECT COUNT(*) FROM $vq_meta_wizard_type WHERE mwt_wizard_set_key NOT IN (SELECT mws_wizard_set_key FROM "
+    L"$vq_meta_wizard_set)";
+constexpr const wchar_t* OrphanScopes =
+    L"SELECT COUNT(*) FROM $vq_ext_prop_def_scope WHERE epds_def_key NOT IN (SELECT epd_key FROM $vq_ext_prop_def)";
+
 // Every verb that writes names, as its race runs.
 const std::vector<NamedWrite>& NamedWrites()
 {
     static const std::vector<NamedWrite> writes{
-        {"connection add", L"vq_obj_object", L"oo_name",
-         [](const RaceFolder&, const std::string& name, int) {
-             return "connection add --name " + name + " --con-type Windows --work-dir /tmp";
-         }},
-        {"target add",
-         L"vq_dbc_target",
-         L"dt_name",
-         [](const RaceFolder&, const std::string& name, int) { return "target add --con-name Host --name " + name; },
-         {"connection add --name Host --con-type Windows --work-dir /tmp"}},
-        {"procedure import-file", L"vq_pro_header", L"ph_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "procedure import-file -f " + folder.Write("twin.sql", "SELECT 1;\n") + " -n " + name;
-         }},
-        {"script import-file", L"vq_scr_header", L"sh_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "script import-file -f " + folder.Write("twin.ps1", "Write-Output 1\n") + " -n " + name;
-         }},
-        {"template import-file", L"vq_tem_header", L"th_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "template import-file -f " + folder.Write("twin.peb", "{# a template #}\n") + " -n " + name;
-         }},
-        {"dfs duplicate",
-         L"vq_meta_db_functions",
-         L"mdf_set_name",
-         [](const RaceFolder&, const std::string& name, int) {
-             return "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name " + name;
-         },
-         {},
-         InTurn::BothSucceed,
-         L"27",
-         FewerTrials},
-        {"script-lang-definition import",
-         L"vq_script_language",
-         L"sl_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "script-lang-definition import -f " + folder.Write(name + ".json", HostLanguageTransferFile(name));
-         },
-         {},
-         InTurn::BothSucceed,
-         L"1",
-         FewerTrials},
-        {"ext-prop-definition import",
-         L"vq_ext_prop_def",
-         L"epd_variable_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "ext-prop-definition import -f " + folder.Write(name + ".json", ExtPropTransferFile(name));
-         },
-         {},
-         InTurn::BothSucceed,
-         L"1",
-         FewerTrials},
-        {"dfs import",
-         L"vq_meta_db_functions",
-         L"mdf_set_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "dfs import -f " + folder.Write(name + ".xml", FunctionSetFile(name)) + " -d \"" +
-                    std::string(KEL_DFS_INSTALLED_FOLDER) + "\"";
-         },
-         {},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials},
-        {"dtm import",
-         L"vq_meta_wizard_set",
-         L"mws_name",
-         [](const RaceFolder&, const std::string& name, int) {
-             const std::string folder = std::string(KEL_DEFINITION_FILES_FOLDER) + "/Data Type Mappings";
-             return "dtm import -n " + name + " -f \"" + folder + "/Standard DB2 to DB2.xml\" -d \"" + folder + "\"";
-         },
-         {},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials,
-         {},
-         "A data type mapping set already exists with that name."},
+        {.verb = "connection add",
+         .table = L"vq_obj_object",
+         .column = L"oo_name",
+         .line = [](const RaceFolder&, const std::string& name,
+                    int) { return "connection add --name " + name + " --con-type Windows --work-dir /tmp"; }},
+        {.verb = "target add",
+         .table = L"vq_dbc_target",
+         .column = L"dt_name",
+         .line = [](const RaceFolder&, const std::string& name,
+                    int) { return "target add --con-name Host --name " + name; },
+         .setUp = {"connection add --name Host --con-type Windows --work-dir /tmp"},
+         .turn = L"vq_obj_object"},
+        {.verb = "procedure import-file",
+         .table = L"vq_pro_header",
+         .column = L"ph_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "procedure import-file -f " + folder.Write("twin.sql", "SELECT 1;\n") + " -n " + name;
+             }},
+        {.verb = "script import-file",
+         .table = L"vq_scr_header",
+         .column = L"sh_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "script import-file -f " + folder.Write("twin.ps1", "Write-Output 1\n") + " -n " + name;
+             }},
+        {.verb = "template import-file",
+         .table = L"vq_tem_header",
+         .column = L"th_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "template import-file -f " + folder.Write("twin.peb", "{# a template #}\n") + " -n " + name;
+             }},
+        {.verb = "dfs duplicate",
+         .table = L"vq_meta_db_functions",
+         .column = L"mdf_set_name",
+         .line =
+             [](const RaceFolder&, const std::string& name, int) {
+                 return "dfs duplicate --existing-name \"" + std::string(DuplicatedSet) + "\" --new-name " + name;
+             },
+         .inTurn = InTurn::BothSucceed,
+         .rows = L"27",
+         .trialsOnSqlServer = FewerTrials},
+        {.verb = "script-lang-definition import",
+         .table = L"vq_script_language",
+         .column = L"sl_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "script-lang-definition import -f " +
+                        folder.Write(name + ".json", HostLanguageTransferFile(name));
+             },
+         .inTurn = InTurn::BothSucceed,
+         .trialsOnSqlServer = FewerTrials},
+        {.verb = "ext-prop-definition import",
+         .table = L"vq_ext_prop_def",
+         .column = L"epd_variable_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "ext-prop-definition import -f " + folder.Write(name + ".json", ExtPropTransferFile(name));
+             },
+         .inTurn = InTurn::BothSucceed,
+         .trialsOnSqlServer = FewerTrials},
+        {.verb = "dfs import",
+         .table = L"vq_meta_db_functions",
+         .column = L"mdf_set_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "dfs import -f " + folder.Write(name + ".xml", FunctionSetFile(name)) + " -d \"" +
+                        std::string(KEL_DFS_INSTALLED_FOLDER) + "\"";
+             },
+         .trialsOnSqlServer = FewerTrials},
+        {.verb = "dtm import",
+         .table = L"vq_meta_wizard_set",
+         .column = L"mws_name",
+         .line = [](const RaceFolder&, const std::string& name, int) { return DtmImport(name); },
+         .trialsOnSqlServer = FewerTrials,
+         .refusal = "A data type mapping set already exists with that name."},
         // Two sets of the files modified to one new name.
-        {"dfs modify",
-         L"vq_meta_db_functions",
-         L"mdf_set_name",
-         [](const RaceFolder& folder, const std::string& name, int session) {
-             const std::string old = (session ? "B" : "A") + name;
-             return "dfs modify -n " + name + " -f " + folder.Write(old + ".xml", FunctionSetFile(old));
-         },
-         {},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials,
-         TwoCopiesOfTheSet},
+        {.verb = "dfs modify",
+         .table = L"vq_meta_db_functions",
+         .column = L"mdf_set_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int session) {
+                 const std::string old = (session ? "B" : "A") + name;
+                 return "dfs modify -n " + name + " -f " + folder.Write(old + ".xml", FunctionSetFile(old));
+             },
+         .trialsOnSqlServer = FewerTrials,
+         .trialSetUp = TwoCopiesOfTheSet},
         // A folder of one file, the routine's name.
-        {"procedure import-directory",
-         L"vq_pro_header",
-         L"ph_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "procedure import-directory -d " + RoutineFolder(folder, name, ".sql", "SELECT 1;\n");
-         },
-         {},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials},
-        {"script import-directory",
-         L"vq_scr_header",
-         L"sh_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "script import-directory -d " + RoutineFolder(folder, name, ".ps1", "Write-Output 1\n");
-         },
-         {},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials},
-        {"template import-directory",
-         L"vq_tem_header",
-         L"th_name",
-         [](const RaceFolder& folder, const std::string& name, int) {
-             return "template import-directory -d " + RoutineFolder(folder, name, ".peb", "{# a template #}\n");
-         },
-         {},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials},
+        {.verb = "procedure import-directory",
+         .table = L"vq_pro_header",
+         .column = L"ph_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "procedure import-directory -d " + RoutineFolder(folder, name, ".sql", "SELECT 1;\n");
+             },
+         .trialsOnSqlServer = FewerTrials},
+        {.verb = "script import-directory",
+         .table = L"vq_scr_header",
+         .column = L"sh_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "script import-directory -d " + RoutineFolder(folder, name, ".ps1", "Write-Output 1\n");
+             },
+         .trialsOnSqlServer = FewerTrials},
+        {.verb = "template import-directory",
+         .table = L"vq_tem_header",
+         .column = L"th_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "template import-directory -d " + RoutineFolder(folder, name, ".peb", "{# a template #}\n");
+             },
+         .trialsOnSqlServer = FewerTrials},
         // Two names renamed to one.
-        {"connection rename",
-         L"vq_obj_object",
-         L"oo_name",
-         [](const RaceFolder&, const std::string& name, int session) {
-             return "connection rename --old-name " + std::string(session ? "B" : "A") + name + " --new-name " + name;
-         },
-         {},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials,
-         [](const std::string& name) {
-             return std::vector<std::string>{"connection add --name A" + name + " --con-type Windows --work-dir /tmp",
-                                             "connection add --name B" + name + " --con-type Windows --work-dir /tmp"};
-         }},
-        {"target rename",
-         L"vq_dbc_target",
-         L"dt_name",
-         [](const RaceFolder&, const std::string& name, int session) {
-             return "target rename --con-name Host --old-name " + std::string(session ? "B" : "A") + name +
-                    " --new-name " + name;
-         },
-         {"connection add --name Host --con-type Windows --work-dir /tmp"},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials,
-         [](const std::string& name) {
-             return std::vector<std::string>{"target add --con-name Host --name A" + name,
-                                             "target add --con-name Host --name B" + name};
-         }},
-        {"dfs rename",
-         L"vq_meta_db_functions",
-         L"mdf_set_name",
-         [](const RaceFolder&, const std::string& name, int session) {
-             return "dfs rename --old-name " + std::string(session ? "B" : "A") + name + " --new-name " + name;
-         },
-         {},
-         InTurn::SecondRefused,
-         L"27",
-         FewerTrials,
-         TwoCopiesOfTheSet},
+        {.verb = "connection rename",
+         .table = L"vq_obj_object",
+         .column = L"oo_name",
+         .line =
+             [](const RaceFolder&, const std::string& name, int session) {
+                 return "connection rename --old-name " + std::string(session ? "B" : "A") + name + " --new-name " +
+                        name;
+             },
+         .trialsOnSqlServer = FewerTrials,
+         .trialSetUp =
+             [](const std::string& name) {
+                 return std::vector<std::string>{
+                     "connection add --name A" + name + " --con-type Windows --work-dir /tmp",
+                     "connection add --name B" + name + " --con-type Windows --work-dir /tmp"};
+             }},
+        {.verb = "target rename",
+         .table = L"vq_dbc_target",
+         .column = L"dt_name",
+         .line =
+             [](const RaceFolder&, const std::string& name, int session) {
+                 return "target rename --con-name Host --old-name " + std::string(session ? "B" : "A") + name +
+                        " --new-name " + name;
+             },
+         .setUp = {"connection add --name Host --con-type Windows --work-dir /tmp"},
+         .trialsOnSqlServer = FewerTrials,
+         .trialSetUp =
+             [](const std::string& name) {
+                 return std::vector<std::string>{"target add --con-name Host --name A" + name,
+                                                 "target add --con-name Host --name B" + name};
+             },
+         .turn = L"vq_obj_object"},
+        {.verb = "dfs rename",
+         .table = L"vq_meta_db_functions",
+         .column = L"mdf_set_name",
+         .line =
+             [](const RaceFolder&, const std::string& name, int session) {
+                 return "dfs rename --old-name " + std::string(session ? "B" : "A") + name + " --new-name " + name;
+             },
+         .rows = L"27",
+         .trialsOnSqlServer = FewerTrials,
+         .trialSetUp = TwoCopiesOfTheSet},
         // Each session names its own scheduler, so that the file shows whose
         // it is.
-        {"scheduler add",
-         nullptr,
-         nullptr,
-         [](const RaceFolder&, const std::string& name, int session) {
-             return "scheduler add --service-name " + name + " --sched-name WIN000" + std::to_string(session + 1) +
-                    " --exe-path-name /bin/true --startup-mode Disabled";
-         },
-         {"scheduler add --service-name Ready --sched-name WIN0009 --exe-path-name /bin/true --startup-mode Disabled"},
-         InTurn::SecondRefused,
-         L"1",
-         FewerTrials},
+        {.verb = "scheduler add",
+         .line =
+             [](const RaceFolder&, const std::string& name, int session) {
+                 return "scheduler add --service-name " + name + " --sched-name WIN000" + std::to_string(session + 1) +
+                        " --exe-path-name /bin/true --startup-mode Disabled";
+             },
+         .setUp = {"scheduler add --service-name Ready --sched-name WIN0009 --exe-path-name /bin/true "
+                   "--startup-mode Disabled"},
+         .trialsOnSqlServer = FewerTrials},
         // A modify beside a delete of the scheduler: no file outlives the
         // delete. The delete's row is this one.
-        {"scheduler modify",
-         nullptr,
-         nullptr,
-         [](const RaceFolder&, const std::string& name, int session) {
-             return session ? "scheduler delete --name " + name
-                            : "scheduler modify --service-name " + name + " --max-jobs 3";
-         },
-         {"scheduler add --service-name Ready --sched-name WIN0009 --exe-path-name /bin/true --startup-mode Disabled"},
-         InTurn::DeleteLeavesNothing,
-         L"0",
-         FewerTrials,
-         [](const std::string& name) {
-             return std::vector<std::string>{"scheduler add --service-name " + name +
-                                             " --sched-name WIN0001 --exe-path-name /bin/true --startup-mode Disabled"};
-         }},
+        {.verb = "scheduler modify",
+         .line =
+             [](const RaceFolder&, const std::string& name, int session) {
+                 return session ? "scheduler delete --name " + name
+                                : "scheduler modify --service-name " + name + " --max-jobs 3";
+             },
+         .setUp = {"scheduler add --service-name Ready --sched-name WIN0009 --exe-path-name /bin/true "
+                   "--startup-mode Disabled"},
+         .inTurn = InTurn::DeleteLeavesNothing,
+         .rows = L"0",
+         .trialsOnSqlServer = FewerTrials,
+         .trialSetUp =
+             [](const std::string& name) {
+                 return std::vector<std::string>{"scheduler add --service-name " + name +
+                                                 " --sched-name WIN0001 --exe-path-name /bin/true --startup-mode "
+                                                 "Disabled"};
+             }},
+        // Two adds of a definition the table holds no key of.
+        {.verb = "script-lang-definition add",
+         .table = L"vq_script_language",
+         .column = L"sl_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int) {
+                 return "script-lang-definition add -f " +
+                        folder.Write(name + ".json", HostLanguageDefinitionFile(name, ""));
+             },
+         .later =
+             [](const RaceFolder&, const std::string& name) {
+                 return std::vector<std::string>{"script-lang-definition show -n " + name};
+             }},
+        // A modify beside a delete: the modify replaces the set's mapping
+        // types, the delete removes them with the set.
+        {.verb = "dtm modify",
+         .table = L"vq_meta_wizard_set",
+         .column = L"mws_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int session) {
+                 return session ? "dtm delete -n " + name
+                                : "dtm modify -n " + name + " -f \"" + (folder.path / (name + ".xml")).string() + "\"";
+             },
+         .inTurn = InTurn::DeleteBesideChange,
+         .rows = L"0",
+         .trialSetUp =
+             [](const std::string& name) {
+                 return std::vector<std::string>{
+                     DtmImport(name),
+                     "dtm export -n " + name + " -f \"" + (RaceFolder::Of() / (name + ".xml")).string() + "\""};
+             },
+         .refusals = {"No DTM set exists with that name"},
+         .orphans = OrphanMappingTypes,
+         .later =
+             [](const RaceFolder&, const std::string& name) {
+                 return std::vector<std::string>{"dtm show -n " + name + " -d \"" + DtmFolder() + "\"", "dtm list-all",
+                                                 "dtm delete -n " + name};
+             }},
+        // A modify that renames beside a delete of the old name: one of them
+        // finds the name gone.
+        {.verb = "ext-prop-definition modify",
+         .table = L"vq_ext_prop_def",
+         .column = L"epd_variable_name",
+         .line =
+             [](const RaceFolder& folder, const std::string& name, int session) {
+                 return session ? "ext-prop-definition delete -n " + name
+                                : "ext-prop-definition modify -f " +
+                                      folder.Write(name + "-renamed.json", ExtPropDefinitionFile(name, name + "R"));
+             },
+         .inTurn = InTurn::DeleteBesideChange,
+         .rows = L"0",
+         .trialSetUp =
+             [](const std::string& name) {
+                 return std::vector<std::string>{"ext-prop-definition add -f " +
+                                                 RaceFolder::WriteIn(name + ".json", ExtPropDefinitionFile(name, ""))};
+             },
+         .refusals = {"No Extended Property Definition exists named"},
+         .orphans = OrphanScopes,
+         .later =
+             [](const RaceFolder&, const std::string& name) {
+                 return std::vector<std::string>{"ext-prop-definition show -n " + name + "R",
+                                                 "ext-prop-definition list-all",
+                                                 "ext-prop-definition delete -n " + name + "R"};
+             }},
+        // A delete of a connection beside an add of a target to it: no target
+        // is left of the connection.
+        {.verb = "connection delete",
+         .table = L"vq_obj_object",
+         .column = L"oo_name",
+         .line =
+             [](const RaceFolder&, const std::string& name, int session) {
+                 return session ? "connection delete --name " + name
+                                : "target add --con-name " + name + " --name T" + name;
+             },
+         .inTurn = InTurn::DeleteBesideChange,
+         .rows = L"0",
+         .trialSetUp =
+             [](const std::string& name) {
+                 return std::vector<std::string>{"connection add --name " + name +
+                                                 " --con-type Windows --work-dir /tmp"};
+             },
+         .turn = L"vq_obj_object",
+         // The delete stands at its delete of the connection's targets,
+         // in its turn, when the add comes: the add finds the connection
+         // gone, and adds no target to it.
+         .barrier = {L"vq_dbc_target"},
+         .refusals = {"No connection exists named"},
+         .orphans = OrphanTargets,
+         .later =
+             [](const RaceFolder&, const std::string& name) {
+                 return std::vector<std::string>{"connection show --name " + name, "connection list-all",
+                                                 "target list-all --con-name " + name};
+             },
+         .sessionOneFirst = true},
     };
+    return writes;
+}
+
+// Two deletes of one name at once, in each group that deletes names: one
+// deletes it, the other finds it gone, in the form's words.
+struct TwoDeletes {
+    std::string verb;
+    const wchar_t* table;
+    const wchar_t* column;
+    std::string line;
+    std::function<std::vector<std::string>(const std::string& name)> trialSetUp;
+    std::vector<std::string> refusals;
+    const wchar_t* turn = nullptr;
+    std::vector<std::string> setUp = {};
+};
+
+const std::vector<NamedWrite>& TwoDeletesOfAName()
+{
+    static const std::vector<NamedWrite> writes = [] {
+        const std::vector<TwoDeletes> deletes{
+            {"connection delete",
+             L"vq_obj_object",
+             L"oo_name",
+             "connection delete --name ",
+             [](const std::string& name) {
+                 return std::vector<std::string>{"connection add --name " + name +
+                                                 " --con-type Windows --work-dir /tmp"};
+             },
+             // Or found gone before its turn, by the look at its use.
+             {"No object exists named", "No connection exists named"}},
+            {"target delete",
+             L"vq_dbc_target",
+             L"dt_name",
+             "target delete --con-name Host -n ",
+             [](const std::string& name) {
+                 return std::vector<std::string>{"target add --con-name Host --name " + name};
+             },
+             {"No target exists named"},
+             L"vq_obj_object",
+             {"connection add --name Host --con-type Windows --work-dir /tmp"}},
+            {"dfs delete",
+             L"vq_meta_db_functions",
+             L"mdf_set_name",
+             "dfs delete -n ",
+             [](const std::string& name) {
+                 return std::vector<std::string>{"dfs duplicate --existing-name \"" + std::string(DuplicatedSet) +
+                                                 "\" --new-name " + name};
+             },
+             {"No database function set exists named"}},
+            {"dtm delete",
+             L"vq_meta_wizard_set",
+             L"mws_name",
+             "dtm delete -n ",
+             [](const std::string& name) { return std::vector<std::string>{DtmImport(name)}; },
+             {"No data type mapping set exists named"}},
+            {"ext-prop-definition delete",
+             L"vq_ext_prop_def",
+             L"epd_variable_name",
+             "ext-prop-definition delete -n ",
+             [](const std::string& name) {
+                 return std::vector<std::string>{"ext-prop-definition add -f " +
+                                                 RaceFolder::WriteIn(name + ".json", ExtPropDefinitionFile(name, ""))};
+             },
+             {"No Extended Property Definition exists named"}},
+            {"script-lang-definition delete",
+             L"vq_script_language",
+             L"sl_name",
+             "script-lang-definition delete -n ",
+             [](const std::string& name) {
+                 return std::vector<std::string>{
+                     "script-lang-definition add -f " +
+                     RaceFolder::WriteIn(name + ".json", HostLanguageDefinitionFile(name, ""))};
+             },
+             {"No Host Script Language Definition exists named"}},
+            {"parameter delete",
+             L"dss_parameter",
+             L"dss_parameter_name",
+             "parameter delete -n ",
+             [](const std::string& name) { return std::vector<std::string>{"parameter add -n " + name}; },
+             {"No parameter exists named"}},
+            {"ui-config delete",
+             L"vq_ui_config",
+             L"uc_name",
+             "ui-config delete -n ",
+             [](const std::string& name) {
+                 return std::vector<std::string>{"ui-config import-file -f " +
+                                                 RaceFolder::WriteIn(name + ".ui.json", UIConfigFile(name))};
+             },
+             {"The UIConfig does not exist."}},
+        };
+        std::vector<NamedWrite> writes;
+        for (const TwoDeletes& d : deletes) {
+            const std::string line = d.line;
+            // Afterwards the name is shown, and its group listed.
+            std::string show = line;
+            show.replace(show.find(" delete "), 8, " show ");
+            if (d.verb == "dtm delete")
+                show = "dtm show -d \"" + DtmFolder() + "\" -n ";
+            const std::string list = d.verb.substr(0, d.verb.find(' ')) + " list-all" +
+                                     (d.verb == "target delete" ? " --con-name Host" : "");
+            writes.push_back({.verb = d.verb,
+                              .table = d.table,
+                              .column = d.column,
+                              .line = [line](const RaceFolder&, const std::string& name, int) { return line + name; },
+                              .setUp = d.setUp,
+                              .inTurn = InTurn::OneDeleted,
+                              .rows = L"0",
+                              .trialsOnSqlServer = FewerTrials,
+                              .trialSetUp = d.trialSetUp,
+                              .turn = d.turn,
+                              .refusals = d.refusals,
+                              .later =
+                                  [show, list](const RaceFolder&, const std::string& name) {
+                                      return std::vector<std::string>{show + name, list};
+                                  }});
+        }
+        return writes;
+    }();
     return writes;
 }
 
@@ -570,27 +894,39 @@ void RaceEveryNamedWrite(const std::wstring& dsn)
     for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
         if (form.dsn != dsn)
             continue;
-        for (const NamedWrite& write : NamedWrites()) {
-            RaceNamedWrites(form, write, dsn == Orvalin::Stand::kSqlServerDsn ? write.trialsOnSqlServer : FewerTrials);
-            if (::testing::Test::HasFailure())
-                return;
+        for (const auto* table : {&NamedWrites(), &TwoDeletesOfAName()}) {
+            for (const NamedWrite& write : *table) {
+                RaceNamedWrites(form, write,
+                                dsn == Orvalin::Stand::kSqlServerDsn ? write.trialsOnSqlServer : FewerTrials);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
         }
     }
 }
 
-// The verbs that write names in their turn and are not raced here: the
-// modify of a mapping set or a definition, the import of a UI configuration
-// (whose turn its recorded statements show), and the adds of definitions,
-// which look no name up (two adds of one name, at once or in turn, leave two
-// rows).
+// The verbs that write names in their turn and are not raced here, each
+// beside a raced verb of its turn: the modifies of connections, targets,
+// parameters and script languages, the default templates of a connection,
+// the values of extended properties, the adds of definitions and
+// parameters, a parameter's rename (RefusalInWordsStandProgram collides
+// those with another writer's row), the import of a UI configuration
+// (whose turn its recorded statements show), a routine's generation, and
+// the scheduler's delete (raced beside its modify).
 const std::vector<std::string> TurnOfARacedVerb{
-    "dtm modify",
+    "connection clear-default-template",
+    "connection modify",
+    "connection set-default-template",
     "ext-prop-definition add",
-    "ext-prop-definition modify",
-    "script-lang-definition add",
+    "ext-prop-value clear",
+    "ext-prop-value modify",
+    "object generate-routine",
+    "parameter add",
+    "parameter modify",
+    "parameter rename",
     "script-lang-definition modify",
+    "target modify",
     "ui-config import-file",
-    // Raced beside the scheduler modify.
     "scheduler delete",
 };
 
@@ -604,15 +940,20 @@ TEST(NameRaceStandProgram, EveryVerbThatWritesNamesIsRacedOrSharesTheTurnOfOneTh
         if (row.Names != nullptr)
             declared[Orvalin::Utf16ToUtf8(row.Group) + " " + Orvalin::Utf16ToUtf8(row.Word)] = row.Names;
     }
-    for (const NamedWrite& write : NamedWrites()) {
-        const auto found = declared.find(write.verb);
-        ASSERT_NE(found, declared.end()) << write.verb << " says no names in the catalogue";
-        EXPECT_EQ(std::wstring(found->second), write.table ? std::wstring(write.table) : L"scheduler configurations")
-            << write.verb;
-        declared.erase(found);
+    std::set<std::string> raced;
+    for (const auto* table : {&NamedWrites(), &TwoDeletesOfAName()}) {
+        for (const NamedWrite& write : *table) {
+            const auto found = declared.find(write.verb);
+            ASSERT_NE(found, declared.end()) << write.verb << " says no names in the catalogue";
+            const wchar_t* turn = write.turn ? write.turn : write.table ? write.table : L"scheduler configurations";
+            EXPECT_EQ(std::wstring(found->second), turn) << write.verb;
+            raced.insert(write.verb);
+        }
     }
+    for (const std::string& verb : raced)
+        declared.erase(verb);
     for (const std::string& verb : TurnOfARacedVerb)
-        EXPECT_EQ(declared.erase(verb), 1u) << verb << " says no names in the catalogue";
+        EXPECT_EQ(declared.erase(verb), 1u) << verb << " says no names in the catalogue, or is raced";
     for (const auto& [verb, names] : declared)
         ADD_FAILURE() << verb << " writes names and is not raced: give it a row of NamedWrites";
 }
@@ -630,6 +971,137 @@ TEST(NameRaceStandProgram, TwoIdenticalWritesOfANameOnAnOracleRepositoryEndAsTwo
 TEST(NameRaceStandProgram, TwoIdenticalWritesOfANameOnATeradataRepositoryEndAsTwoInTurn)
 {
     RaceEveryNamedWrite(Orvalin::Stand::kTeradataDsn);
+}
+
+}  // namespace
+
+namespace {
+
+// A modify that renames a definition onto a name another definition has,
+// alone: refused by that name, both definitions as they were; a rename of
+// its own name's letters goes through.
+TEST(NameRaceStandProgram, ARenameOntoANameThatExistsIsRefusedEvenAlone)
+{
+    for (const StandForm& form : Orvalin::Dao::Testing::StandForms()) {
+        SCOPED_TRACE(form.name);
+        Orvalin::Stand::CreatedRepository created(form.dsn);
+        const RaceFolder folder;
+        KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form), folder.Environment());
+        ASSERT_TRUE(session.WaitFor(RacePrompt)) << session.Seen();
+        const auto say = [&](const std::string& line) {
+            const std::size_t at = session.Seen().size();
+            session.Type(line);
+            EXPECT_TRUE(session.WaitFor(RacePrompt)) << session.Seen();
+            return session.Since(at);
+        };
+        for (const std::string name : {"Alpha", "Beta"}) {
+            ASSERT_TRUE(Succeeded(
+                say("ext-prop-definition add -f " + folder.Write(name + ".json", ExtPropDefinitionFile(name, "")))));
+            ASSERT_TRUE(Succeeded(say("script-lang-definition add -f " +
+                                      folder.Write(name + ".sl.json", HostLanguageDefinitionFile(name, "")))));
+        }
+        const struct {
+            std::string line;
+            std::string refusal;
+            std::wstring count;
+        } renames[] = {
+            {"ext-prop-definition modify -f " + folder.Write("onto.json", ExtPropDefinitionFile("Alpha", "Beta")),
+             "An Extended Property Definition already exists named \"Beta\"",
+             L"SELECT COUNT(*) FROM $vq_ext_prop_def WHERE epd_variable_name IN ('Alpha', 'Beta')"},
+            {"script-lang-definition modify -f " +
+                 folder.Write("onto.sl.json", HostLanguageDefinitionFile("Alpha", "Beta")),
+             "A Host Script Language Definition already exists named \"Beta\"",
+             L"SELECT COUNT(*) FROM $vq_script_language WHERE sl_name IN ('Alpha', 'Beta')"},
+        };
+        OdbcConnection db = RacePostgres();
+        const auto inSchema = [&](std::wstring sql) {
+            for (std::size_t at = sql.find(L'$'); at != std::wstring::npos; at = sql.find(L'$', at))
+                sql.replace(at, 1, RaceSchema(form) + L".");
+            return sql;
+        };
+        for (const auto& rename : renames) {
+            SCOPED_TRACE(rename.line);
+            const std::string answer = say(rename.line);
+            EXPECT_THAT(answer, ::testing::HasSubstr("An error occurred."));
+            EXPECT_THAT(answer, ::testing::HasSubstr(rename.refusal));
+            EXPECT_EQ(db.Scalar(inSchema(rename.count)), L"2");
+        }
+        EXPECT_TRUE(Succeeded(say("ext-prop-definition show -n Beta")));
+        EXPECT_TRUE(Succeeded(say("script-lang-definition show -n Alpha")));
+        // Its own name in other letters is no other definition's.
+        EXPECT_TRUE(Succeeded(
+            say("ext-prop-definition modify -f " + folder.Write("own.json", ExtPropDefinitionFile("Alpha", "ALPHA")))));
+        EXPECT_TRUE(Succeeded(say("script-lang-definition modify -f " +
+                                  folder.Write("own.sl.json", HostLanguageDefinitionFile("Alpha", "ALPHA")))));
+        session.Type("exit");
+        EXPECT_EQ(session.WaitForEnd(), 0);
+    }
+}
+
+// Two upgrades of one repository started together, in the form: the
+// repository lacks names of its tables and columns, and the test holds
+// their table while the upgrades start, so that they would add the missing
+// names at one moment. The second waits for the first's turn and finds the
+// work done: each name once, both told the upgrade succeeded, and the
+// validation finds nothing to do.
+void TwoUpgradesAtOnce(const StandForm& form)
+{
+    SCOPED_TRACE(form.name);
+    Orvalin::Stand::CreatedRepository created(form.dsn);
+    OdbcConnection db = RacePostgres();
+    const std::wstring names = RaceSchema(form) + L".vq_meta_names";
+    const std::wstring all = L"SELECT COUNT(*) FROM " + names;
+    const auto whole = db.Scalar(all);
+    // Names of the columns the program adds to a warehouse's tables, which
+    // an upgrade adds where they are missing.
+    db.Execute(L"DELETE FROM " + names +
+               L" WHERE mn_object IN ('dss_source_system', 'dss_fact_table', 'dss_update_time', 'dss_create_time', "
+               L"'dss_start_date')");
+    ASSERT_NE(db.Scalar(all), whole);
+    OdbcConnection barrier = RacePostgres();
+    ::SQLSetConnectAttrW(barrier.Handle(), SQL_ATTR_AUTOCOMMIT,
+                         reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0);
+    barrier.Execute(L"LOCK TABLE " + names + L" IN ACCESS EXCLUSIVE MODE");
+    std::vector<std::string> upgrade{"repository", "upgrade"};
+    for (std::string& option : KelCommandTest::StandLogin(form))
+        upgrade.push_back(std::move(option));
+    KelCommandTest::TypedSession upgrades[] = {KelCommandTest::TypedSession(upgrade),
+                                               KelCommandTest::TypedSession(upgrade)};
+    // One of them waits at the names; the other, given time to come to them
+    // too, waits for the first's turn.
+    OdbcConnection check = RacePostgres();
+    EXPECT_TRUE(KelTest::WaitUntil([&] { return WaitingSessions(check) >= 1; }));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(SQLEndTran(SQL_HANDLE_DBC, barrier.Handle(), SQL_ROLLBACK), SQL_SUCCESS);
+    for (auto& session : upgrades) {
+        EXPECT_EQ(session.WaitForEnd(), 0) << session.Seen();
+        EXPECT_TRUE(Succeeded(session.Seen())) << session.Seen();
+    }
+    EXPECT_EQ(db.Scalar(all), whole) << upgrades[0].Seen() << "\n---\n" << upgrades[1].Seen();
+    EXPECT_EQ(db.Scalar(L"SELECT COUNT(*) FROM (SELECT mn_object FROM " + names +
+                        L" GROUP BY mn_object HAVING COUNT(*) > 1) twice"),
+              L"0");
+    std::vector<std::string> validate{"repository", "validate"};
+    for (std::string& option : KelCommandTest::StandLogin(form))
+        validate.push_back(std::move(option));
+    KelCommandTest::TypedSession validated(validate);
+    EXPECT_EQ(validated.WaitForEnd(), 0) << validated.Seen();
+    EXPECT_TRUE(Succeeded(validated.Seen())) << validated.Seen();
+}
+
+TEST(NameRaceStandProgram, TwoUpgradesAtOnceAddWhatTheRepositoryLacksOnceOnSqlServer)
+{
+    TwoUpgradesAtOnce(Orvalin::Dao::Testing::StandForms()[0]);
+}
+
+TEST(NameRaceStandProgram, TwoUpgradesAtOnceAddWhatTheRepositoryLacksOnceOnOracle)
+{
+    TwoUpgradesAtOnce(Orvalin::Dao::Testing::StandForms()[1]);
+}
+
+TEST(NameRaceStandProgram, TwoUpgradesAtOnceAddWhatTheRepositoryLacksOnceOnTeradata)
+{
+    TwoUpgradesAtOnce(Orvalin::Dao::Testing::StandForms()[2]);
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ struct Refusal {
     // The other writer's statement; "$" stands for the form's schema.
     std::wstring otherWriter;
     std::string answer;
+    // Where the command's turn of names locks the held table (Oracle and
+    // Teradata: NameTurn.h), it waits at the turn, and then finds the other
+    // writer's row by the look-up it makes in the turn: its answer there.
+    std::string answerInTurn = {};
 };
 
 std::wstring InSchema(const std::wstring& sql, const std::wstring& schema)
@@ -102,7 +106,7 @@ std::string Refused(KelCommandTest::TypedSession& session, const Refusal& refusa
     const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;
     while (WaitingSessions(check) < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(WaitingSessions(check), 1) << "the line never waited at its write";
+    EXPECT_EQ(WaitingSessions(check), 1) << "the line never waited at its turn or its write";
     barrier.Execute(InSchema(refusal.otherWriter, schema));
     EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, barrier.Handle(), SQL_COMMIT), SQL_SUCCESS);
     EXPECT_TRUE(session.WaitFor(Prompt)) << session.Seen();
@@ -141,10 +145,11 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
             const Refusal refusals[] = {
                 {"two adds of one name", "parameter add -n Twin", L"dss_parameter",
                  L"INSERT INTO $dss_parameter (dss_parameter_name) VALUES ('Twin')",
-                 "\"Twin\"" + race + "\"parameter add\" was refused."},
+                 "\"Twin\"" + race + "\"parameter add\" was refused.", "A parameter already exists named \"Twin\""},
                 {"a rename beside an add", "parameter rename --old-name Old --new-name Taken", L"dss_parameter",
                  L"INSERT INTO $dss_parameter (dss_parameter_name) VALUES ('Taken')",
-                 "\"Taken\"" + race + "\"parameter rename\" was refused."},
+                 "\"Taken\"" + race + "\"parameter rename\" was refused.",
+                 "A parameter already exists named \"Taken\""},
                 {"two first values of one property",
                  "ext-prop-value modify --obj-name Customer --value-name Ilog_Diagram_Threshold --value-data 1",
                  L"vq_ext_prop_value",
@@ -158,7 +163,8 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
             };
             for (const Refusal& refusal : refusals) {
                 SCOPED_TRACE(refusal.what);
-                inWords(Refused(session, refusal, form), refusal.answer);
+                const bool tableTurn = form.dsn != Stand::kSqlServerDsn && !refusal.answerInTurn.empty();
+                inWords(Refused(session, refusal, form), tableTurn ? refusal.answerInTurn : refusal.answer);
             }
             session.Type("exit");
             EXPECT_EQ(session.WaitForEnd(), 0);
@@ -198,6 +204,63 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
                     "the repository cannot be read.");
         }
     }
+}
+
+// Another writer that holds a parameter's row and then waits for the
+// command's turn of the parameters' names while the command waits for that
+// row: the database ends one of the two to break the deadlock, here the
+// command, which says so in its words, naming the name, with nothing of it
+// written; the name then reads as the other writer left it. (SQL Server's
+// turn is an application lock, which the other writer can wait for; the
+// other forms' turn is the table's lock, for which the command waits before
+// it holds anything the other could want.)
+TEST(RefusalInWordsStandProgram, ADeadlockWithAnotherWriterIsSaidInWordsNamingTheName)
+{
+    const StandForm form = Dao::Testing::StandForms().front();
+    Stand::CreatedRepository created(form.dsn);
+    KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form));
+    ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    session.Type("parameter add -n Deadlocked --comments before");
+    ASSERT_TRUE(session.WaitFor("Completed successfully.") && session.WaitFor(Prompt)) << session.Seen();
+
+    Stand::OdbcConnection other = Postgres();
+    Stand::OdbcConnection check = Postgres();
+    ASSERT_EQ(SQLSetConnectAttrW(other.Handle(), SQL_ATTR_AUTOCOMMIT,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0),
+              SQL_SUCCESS);
+    other.Execute(
+        L"UPDATE dbo.dss_parameter SET dss_parameter_comments = 'other' WHERE dss_parameter_name = "
+        L"'Deadlocked'");
+    const std::size_t from = session.Seen().size();
+    session.Type("parameter modify -n Deadlocked --comments mine");
+    // A wait for a row is a wait for its writer's transaction, which
+    // pg_locks shows without a database: the sessions of the test's own
+    // database that wait for a lock.
+    EXPECT_TRUE(KelTest::WaitUntil([&] {
+        return check.Scalar(
+                   L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                   L"wait_event_type = 'Lock'") == L"1";
+    })) << "the command never waited for the row";
+    // The database looks for a deadlock once a session has waited a second:
+    // the command's session, which waits first, finds it and is ended.
+    EXPECT_EQ(other.Scalar(L"SELECT public.sp_getapplock('dbo.dss_parameter', 'Exclusive', 'Session', -1)"), L"0");
+    EXPECT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    const std::string answer = session.Since(from);
+    EXPECT_THAT(answer, HasSubstr("An error occurred. \"Deadlocked\" was being written by another command at the "
+                                  "same time: each waited for the other's rows, and the repository ended this "
+                                  "\"parameter modify\" to let the other go on. Run it again to see what stands "
+                                  "now."));
+    for (const std::string raw : {"State=", "deadlock detected", "40P01"})
+        EXPECT_THAT(answer, Not(HasSubstr(raw)));
+    EXPECT_EQ(SQLEndTran(SQL_HANDLE_DBC, other.Handle(), SQL_COMMIT), SQL_SUCCESS);
+    other.Scalar(L"SELECT public.sp_releaseapplock('dbo.dss_parameter', 'Session')");
+    const std::size_t shown = session.Seen().size();
+    session.Type("parameter show -n Deadlocked");
+    ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
+    EXPECT_THAT(session.Since(shown), HasSubstr("other"));
+    EXPECT_THAT(session.Since(shown), Not(HasSubstr("mine")));
+    session.Type("exit");
+    EXPECT_EQ(session.WaitForEnd(), 0);
 }
 
 }  // namespace

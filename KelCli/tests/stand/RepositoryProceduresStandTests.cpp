@@ -12,6 +12,7 @@
 
 #include "CommonLib/TextConversion.h"
 #include "CommonLib/tests/NotCancelled.h"
+#include "DaoLib/Repository/CreationMarker.h"
 #include "DaoLib/tests/stand/StandForms.h"
 #include "KelCli/Commands/Repository/MetadataRepositoryOperations.h"
 #include "KelCli/Log/Logging.h"
@@ -71,6 +72,8 @@ TEST(RepositoryProceduresStand, EachFormStoresAndCompilesEveryShippedProcedureOn
         OdbcConnection db(form.dsn, stand.user, stand.password);
         const std::wstring prefix = form.teradata ? form.database + L"." : L"";
         MetadataRepositoryOperations operations(FormLogin(form), Orvalin::Testing::NotCancelled, nullptr);
+        // Run as the creation runs it, in the repository's turn.
+        operations.Connection().Connection()->NoteLockTaken(Orvalin::KelCli::CreationMarkerTable);
 
         // The shipped file's procedures, each stored under its own name.
         std::vector<std::wstring> names;

@@ -315,6 +315,8 @@ TEST(RepositoryUpgradeStand, FunctionSetsAreReloadedOnlyWhenAsked)
     Orvalin::Stand::FreshRepository fresh;
     const StandForm form = Orvalin::Dao::Testing::StandForms().front();
     MetadataRepositoryOperations operations(ValidateLogin(form), ValidateNeverCancelled, nullptr);
+    // In the upgrade's turn, as the upgrade runs the step.
+    operations.TakeUpgradeTurn();
     const auto& stand = Orvalin::Stand::Stand();
     Orvalin::Stand::OdbcConnection db(Orvalin::Stand::kPostgresDsn, stand.user, stand.password);
     const std::wstring count = L"SELECT COUNT(*) FROM dbo.vq_meta_db_functions";

@@ -224,8 +224,18 @@ TEST(ServiceWaitStandProgram, ACancelWhileALongRoutineIsWrittenLeavesNoLineInBou
     ASSERT_EQ(fine.WaitForEnd(120'000), 0) << fine.Seen();
     ASSERT_THAT(fine.Seen(), ::testing::HasSubstr("was generated")) << fine.Seen();
 
+    // The lines go out in the turn of the routines' names, seen by no other
+    // session before their commit: the program's session is seen sending
+    // them.
+    const auto writingLines = [&] {
+        return stand.repository.check
+                   .Scalar(
+                       L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+                       L"pg_backend_pid() AND query LIKE '%INSERT INTO %vq_pro_line %'")
+                   .value_or(L"0") != L"0";
+    };
     KelCommandTest::TypedSession session(stand.Command("long_tpl", "long_one"), environment);
-    ASSERT_TRUE(KelTest::WaitUntil([&] { return linesOf(L"long_one") > 0 || session.WaitFor("succeeded", 0); }))
+    ASSERT_TRUE(KelTest::WaitUntil([&] { return writingLines() || session.WaitFor("succeeded", 0); }))
         << session.Seen();
     session.Signal(SIGINT);
     const auto interrupted = std::chrono::steady_clock::now();

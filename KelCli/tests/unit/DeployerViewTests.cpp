@@ -420,6 +420,13 @@ TEST_F(DeployerViewTest, NewConnections)
     }
 }
 
+// The answer a case of the chosen connections or targets expects.
+template <typename Case>
+ChosenItemAnswer Expected(const Case& c)
+{
+    return {c.result, c.name ? std::optional(KeyAndName{c.key, c.name}) : std::nullopt};
+}
+
 TEST_F(DeployerViewTest, ChosenConnections)
 {
     const std::vector<KeyAndName> connections{{10, L"Sales"}, {11, L"Config"}, {12, L"SALES"}};
@@ -434,58 +441,44 @@ TEST_F(DeployerViewTest, ChosenConnections)
         std::string label;
         bool configSource;
         OptionsSetup setup;
-        ChosenItemAnswer answer;
+        // The answer's item, if any: an optional in a table of cases made
+        // from a list is, to GCC, read unset on the list's way out.
+        PromptResult result;
+        std::int32_t key;
+        const wchar_t* name;
         std::string line;
     };
     const std::vector<Case> cases{
-        {"config source by name",
-         true,
-         [](auto& o) { o.DestConfigSourceConnection = L"config"; },
-         {PromptResult::Accepted, KeyAndName{11, L"Config"}},
-         "Responding with 'Accepted'. ChosenConnection=[Config (PK=11)]"},
-        {"config source ignores the abort option",
-         true,
+        {"config source by name", true, [](auto& o) { o.DestConfigSourceConnection = L"config"; },
+         PromptResult::Accepted, 11, L"Config", "Responding with 'Accepted'. ChosenConnection=[Config (PK=11)]"},
+        {"config source ignores the abort option", true,
          [](auto& o) {
              o.AbortIfConnectionNameNotFound = true;
              o.DestConfigSourceConnection = L"SALES";
          },
-         {PromptResult::Accepted, KeyAndName{10, L"Sales"}},
-         "Responding with 'Accepted'. ChosenConnection=[Sales (PK=10)]"},
-        {"config source empty",
-         true,
-         [](auto& o) { o.DestConnectionName = L"Sales"; },
-         {PromptResult::Cancelled, std::nullopt},
-         "Responding with 'Cancelled' (--dest-config-source-connection is empty)"},
-        {"config source unknown",
-         true,
-         [](auto& o) { o.DestConfigSourceConnection = L"Nope"; },
-         {PromptResult::Cancelled, std::nullopt},
+         PromptResult::Accepted, 10, L"Sales", "Responding with 'Accepted'. ChosenConnection=[Sales (PK=10)]"},
+        {"config source empty", true, [](auto& o) { o.DestConnectionName = L"Sales"; }, PromptResult::Cancelled, 0,
+         nullptr, "Responding with 'Cancelled' (--dest-config-source-connection is empty)"},
+        {"config source unknown", true, [](auto& o) { o.DestConfigSourceConnection = L"Nope"; },
+         PromptResult::Cancelled, 0, nullptr,
          "Responding with 'Cancelled' (There is no connection named [Nope] available in the dest DW)"},
-        {"existing, abort",
-         false,
+        {"existing, abort", false,
          [](auto& o) {
              o.AbortIfConnectionNameNotFound = true;
              o.DestConnectionName = L"Sales";
          },
-         {PromptResult::Cancelled, std::nullopt},
-         "Responding with 'Cancelled' (--abort-if-con-name-not-found is true)"},
-        {"existing by name",
-         false,
-         [](auto& o) { o.DestConnectionName = L"sales"; },
-         {PromptResult::Accepted, KeyAndName{10, L"Sales"}},
-         "Responding with 'Accepted'. ChosenConnection=[Sales (PK=10)]"},
-        {"existing empty",
-         false,
-         [](auto& o) { o.DestConfigSourceConnection = L"Config"; },
-         {PromptResult::Cancelled, std::nullopt},
-         "Responding with 'Cancelled' (--dest-con-name is empty)"},
+         PromptResult::Cancelled, 0, nullptr, "Responding with 'Cancelled' (--abort-if-con-name-not-found is true)"},
+        {"existing by name", false, [](auto& o) { o.DestConnectionName = L"sales"; }, PromptResult::Accepted, 10,
+         L"Sales", "Responding with 'Accepted'. ChosenConnection=[Sales (PK=10)]"},
+        {"existing empty", false, [](auto& o) { o.DestConfigSourceConnection = L"Config"; }, PromptResult::Cancelled, 0,
+         nullptr, "Responding with 'Cancelled' (--dest-con-name is empty)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         DeployerView& view = View(c.setup);
         EXPECT_EQ(c.configSource ? view.ChooseConfigSourceConnection(connections)
                                  : view.ChooseExistingConnection(connections),
-                  c.answer);
+                  Expected(c));
         ViewLines expected = listed;
         expected.push_back({1, c.line});
         EXPECT_EQ(Logged(), expected);
@@ -564,7 +557,11 @@ TEST_F(DeployerViewTest, ChosenTargets)
     struct Case {
         std::string label;
         OptionsSetup setup;
-        ChosenItemAnswer answer;
+        // The answer's item, if any: an optional in a table of cases made
+        // from a list is, to GCC, read unset on the list's way out.
+        PromptResult result;
+        std::int32_t key;
+        const wchar_t* name;
         std::string line;
     };
     const std::vector<Case> cases{
@@ -574,35 +571,29 @@ TEST_F(DeployerViewTest, ChosenTargets)
              o.DestConnectionName = L"Sales";
              o.DestTargetName = L"Mart";
          },
-         {PromptResult::Cancelled, std::nullopt},
-         "Responding with 'Cancelled' (--abort-if-tgt-name-not-found is true)"},
-        {"no target name",
-         [](auto& o) { o.DestConnectionName = L"Sales"; },
-         {PromptResult::Cancelled, std::nullopt},
+         PromptResult::Cancelled, 0, nullptr, "Responding with 'Cancelled' (--abort-if-tgt-name-not-found is true)"},
+        {"no target name", [](auto& o) { o.DestConnectionName = L"Sales"; }, PromptResult::Cancelled, 0, nullptr,
          "Responding with 'Cancelled' (--dest-tgt-name is empty)"},
-        {"no connection name",
-         [](auto& o) { o.DestTargetName = L"Mart"; },
-         {PromptResult::Cancelled, std::nullopt},
+        {"no connection name", [](auto& o) { o.DestTargetName = L"Mart"; }, PromptResult::Cancelled, 0, nullptr,
          "Responding with 'Cancelled' (--dest-con-name is empty)"},
         {"found",
          [](auto& o) {
              o.DestConnectionName = L"sales";
              o.DestTargetName = L"MART";
          },
-         {PromptResult::Accepted, KeyAndName{102, L"Mart"}},
-         "Responding with 'Accepted'. ChosenTarget=[Mart (PK=102)]"},
+         PromptResult::Accepted, 102, L"Mart", "Responding with 'Accepted'. ChosenTarget=[Mart (PK=102)]"},
         {"a target of another connection",
          [](auto& o) {
              o.DestConnectionName = L"Sales";
              o.DestTargetName = L"Dw";
          },
-         {PromptResult::Cancelled, std::nullopt},
+         PromptResult::Cancelled, 0, nullptr,
          "Responding with 'Cancelled' (There is no connection named [Sales] with a target named [Dw] available in the "
          "dest DW)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(View(c.setup).ChooseExistingTarget(Entries()), c.answer);
+        EXPECT_EQ(View(c.setup).ChooseExistingTarget(Entries()), Expected(c));
         EXPECT_EQ(Logged(), (ViewLines{{1, "Deployment is asking for an existing target to be chosen."}, {1, c.line}}));
     }
 }

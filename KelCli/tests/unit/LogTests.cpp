@@ -239,8 +239,9 @@ TEST_F(LogFileTest, WorkFolderOthersCanWriteWithoutTheStickyBitGetsNoLogFile)
     for (const Case& c : {Case{0777, false}, Case{0730, !groupOfOthers}, Case{01777, true}, Case{0700, true}}) {
         fs::create_directories(m_folder);
         ASSERT_EQ(::chmod(m_folder.c_str(), c.mode), 0);
-        if (::geteuid() == 0)
+        if (::geteuid() == 0) {
             ASSERT_EQ(::chown(m_folder.c_str(), 0, c.mode == 0730 ? 65534 : 0), 0);
+        }
         testing::internal::CaptureStderr();
         SetupLogging({m_folder.string(), DefaultLogRotationSize});
         KEL_LOG(info) << "a record";

@@ -161,7 +161,7 @@ TEST(HumanOutput, ControlCharactersOfTheTextsAreShownAsEscapesByEveryWriter)
             all += text;
         }
         EXPECT_NE(all.find(shown), std::string::npos) << all;
-        for (const std::string raw :
+        for (const std::string& raw :
              std::vector<std::string>{"\x1b", "\x07", "\xc2\x9b", "\x7f", "\xc2\x85", std::string(1, '\0')}) {
             EXPECT_EQ(all.find(raw), std::string::npos) << all;
         }
