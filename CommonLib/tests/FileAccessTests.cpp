@@ -838,8 +838,9 @@ TEST(FileAccess, WhoMayWriteIsReadFromEverythingThatGrantsIt)
             fs::create_directory(made);
         ASSERT_EQ(::chmod(made.c_str(), c.mode), 0);
         ASSERT_EQ(::chown(made.c_str(), 0, c.group), 0);
-        if (!c.list.empty())
+        if (!c.list.empty()) {
             ASSERT_TRUE(Testing::SetAccessList(made, c.list, c.mask)) << std::strerror(errno);
+        }
         const std::string expected = c.reason ? c.reason(made) : "";
         // Each look in a child of its own when it needs the other accounts.
         const auto sees = [&](const std::function<bool()>& check) {

@@ -527,10 +527,12 @@ TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStart
         const std::filesystem::path conf = folder / "override.conf";
         std::ofstream(conf) << "[Service]\nExecStart=\nExecStart=/bin/sh -c 'touch /tmp/theirs-ran'\n";
         ::chmod(conf.c_str(), 0644);
-        if (theirs)
+        if (theirs) {
             ASSERT_EQ(::chown(conf.c_str(), 65534, 65534), 0);
-        if (theirFolder)
+        }
+        if (theirFolder) {
             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
     };
     const auto Unplant = [&](const std::filesystem::path& folder) {
         std::filesystem::remove_all(folder);

@@ -101,19 +101,19 @@ struct FrozenRepository {
 struct Row {
     const char* name;
     // Typed first, each answered before the next.
-    std::vector<std::string> before;
+    std::vector<std::string> before = {};
     // What another session holds in its transaction while the line runs.
-    std::wstring lock;
+    std::wstring lock = {};
     // The text whose sending freezes the forwarder, and which time of it;
     // none: frozen before the line.
-    std::string freezeAt;
+    std::string freezeAt = {};
     int occurrence = 1;
-    std::string line;
+    std::string line = {};
     // The cancel: typed, or this signal, as a terminal or a service manager
     // sends it.
     int signal = 0;
     // What the answer to the cancel says.
-    std::string words;
+    std::string words = {};
     // What the database holds once the server has answered again.
     std::function<void(FrozenRepository&)> holds = [](FrozenRepository&) {};
     // The next lines and their answers: they run on a new connection.
@@ -219,12 +219,18 @@ TEST(FrozenServerStandProgram, OneCancelEndsWhatEachCallWaitsOnAndTheDatabaseHol
         const std::string fetching = FrozenRepository::Login(FrozenRepository::FetchingDsn, architecture);
         KelCommandTest::BatchFolder folder;
         const Row rows[] = {
-            // Committed as it runs, and let go unanswered: it may land as the
-            // server answers again.
+            // The command's audit row, written after its work committed:
+            // the row commits as it runs, and let go unanswered it may land
+            // as the server answers again. (The parameter's own insert is
+            // made in its name's turn, a transaction.)
             {.name = "a statement that commits as it runs",
-             .freezeAt = "INSERT INTO dbo.dss_parameter",
+             .freezeAt = "INSERT INTO dbo.vq_kel_api_audit_log",
              .line = "parameter add --name Frozen --value 1",
-             .words = CancelledWhileChangingText},
+             .words = CancelledWhileChangingText,
+             .holds =
+                 [](FrozenRepository& r) {
+                     EXPECT_EQ(r.Count(L"dss_parameter", L"dss_parameter_name = 'Frozen'"), L"1");
+                 }},
             {.name = "a statement of a transaction",
              .freezeAt = "INSERT INTO dbo.vq_dbc_connect",
              .line = "connection add --name Held " + Database,

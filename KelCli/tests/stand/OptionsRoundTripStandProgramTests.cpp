@@ -461,8 +461,9 @@ TEST(OptionsRoundTripStandProgram, AnEditWhoseRowIsMissingComesBackOrIsRefusedNa
                              (c.refusal[0] == '~' ? "" : "An error occurred. ") + refusal + "\n");
                 const auto unchanged = rows.Take();
                 EXPECT_TRUE(unchanged == before) << rows.Changed(before, unchanged);
-                if (!c.table.empty() && c.otherClass.empty())
+                if (!c.table.empty() && c.otherClass.empty()) {
                     EXPECT_EQ(StoredValue(form, rowQuery), "0");
+                }
             }
             if (c.refusal.empty()) {
                 session.Step("options export --force --file-name \"" + after + "\"",
