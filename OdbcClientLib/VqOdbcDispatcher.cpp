@@ -1481,17 +1481,20 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
 {
     return Worker([&] {
         const std::uint64_t number = Number(statement);
-        if (option == SQL_DROP) {
-            // A statement of a connection a call let go went with it.
+        // A statement of a connection a call let go went with it: it is
+        // forgotten, and its drop succeeds.
+        const auto wentWithItsConnection = [&] {
             std::lock_guard lock(m_mutex);
             const auto entry = std::find_if(m_statements.begin(), m_statements.end(),
                                             [number](const StatementEntry& e) { return e.statement == number; });
-            if (entry != m_statements.end() && entry->letGo) {
-                m_statements.erase(entry);
-                m_unrun.erase(number);
-                return SQLRETURN{SQL_SUCCESS};
-            }
-        }
+            if (entry == m_statements.end() || !entry->letGo)
+                return false;
+            m_statements.erase(entry);
+            m_unrun.erase(number);
+            return true;
+        };
+        if (option == SQL_DROP && wentWithItsConnection())
+            return SQLRETURN{SQL_SUCCESS};
         const CallableStatement found = FindCallableStatement(number, false);
         IVqOdbcBackEnd* const backEnd = found.backEnd;
         const VqOdbcHandle handle = found.handle;
@@ -1506,17 +1509,9 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
         const SQLRETURN code = ListedBackEndCall(backEnd, cancelStatement, false, connectionNumber, number, [&] {
                                    return backEnd->FreeStmt(handle, option);
                                }).code;
-        if (option == SQL_DROP) {
-            // Let go with its connection meanwhile: it went with it.
-            std::lock_guard lock(m_mutex);
-            const auto entry = std::find_if(m_statements.begin(), m_statements.end(),
-                                            [number](const StatementEntry& e) { return e.statement == number; });
-            if (entry != m_statements.end() && entry->letGo) {
-                m_statements.erase(entry);
-                m_unrun.erase(number);
-                return SQLRETURN{SQL_SUCCESS};
-            }
-        }
+        // Let go with its connection meanwhile: it went with it.
+        if (option == SQL_DROP && wentWithItsConnection())
+            return SQLRETURN{SQL_SUCCESS};
         if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
             std::lock_guard lock(m_mutex);
             m_unrun.erase(number);

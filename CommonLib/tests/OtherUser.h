@@ -22,14 +22,13 @@ namespace Orvalin::Testing {
 
 inline constexpr uid_t OtherUserId = 65534;
 
-// Whether `check` returned true in a child process that runs as the other
-// user; false when the child could not become that user.
-inline bool AsOtherUser(const std::function<bool()>& check)
+// Whether `check` returned true in a child process once `become` made it
+// what the check needs; false when `become` failed.
+inline bool InChild(const std::function<bool()>& become, const std::function<bool()>& check)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(OtherUserId, OtherUserId, OtherUserId) == 0 &&
-                  ::setresuid(OtherUserId, OtherUserId, OtherUserId) == 0;
+        bool ok = become();
         try {
             ok = ok && check();
         } catch (...) {
@@ -39,6 +38,18 @@ inline bool AsOtherUser(const std::function<bool()>& check)
     }
     int status = -1;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whether `check` returned true in a child process that runs as the other
+// user; false when the child could not become that user.
+inline bool AsOtherUser(const std::function<bool()>& check)
+{
+    return InChild(
+        [] {
+            return ::setgroups(0, nullptr) == 0 && ::setresgid(OtherUserId, OtherUserId, OtherUserId) == 0 &&
+                   ::setresuid(OtherUserId, OtherUserId, OtherUserId) == 0;
+        },
+        check);
 }
 
 // Whether root's group is a group of root's alone here, as the user and
@@ -132,18 +143,7 @@ inline constexpr const char* AccountOfRootsGroup = "operator-of-root:x:65533:0::
 // bound as `bindings` binds them; false when the child could not see them.
 inline bool WithBoundFiles(const KelTest::FileBindings& bindings, const std::function<bool()>& check)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        bool ok = KelTest::BindFilesInOwnNamespace(bindings);
-        try {
-            ok = ok && check();
-        } catch (...) {
-            ok = false;
-        }
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = -1;
-    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return InChild([&] { return KelTest::BindFilesInOwnNamespace(bindings); }, check);
 }
 
 }  // namespace Orvalin::Testing
