@@ -78,8 +78,21 @@ bool ContainsIgnoreAsciiCase(std::wstring_view text, std::wstring_view word) noe
     if (word.size() > text.size()) {
         return false;
     }
+    if (word.empty()) {
+        return true;
+    }
+    // The first character, in either case, tells most places apart at once.
+    const wchar_t lower = AsciiLower(word.front());
+    const wchar_t upper = AsciiUpper(word.front());
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
-        if (EqualsIgnoreAsciiCase(text.substr(i, word.size()), word)) {
+        if (text[i] != lower && text[i] != upper) {
+            continue;
+        }
+        std::size_t k = 1;
+        while (k < word.size() && AsciiLower(text[i + k]) == AsciiLower(word[k])) {
+            ++k;
+        }
+        if (k == word.size()) {
             return true;
         }
     }
@@ -102,6 +115,14 @@ std::wstring ToAsciiLower(std::wstring_view text)
 
 std::wstring ToUpperCase(std::wstring_view text)
 {
+    // Most texts are ASCII, whose upper form the locale's is: no round trip
+    // through UTF-16 for them.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+        std::wstring upper(text);
+        for (wchar_t& c : upper)
+            c = AsciiUpper(c);
+        return upper;
+    }
     std::u16string units = ToUtf16Units(text);
     for (char16_t *unit = units.data(), *end = unit + units.size(); unit != end; ++unit)
         *unit = UpperUnit(*unit);

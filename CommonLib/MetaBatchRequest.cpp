@@ -1,15 +1,21 @@
 #include "CommonLib/MetaBatchRequest.h"
 
+#include <string_view>
+
 namespace Orvalin {
 
 std::optional<MetaBatchRequest> MakeMetaBatchRequest(RdbmsType form, const std::vector<CString>& statements)
 {
     if (statements.empty())
         return std::nullopt;
-    const auto joined = [&statements](const wchar_t* separator) {
-        CString text;
+    const auto joined = [&statements](std::wstring_view separator) {
+        std::size_t size = 0;
         for (const CString& statement : statements)
-            text += statement + separator;
+            size += statement.size() + separator.size();
+        CString text;
+        text.reserve(size);
+        for (const CString& statement : statements)
+            text.append(statement).append(separator);
         return text;
     };
     switch (form) {

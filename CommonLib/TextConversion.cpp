@@ -1,10 +1,31 @@
 #include "CommonLib/TextConversion.h"
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Orvalin {
 namespace {
+
+// The conversions carry whole statements and files, nearly all of whose
+// characters are ASCII (or at least in the Basic Multilingual Plane): they
+// take runs of RunLength characters that need no care at once, in loops of a
+// fixed length that the compiler widens, and go character by character only
+// through a run that holds one that does.
+constexpr std::size_t RunLength = 64;
+
+// The bits set in any of the run's characters, taken unsigned (a negative
+// wchar_t is no character and sets high bits): below a power of two exactly
+// when every character of the run is.
+template <typename Char>
+std::uint32_t RunBits(const Char* run)
+{
+    std::uint32_t bits = 0;
+    for (std::size_t k = 0; k < RunLength; ++k)
+        bits |= static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(run[k]));
+    return bits;
+}
 
 bool IsScalar(char32_t c)
 {
@@ -21,8 +42,16 @@ std::size_t Utf8Length(char32_t c)
 std::size_t Utf8Size(std::wstring_view text, bool lossy)
 {
     std::size_t length = 0;
-    for (const wchar_t wc : text) {
-        const auto c = static_cast<char32_t>(wc);
+    for (std::size_t i = 0, slowUntil = 0; i < text.size(); ++i) {
+        if (i >= slowUntil && text.size() - i >= RunLength) {
+            if (RunBits(text.data() + i) < 0x80) {
+                length += RunLength;
+                i += RunLength - 1;
+                continue;
+            }
+            slowUntil = i + RunLength;
+        }
+        const auto c = static_cast<char32_t>(text[i]);
         if (c < 0x80) {
             ++length;
         } else if (IsScalar(c)) {
@@ -40,8 +69,22 @@ std::size_t Utf8Size(std::wstring_view text, bool lossy)
 // unit that is no Unicode scalar value as U+FFFD.
 void EncodeUtf8(std::wstring_view text, char* at)
 {
-    for (const wchar_t wc : text) {
-        auto c = static_cast<char32_t>(wc);
+    for (std::size_t i = 0, slowUntil = 0; i < text.size(); ++i) {
+        if (i >= slowUntil && text.size() - i >= RunLength) {
+            if (RunBits(text.data() + i) < 0x80) {
+                // Made apart and copied: written straight through `at`, which
+                // may point anywhere, the loop would not be widened.
+                char bytes[RunLength];
+                for (std::size_t k = 0; k < RunLength; ++k)
+                    bytes[k] = static_cast<char>(text[i + k]);
+                std::memcpy(at, bytes, RunLength);
+                at += RunLength;
+                i += RunLength - 1;
+                continue;
+            }
+            slowUntil = i + RunLength;
+        }
+        auto c = static_cast<char32_t>(text[i]);
         if (c < 0x80) {
             *at++ = static_cast<char>(c);
             continue;
@@ -109,14 +152,32 @@ std::string QuotedForMessage(std::wstring_view text)
 
 namespace {
 
-// Decodes UTF-8 into `out` (when given); the byte offset of the first
+// Decodes UTF-8 to `out` (when given), which has room for a character per
+// byte, and moves it past what it wrote; the byte offset of the first
 // sequence that is not valid UTF-8, or npos when there is none.
-std::size_t DecodeUtf8(std::string_view text, std::wstring* out)
+std::size_t DecodeUtf8(std::string_view text, wchar_t** out)
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
     const auto* p = begin;
     const auto* end = p + text.size();
+    const auto* slowUntil = p;
     while (p < end) {
+        if (p >= slowUntil && end - p >= static_cast<std::ptrdiff_t>(RunLength)) {
+            if (RunBits(p) < 0x80) {
+                if (out != nullptr) {
+                    // Read apart first: bytes may lie anywhere, which keeps the
+                    // loop from being widened otherwise.
+                    unsigned char bytes[RunLength];
+                    std::memcpy(bytes, p, RunLength);
+                    for (std::size_t k = 0; k < RunLength; ++k)
+                        (*out)[k] = static_cast<wchar_t>(bytes[k]);
+                    *out += RunLength;
+                }
+                p += RunLength;
+                continue;
+            }
+            slowUntil = p + RunLength;
+        }
         const auto* start = p;
         const unsigned char b = *p++;
         char32_t c;
@@ -147,7 +208,7 @@ std::size_t DecodeUtf8(std::string_view text, std::wstring* out)
         if (c < kMin[more] || !IsScalar(c))
             return static_cast<std::size_t>(start - begin);
         if (out != nullptr)
-            *out += static_cast<wchar_t>(c);
+            *(*out)++ = static_cast<wchar_t>(c);
     }
     return std::string_view::npos;
 }
@@ -156,10 +217,11 @@ std::size_t DecodeUtf8(std::string_view text, std::wstring* out)
 
 std::wstring Utf8ToUtf16(std::string_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    if (DecodeUtf8(text, &out) != std::string_view::npos)
+    std::wstring out(text.size(), L'\0');
+    wchar_t* written = out.data();
+    if (DecodeUtf8(text, &written) != std::string_view::npos)
         throw std::range_error("bad conversion");
+    out.resize(static_cast<std::size_t>(written - out.data()));
     return out;
 }
 
@@ -188,7 +250,19 @@ std::u16string ToUtf16Units(std::wstring_view text)
 {
     std::u16string out(Utf16Length(text), u'\0');
     char16_t* unit = out.data();
-    for (const wchar_t *at = text.data(), *end = at + text.size(); at != end; ++at) {
+    const wchar_t* const end = text.data() + text.size();
+    const wchar_t* slowUntil = text.data();
+    for (const wchar_t* at = text.data(); at != end; ++at) {
+        if (at >= slowUntil && end - at >= static_cast<std::ptrdiff_t>(RunLength)) {
+            if (RunBits(at) < 0x10000) {
+                for (std::size_t k = 0; k < RunLength; ++k)
+                    unit[k] = static_cast<char16_t>(at[k]);
+                unit += RunLength;
+                at += RunLength - 1;
+                continue;
+            }
+            slowUntil = at + RunLength;
+        }
         const auto c = static_cast<char32_t>(*at);
         if (c >= 0x10000 && c <= 0x10FFFF) {
             const char32_t v = c - 0x10000;
@@ -207,7 +281,23 @@ std::wstring FromUtf16Units(const char16_t* units, std::size_t count)
 {
     std::wstring out(count, L'\0');
     wchar_t* character = out.data();
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    // Runs without a surrogate at once; the run after one that holds a
+    // surrogate is looked at again only once that run is done.
+    for (std::size_t slowUntil = 0; i < count; ++i) {
+        if (i >= slowUntil && count - i >= RunLength) {
+            unsigned surrogates = 0;
+            for (std::size_t k = 0; k < RunLength; ++k)
+                surrogates |= static_cast<unsigned>((units[i + k] & 0xF800) == 0xD800);
+            if (surrogates == 0) {
+                for (std::size_t k = 0; k < RunLength; ++k)
+                    character[k] = static_cast<wchar_t>(units[i + k]);
+                character += RunLength;
+                i += RunLength - 1;
+                continue;
+            }
+            slowUntil = i + RunLength;
+        }
         const char16_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
             *character++ =
@@ -226,7 +316,14 @@ std::wstring FromUtf16Units(const char16_t* units, std::size_t count)
 std::size_t Utf16Length(std::wstring_view text)
 {
     std::size_t n = 0;
-    for (wchar_t wc : text)
+    std::size_t at = 0;
+    for (; at + RunLength <= text.size(); at += RunLength) {
+        unsigned pairs = 0;
+        for (std::size_t k = 0; k < RunLength; ++k)
+            pairs += static_cast<unsigned>(static_cast<char32_t>(text[at + k]) >= 0x10000);
+        n += RunLength + pairs;
+    }
+    for (wchar_t wc : text.substr(at))
         n += static_cast<char32_t>(wc) >= 0x10000 ? 2 : 1;
     return n;
 }

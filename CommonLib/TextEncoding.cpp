@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -78,9 +80,27 @@ public:
             m_hasOddByte = false;
             i = 1;
         }
-        for (; i + 1 < count; i += 2)
-            out = Unit(out, static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+        while (i + 1 < count) {
+            // Whole runs of units that are no surrogate at once, in a loop
+            // the compiler widens: a block is almost always all of them. A
+            // run holding a surrogate goes unit by unit.
+            const std::size_t run = std::min(RunUnits, (count - i) / 2);
+            if constexpr (std::endian::native == std::endian::little) {
+                if (m_pending == 0 && run == RunUnits) {
+                    char16_t units[RunUnits];
+                    std::memcpy(units, bytes + i, sizeof units);
+                    if (!HoldsSurrogate(units)) {
+                        for (std::size_t k = 0; k < RunUnits; ++k)
+                            out[k] = static_cast<wchar_t>(units[k]);
+                        out += RunUnits;
+                        i += 2 * RunUnits;
+                        continue;
+                    }
+                }
+            }
+            for (const std::size_t end = i + 2 * run; i < end; i += 2)
+                out = Unit(out, UnitAt(bytes + i));
+        }
         if (i < count) {
             m_oddByte = bytes[i];
             m_hasOddByte = true;
@@ -98,6 +118,22 @@ public:
     }
 
 private:
+    static constexpr std::size_t RunUnits = 64;
+
+    static char16_t UnitAt(const char* at)
+    {
+        return static_cast<char16_t>(static_cast<unsigned char>(at[0]) | (static_cast<unsigned char>(at[1]) << 8));
+    }
+
+    // Whether the RunUnits units hold a surrogate, looked at all at once.
+    static bool HoldsSurrogate(const char16_t* units)
+    {
+        unsigned found = 0;
+        for (std::size_t k = 0; k < RunUnits; ++k)
+            found |= static_cast<unsigned>((units[k] & 0xF800) == 0xD800);
+        return found != 0;
+    }
+
     wchar_t* Unit(wchar_t* out, char16_t unit)
     {
         if (m_pending != 0) {
@@ -211,15 +247,31 @@ std::wstring DecodeUtf16LeText(std::string_view bytes)
 {
     std::wstring text;
     text.reserve(bytes.size() / 2);
+    AppendUtf16LeText(text, bytes);
+    return text;
+}
+
+void AppendUtf16LeText(std::wstring& text, std::string_view bytes)
+{
     Utf16LeDecoder decoder(text);
     decoder.Add(bytes.data(), bytes.size());
     decoder.Finish();
-    return text;
 }
 
 std::optional<std::size_t> FindLoneSurrogate(std::wstring_view text)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Runs without one are passed over looked at all at once, which the
+    // compiler widens; the run that holds one is looked through in order.
+    constexpr std::size_t Run = 64;
+    std::size_t start = 0;
+    for (; start + Run <= text.size(); start += Run) {
+        unsigned found = 0;
+        for (std::size_t k = 0; k < Run; ++k)
+            found |= static_cast<unsigned>(static_cast<char32_t>(text[start + k]) - 0xD800u < 0x800u);
+        if (found != 0)
+            break;
+    }
+    for (std::size_t i = start; i < text.size(); ++i) {
         const auto c = static_cast<char32_t>(text[i]);
         if (c >= 0xD800 && c <= 0xDFFF)
             return i;

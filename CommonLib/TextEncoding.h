@@ -43,6 +43,8 @@ std::wstring DecodeEightBitText(std::string_view bytes, bool mayBeCut = false);
 // surrogate kept as it stands, an odd last byte left out. A byte-order mark
 // stays as the text's first character.
 std::wstring DecodeUtf16LeText(std::string_view bytes);
+// The same appended to `text`, for a reader of blocks that keeps what it read.
+void AppendUtf16LeText(std::wstring& text, std::string_view bytes);
 
 // Where the text's first lone surrogate is (a half of a pair without the
 // other half, which no other encoding can carry); nothing when there is none.

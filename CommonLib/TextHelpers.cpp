@@ -100,6 +100,14 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::w
     return out;
 }
 
+bool ReplaceAllInPlace(std::wstring& text, std::wstring_view search, std::wstring_view replacement)
+{
+    if (search.empty() || text.find(search) == std::wstring::npos)
+        return false;
+    text = ReplaceAll(text, search, replacement);
+    return true;
+}
+
 std::vector<std::wstring> SplitString(std::wstring_view text, wchar_t delimiter)
 {
     std::vector<std::wstring> pieces;

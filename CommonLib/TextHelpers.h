@@ -20,6 +20,10 @@ bool CStringDiffers(const CString& wide, std::string_view narrow);
 // Replaces every occurrence left to right; inserted replacements are not
 // searched again. An empty search text changes nothing.
 std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::wstring_view replacement);
+// The same on the text itself, which nothing touches when the search text is
+// not in it: for a statement that passes through many replacements most of
+// which find nothing. True when anything was replaced.
+bool ReplaceAllInPlace(std::wstring& text, std::wstring_view search, std::wstring_view replacement);
 
 // The pieces between delimiters, as a line reader stopping at the delimiter
 // gives them: an empty text has no piece, a delimiter at the very end adds no

@@ -236,7 +236,7 @@ CString DeployerController::StatementExcerpt(const CString& statement)
 {
     CString excerpt = statement.substr(0, 50);
     for (const wchar_t* lineBreak : {L"\n\r", L"\r\n", L"\n", L"\r"})
-        excerpt = ReplaceAll(excerpt, lineBreak, L" ");
+        ReplaceAllInPlace(excerpt, lineBreak, L" ");
     return excerpt;
 }
 

@@ -44,6 +44,49 @@ const CString TargetToken = L"_VQ&TGT_";
 // A partition token is looked for from this position of the statement on.
 constexpr std::size_t PartitionSearchStart = 22;
 
+// Where a statement holds "_VQ&", what every token begins with, found by its
+// rare "&": statements are full of underscores, and most hold the marker
+// alone. A token is in the statement only where one of these begins.
+class TokenPlaces {
+public:
+    explicit TokenPlaces(const CString& statement) : m_statement(statement)
+    {
+        for (std::size_t at = statement.find(L'&', 3); at != CString::npos; at = statement.find(L'&', at + 1))
+            if (statement.compare(at - 3, 3, L"_VQ") == 0)
+                m_places.push_back(at - 3);
+    }
+
+    bool Holds(const CString& token) const
+    {
+        return std::any_of(m_places.begin(), m_places.end(),
+                           [&](std::size_t at) { return m_statement.compare(at, token.size(), token) == 0; });
+    }
+
+    // The first place of the token, as the statement's own search finds it.
+    std::size_t Find(const CString& token) const { return Holds(token) ? m_statement.find(token) : CString::npos; }
+
+private:
+    const CString& m_statement;
+    std::vector<std::size_t> m_places;
+};
+
+// The line feeds of a block of the data file, counted in runs of a fixed
+// length that the compiler widens.
+std::size_t CountLineFeeds(std::wstring_view text)
+{
+    constexpr std::size_t Run = 64;
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; at + Run <= text.size(); at += Run) {
+        unsigned inRun = 0;
+        for (std::size_t k = 0; k < Run; ++k)
+            inRun += static_cast<unsigned>(text[at + k] == L'\n');
+        count += inRun;
+    }
+    return count +
+           static_cast<std::size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), L'\n'));
+}
+
 std::int64_t ElapsedMilliseconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -109,7 +152,7 @@ void FileApplicationData::Start(CString& buffer)
 void FileApplicationData::AppendDecoded(CString& buffer, std::string_view bytes)
 {
     const std::size_t from = buffer.size();
-    buffer += DecodeUtf16LeText(bytes);
+    AppendUtf16LeText(buffer, bytes);
     // A file that fails the Unicode test is refused as a whole, not for
     // what its bytes make as UTF-16.
     if (!m_unicode)
@@ -117,7 +160,7 @@ void FileApplicationData::AppendDecoded(CString& buffer, std::string_view bytes)
     const std::wstring_view added = std::wstring_view(buffer).substr(from);
     RequireConvertibleText(added, m_name, m_lineFeeds + 1);
     RefuseNulInFileText(added, m_name, m_lineFeeds + 1);
-    m_lineFeeds += static_cast<std::size_t>(std::count(added.begin(), added.end(), L'\n'));
+    m_lineFeeds += CountLineFeeds(added);
 }
 
 bool FileApplicationData::More(CString& buffer)
@@ -258,8 +301,10 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
         m_model->AddTableSpaceMapping(name, answer.Name);
     };
 
+    const TokenPlaces tokens(statement);
+
     // Tablespaces (the copy the loop cuts only for a statement that has one).
-    if (statement.find(TableSpaceToken) != CString::npos) {
+    if (tokens.Holds(TableSpaceToken)) {
         CString rest = statement;
         for (std::size_t p = rest.find(TableSpaceToken); p != CString::npos; p = rest.find(TableSpaceToken)) {
             CheckCancelled();
@@ -277,7 +322,7 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
     }
 
     // Table partitions.
-    if (statement.size() > PartitionSearchStart) {
+    if (statement.size() > PartitionSearchStart && tokens.Holds(TablePartitionToken)) {
         for (std::size_t p = statement.find(TablePartitionToken, PartitionSearchStart); p != CString::npos;
              p = statement.find(TablePartitionToken, p + PartitionSearchStart)) {
             CheckCancelled();
@@ -294,14 +339,14 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
     }
 
     // The application's connection record.
-    if (const std::size_t p = statement.find(ConnectionToken); p != CString::npos) {
+    if (const std::size_t p = tokens.Find(ConnectionToken); p != CString::npos) {
         Trace(L"Processing a _VQ&CONNECTION_ token");
         ResolveApplicationConnection(statement, p);
         Progress(L"Parsing _VQ&CONNECTION_ tokens");
     }
 
     // Connection references.
-    if (const std::size_t p = statement.find(ConnectionReferenceToken); p != CString::npos) {
+    if (const std::size_t p = tokens.Find(ConnectionReferenceToken); p != CString::npos) {
         CheckCancelled();
         Trace(L"Processing a _VQ&SUB_C_ token");
         const auto resolve = [this](int key) {
@@ -325,7 +370,7 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
     }
 
     // The table of an index.
-    if (const std::size_t p = statement.find(TableReferenceToken); p != CString::npos) {
+    if (const std::size_t p = tokens.Find(TableReferenceToken); p != CString::npos) {
         CheckCancelled();
         Trace(L"Processing a _VQ&SUB_T_ token");
         if (ContainsIgnoreAsciiCase(std::wstring_view(statement).substr(0, p), L"vq_index_header")) {
@@ -343,7 +388,7 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
     }
 
     // Job names.
-    if (const std::size_t p = statement.find(JobNameToken); p != CString::npos) {
+    if (const std::size_t p = tokens.Find(JobNameToken); p != CString::npos) {
         CheckCancelled();
         Trace(L"Processing a _VQ&JOBNAME# token");
         const std::size_t nameStart = p + JobNameToken.size();
@@ -353,7 +398,7 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
     }
 
     // Schedulers.
-    if (statement.find(SchedulerNameToken) != CString::npos) {
+    if (tokens.Holds(SchedulerNameToken)) {
         CheckCancelled();
         Trace(L"Processing a _VQ&SCHEDULERNAME_ token");
         RunPatternStep(m_logger, L"Error while trying to resolve schedulers\n", [&] {
@@ -390,7 +435,7 @@ void DeployerController::ParseApplicationStatement(const CString& statement, boo
     }
 
     // Targets.
-    if (statement.find(TargetToken) != CString::npos) {
+    if (tokens.Holds(TargetToken)) {
         Trace(L"Processing a _VQ&TGT_ token");
         RunPatternStep(m_logger, L"Error while trying to resolve targets\n", [&] {
             static const Regex targetPattern(L"_VQ&TGT_([0-9]+)_([0-9]+)");

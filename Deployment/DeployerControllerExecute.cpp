@@ -2,6 +2,7 @@
 // fixed order, the re-keying of imported inserts, the statement on the
 // repository and what the repository's keys tell the statements after it.
 #include <algorithm>
+#include <array>
 #include <cwctype>
 #include <exception>
 #include <initializer_list>
@@ -155,10 +156,13 @@ bool IsBatchableStatement(const CString& sql)
     const std::size_t start = sql.find_first_not_of(L" \t\r\n");
     if (start == CString::npos || sql.size() < start + 7 || !std::iswspace(static_cast<wint_t>(sql[start + 6])))
         return false;
-    CString head;
-    for (std::size_t at = start; at < start + 6; ++at)
-        head += static_cast<wchar_t>(std::towupper(static_cast<wint_t>(sql[at])));
-    if (head != L"INSERT" && head != L"UPDATE" && head != L"DELETE")
+    const std::wstring_view head = std::wstring_view(sql).substr(start, 6);
+    const auto headIs = [head](std::wstring_view word) {
+        return std::equal(head.begin(), head.end(), word.begin(), [](wchar_t c, wchar_t upper) {
+            return static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c))) == upper;
+        });
+    };
+    if (!headIs(L"INSERT") && !headIs(L"UPDATE") && !headIs(L"DELETE"))
         return false;
     wchar_t quote = 0;
     for (std::size_t at = start; at < sql.size(); ++at) {
@@ -181,18 +185,35 @@ bool IsBatchableStatement(const CString& sql)
     return quote == 0;
 }
 
-// The first words of a statement, at most `count`, cut at white space and
-// at "(".
-std::vector<std::wstring_view> LeadingWords(std::wstring_view sql, std::size_t count)
+// The first words of a statement, at most `count` (up to MostLeadingWords),
+// cut at white space and at "(". Asked of every statement: nothing is
+// allocated for them.
+constexpr std::size_t MostLeadingWords = 4;
+struct Words {
+    std::array<std::wstring_view, MostLeadingWords> words{};
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    std::wstring_view operator[](std::size_t index) const { return words[index]; }
+};
+
+bool EndsLeadingWord(wchar_t c)
 {
-    std::vector<std::wstring_view> words;
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'(';
+}
+
+Words LeadingWords(std::wstring_view sql, std::size_t count)
+{
+    Words words;
     std::size_t at = 0;
-    while (words.size() < count) {
-        at = sql.find_first_not_of(L" \t\r\n(", at);
-        if (at == std::wstring_view::npos)
+    while (words.count < std::min(count, MostLeadingWords)) {
+        while (at < sql.size() && EndsLeadingWord(sql[at]))
+            ++at;
+        if (at == sql.size())
             break;
-        const std::size_t end = std::min(sql.find_first_of(L" \t\r\n(", at), sql.size());
-        words.push_back(sql.substr(at, end - at));
+        std::size_t end = at;
+        while (end < sql.size() && !EndsLeadingWord(sql[end]))
+            ++end;
+        words.words[words.count++] = sql.substr(at, end - at);
         at = end;
     }
     return words;
@@ -202,7 +223,7 @@ std::vector<std::wstring_view> LeadingWords(std::wstring_view sql, std::size_t c
 // ends in one of the names given, in any letter case.
 bool InsertsInto(std::wstring_view sql, std::initializer_list<std::wstring_view> tables)
 {
-    const std::vector<std::wstring_view> words = LeadingWords(sql, 3);
+    const Words words = LeadingWords(sql, 3);
     if (words.size() < 3 || !EqualsIgnoreAsciiCase(words[0], L"insert") || !EqualsIgnoreAsciiCase(words[1], L"into"))
         return false;
     const std::wstring_view table = words[2];
@@ -218,8 +239,7 @@ bool InsertsInto(std::wstring_view sql, std::initializer_list<std::wstring_view>
 // its request.
 bool DrawsRepositoryKey(const CString& sql)
 {
-    const CString lower = ToAsciiLower(sql);
-    if (lower.find(L"nextval") != CString::npos || lower.find(L"next value for") != CString::npos)
+    if (ContainsIgnoreAsciiCase(sql, L"nextval") || ContainsIgnoreAsciiCase(sql, L"next value for"))
         return true;
     // The repository's tables whose keys an identity column gives.
     return InsertsInto(sql, {L"vq_obj_object", L"vq_source_mapping_tab", L"vq_wrk_sequence"});
@@ -230,7 +250,7 @@ bool DrawsRepositoryKey(const CString& sql)
 // object's own rows) lies within the object's unit.
 bool SetsObjectIdentityInsertOn(std::wstring_view sql)
 {
-    const std::vector<std::wstring_view> words = LeadingWords(sql, 4);
+    const Words words = LeadingWords(sql, 4);
     constexpr std::wstring_view objects = L"vq_obj_object";
     return words.size() == 4 && EqualsIgnoreAsciiCase(words[0], L"set") &&
            EqualsIgnoreAsciiCase(words[1], L"identity_insert") && words[2].size() >= objects.size() &&

@@ -10,6 +10,7 @@
 // reads returned, absences included, and keeps a watch on the tables they
 // read: once a statement that may have written one of them went out, it
 // answers for nothing.
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +74,10 @@ struct HeldObject {
 struct HeldReads {
     struct Read {
         std::size_t width = 0;
-        std::vector<MetaBoundColumns::HeldRow> rows;
+        // Shared with the reads it answers, which keep them when the
+        // snapshot goes.
+        std::shared_ptr<std::vector<MetaBoundColumns::HeldRow>> rows =
+            std::make_shared<std::vector<MetaBoundColumns::HeldRow>>();
     };
     std::unordered_map<CString, Read> reads;
 };

@@ -13,7 +13,7 @@ std::size_t MetaBoundColumns::AddText(std::size_t width)
 {
     Column column;
     column.text = true;
-    column.units.assign(width + 1, 0);
+    column.width = width;
     m_columns.push_back(std::move(column));
     return m_columns.size() - 1;
 }
@@ -29,6 +29,8 @@ void MetaBoundColumns::Bind(SQLHSTMT statement)
     SQLUSMALLINT number = 1;
     for (Column& column : m_columns) {
         if (column.text) {
+            if (column.units.size() != column.width + 1)
+                column.units.assign(column.width + 1, 0);
             VqOdbc::SQLBindCol(statement, number, SQL_C_WCHAR, column.units.data(),
                                static_cast<SQLLEN>(column.units.size() * sizeof(SQLWCHAR)), &column.indicator);
         } else {
@@ -42,7 +44,7 @@ void MetaBoundColumns::Bind(SQLHSTMT statement)
 CString MetaBoundColumns::Text(std::size_t index) const
 {
     const Column& column = m_columns.at(index);
-    if (!column.text || column.indicator == SQL_NULL_DATA)
+    if (!column.text || column.indicator == SQL_NULL_DATA || column.units.empty())
         return {};
     const std::size_t capacity = column.units.size() - 1;
     std::size_t length = 0;
@@ -80,7 +82,7 @@ MetaBoundColumns::HeldRow MetaBoundColumns::Hold(std::size_t count) const
             std::size_t length = 0;
             while (length + 1 < column.units.size() && column.units[length] != 0)
                 ++length;
-            value.units.assign(column.units.begin(), column.units.begin() + static_cast<std::ptrdiff_t>(length));
+            value.units.assign(reinterpret_cast<const char16_t*>(column.units.data()), length);
         }
         row.push_back(std::move(value));
     }
@@ -95,7 +97,10 @@ void MetaBoundColumns::Load(const HeldRow& row)
         column.integer = value.integer;
         column.indicator = value.null ? SQL_NULL_DATA : static_cast<SQLLEN>(value.units.size() * sizeof(SQLWCHAR));
         if (column.text) {
-            const std::size_t length = std::min(value.units.size(), column.units.size() - 1);
+            const std::size_t length = std::min(value.units.size(), column.width);
+            // A bound buffer stays where the statement writes it.
+            if (column.units.size() < length + 1)
+                column.units.resize(length + 1);
             std::copy_n(value.units.begin(), length, column.units.begin());
             column.units[length] = 0;
         }

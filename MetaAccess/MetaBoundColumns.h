@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "CommonLib/CString.h"
@@ -36,7 +37,9 @@ public:
     struct HeldValue {
         bool null = true;
         SQLINTEGER integer = 0;
-        std::vector<SQLWCHAR> units;  // without the terminator
+        // Without the terminator; most values are short enough to be held
+        // in place, with nothing allocated.
+        std::u16string units;
     };
     using HeldRow = std::vector<HeldValue>;
     HeldRow Hold(std::size_t count) const;
@@ -45,6 +48,11 @@ public:
 private:
     struct Column {
         bool text = false;
+        std::size_t width = 0;
+        // A text's value with its terminator: the width of the column and
+        // its terminator once bound (Bind); until then as long as the value
+        // Load put there, so that a read the snapshot answers makes no buffer
+        // of the column's full width.
         std::vector<SQLWCHAR> units;
         SQLINTEGER integer = 0;
         SQLLEN indicator = SQL_NULL_DATA;

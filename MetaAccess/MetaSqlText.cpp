@@ -1,7 +1,12 @@
 #include "MetaAccess/MetaSqlText.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/MetaSession.h"
@@ -261,20 +266,104 @@ constexpr MissingColumn kMissingColumnColumns[] = {
     {L"ac_zero_key_value"},
 };
 
-template <std::size_t N>
-void BlankColumns(CString& sql, const MissingColumn (&columns)[N])
+// What a missing column's name begins with, up to its first "_" ("at_",
+// "smt_"): lowercase letters and the "_", which the names of a kind share in
+// a few groups.
+std::wstring_view MissingColumnHead(std::wstring_view name)
 {
-    for (const MissingColumn& column : columns) {
-        // Most statements name few of these columns: one search each, and
-        // nothing made for those absent.
-        if (sql.find(column.name) == CString::npos)
+    return name.substr(0, name.find(L'_') + 1);
+}
+
+bool IsLowercaseLetter(wchar_t c)
+{
+    return c >= L'a' && c <= L'z';
+}
+
+// The heads of a list's names, and which of them a statement holds, found
+// by one look at each "_" of the statement (where every head ends) rather
+// than by a search for each head.
+class MissingColumnHeads {
+public:
+    static constexpr std::size_t MostHeads = 64;
+    using Mask = std::uint64_t;
+
+    template <std::size_t N>
+    explicit MissingColumnHeads(const MissingColumn (&columns)[N])
+    {
+        for (const MissingColumn& column : columns) {
+            const std::wstring_view head = MissingColumnHead(column.name);
+            const auto found = std::find(m_heads.begin(), m_heads.end(), head);
+            m_of.push_back(static_cast<std::size_t>(found - m_heads.begin()));
+            if (found == m_heads.end())
+                m_heads.push_back(head);
+        }
+        if (m_heads.size() > MostHeads)
+            throw std::logic_error("too many heads of missing column names");
+        for (std::size_t h = 0; h < m_heads.size(); ++h) {
+            const std::wstring_view head = m_heads[h];
+            if (head.size() < 2 || !std::all_of(head.begin(), head.end() - 1, IsLowercaseLetter))
+                throw std::logic_error("a missing column's name that does not begin with letters and \"_\"");
+            if (head.size() == 3)
+                m_pairs[Pair(head[0], head[1])] |= Mask{1} << h;
+            else
+                m_longer.push_back(h);
+        }
+    }
+
+    Mask Present(std::wstring_view sql) const
+    {
+        Mask present = 0;
+        for (std::size_t at = sql.find(L'_'); at != std::wstring_view::npos; at = sql.find(L'_', at + 1)) {
+            if (at >= 2 && IsLowercaseLetter(sql[at - 2]) && IsLowercaseLetter(sql[at - 1]))
+                present |= m_pairs[Pair(sql[at - 2], sql[at - 1])];
+            for (const std::size_t h : m_longer) {
+                const std::wstring_view head = m_heads[h];
+                if (at + 1 >= head.size() && sql.substr(at + 1 - head.size(), head.size()) == head)
+                    present |= Mask{1} << h;
+            }
+        }
+        return present;
+    }
+
+    // Whether the name at that place in its list may be in a statement
+    // holding the heads `present`.
+    bool MayHold(Mask present, std::size_t name) const { return (present >> m_of[name]) & 1; }
+
+private:
+    static std::size_t Pair(wchar_t first, wchar_t second)
+    {
+        return static_cast<std::size_t>(first - L'a') * 26 + static_cast<std::size_t>(second - L'a');
+    }
+
+    std::vector<std::wstring_view> m_heads;
+    std::vector<std::size_t> m_of;
+    std::array<Mask, 26 * 26> m_pairs{};
+    std::vector<std::size_t> m_longer;
+};
+
+// One instance for each list, with the heads of its own names.
+template <const auto& columns>
+void BlankColumns(CString& sql)
+{
+    // Most statements name few of these columns: the heads they hold tell
+    // which names may be there at all. A replacement makes no head (a head
+    // is lowercase letters and its "_", and a replacement holds no "_" and
+    // is either longer or a digit), so what is absent before stays so.
+    static const MissingColumnHeads heads(columns);
+    const MissingColumnHeads::Mask present = heads.Present(sql);
+    if (present == 0)
+        return;
+    // In the order of the list: a name may hold a later one.
+    for (std::size_t i = 0; i < std::size(columns); ++i) {
+        const MissingColumn& column = columns[i];
+        if (!heads.MayHold(present, i) || sql.find(column.name) == CString::npos)
             continue;
         CString replacement = column.zero ? L"0" : L"CAST(NULL AS CHAR)";
         // A name written with the blank or comma after it keeps that.
         const wchar_t last = column.name.back();
         if (last == L' ' || last == L',')
             replacement += last;
-        sql = ReplaceAll(sql, column.name, replacement);
+        ReplaceAllInPlace(sql, column.name, replacement);
     }
 }
 
@@ -283,7 +372,6 @@ void BlankColumns(CString& sql, const MissingColumn (&columns)[N])
 CString SqlFunctionPlaceholders(CString sql, int rdbmsType)
 {
     for (;;) {
-        const CString before = sql;
         CString type;
         const std::size_t open = sql.find(kNullOpen);
         if (open != CString::npos) {
@@ -292,13 +380,17 @@ CString SqlFunctionPlaceholders(CString sql, int rdbmsType)
                 type = sql.substr(open + kNullOpen.size(), close - open - kNullOpen.size());
         }
         const int rdbms = rdbmsType == -1 ? GetMetaRepositoryRdbmsType() : rdbmsType;
+        // Every replacement changes the text beyond its letters' case (each
+        // takes the percent signs away): the text is as it was when none
+        // was made.
+        bool replaced = false;
         for (const FunctionPlaceholder& function : kFunctionPlaceholders)
-            sql = ReplaceAll(sql, function.placeholder, function.functions[RdbmsColumn(rdbms)]);
+            replaced |= ReplaceAllInPlace(sql, function.placeholder, function.functions[RdbmsColumn(rdbms)]);
         if (!type.empty()) {
             const CString null = rdbms == Rdbms::RdbmsTypeDb2 ? L"cast(null as " + type + L")" : CString(L"NULL");
-            sql = ReplaceAll(sql, CString(kNullOpen) + type + CString(kNullClose), null);
+            replaced |= ReplaceAllInPlace(sql, CString(kNullOpen) + type + CString(kNullClose), null);
         }
-        if (EqualsIgnoreAsciiCase(before, sql))
+        if (!replaced)
             return sql;
     }
 }
@@ -320,15 +412,17 @@ CString ReplaceMetaPlaceholderSet(int set, const CString& schemaPrefix, CString 
         return sql;
     }
     if (table) {
-        sql = ReplaceAll(sql, placeholders.table, tableName);
-        sql = ReplaceAll(sql, placeholders.prefix, prefix);
+        ReplaceAllInPlace(sql, placeholders.table, tableName);
+        ReplaceAllInPlace(sql, placeholders.prefix, prefix);
         // The key column of the source mapping table follows no prefix rule.
-        return ReplaceAll(sql, L"smt_obj_key", L"smt_source_mapping_key");
+        ReplaceAllInPlace(sql, L"smt_obj_key", L"smt_source_mapping_key");
+        return sql;
     }
-    sql = ReplaceAll(sql, placeholders.columnTable, tableName);
-    sql = ReplaceAll(sql, placeholders.prefix, prefix);
-    sql = ReplaceAll(sql, L"smc_obj_key", L"smc_source_mapping_key");
-    return ReplaceAll(sql, L"smc_col_key", L"smc_parent_col_key");
+    ReplaceAllInPlace(sql, placeholders.columnTable, tableName);
+    ReplaceAllInPlace(sql, placeholders.prefix, prefix);
+    ReplaceAllInPlace(sql, L"smc_obj_key", L"smc_source_mapping_key");
+    ReplaceAllInPlace(sql, L"smc_col_key", L"smc_parent_col_key");
+    return sql;
 }
 
 CString ResolveMetaTablePlaceholders(const CString& sql, int objectType, const CString& kind)
@@ -348,9 +442,9 @@ CString ResolveMetaTableAndColumnPlaceholders(const CString& sql, int objectType
 CString NullMissingMetaColumns(CString& sql, int /*rdbmsType*/, const CString& kind)
 {
     if (kind == L"TABLE")
-        BlankColumns(sql, kMissingTableColumns);
+        BlankColumns<kMissingTableColumns>(sql);
     else
-        BlankColumns(sql, kMissingColumnColumns);
+        BlankColumns<kMissingColumnColumns>(sql);
     return sql;
 }
 

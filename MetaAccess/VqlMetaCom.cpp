@@ -217,12 +217,16 @@ bool CVqlMetaCom::CloseMetaStatement(int slot)
     return released;
 }
 
-bool CVqlMetaCom::ReportOdbcError(int slot, SQLSMALLINT returnCode, CString statement, CString message,
+bool CVqlMetaCom::ReportOdbcError(int slot, SQLSMALLINT returnCode, const CString& statement, const CString& message,
                                   bool appendDiagnostic, bool infoIsSuccess, bool closeOnError,
                                   bool nativeError100IsSuccess, bool check)
 {
-    if (!statement.empty())
-        lastStatement = std::move(statement);
+    // Each fetch of a read reports its statement again: a long one is
+    // compared, not copied, every time.
+    if (!statement.empty() && statement != lastStatement) {
+        lastStatement = statement;
+        ++m_statementsNoted;
+    }
     lastError.clear();
     lastReturnCode = returnCode;
     lastSqlState.fill(0);
@@ -300,13 +304,14 @@ void CVqlMetaCom::RestoreErrorState(const ErrorState& state)
     lastDiagReturnCode = state.diagReturnCode;
     lastError = state.error;
     lastStatement = state.statement;
+    ++m_statementsNoted;
 }
 
 CVqlMetaCom::ReadOutcome CVqlMetaCom::RunMetaRead(const CString& sql, MetaBoundColumns& columns,
                                                   const ReadCheck& execute, const ReadCheck& fetch,
                                                   const std::function<void()>& onRow)
 {
-    if (const std::optional<std::vector<MetaBoundColumns::HeldRow>> held = HeldReadRows(sql, columns.Count())) {
+    if (const auto held = HeldReadRows(sql, columns.Count())) {
         for (const MetaBoundColumns::HeldRow& row : *held) {
             columns.Load(row);
             onRow();
@@ -326,13 +331,18 @@ CVqlMetaCom::ReadOutcome CVqlMetaCom::RunMetaRead(const CString& sql, MetaBoundC
                         execute.nativeError100IsSuccess, true))
         return ReadOutcome::Failed;
     columns.Bind(statement);
+    // The statement noted stays the read's own from one fetch to the next
+    // unless a row's work noted another: a long one is not compared again for
+    // every row.
+    std::uint64_t noted = m_statementsNoted;
     for (;;) {
         code = SQLFetch(statement);
         if (code == SQL_NO_DATA)
             break;
-        if (ReportOdbcError(slot, code, sql, fetch.message, fetch.appendDiagnostic, true, true,
-                            fetch.nativeError100IsSuccess, true))
+        if (ReportOdbcError(slot, code, noted == m_statementsNoted ? CString() : sql, fetch.message,
+                            fetch.appendDiagnostic, true, true, fetch.nativeError100IsSuccess, true))
             return ReadOutcome::Failed;
+        noted = m_statementsNoted;
         // A failure that counts as success (native error 100) ends the data.
         if (!OdbcSucceeded(code))
             break;

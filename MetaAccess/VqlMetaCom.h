@@ -112,8 +112,9 @@ public:
     // failure of a statement the command's cancel ended
     // (VqOdbc::LastCallCancelled) writes no row: with closeOnError the slot
     // is closed, and "Operation has been cancelled" is raised.
-    bool ReportOdbcError(int slot, SQLSMALLINT returnCode, CString statement, CString message, bool appendDiagnostic,
-                         bool infoIsSuccess, bool closeOnError, bool nativeError100IsSuccess, bool check);
+    bool ReportOdbcError(int slot, SQLSMALLINT returnCode, const CString& statement, const CString& message,
+                         bool appendDiagnostic, bool infoIsSuccess, bool closeOnError, bool nativeError100IsSuccess,
+                         bool check);
 
     // Work log --------------------------------------------------------------
 
@@ -196,7 +197,8 @@ public:
     // for `width` columns declared as that read declares them, as the read
     // would fetch them; the error state is left as the read leaves it.
     // Nothing when no such read is held: the caller makes it.
-    std::optional<std::vector<MetaBoundColumns::HeldRow>> HeldReadRows(const CString& sql, std::size_t width);
+    // The rows are shared with the snapshot, and stay when it is dropped.
+    std::shared_ptr<const std::vector<MetaBoundColumns::HeldRow>> HeldReadRows(const CString& sql, std::size_t width);
     // The qualified names again for dbType, nothing quoted.
     void RebuildObjectQualifiers(structVqlObject& object);
     // The stored definition of a dimension view (type 12) or view (18).
@@ -317,6 +319,10 @@ private:
     };
     ErrorState SaveErrorState() const;
     void RestoreErrorState(const ErrorState& state);
+    // Counts the changes of lastStatement (ReportOdbcError, RestoreErrorState):
+    // a read that sees none since its last report knows its statement is still
+    // the one noted.
+    std::uint64_t m_statementsNoted = 0;
 
     bool ValidSlot(int slot) const { return slot >= 0 && slot < MetaSlotCount; }
     // Frees the slot's statement and connection, whatever state they are in.

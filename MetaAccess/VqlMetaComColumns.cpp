@@ -68,8 +68,14 @@ CString ColumnListSql(int objectType, int listType, bool sourceMapping, int list
         L"vq_ZA_numeric_flag, vq_ZB_src_table, vq_ZB_src_column, vq_ZB_src_strategy, vq_ZB_transform_type, "
         L"vq_ZB_transform_code, vq_ZB_attributes ,vq_ZB_join_flag ,vq_ZA_key_type, vq_ZB_pre_join_source, "
         L"vq_ZA_additive_flag, vq_ZA_zero_key_value, vq_ZA_eul_flag, vq_ZA_artificial_key_ind";
-    for (int doc = 1; doc <= VqlDocCount; ++doc)
-        sql += L", vq_ZA_doc_" + std::to_wstring(doc);
+    // Written once: the text is made for every object whose columns are read.
+    static const CString docs = [] {
+        CString names;
+        for (int doc = 1; doc <= VqlDocCount; ++doc)
+            names += L", vq_ZA_doc_" + std::to_wstring(doc);
+        return names;
+    }();
+    sql += docs;
     if (keyLast)
         sql += L", vq_ZA_obj_key";
     sql += L" FROM vq_ZAAA_col ";

@@ -745,7 +745,7 @@ bool CVqlMetaCom::HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns&
         for (std::size_t i = 0; i < forms.size(); ++i) {
             const HeldReadForm& form = forms[i];
             HeldReads::Read& read = into.reads[texts[i](key)];
-            read = HeldReads::Read{form.width, {}};
+            read = HeldReads::Read{form.width};
             reads.push_back(&read);
         }
     }
@@ -756,27 +756,29 @@ bool CVqlMetaCom::HoldReadsByKey(const std::vector<int>& keys, MetaBoundColumns&
                     return;
                 for (std::size_t i = 0; i < forms.size(); ++i)
                     if (std::optional<MetaBoundColumns::HeldRow> row = forms[i].row(columns))
-                        found->second[i]->rows.push_back(std::move(*row));
+                        found->second[i]->rows->push_back(std::move(*row));
             }) != ReadOutcome::Done)
             return false;
     }
     return true;
 }
 
-std::optional<std::vector<MetaBoundColumns::HeldRow>> CVqlMetaCom::HeldReadRows(const CString& sql, std::size_t width)
+std::shared_ptr<const std::vector<MetaBoundColumns::HeldRow>> CVqlMetaCom::HeldReadRows(const CString& sql,
+                                                                                        std::size_t width)
 {
     if (!m_objectSnapshot)
-        return std::nullopt;
+        return nullptr;
     const HeldReads::Read* held = m_objectSnapshot->FindRead(sql);
     if (m_objectSnapshot->Touched()) {
         m_objectSnapshot.reset();
-        return std::nullopt;
+        return nullptr;
     }
     if (held == nullptr || held->width != width)
-        return std::nullopt;
+        return nullptr;
     // The read's own success leaves the statement and no failure.
     ReportOdbcError(0, SQL_SUCCESS, sql, {}, false, true, true, false, true);
-    // A copy: a read the rows lead to may drop the snapshot.
+    // Shared, not referred to: a read the rows lead to may drop the
+    // snapshot.
     return held->rows;
 }
 

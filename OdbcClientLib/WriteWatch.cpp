@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 
 namespace Orvalin::VqOdbc {
 namespace {
@@ -12,6 +13,8 @@ std::mutex g_watchesMutex;
 std::vector<WriteWatch*> g_watches;
 std::atomic<int> g_watchCount{0};
 thread_local int t_accountedDepth = 0;
+// The head of a watched table's name that NoteStatement looks for first.
+constexpr std::size_t TableHeadUnits = 3;
 
 bool IsBlank(char16_t c)
 {
@@ -102,8 +105,23 @@ void NoteStatement(const SQLWCHAR* text, SQLINTEGER length)
     if (IsLoneQuery(lower))
         return;
     const std::lock_guard lock(g_watchesMutex);
+    // The watched tables share a few heads ("vq_"), which most statements
+    // sent while a watch lives (a deployment's target statements) do not
+    // hold at all: one search for each head tells, before one for each name.
+    std::vector<std::u16string_view> absent;
+    const auto mayName = [&](const std::u16string& table) {
+        const std::u16string_view head = std::u16string_view(table).substr(0, TableHeadUnits);
+        if (std::find(absent.begin(), absent.end(), head) != absent.end())
+            return false;
+        if (lower.find(head) != std::u16string::npos)
+            return true;
+        absent.push_back(head);
+        return false;
+    };
     for (WriteWatch* watch : g_watches)
-        if (NamesAnyTable(lower, watch->m_tables))
+        if (std::any_of(watch->m_tables.begin(), watch->m_tables.end(), [&](const std::u16string& table) {
+                return mayName(table) && lower.find(table) != std::u16string::npos;
+            }))
             watch->m_touched = true;
 }
 

@@ -94,16 +94,18 @@ bool TargetOperations::AcquireConnection(int connectionKey, int& slotIndex, SQLH
     }
     PoolSlot& slot = pool[index];
 
-    // The driver answers its name for a connection the server has ended
-    // too; the connection's dead flag tells those apart.
+    // The connection's dead flag tells one the server has ended. A driver
+    // that does not keep the flag is asked its name instead, which only a
+    // connection that is gone does not answer (a server that has ended it
+    // leaves it answering). Each statement acquires its slot: the flag alone
+    // costs one call, not two.
     SQLRETURN code = SQL_INVALID_HANDLE;
     if (slot.connection != nullptr) {
-        InfoText(slot.connection, SQL_DRIVER_NAME, DriverNameBytes, &code);
         SQLUINTEGER dead = SQL_CD_FALSE;
-        if (OdbcSucceeded(code) &&
-            OdbcSucceeded(SQLGetConnectAttrW(slot.connection, SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)) &&
-            dead == SQL_CD_TRUE)
-            code = SQL_ERROR;
+        if (OdbcSucceeded(SQLGetConnectAttrW(slot.connection, SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)))
+            code = dead == SQL_CD_TRUE ? SQL_ERROR : SQL_SUCCESS;
+        else
+            InfoText(slot.connection, SQL_DRIVER_NAME, DriverNameBytes, &code);
     }
     lastReturnCode = code;
     if (OdbcFailedHard(code)) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
+#include "CommonLib/TextConversion.h"
 #include "CommonLib/TextEncoding.h"
 #include "CommonLib/tests/ErrorOf.h"
 #include "CommonLib/tests/TempDir.h"
@@ -77,6 +79,40 @@ TEST(TextEncoding, Utf16LeText)
     // A lone surrogate stays as it is; an odd last byte is no character.
     EXPECT_EQ(DecodeUtf16LeText(Utf16Le(u"a", false) + std::string("\x00\xD8", 2) + Utf16Le(u"b", false) + "c"),
               std::wstring(L"a") + wchar_t(0xD800) + L"b");
+}
+
+// A long text is decoded and looked through in runs of many units at once
+// where none is a surrogate: a pair, a lone half or many of them at any place
+// (before, inside and across the runs' bounds) come out as they do one by
+// one, and the first lone half is found where it is.
+TEST(TextEncoding, LongUtf16TextKeepsItsSurrogatesWhereverTheyStand)
+{
+    struct Case {
+        const char* what;
+        std::u16string units;
+        bool lone;
+    };
+    const Case cases[] = {
+        {"a pair", u"\xD83D\xDE00", false},
+        {"a lone high half", std::u16string(1, char16_t(0xD83D)), true},
+        {"a lone low half", std::u16string(1, char16_t(0xDE00)), true},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at < 200; ++at) {
+            for (const std::size_t count : {std::size_t{1}, std::size_t{70}}) {
+                SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(at) + ", " + std::to_string(count));
+                std::u16string units(at, u'a');
+                for (std::size_t i = 0; i < count; ++i)
+                    units += c.units;
+                units.append(300 - at, u'z');
+                const std::wstring decoded = DecodeUtf16LeText(Utf16Le(units, false));
+                EXPECT_EQ(decoded, FromUtf16Units(units));
+                // A lone high half followed by another high half is lone too;
+                // pairs in a row make none.
+                EXPECT_EQ(FindLoneSurrogate(decoded), c.lone ? std::optional<std::size_t>(at) : std::nullopt);
+            }
+        }
+    }
 }
 
 TEST(TextEncoding, FilesInTheirMode)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -45,6 +46,69 @@ TEST(TextConversion, RoundTripsThroughUtf8AndUtf16Units)
         EXPECT_EQ(FromUtf16Units(units), row.wide);
     }
     EXPECT_EQ(ToUtf16Units(L"\U0001F600"), std::u16string(u"\xD83D\xDE00"));
+}
+
+// Long texts go through in runs of many characters at once where no
+// character needs care: one that does, at any place of a long ASCII text
+// (before, inside and across the runs' bounds, alone or one after another),
+// converts as it does on its own, and a text that cannot be converted fails
+// wherever the culprit stands.
+TEST(TextConversion, LongTextsConvertAsTheirCharactersDo)
+{
+    const std::wstring lone(1, wchar_t(0xDC00));
+    struct Case {
+        std::wstring character;
+        std::string utf8;  // empty: not convertible
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {L"\u00E9", "\xC3\xA9", u"\u00E9"},
+        {L"\u4E2D", "\xE4\xB8\xAD", u"\u4E2D"},
+        {L"\U0001F600", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+        {lone, "", std::u16string(1, char16_t(0xDC00))},
+        {L"\u00E9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80", u"\u00E9\xD83D\xDE00"},
+    };
+    constexpr std::size_t Length = 300;
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at < 200; ++at) {
+            for (const std::size_t count : {std::size_t{1}, std::size_t{70}}) {
+                SCOPED_TRACE(Utf16ToUtf8Lossy(c.character) + " at " + std::to_string(at) + ", " +
+                             std::to_string(count) + " of it");
+                std::wstring wide(at, L'a');
+                std::string utf8(at, 'a');
+                std::u16string units(at, u'a');
+                for (std::size_t i = 0; i < count; ++i) {
+                    wide += c.character;
+                    utf8 += c.utf8;
+                    units += c.units;
+                }
+                wide.append(Length - at, L'z');
+                utf8.append(Length - at, 'z');
+                units.append(Length - at, u'z');
+
+                EXPECT_EQ(ToUtf16Units(wide), units);
+                EXPECT_EQ(Utf16Length(wide), units.size());
+                EXPECT_EQ(FromUtf16Units(units), wide);
+                if (c.utf8.empty()) {
+                    EXPECT_THROW(Utf16ToUtf8(wide), std::range_error);
+                    std::string lossy(at, 'a');
+                    for (std::size_t i = 0; i < count; ++i)
+                        lossy += "\xEF\xBF\xBD";
+                    EXPECT_EQ(Utf16ToUtf8Lossy(wide), lossy + std::string(Length - at, 'z'));
+                    continue;
+                }
+                EXPECT_EQ(Utf16ToUtf8(wide), utf8);
+                EXPECT_EQ(Utf16ToUtf8Lossy(wide), utf8);
+                EXPECT_EQ(Utf8ToUtf16(utf8), wide);
+                EXPECT_EQ(FirstInvalidUtf8(utf8), std::string::npos);
+                // A byte that begins no sequence, at the same place.
+                std::string broken = utf8;
+                broken[at] = '\xFF';
+                EXPECT_EQ(FirstInvalidUtf8(broken), at);
+                EXPECT_THROW(Utf8ToUtf16(broken), std::range_error);
+            }
+        }
+    }
 }
 
 TEST(TextConversion, Utf16PrefixKeepsWholeCharacters)

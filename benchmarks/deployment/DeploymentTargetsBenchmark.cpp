@@ -12,13 +12,22 @@
 // is seen beside the program's own time. Prints the best times, the ratio of
 // the best, the checks' share (the median over the rounds, MedianShare) and
 // the load average, and fails, saying so, when the deployment needs more
-// than 3 times psql's time or the checks make it more than a tenth slower.
-// With KEL_BENCH_STATEMENTS set it also prints the repository statements the
-// first deployment sent, counted by kind (the stand's driver notes them).
+// than 2.6 times psql's time or the checks make it more than a tenth slower.
+// It also prints the CPU of the whole run (user and system time of the
+// process, psql's included). With KEL_BENCH_STATEMENTS set it also prints the
+// repository statements the first deployment sent, counted by kind (the
+// stand's driver notes them).
+// A run that can afford less (benchmarks/deployment-tripwire.sh) gives the
+// application's tables (KEL_BENCH_TABLES), the rounds (KEL_BENCH_ROUNDS) and
+// the ratios past which it fails in place of the budget: of the rounds'
+// times (KEL_BENCH_TRIPWIRE) and of their CPU, the process's for the
+// deployment and psql's own (KEL_BENCH_CPU_TRIPWIRE), each the median over
+// the rounds of each round's ratio; the checks' share is then not held.
 // Smallest case (KEL_BENCH_SMALLEST=1): 3 tables, no ratio held against its
 // limit. Needs the stand running (benchmarks/deployment.sh starts and stops
 // one).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +37,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -56,10 +66,34 @@ namespace {
 
 using namespace Orvalin;
 
-const int TableCount = Benchmarks::SizeFor(1000, 3);
+// A count the environment gives, or `otherwise`.
+int CountFromEnvironment(const char* name, int otherwise)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        return otherwise;
+    const int count = std::atoi(value);
+    if (count <= 0)
+        throw std::runtime_error(std::string(name) + " is no count above zero: " + value);
+    return count;
+}
+
+// A ratio the environment gives past which the run fails, if any.
+std::optional<double> TripwireFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    const double ratio = std::atof(value);
+    if (ratio <= 0)
+        throw std::runtime_error(std::string(name) + " is no ratio above zero: " + value);
+    return ratio;
+}
+
+const int TableCount = Benchmarks::SizeFor(CountFromEnvironment("KEL_BENCH_TABLES", 1000), 3);
 constexpr int ColumnCount = 10;
 constexpr int ConnectionKey = 700;
-constexpr double MostRatio = 3.0;
+constexpr double MostRatio = 2.6;
 // What the stand's checks of widths may add to the deployment's time.
 constexpr double MostChecksShare = 0.10;
 // The repository in its Oracle form: new object keys come from its sequence.
@@ -129,8 +163,22 @@ struct Bench {
     std::string statementKindsNoted;
     int tablesCreated = 0;
     int deployments = 0;
+    // The CPU of each measured deployment with the checks (the process's,
+    // every thread of it) and of each run of psql, in seconds.
+    std::vector<double> deploymentCpu;
+    std::vector<double> psqlCpu;
 };
 Bench* g_bench = nullptr;
+
+// User and system time so far of the process (every thread of it), or of
+// the programs it waited for.
+double CpuSeconds(int who)
+{
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    rusage usage{};
+    ::getrusage(who, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 void EmptySchema(const Stand::PostgresTarget& database)
 {
@@ -284,7 +332,8 @@ std::unique_ptr<RepositoryRun> PrepareRun(bool widthsChecked)
     return run;
 }
 
-void DeployOnto(benchmark::State& state, bool widthsChecked)
+// `cpu`, when given, takes the CPU of each deployment.
+void DeployOnto(benchmark::State& state, bool widthsChecked, std::vector<double>* cpu = nullptr)
 {
     Bench& bench = *g_bench;
     for (auto _ : state) {
@@ -296,8 +345,11 @@ void DeployOnto(benchmark::State& state, bool widthsChecked)
         state.ResumeTiming();
         if (noted)
             ::setenv("KEL_STAND_STATEMENT_COUNTS", bench.statementKinds.c_str(), 1);
+        const double cpuBefore = CpuSeconds(RUSAGE_SELF);
         run->controller->LoadFileSetApplication(ApplicationNumber, ApplicationVersion);
         run->controller->DeployFileSetApplication(ApplicationNumber, ApplicationVersion, {});
+        if (cpu != nullptr)
+            cpu->push_back(CpuSeconds(RUSAGE_SELF) - cpuBefore);
         state.PauseTiming();
         if (noted) {
             ::unsetenv("KEL_STAND_STATEMENT_COUNTS");
@@ -318,7 +370,7 @@ void DeployOnto(benchmark::State& state, bool widthsChecked)
 // products count them.
 void Deploy(benchmark::State& state)
 {
-    DeployOnto(state, true);
+    DeployOnto(state, true, &g_bench->deploymentCpu);
 }
 
 // On a repository whose tables lost the stand's checks of widths.
@@ -351,7 +403,9 @@ void Psql(benchmark::State& state)
         state.PauseTiming();
         EmptySchema(*bench.peer);
         state.ResumeTiming();
+        const double cpuBefore = CpuSeconds(RUSAGE_CHILDREN);
         Benchmarks::RunProgram(arguments);
+        bench.psqlCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - cpuBefore);
     }
 }
 
@@ -370,7 +424,7 @@ void WarmUp(benchmark::State& state)
 // the best of each. The deployment that follows psql's run may meet the
 // server still busy with what psql left, so the two deployments take turns
 // at that place.
-constexpr int Rounds = 6;
+const int Rounds = CountFromEnvironment("KEL_BENCH_ROUNDS", 6);
 
 void RegisterRounds()
 {
@@ -420,6 +474,35 @@ double MedianShare(const std::vector<double>& checked, const std::vector<double>
     return shares.size() % 2 == 1 ? shares[middle] : (shares[middle - 1] + shares[middle]) / 2;
 }
 
+// The ratio of the tripwire: the median over the rounds of each round's
+// deployment with the checks against that round's psql, which the best
+// times' ratio is not when one of a few runs of psql happens to go fast.
+double MedianRatio(const std::vector<double>& deployments, const std::vector<double>& psql)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < std::min(deployments.size(), psql.size()); ++i)
+        ratios.push_back(deployments[i] / psql[i]);
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
+
+// The CPU the whole run took: the process's and that of the programs it
+// waited for (psql), user and system time.
+void PrintRunCpu()
+{
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    rusage self{};
+    rusage children{};
+    ::getrusage(RUSAGE_SELF, &self);
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    const double user = seconds(self.ru_utime) + seconds(children.ru_utime);
+    const double system = seconds(self.ru_stime) + seconds(children.ru_stime);
+    std::printf("CPU of the run (psql's included): %.1f s, user %.1f s, system %.1f s\n", user + system, user, system);
+}
+
 int Statements(const std::string& file)
 {
     std::ifstream in(file);
@@ -467,6 +550,8 @@ int Run()
     std::filesystem::remove_all(bench.applicationFolder);
 
     int failed = 0;
+    const std::optional<double> tripwire = TripwireFromEnvironment("KEL_BENCH_TRIPWIRE");
+    const std::optional<double> cpuTripwire = TripwireFromEnvironment("KEL_BENCH_CPU_TRIPWIRE");
     const double deploy = reporter.Time("Deploy");
     const double unchecked = reporter.Time("DeployUnchecked");
     const double psql = reporter.Time("Psql");
@@ -475,20 +560,41 @@ int Run()
         failed = 1;
     }
     if (deploy > 0 && unchecked > 0 && psql > 0) {
-        const double ratio = deploy / psql;
+        const double best = deploy / psql;
+        const double median = MedianRatio(reporter.Times("Deploy"), reporter.Times("Psql"));
+        const double cpu = MedianRatio(bench.deploymentCpu, bench.psqlCpu);
         const double checks = MedianShare(reporter.Times("Deploy"), reporter.Times("DeployUnchecked"));
         std::printf(
             "deployment of an application of %d tables: %.0f ms (%.0f ms without the stand's checks of widths; "
             "the checks' share, the median of the rounds: %+.1f%%, at most %+.0f%%); psql -f of its %d recorded "
-            "statements: %.0f ms; ratio %.2f (at most %.1f; "
-            "%s)\n",
-            TableCount, deploy, unchecked, 100 * checks, 100 * MostChecksShare, statements, psql, ratio, MostRatio,
-            Benchmarks::LoadAverageText().c_str());
-        if (!Benchmarks::SmallestCase() && ratio > MostRatio) {
-            std::printf("OVER BUDGET: the deployment took %.2f times psql's time, more than %.1f\n", ratio, MostRatio);
+            "statements: %.0f ms; ratio %.2f (at most %.1f%s); the median of the rounds' ratios %.2f, of their CPU "
+            "%.2f (%s)\n",
+            TableCount, deploy, unchecked, 100 * checks, 100 * MostChecksShare, statements, psql, best, MostRatio,
+            tripwire ? " at full size" : "", median, cpu, Benchmarks::LoadAverageText().c_str());
+        if (!Benchmarks::SmallestCase() && !tripwire && best > MostRatio) {
+            std::printf("OVER BUDGET: the deployment took %.2f times psql's time, more than %.1f\n", best, MostRatio);
             failed = 1;
         }
-        if (!Benchmarks::SmallestCase() && checks > MostChecksShare) {
+        if (tripwire)
+            std::printf("the tripwire: the median of the rounds' ratios at most %.2f\n", *tripwire);
+        if (!Benchmarks::SmallestCase() && tripwire && median > *tripwire) {
+            std::printf(
+                "OVER BUDGET: the deployment took %.2f times psql's time in the median round, more than %.2f (the "
+                "tripwire)\n",
+                median, *tripwire);
+            failed = 1;
+        }
+        if (cpuTripwire)
+            std::printf("the tripwire of the CPU: the median of the rounds' ratios of their CPU at most %.2f\n",
+                        *cpuTripwire);
+        if (!Benchmarks::SmallestCase() && cpuTripwire && cpu > *cpuTripwire) {
+            std::printf(
+                "OVER BUDGET: the deployment took %.2f times psql's CPU in the median round, more than %.2f (the "
+                "tripwire of the CPU)\n",
+                cpu, *cpuTripwire);
+            failed = 1;
+        }
+        if (!Benchmarks::SmallestCase() && !tripwire && checks > MostChecksShare) {
             std::printf(
                 "OVER BUDGET: the stand's checks of widths made the deployment %.0f%% slower, more than %.0f%%\n",
                 100 * checks, 100 * MostChecksShare);
@@ -501,6 +607,7 @@ int Run()
         PrintStatementKinds(bench.statementKinds);
         std::remove(bench.statementKinds.c_str());
     }
+    PrintRunCpu();
     return failed;
 }
 

@@ -10,8 +10,23 @@
 
 namespace Orvalin::Stand::Scan {
 
-bool IsWordStart(char c);
-bool IsWordChar(char c);
+// The texts are read as UTF-8 bytes, whose letters and digits are the ASCII
+// ones (a byte of a longer character is none, as the C.UTF-8 locale the
+// program works in says). Asked of every character of every statement:
+// inline.
+inline bool IsAsciiLetter(char c)
+{
+    const char folded = static_cast<char>(c | 0x20);
+    return folded >= 'a' && folded <= 'z';
+}
+inline bool IsWordStart(char c)
+{
+    return IsAsciiLetter(c) || c == '_' || c == '@';
+}
+inline bool IsWordChar(char c)
+{
+    return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '@' || c == '$' || c == '#';
+}
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);
