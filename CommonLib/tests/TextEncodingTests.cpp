@@ -152,7 +152,9 @@ TEST(TextEncoding, LargeUnicodeFilesKeepPairsThatSpanTheirPieces)
     // halves fall into two pieces is still one character.
     TempDir folder;
     const std::u16string head((1 << 19) - 1, u'x');
-    WriteBytes(folder / "large.xml", Utf16Le(head + u"\U0001F600" + u"end", false));
+    std::u16string content = head;
+    content.append(u"\U0001F600end");
+    WriteBytes(folder / "large.xml", Utf16Le(content, false));
     const std::optional<std::wstring> text = ReadTextFile(Wide(folder / "large.xml"), FileOpenMode::Unicode);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->size(), head.size() + 4);

@@ -238,7 +238,10 @@ TEST(RequestCore, EachRequestHasAConnectionOfItsOwnAndOneMadeAheadGoesWithItsFac
             EXPECT_EQ(Request(service, L"GET", "/one").get().reply.body, R"("one")");
             ++sent;
         }
-        ASSERT_LE(OpenFiles(), before + 1) << "round " << round;
+        // The stand-in service runs in this process: its side of a
+        // connection closes once it has seen the client's close.
+        ASSERT_TRUE(KelTest::WaitUntil([&] { return OpenFiles() <= before + 1; }))
+            << OpenFiles() << " files open, " << before << " before, round " << round;
     }
     const auto requests = service.Requests();
     ASSERT_EQ(requests.size(), sent);

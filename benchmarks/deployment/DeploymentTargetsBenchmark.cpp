@@ -170,14 +170,18 @@ struct Bench {
 };
 Bench* g_bench = nullptr;
 
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6;
+}
+
 // User and system time so far of the process (every thread of it), or of
 // the programs it waited for.
 double CpuSeconds(int who)
 {
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
     rusage usage{};
     ::getrusage(who, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
 void EmptySchema(const Stand::PostgresTarget& database)
@@ -493,13 +497,12 @@ double MedianRatio(const std::vector<double>& deployments, const std::vector<dou
 // waited for (psql), user and system time.
 void PrintRunCpu()
 {
-    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
     rusage self{};
     rusage children{};
     ::getrusage(RUSAGE_SELF, &self);
     ::getrusage(RUSAGE_CHILDREN, &children);
-    const double user = seconds(self.ru_utime) + seconds(children.ru_utime);
-    const double system = seconds(self.ru_stime) + seconds(children.ru_stime);
+    const double user = Seconds(self.ru_utime) + Seconds(children.ru_utime);
+    const double system = Seconds(self.ru_stime) + Seconds(children.ru_stime);
     std::printf("CPU of the run (psql's included): %.1f s, user %.1f s, system %.1f s\n", user + system, user, system);
 }
 
