@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -484,6 +485,15 @@ protected:
             return operations->CreateViewReplications(object, execute, false);
         return operations->CreateOrRecreateTable(object, execute, false, false, false);
     }
+
+    // Each of `cases` that the target's type has, in each token form, on each
+    // target: its value set in its row, the operation run, the row put back.
+    // Each is refused, naming the value it met behind a token; `check` sees
+    // the case, the refusal's words and what the operation wrote. Returns
+    // how many were refused.
+    std::size_t RefuseEachCase(
+        const std::vector<std::pair<int, int>>& targets, const std::vector<FieldCase>& cases,
+        const std::function<void(const FieldCase&, const std::wstring& error, const CString& messages)>& check);
 };
 
 // The row's text in the form, with the token's value set.
@@ -513,6 +523,44 @@ std::wstring FieldUpdate(std::wstring sql, const std::wstring& value, int connec
         sql.erase(open + 2, close - open - 1);
     }
     return ReplaceAll(std::move(sql), L"%V", QuoteSqlString(text));
+}
+
+std::size_t TargetFields::RefuseEachCase(
+    const std::vector<std::pair<int, int>>& targets, const std::vector<FieldCase>& cases,
+    const std::function<void(const FieldCase&, const std::wstring& error, const CString& messages)>& check)
+{
+    std::size_t refused = 0;
+    for (const auto& [connection, type] : targets) {
+        Put(L"UPDATE $vq_dbc_target SET dt_connect_key = " + std::to_wstring(connection));
+        for (const FieldCase& c : cases) {
+            if (!c.rdbms.empty() && std::find(c.rdbms.begin(), c.rdbms.end(), type) == c.rdbms.end())
+                continue;
+            for (const TokenForm form : {TokenForm::Plain, TokenForm::Parameter, TokenForm::ExtendedProperty}) {
+                const std::wstring value = FieldValue(c, form);
+                SCOPED_TRACE(std::to_string(type) + " " + Utf16ToUtf8(TargetFieldRowOf(c.field).source) + " " +
+                             Utf16ToUtf8(value));
+                Put(L"UPDATE $dss_parameter SET dss_parameter_value = " + QuoteSqlString(c.payload));
+                Put(L"UPDATE $vq_ext_prop_value SET epv_value = " + QuoteSqlString(c.payload));
+                Execute(L"UPDATE " + MetaSchemaPrefix() + FieldUpdate(c.set, value, connection));
+                // One access for every case: a refusal marks the object
+                // refused, and each case's object is refused by its own
+                // field, never for a source refused before.
+                operations->messageBuffer.clear();
+                operations->lastError.clear();
+                meta->lastError.clear();
+                const bool done = Run(c.operation, true);
+                Put(L"UPDATE $" + FieldUpdate(c.restore, L"", connection));
+                const std::wstring error = operations->GetLastError();
+                EXPECT_FALSE(done);
+                if (form != TokenForm::Plain) {
+                    EXPECT_NE(error.find(value), std::wstring::npos) << "the row's text, with its token";
+                }
+                check(c, error, operations->messageBuffer);
+                refused += done ? 0 : 1;
+            }
+        }
+    }
+    return refused;
 }
 
 // The table walked: every field that is not code has its case here or is
@@ -546,40 +594,12 @@ TEST_F(TargetFields, EachFieldInEachTokenFormIsRefusedOnEveryTargetAndNothingOfI
     const auto& targets = hostile.targets;
     Stand::OdbcConnection& direct = hostile.direct;
 
-    std::size_t refused = 0;
-    for (const auto& [connection, type] : targets) {
-        Put(L"UPDATE $vq_dbc_target SET dt_connect_key = " + std::to_wstring(connection));
-        for (const FieldCase& c : FieldCases()) {
-            if (!c.rdbms.empty() && std::find(c.rdbms.begin(), c.rdbms.end(), type) == c.rdbms.end())
-                continue;
-            for (const TokenForm form : {TokenForm::Plain, TokenForm::Parameter, TokenForm::ExtendedProperty}) {
-                const std::wstring value = FieldValue(c, form);
-                SCOPED_TRACE(std::to_string(type) + " " + Utf16ToUtf8(TargetFieldRowOf(c.field).source) + " " +
-                             Utf16ToUtf8(value));
-                Put(L"UPDATE $dss_parameter SET dss_parameter_value = " + QuoteSqlString(c.payload));
-                Put(L"UPDATE $vq_ext_prop_value SET epv_value = " + QuoteSqlString(c.payload));
-                Execute(L"UPDATE " + MetaSchemaPrefix() + FieldUpdate(c.set, value, connection));
-                // One access for every case: a refusal marks the object
-                // refused, and each case's object is refused by its own
-                // field, never for a source refused before.
-                operations->messageBuffer.clear();
-                operations->lastError.clear();
-                meta->lastError.clear();
-                const bool done = Run(c.operation, true);
-                Put(L"UPDATE $" + FieldUpdate(c.restore, L"", connection));
-                const std::wstring error = operations->GetLastError();
-                EXPECT_FALSE(done);
-                EXPECT_NE(error.find(L" is not sent to its target: "), std::wstring::npos) << Utf16ToUtf8(error);
-                EXPECT_NE(error.find(c.label), std::wstring::npos) << Utf16ToUtf8(error);
-                if (form != TokenForm::Plain) {
-                    EXPECT_NE(error.find(value), std::wstring::npos) << "the row's text, with its token";
-                }
-                EXPECT_EQ(operations->messageBuffer.find(L"DROP TABLE"), CString::npos)
-                    << Utf16ToUtf8(operations->messageBuffer);
-                refused += done ? 0 : 1;
-            }
-        }
-    }
+    const std::size_t refused = RefuseEachCase(
+        targets, FieldCases(), [](const FieldCase& c, const std::wstring& error, const CString& messages) {
+            EXPECT_NE(error.find(L" is not sent to its target: "), std::wstring::npos) << Utf16ToUtf8(error);
+            EXPECT_NE(error.find(c.label), std::wstring::npos) << Utf16ToUtf8(error);
+            EXPECT_EQ(messages.find(L"DROP TABLE"), CString::npos) << Utf16ToUtf8(messages);
+        });
     EXPECT_GT(refused, 150u);
     for (const auto& sql : hostile.recorded)
         for (const std::wstring& statement : sql->Statements())
@@ -655,37 +675,13 @@ TEST_F(TargetFields, EachReplicaFieldIsRefusedOnEveryTargetAndAReplicaGoesToItsT
         Put(L"UPDATE $vq_dbc_target SET dt_connect_key = " + std::to_wstring(connection));
     };
 
-    std::size_t refused = 0;
-    for (const auto& [connection, type] : targets) {
-        onConnection(connection);
-        for (const FieldCase& c : ReplicaCases()) {
-            if (!c.rdbms.empty() && std::find(c.rdbms.begin(), c.rdbms.end(), type) == c.rdbms.end())
-                continue;
-            for (const TokenForm form : {TokenForm::Plain, TokenForm::Parameter, TokenForm::ExtendedProperty}) {
-                const std::wstring value = FieldValue(c, form);
-                SCOPED_TRACE(std::to_string(type) + " " + Utf16ToUtf8(TargetFieldRowOf(c.field).source) + " " +
-                             Utf16ToUtf8(value));
-                Put(L"UPDATE $dss_parameter SET dss_parameter_value = " + QuoteSqlString(c.payload));
-                Put(L"UPDATE $vq_ext_prop_value SET epv_value = " + QuoteSqlString(c.payload));
-                Execute(L"UPDATE " + MetaSchemaPrefix() + FieldUpdate(c.set, value, connection));
-                operations->messageBuffer.clear();
-                operations->lastError.clear();
-                meta->lastError.clear();
-                const bool done = Run(c.operation, true);
-                Put(L"UPDATE $" + FieldUpdate(c.restore, L"", connection));
-                const std::wstring error = operations->GetLastError();
-                EXPECT_FALSE(done);
-                EXPECT_NE(error.find(L"The object v_sales is not sent to its target: " + std::wstring(c.label)),
-                          std::wstring::npos)
-                    << Utf16ToUtf8(error);
-                if (form != TokenForm::Plain) {
-                    EXPECT_NE(error.find(value), std::wstring::npos) << "the row's text, with its token";
-                }
-                EXPECT_TRUE(operations->messageBuffer.empty()) << Utf16ToUtf8(operations->messageBuffer);
-                refused += done ? 0 : 1;
-            }
-        }
-    }
+    const std::size_t refused = RefuseEachCase(
+        targets, ReplicaCases(), [](const FieldCase& c, const std::wstring& error, const CString& messages) {
+            EXPECT_NE(error.find(L"The object v_sales is not sent to its target: " + std::wstring(c.label)),
+                      std::wstring::npos)
+                << Utf16ToUtf8(error);
+            EXPECT_TRUE(messages.empty()) << Utf16ToUtf8(messages);
+        });
     EXPECT_EQ(refused, 5u * 7u * 3u + 2u * 3u);
     for (const auto& sql : recorded)
         for (const std::wstring& statement : sql->Statements()) {
