@@ -902,12 +902,9 @@ TEST(FileAccess, TheDoorOfAFileThatSteersACommandOpensOnlyASoundRegularFile)
          Testing::AnotherUsersTextForRoot(false, name)},
     };
     const OpenFolder open = OpenSafeFolder(folder.Path(), {});
-    int tried = 0;
-    for (const auto& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;
+    const auto tried = Testing::CasesThisUserCanSetUp(cases);
+    for (const auto& c : tried) {
         SCOPED_TRACE(c.what);
-        ++tried;
         fs::remove_all(name);
         c.plant();
         const Testing::PipeRescue rescue(name, std::chrono::seconds(5));
@@ -936,7 +933,7 @@ TEST(FileAccess, TheDoorOfAFileThatSteersACommandOpensOnlyASoundRegularFile)
     const OwnerLock onLink(open, "steering", "turn", L"a test's lock");
     EXPECT_EQ(onLink.Fault(), refusal("is a link: take it away, or put the file itself in its place"));
     EXPECT_EQ(ReadBytes(folder / "secret"), "ROOT-ONLY");
-    if (tried < static_cast<int>(std::size(cases)))
+    if (tried.size() < std::size(cases))
         GTEST_SKIP() << "the row of another user's file needs root (to give it to uid 65534)";
 }
 

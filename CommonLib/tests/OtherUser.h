@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,19 @@
 namespace Orvalin::Testing {
 
 inline constexpr uid_t OtherUserId = 65534;
+
+// The cases of a table that this user can set up: those that need root
+// (`needsRoot`) only when the test runs as root. A test that tried fewer than
+// its table holds says what it skipped.
+template <class Case, std::size_t Count>
+std::vector<Case> CasesThisUserCanSetUp(const Case (&cases)[Count])
+{
+    std::vector<Case> tried;
+    for (const Case& c : cases)
+        if (!c.needsRoot || ::geteuid() == 0)
+            tried.push_back(c);
+    return tried;
+}
 
 // Whether `check` returned true in a child process once `become` made it
 // what the check needs; false when `become` failed.

@@ -205,12 +205,9 @@ TEST(PrivateTemporaryFolder, ATemporaryFolderAnotherUserControlsIsPassedOverForT
         {"another user's", true, 0755, 65534, "belongs to another user: give it to "},
         {"open to all with the sticky bit", false, 01777, ::geteuid(), ""},
     };
-    int tried = 0;
-    for (const auto& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;
+    const auto tried = Testing::CasesThisUserCanSetUp(cases);
+    for (const auto& c : tried) {
         SCOPED_TRACE(c.what);
-        ++tried;
         TempDir tmp;
         ASSERT_EQ(::chmod(tmp.Path().c_str(), c.mode), 0);
         ASSERT_EQ(::chown(tmp.Path().c_str(), c.owner, static_cast<gid_t>(-1)), 0);
@@ -233,7 +230,7 @@ TEST(PrivateTemporaryFolder, ATemporaryFolderAnotherUserControlsIsPassedOverForT
             << look.notice;
         ASSERT_EQ(::chown(tmp.Path().c_str(), ::geteuid(), static_cast<gid_t>(-1)), 0);
     }
-    if (tried < 3)
+    if (tried.size() < 3)
         GTEST_SKIP() << "the row of another user's folder needs root (to give the folder to uid 65534)";
 }
 
@@ -296,12 +293,9 @@ TEST(PrivateTemporaryFolder, ALinkOrAnAccessListThatLetsAnotherUserInIsPassedOve
          },
          ""},
     };
-    int tried = 0;
-    for (const auto& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;
+    const auto tried = Testing::CasesThisUserCanSetUp(cases);
+    for (const auto& c : tried) {
         SCOPED_TRACE(c.what);
-        ++tried;
         for (const fs::path& made : {target, theirs, link})
             fs::remove_all(made);
         const fs::path tmp = c.plant();
@@ -321,7 +315,7 @@ TEST(PrivateTemporaryFolder, ALinkOrAnAccessListThatLetsAnotherUserInIsPassedOve
             look.notice.rfind("The temporary folder \"" + tmp.string() + "\" the environment names " + c.reason, 0), 0u)
             << look.notice;
     }
-    if (tried < static_cast<int>(std::size(cases)))
+    if (tried.size() < std::size(cases))
         GTEST_SKIP() << "the rows of another user's link or folder need root (to give them to uid 65534)";
 }
 

@@ -820,12 +820,9 @@ TEST_F(RegistryStore, NoKeyIsMadeThroughAFolderAnotherUserControlsOrALink)
          },
          Testing::AnotherUsersTextForRoot(true, store)},
     };
-    int tried = 0;
-    for (const auto& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;
+    const auto tried = Testing::CasesThisUserCanSetUp(cases);
+    for (const auto& c : tried) {
         SCOPED_TRACE(c.what);
-        ++tried;
         fs::remove_all(store);
         c.plant();
         for (const bool create : {true, false}) {
@@ -839,7 +836,7 @@ TEST_F(RegistryStore, NoKeyIsMadeThroughAFolderAnotherUserControlsOrALink)
         }
         EXPECT_TRUE(fs::is_empty(victim.Path()));
     }
-    if (tried < 3)
+    if (tried.size() < 3)
         GTEST_SKIP() << "the row of another user's root needs root (to give the folder to uid 65534)";
 }
 

@@ -617,11 +617,8 @@ TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStart
         {"remove", [&] { UninstallService(scm, L"Vic"); }},
     };
     TakeCalls();
-    int tried = 0;
-    for (const auto& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;
-        ++tried;
+    const auto tried = Testing::CasesThisUserCanSetUp(cases);
+    for (const auto& c : tried) {
         for (const auto& request : requests) {
             SCOPED_TRACE(std::string(c.what) + ", " + request.what);
             c.change();
@@ -660,7 +657,7 @@ TEST_F(PrivateSystemd, AUnitAnotherUserCouldChangeIsRefusedByNameAndNothingStart
     // Sound again, the same start runs the unit.
     OpenService(scm, L"Vic", SERVICE_ALL_ACCESS).Start({}, kWait);
     EXPECT_EQ(OpenService(scm, L"Vic", SERVICE_QUERY_STATUS).QueryStatus(), SERVICE_RUNNING);
-    if (tried < static_cast<int>(std::size(cases)))
+    if (tried.size() < std::size(cases))
         GTEST_SKIP() << "the rows of another user's unit file and drop-ins need root (to give them to uid 65534)";
 }
 

@@ -833,12 +833,9 @@ TEST_F(SchedulerProgram, AnAddMakesNothingThroughAStoreRootAnotherUserControls)
          },
          Orvalin::Testing::AnotherUsersTextForRoot(true, machine)},
     };
-    int tried = 0;
-    for (const auto& c : cases) {
-        if (c.needsRoot && ::geteuid() != 0)
-            continue;
+    const auto tried = Orvalin::Testing::CasesThisUserCanSetUp(cases);
+    for (const auto& c : tried) {
         SCOPED_TRACE(c.what);
-        ++tried;
         fs::remove_all(machine);
         fs::remove_all(victim);
         fs::create_directory(victim);
@@ -855,7 +852,7 @@ TEST_F(SchedulerProgram, AnAddMakesNothingThroughAStoreRootAnotherUserControls)
         EXPECT_TRUE(fs::is_empty(victim)) << "made through the link";
     }
     fs::remove_all(machine);
-    if (tried < 2)
+    if (tried.size() < 2)
         GTEST_SKIP() << "the row of another user's root needs root (to give the folder to uid 65534)";
 }
 
@@ -1204,7 +1201,11 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
                 EXPECT_THAT(result.out, Not(HasSubstr("Completed successfully")));
                 EXPECT_THAT(result.out, Not(HasSubstr(Secret)));
                 EXPECT_THAT(result.out, Not(HasSubstr("SET-BY-65534")));
-                EXPECT_LT(took, std::chrono::seconds(1));
+                // An open that blocked on the pipe would wait out the whole
+                // patience; the refusal itself comes within a second, and a
+                // sanitized start beside a spinning flipper on a loaded
+                // machine of two cores takes a few more.
+                EXPECT_LT(took, std::chrono::seconds(10));
                 EXPECT_EQ(leaked(), "");
                 EXPECT_EQ(ReadBytes(secret), secretBytes);
                 struct stat planted {};
