@@ -26,13 +26,9 @@ benchmark=$build/bin/DeploymentTargetsBenchmark
   echo "$benchmark is missing: cmake --build $build --target DeploymentTargetsBenchmark" >&2
   exit 1
 }
-command -v psql >/dev/null || {
-  echo "psql (postgresql-client) is not installed: nothing to compare with" >&2
-  exit 1
-}
-
 # shellcheck source=benchmarks/support/bench-stand.sh
 . "$here/benchmarks/support/bench-stand.sh"
+bench_need_psql || exit 1
 work=$(mktemp -d)
 trap 'bench_stand_end; rm -rf "$work"' EXIT
 bench_stand_start "$work" "$build" || exit 1

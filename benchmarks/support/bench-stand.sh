@@ -14,6 +14,9 @@
 #     benchmark writes there meets no one else's rows: KEL_STAND_DATABASE
 #     names it, and the stand data sources of a data source file of the
 #     script's own (ODBCINI) reach it.
+#   bench_need_psql
+#     fails, saying so, when psql (postgresql-client), the peer a benchmark
+#     compares with, is not installed.
 #   bench_stand_end
 #     drops the database, and stops the stand the script started; for the
 #     script's EXIT trap.
@@ -70,4 +73,11 @@ bench_stand_end() {
     bash "$(dirname "${BASH_SOURCE[0]}")/../../tests/stand/stand.sh" stop "$bench_stand_own" >/dev/null 2>&1 || true
     bench_stand_own=
   fi
+}
+
+bench_need_psql() {
+  command -v psql >/dev/null || {
+    echo "psql (postgresql-client) is not installed: nothing to compare with" >&2
+    return 1
+  }
 }
