@@ -718,6 +718,28 @@ TEST_F(TargetFields, EachReplicaFieldIsRefusedOnEveryTargetAndAReplicaGoesToItsT
                    statement.find(L"VIEW v_copy") != std::wstring::npos;
         }));
     }
+    // A replica whose target has a connection other than its view's goes
+    // there, never to the view's: the view on the recorded SQL Server, the
+    // replica's target on a second one.
+    RecordedSql replicas(RecordedRdbms::SqlServer);
+    for (const wchar_t* name : {L"v_sales'", L"V_SALES'"})
+        replicas.When(name).Column(L"n", "integer").Row({L"1"});
+    replicas.When(L"COUNT(1)").Column(L"n", "integer").Row({L"0"});
+    AddConnections({Connection(612, 2, replicas.Dsn())});
+    const auto copies = [](const RecordedSql& sql) {
+        const std::vector<std::wstring> statements = sql.Statements();
+        return std::count_if(statements.begin(), statements.end(), [](const std::wstring& statement) {
+            return statement.find(L"VIEW sales.v_copy") != std::wstring::npos;
+        });
+    };
+    const auto copiesBefore = copies(*recorded.front());
+    Put(L"UPDATE $vq_dbc_target SET dt_connect_key = 602 WHERE dt_target_key = 914");
+    Put(L"UPDATE $vq_dbc_target SET dt_connect_key = 612 WHERE dt_target_key = 915");
+    Renew();
+    EXPECT_TRUE(Run(FieldOperation::Replica, true)) << Utf16ToUtf8(operations->GetLastError());
+    EXPECT_EQ(copies(*recorded.front()), copiesBefore) << "the replica went to its view's connection";
+    EXPECT_GE(copies(replicas), 1);
+
     direct.Execute(L"DROP VIEW sales.v_copy");
     Put(L"UPDATE $vq_view_repl SET vr_target_key = -1, vr_schema = 'sales', vr_view_name = 'v_beside'");
     onConnection(710);
