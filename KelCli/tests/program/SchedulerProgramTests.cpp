@@ -279,11 +279,13 @@ protected:
 
     // A run in human mode unless the arguments say otherwise, with every log
     // record written; the program always ends with 0.
-    ProgramResult Run(std::vector<std::string> arguments, const KelTest::FileBindings& boundFiles = {})
+    ProgramResult Run(std::vector<std::string> arguments, const KelTest::FileBindings& boundFiles = {},
+                      int timeoutMs = KelTest::PatienceMs)
     {
         ProgramRun run;
         run.arguments = std::move(arguments);
         run.boundFiles = boundFiles;
+        run.timeoutMs = timeoutMs;
         run.arguments.insert(run.arguments.end(), {"--log-level", "5"});
         ProgramResult result = RunProgram(run);
         EXPECT_TRUE(result.exited && result.exitCode == 0) << result.err;
@@ -1191,8 +1193,9 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
                         ::rename(next.c_str(), flip.c_str());
                     }
                 });
+                // A verb whose open blocked on a pipe is ended at 30 s.
                 const auto started = std::chrono::steady_clock::now();
-                const ProgramResult result = Run(verb.arguments);
+                const ProgramResult result = Run(verb.arguments, {}, 30'000);
                 const auto took = std::chrono::steady_clock::now() - started;
                 flipping = false;
                 flipper.join();
@@ -1201,10 +1204,9 @@ TEST_F(SchedulerProgram, AConfigurationFileAnotherUserPlantedIsRefusedByNameByEv
                 EXPECT_THAT(result.out, Not(HasSubstr("Completed successfully")));
                 EXPECT_THAT(result.out, Not(HasSubstr(Secret)));
                 EXPECT_THAT(result.out, Not(HasSubstr("SET-BY-65534")));
-                // An open that blocked on the pipe would wait out the whole
-                // patience; the refusal itself comes within a second, and a
-                // sanitized start beside a spinning flipper on a loaded
-                // machine of two cores takes a few more.
+                // The refusal itself comes within a second; a sanitized start
+                // beside a spinning flipper on a loaded machine of two cores
+                // takes a few more.
                 EXPECT_LT(took, std::chrono::seconds(10));
                 EXPECT_EQ(leaked(), "");
                 EXPECT_EQ(ReadBytes(secret), secretBytes);
