@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/ObjectTypes.h"
@@ -21,6 +22,7 @@ using Deployment::Regex;
 
 constexpr const wchar_t* kSubM = L"_VQ&SUB_M_";
 constexpr const wchar_t* kSubMc = L"_VQ&SUB_MC_";
+constexpr std::wstring_view kSourceMappingTable = L"VQ_SOURCE_MAPPING_TAB";
 constexpr const char* kMissingSourceMapping =
     "Source mapping does not exist. This typically means the 'sInsertStatement' has changed since it was passed "
     "into ParseLineAndStore (usually an invalid unit test).";
@@ -478,8 +480,15 @@ void ImportedInsertRekeyer::SetColumnKey(const std::wstring& objectName, const s
 
 std::optional<std::wstring> ImportedInsertRekeyer::FindInsertedSourceMappingName(const std::wstring& statement) const
 {
+    // Every statement an application's data runs passes here, and few insert
+    // into the mapping table: an ASCII statement that does not name it is
+    // passed over without the search. A statement with other characters is
+    // searched, since some of them are an ASCII letter in upper case.
+    if (!ContainsIgnoreAsciiCase(statement, kSourceMappingTable) &&
+        std::all_of(statement.begin(), statement.end(), [](wchar_t c) { return c >= 0 && c < 0x80; }))
+        return std::nullopt;
     const auto table = m_patterns->insertInto.Search(statement);
-    if (!table || ToUpperCase(table->Str(1)).find(L"VQ_SOURCE_MAPPING_TAB") == std::wstring::npos)
+    if (!table || ToUpperCase(table->Str(1)).find(kSourceMappingTable) == std::wstring::npos)
         return std::nullopt;
     if (const auto literal = m_patterns->literalMappingName.Search(statement))
         return literal->Str(1);

@@ -1073,9 +1073,62 @@ VqOdbcDispatcher::CallableStatement VqOdbcDispatcher::FindCallableStatement(std:
         throw InvalidHandleException(SQL_HANDLE_STMT, number);
     if (it->letGo)
         FailAsGivenUp(number, it->connection);
-    if (executes)
+    if (executes) {
         it->cancelAsked = false;
+        it->cursorMayBeOpen = true;
+    }
     return {it->backEnd, it->handle, it->connection, !executes && it->cancelAsked};
+}
+
+void VqOdbcDispatcher::NoteBinding(std::uint64_t number, bool columns)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_statements.begin(), m_statements.end(),
+                           [number](const StatementEntry& entry) { return entry.statement == number; });
+    if (it != m_statements.end())
+        (columns ? it->columnsBound : it->parametersBound) = true;
+}
+
+namespace {
+
+// What a SQLFreeStmt option undoes, in a statement's entry; none for the
+// others.
+bool* UndoneBy(VqOdbcDispatcher::StatementEntry& entry, SQLUSMALLINT option)
+{
+    switch (option) {
+        case SQL_CLOSE:
+            return &entry.cursorMayBeOpen;
+        case SQL_UNBIND:
+            return &entry.columnsBound;
+        case SQL_RESET_PARAMS:
+            return &entry.parametersBound;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+bool VqOdbcDispatcher::NothingToUndo(std::uint64_t number, SQLUSMALLINT option)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_statements.begin(), m_statements.end(),
+                           [number](const StatementEntry& entry) { return entry.statement == number; });
+    if (it == m_statements.end() || it->letGo)
+        return false;
+    const bool* const undone = UndoneBy(*it, option);
+    return undone != nullptr && !*undone;
+}
+
+void VqOdbcDispatcher::NoteUndone(std::uint64_t number, SQLUSMALLINT option)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = std::find_if(m_statements.begin(), m_statements.end(),
+                           [number](const StatementEntry& entry) { return entry.statement == number; });
+    if (it == m_statements.end())
+        return;
+    if (bool* const undone = UndoneBy(*it, option))
+        *undone = false;
 }
 
 void VqOdbcDispatcher::FailAsGivenUp(std::uint64_t handle, std::uint64_t connection)
@@ -1419,6 +1472,8 @@ SQLRETURN VqOdbcDispatcher::ExecDirect(SQLHSTMT statement, SQLWCHAR* text, SQLIN
 SQLRETURN VqOdbcDispatcher::BindCol(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLSMALLINT targetType,
                                     SQLPOINTER targetValue, SQLLEN bufferLength, SQLLEN* indicator)
 {
+    // Before the call: a bind that fails may still have bound.
+    NoteBinding(Number(statement), true);
     VQ_STATEMENT_CALL(BindCol(handle, columnNumber, targetType, targetValue, bufferLength, indicator));
 }
 
@@ -1442,6 +1497,7 @@ SQLRETURN VqOdbcDispatcher::BindParameter(SQLHSTMT statement, SQLUSMALLINT param
                                           SQLSMALLINT decimalDigits, SQLPOINTER parameterValue, SQLLEN bufferLength,
                                           SQLLEN* indicator)
 {
+    NoteBinding(Number(statement), false);
     VQ_STATEMENT_CALL(BindParameter(handle, parameterNumber, inputOutputType, valueType, parameterType, columnSize,
                                     decimalDigits, parameterValue, bufferLength, indicator));
 }
@@ -1495,6 +1551,12 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
         };
         if (option == SQL_DROP && wentWithItsConnection())
             return SQLRETURN{SQL_SUCCESS};
+        // A target's statement is closed when it is taken and closed,
+        // unbound and reset when it is given back, after every statement it
+        // runs, and most bound nothing: an undo of nothing is no driver call.
+        const bool undoes = option != SQL_DROP;
+        if (undoes && NothingToUndo(number, option))
+            return SQLRETURN{SQL_SUCCESS};
         const CallableStatement found = FindCallableStatement(number, false);
         IVqOdbcBackEnd* const backEnd = found.backEnd;
         const VqOdbcHandle handle = found.handle;
@@ -1512,6 +1574,8 @@ SQLRETURN VqOdbcDispatcher::FreeStmt(SQLHSTMT statement, SQLUSMALLINT option)
         // Let go with its connection meanwhile: it went with it.
         if (option == SQL_DROP && wentWithItsConnection())
             return SQLRETURN{SQL_SUCCESS};
+        if (undoes && Succeeded(code))
+            NoteUndone(number, option);
         if (option == SQL_DROP && (Succeeded(code) || code == SQL_INVALID_HANDLE)) {
             std::lock_guard lock(m_mutex);
             m_unrun.erase(number);

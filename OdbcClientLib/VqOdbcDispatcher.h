@@ -96,6 +96,13 @@ public:
         // comes as the call ends, so a call that fails on it after is the
         // cancel's too.
         bool cancelAsked = false;
+        // The statement ran, or columns or parameters were bound, since its
+        // latest close, unbind or reset of them (or since it was made): only
+        // then has SQLFreeStmt's SQL_CLOSE, SQL_UNBIND or SQL_RESET_PARAMS
+        // anything to undo.
+        bool cursorMayBeOpen = false;
+        bool columnsBound = false;
+        bool parametersBound = false;
     };
 
     // The single instance, built on first use. Building it loads the direct
@@ -322,6 +329,14 @@ private:
         bool cancelAsked = false;
     };
     CallableStatement FindCallableStatement(std::uint64_t number, bool executes);
+    // Notes that a statement binds columns (`columns`) or parameters.
+    void NoteBinding(std::uint64_t number, bool columns);
+    // Whether a SQLFreeStmt of SQL_CLOSE, SQL_UNBIND or SQL_RESET_PARAMS
+    // (`option`) has nothing to undo on a statement that is there and not
+    // let go; any other option always has.
+    bool NothingToUndo(std::uint64_t number, SQLUSMALLINT option);
+    // After that undo has succeeded.
+    void NoteUndone(std::uint64_t number, SQLUSMALLINT option);
     // A call on a connection the cancel let go: the handle's one record says
     // so (08S01), and the call fails as the cancel's doing (LastCallCancelled).
     [[noreturn]] void FailAsGivenUp(std::uint64_t handle, std::uint64_t connection);

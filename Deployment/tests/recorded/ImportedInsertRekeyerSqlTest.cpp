@@ -347,6 +347,30 @@ TEST(ImportedInsertRekeyerSql, RememberingObjectsColumnsAndMappings)
               std::nullopt);
 }
 
+// The mapping an insert names is found whatever case the table's name is in,
+// also where a character outside ASCII is an ASCII letter in upper case; a
+// statement that does not insert into the table names none.
+TEST(ImportedInsertRekeyerSql, InsertedSourceMappingNameFoundInEveryForm)
+{
+    Rekeying r(Dao::Testing::SqlServerForm);
+    const struct {
+        std::wstring statement;
+        std::optional<std::wstring> name;
+    } cases[] = {
+        {L"INSERT INTO dbo.VQ_SOURCE_MAPPING_TAB (a) VALUES (1, 71, 'm1', 's')", L"m1"},
+        {L"insert into dbo.Vq_Source_Mapping_Tab (a) values (1, 71, 'm2', 's')", L"m2"},
+        {L"insert into dbo.vq_\u017Fource_mapping_tab (a) values (1, 71, 'm3', 's')", L"m3"},
+        {L"insert into dbo.vq_source_mapping_tab (a) values (1, 71, 'n\u00E9', 's')", L"n\u00E9"},
+        {L"insert into dbo.vq_source_mapping_tab\n(a)\nvalues (1, 71, 'm4', 's')", L"m4"},
+        {L"update dbo.vq_source_mapping_tab set smt_table_name = 'x'", std::nullopt},
+        {L"insert into dbo.vq_dim_col (a) values (1, 71, 'm5', 's')", std::nullopt},
+        {L"insert into dbo.vq_dim_col (a) values (1, 71, 'caf\u00E9', 's')", std::nullopt},
+        {L"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(r.rekeyer.FindInsertedSourceMappingName(c.statement), c.name) << Utf16ToUtf8(c.statement);
+}
+
 TEST(ImportedInsertRekeyerSql, NameConflicts)
 {
     Rekeying r(Dao::Testing::SqlServerForm);

@@ -109,7 +109,10 @@ TEST(CallCancelStandTest, EachCallWaitingOnALockEndsByOneCancelInWordsThatSayWha
         {"EndTran rollback", "SQLEndTran", inTransaction, [](IConnection& c, IStatement&) { c.EndTransaction(false); }},
         {"SetConnectAttr (which commits)", "SQLSetConnectAttr", inTransaction,
          [](IConnection& c, IStatement&) { c.SetAutoCommit(true); }, true},
-        {"FreeStmt", "SQLFreeStmt", nothing, [](IConnection&, IStatement& s) { s.ExecDirect(L"SELECT 1"); }},
+        // The statement ran before: its close, the first call of the next
+        // run, has a result to drop (a close of nothing makes no driver call).
+        {"FreeStmt", "SQLFreeStmt", [](IConnection&, IStatement& s) { s.ExecDirect(L"SELECT 1"); },
+         [](IConnection&, IStatement& s) { s.ExecDirect(L"SELECT 1"); }},
         {"GetInfo", "SQLGetInfo", nothing, [](IConnection& c, IStatement&) { c.DriverName(); }},
         {"NumResultCols", "SQLNumResultCols", [](IConnection&, IStatement& s) { s.ExecDirect(L"SELECT 1"); },
          [](IConnection&, IStatement& s) { s.NumResultCols(); }},
