@@ -180,6 +180,10 @@ admin -d postgres -c "CREATE ROLE kel_user LOGIN CREATEDB PASSWORD '$user_secret
   -c "CREATE TABLESPACE users OWNER kel_user LOCATION '$data/tablespace_users'" \
   -c "CREATE DATABASE kel_stand_empty_template OWNER kel_user" >/dev/null ||
   fail "cannot create the stand user and database"
+# A test that makes a deadlock chooses which session the server ends by when
+# each looks for it; the program's SQL never sets it.
+admin -d postgres -c "GRANT SET ON PARAMETER deadlock_timeout TO kel_user" >/dev/null ||
+  fail "cannot let the stand user set deadlock_timeout"
 admin -d kel_stand_empty_template -c "ALTER SCHEMA public OWNER TO kel_user" >/dev/null
 # The empty template: compatibility objects and schemas, no repository
 # tables; the repository template is a copy of it with the tables added.

@@ -214,10 +214,21 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
 // turn is an application lock, which the other writer can wait for; the
 // other forms' turn is the table's lock, for which the command waits before
 // it holds anything the other could want.)
+//
+// The database ends the session that looks for the deadlock and finds it,
+// and a session looks once, when it has waited deadlock_timeout. So that the
+// command is the one ended however late the other writer's wait begins on a
+// loaded machine, the command's sessions look after 3 s and the other
+// writer's never within the test.
 TEST(RefusalInWordsStandProgram, ADeadlockWithAnotherWriterIsSaidInWordsNamingTheName)
 {
     const StandForm form = Dao::Testing::StandForms().front();
     Stand::CreatedRepository created(form.dsn);
+    {
+        Stand::OdbcConnection admin = Postgres();
+        admin.Execute(L"ALTER DATABASE " + admin.Scalar(L"SELECT current_database()").value() +
+                      L" SET deadlock_timeout = '3s'");
+    }
     KelCommandTest::TypedSession session(KelCommandTest::InteractiveOnStand(form));
     ASSERT_TRUE(session.WaitFor(Prompt)) << session.Seen();
     session.Type("parameter add -n Deadlocked --comments before");
@@ -228,6 +239,7 @@ TEST(RefusalInWordsStandProgram, ADeadlockWithAnotherWriterIsSaidInWordsNamingTh
     ASSERT_EQ(SQLSetConnectAttrW(other.Handle(), SQL_ATTR_AUTOCOMMIT,
                                  reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0),
               SQL_SUCCESS);
+    other.Execute(L"SET deadlock_timeout = '10min'");
     other.Execute(
         L"UPDATE dbo.dss_parameter SET dss_parameter_comments = 'other' WHERE dss_parameter_name = "
         L"'Deadlocked'");
@@ -241,9 +253,12 @@ TEST(RefusalInWordsStandProgram, ADeadlockWithAnotherWriterIsSaidInWordsNamingTh
                    L"SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
                    L"wait_event_type = 'Lock'") == L"1";
     })) << "the command never waited for the row";
-    // The database looks for a deadlock once a session has waited a second:
-    // the command's session, which waits first, finds it and is ended.
-    EXPECT_EQ(other.Scalar(L"SELECT public.sp_getapplock('dbo.dss_parameter', 'Exclusive', 'Session', -1)"), L"0");
+    // The command's session, which waits first and alone looks, finds the
+    // deadlock and is ended; the other writer then has the turn. Should its
+    // wait begin after the command's look, the two would wait on: the other
+    // writer gives up after a minute.
+    EXPECT_EQ(other.Scalar(L"SELECT public.sp_getapplock('dbo.dss_parameter', 'Exclusive', 'Session', 60000)"), L"0")
+        << "the other writer's wait began after the command had looked for a deadlock";
     EXPECT_TRUE(session.WaitFor(Prompt)) << session.Seen();
     const std::string answer = session.Since(from);
     EXPECT_THAT(answer, HasSubstr("An error occurred. \"Deadlocked\" was being written by another command at the "
