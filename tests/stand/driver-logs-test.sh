@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The program leaves no ODBC driver log behind, whichever way it ends: run as
 # a user would on the running stand (one command in each architecture, an
-# interactive session ended by "exit", a batch, a refused login), in the
-# test run's ODBC settings, it writes nothing into the run's temporary folder
-# and no psqlODBC log named after one of its processes into /tmp.
+# interactive session ended by "exit", a batch, a refused login, a session
+# ended by SIGTERM), in the test run's ODBC settings, it writes nothing into
+# the run's temporary folder and no psqlODBC log named after its process into
+# /tmp.
 #
 #   driver-logs-test.sh <stand folder> <KelCli>
 set -euo pipefail
@@ -19,7 +20,8 @@ program=$2
 export ODBCINI
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/driver-logs-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+session=
+trap '[ -z "$session" ] || kill -KILL "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/data"
 user=$(id -un)
 login=(--meta-dsn KelStandSqlServer --meta-user-name "$KEL_STAND_USER" --meta-password "$KEL_STAND_PASSWORD")
@@ -52,6 +54,45 @@ run interactive $'show-connection-info\nparameter show -n NoSuchParameter\nexit'
 run batch "" batch execute -f "$work/commands.json"
 run refused "" parameter show -n NoSuchParameter --meta-dsn KelStandSqlServer --meta-user-name "$KEL_STAND_USER" \
   --meta-password not-the-password --meta-dsn-arch 64
+
+# A session ended by SIGTERM at the prompt, its input still open as a
+# terminal keeps it.
+touch "$work/before"
+mkfifo "$work/input"
+HOME=$work/home KEL_PROGRAM_DATA=$work/data "$program" interactive "${login[@]}" --meta-dsn-arch 64 \
+  <"$work/input" >"$work/signalled.out" 2>&1 &
+session=$!
+exec 3>"$work/input"
+printf 'show-connection-info\n' >&3
+# Back at the prompt once the command's output has come.
+at_prompt() { grep -q "Identified RDBMS as" "$work/signalled.out" && [[ $(tail -c 16 "$work/signalled.out") == *"KelCli>"* ]]; }
+for _ in $(seq 600); do
+  at_prompt && break
+  kill -0 "$session" 2>/dev/null || break
+  sleep 0.1
+done
+at_prompt || fail "signalled: the session did not come back to the prompt: $(cat "$work/signalled.out")"
+kill -TERM "$session"
+for _ in $(seq 100); do
+  kill -0 "$session" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$session" 2>/dev/null; then
+  kill -KILL "$session"
+  fail "signalled: still running 10 s after SIGTERM"
+fi
+status=0
+wait "$session" || status=$?
+ended=$session
+session=
+exec 3>&-
+# At the prompt no command runs for the signal to cancel: it ends the program
+# as it does by default.
+[ "$status" -eq 143 ] || fail "signalled: ended with status $status, not by SIGTERM"
+logs=$(find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'psqlodbc_*' 2>/dev/null
+  find /tmp -maxdepth 1 -name "psqlodbc_*_$user$ended.log" -newer "$work/before" 2>/dev/null || true)
+[ -z "$logs" ] || fail "signalled: the driver left its log: $logs"
+
 grep -q "No parameter exists" "$work/server.out" || fail "the run through the server did not reach the repository: $(cat "$work/server.out")"
 grep -q "No parameter exists" "$work/batch.out" || fail "the batch did not reach the repository: $(cat "$work/batch.out")"
 echo "No driver log left by any way out of the program."
