@@ -6,6 +6,7 @@
 #   TMPDIR                    <run>/tmp    the run's temporary folder
 #   HOME, XDG_*_HOME          <run>/home   a home, data, settings and cache folder
 #   ODBCINI                   <run>/home/.odbc.ini
+#   ODBCSYSINI                <run>/odbc   the machine's drivers, psqlODBC's logs off
 #   KEL_PROGRAM_DATA          <run>/data
 #   KEL_REGISTRY_*_ROOT       <run>/registry/...
 #   KEL_TEST_SCRATCH          <run>/scratch  (the test programs' scratch folders)
@@ -29,6 +30,7 @@ set(ENV{XDG_CONFIG_HOME} "${kel_run}/home/.config")
 set(ENV{XDG_CACHE_HOME} "${kel_run}/home/.cache")
 set(ENV{XDG_STATE_HOME} "${kel_run}/home/.local/state")
 set(ENV{ODBCINI} "${kel_run}/home/.odbc.ini")
+set(ENV{ODBCSYSINI} "${kel_run}/odbc")
 set(ENV{KEL_PROGRAM_DATA} "${kel_run}/data")
 set(ENV{KEL_REGISTRY_USER_ROOT} "${kel_run}/registry/user")
 set(ENV{KEL_REGISTRY_MACHINE_ROOT} "${kel_run}/registry/machine")

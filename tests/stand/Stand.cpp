@@ -139,6 +139,16 @@ std::string StandDriverFile(const std::string& built)
     return (std::filesystem::path(other) / "lib" / std::filesystem::path(built).filename()).string();
 }
 
+// psqlODBC's own logs, which it takes from its section here: off, and any
+// it still writes in the temporary folder of the run rather than in /tmp.
+std::string DriverLogSettings()
+{
+    std::string settings = "CommLog = 0\nDebug = 0\n";
+    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0')
+        settings += std::string("Logdir = ") + tmp + "\n";
+    return settings;
+}
+
 }  // namespace
 
 void ProcessOdbcIni::Write()
@@ -152,7 +162,8 @@ void ProcessOdbcIni::Write()
         std::ofstream inst(sys + "/odbcinst.ini");
         inst << "[KelStand]\nDriver = " << StandDriverFile(KEL_STAND_FORWARDING_DRIVER) << "\n\n"
              << "[KelStandRecorder]\nDriver = " << StandDriverFile(KEL_STAND_RECORDER_DRIVER) << "\n\n"
-             << "[PostgreSQL Unicode]\nDriver = " << KEL_STAND_TARGET_DRIVER << "\n\n"
+             << "[PostgreSQL Unicode]\nDriver = " << KEL_STAND_TARGET_DRIVER << "\n"
+             << DriverLogSettings() << "\n"
              << "[SQLite3]\nDriver = " << KEL_SQLITE_ODBC_DRIVER << "\n";
         std::ofstream(sys + "/odbc.ini");
     }
