@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cwchar>
+#include <functional>
 #include <locale>
 #include <stdexcept>
 #include <vector>
@@ -102,9 +104,47 @@ std::wstring ReplaceAll(std::wstring_view text, std::wstring_view search, std::w
 
 bool ReplaceAllInPlace(std::wstring& text, std::wstring_view search, std::wstring_view replacement)
 {
-    if (search.empty() || text.find(search) == std::wstring::npos)
+    if (search.empty())
         return false;
-    text = ReplaceAll(text, search, replacement);
+    std::size_t hit = text.find(search);
+    if (hit == std::wstring::npos)
+        return false;
+    const auto within = [&](std::wstring_view part) {
+        const std::less_equal<const wchar_t*> notAfter;
+        return !part.empty() && notAfter(text.data(), part.data()) && notAfter(part.data(), text.data() + text.size());
+    };
+    if (within(search) || within(replacement)) {
+        // A view of the text itself stays whole while the copy is made.
+        text = ReplaceAll(text, search, replacement);
+        return true;
+    }
+    if (replacement.size() > search.size()) {
+        std::wstring out;
+        out.reserve(text.size() + replacement.size() - search.size());
+        out.append(text, 0, hit);
+        std::size_t from = hit;
+        for (; hit != std::wstring::npos; hit = text.find(search, from)) {
+            out.append(text, from, hit - from).append(replacement);
+            from = hit + search.size();
+        }
+        out.append(text, from, std::wstring::npos);
+        text.swap(out);
+        return true;
+    }
+    // No longer than what it replaces: the text moves up within itself, and
+    // what is still to be searched lies beyond all that was written.
+    wchar_t* const units = text.data();
+    std::size_t write = hit;
+    std::size_t from = hit;
+    for (; hit != std::wstring::npos; hit = text.find(search, from)) {
+        std::wmemmove(units + write, units + from, hit - from);
+        write += hit - from;
+        std::wmemcpy(units + write, replacement.data(), replacement.size());
+        write += replacement.size();
+        from = hit + search.size();
+    }
+    std::wmemmove(units + write, units + from, text.size() - from);
+    text.resize(write + text.size() - from);
     return true;
 }
 

@@ -86,16 +86,21 @@ class ObjectRecordSnapshot {
 public:
     ObjectRecordSnapshot(std::unordered_map<int, HeldObject> objects, HeldReads reads,
                          std::vector<std::u16string> tables)
-        : m_objects(std::move(objects)), m_reads(std::move(reads)), m_watch(std::move(tables))
-    {}
+        : m_reads(std::move(reads)), m_watch(std::move(tables))
+    {
+        m_objects.reserve(objects.size());
+        for (auto& [key, object] : objects)
+            m_objects.emplace(key, std::make_shared<const HeldObject>(std::move(object)));
+    }
 
     // Null when the object was not read or a write may have changed it.
-    const HeldObject* Find(int objKey) const
+    // Shared, not copied: a read the object leads to may drop the snapshot.
+    std::shared_ptr<const HeldObject> Find(int objKey) const
     {
         if (m_watch.Touched())
             return nullptr;
         const auto found = m_objects.find(objKey);
-        return found == m_objects.end() ? nullptr : &found->second;
+        return found == m_objects.end() ? nullptr : found->second;
     }
     // Null when the read is not held.
     const HeldReads::Read* FindRead(const CString& sql) const
@@ -108,7 +113,7 @@ public:
     bool Touched() const { return m_watch.Touched(); }
 
 private:
-    std::unordered_map<int, HeldObject> m_objects;
+    std::unordered_map<int, std::shared_ptr<const HeldObject>> m_objects;
     HeldReads m_reads;
     VqOdbc::WriteWatch m_watch;
 };

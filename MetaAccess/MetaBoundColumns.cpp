@@ -26,6 +26,9 @@ std::size_t MetaBoundColumns::AddInteger()
 
 void MetaBoundColumns::Bind(SQLHSTMT statement)
 {
+    // From here the driver's buffers hold the values.
+    m_loaded = nullptr;
+    m_held.reset();
     SQLUSMALLINT number = 1;
     for (Column& column : m_columns) {
         if (column.text) {
@@ -41,24 +44,48 @@ void MetaBoundColumns::Bind(SQLHSTMT statement)
     }
 }
 
+const MetaBoundColumns::HeldValue* MetaBoundColumns::Loaded(std::size_t index) const
+{
+    return m_loaded != nullptr && index < m_loaded->size() ? &(*m_loaded)[index] : nullptr;
+}
+
+namespace {
+
+// The units of a value cut to the column's width as the driver cuts it; a
+// value cut inside a surrogate pair loses the lone first half.
+std::size_t TextLength(const char16_t* units, std::size_t length)
+{
+    if (length > 0 && units[length - 1] >= 0xD800 && units[length - 1] <= 0xDBFF)
+        --length;
+    return length;
+}
+
+}  // namespace
+
 CString MetaBoundColumns::Text(std::size_t index) const
 {
     const Column& column = m_columns.at(index);
+    if (const HeldValue* held = Loaded(index)) {
+        if (!column.text || held->null)
+            return {};
+        return FromUtf16Units(held->units.data(),
+                              TextLength(held->units.data(), std::min(held->units.size(), column.width)));
+    }
     if (!column.text || column.indicator == SQL_NULL_DATA || column.units.empty())
         return {};
     const std::size_t capacity = column.units.size() - 1;
     std::size_t length = 0;
     while (length < capacity && column.units[length] != 0)
         ++length;
-    // A value cut inside a surrogate pair loses the lone first half.
-    if (length > 0 && column.units[length - 1] >= 0xD800 && column.units[length - 1] <= 0xDBFF)
-        --length;
-    return FromUtf16Units(reinterpret_cast<const char16_t*>(column.units.data()), length);
+    const auto* units = reinterpret_cast<const char16_t*>(column.units.data());
+    return FromUtf16Units(units, TextLength(units, length));
 }
 
 std::int32_t MetaBoundColumns::Integer(std::size_t index) const
 {
     const Column& column = m_columns.at(index);
+    if (const HeldValue* held = Loaded(index))
+        return column.text || held->null ? 0 : held->integer;
     if (column.text || column.indicator == SQL_NULL_DATA)
         return 0;
     return column.integer;
@@ -66,7 +93,10 @@ std::int32_t MetaBoundColumns::Integer(std::size_t index) const
 
 bool MetaBoundColumns::IsNull(std::size_t index) const
 {
-    return m_columns.at(index).indicator == SQL_NULL_DATA;
+    const Column& column = m_columns.at(index);
+    if (const HeldValue* held = Loaded(index))
+        return held->null;
+    return column.indicator == SQL_NULL_DATA;
 }
 
 MetaBoundColumns::HeldRow MetaBoundColumns::Hold(std::size_t count) const
@@ -75,6 +105,13 @@ MetaBoundColumns::HeldRow MetaBoundColumns::Hold(std::size_t count) const
     row.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
         const Column& column = m_columns.at(index);
+        if (const HeldValue* held = Loaded(index)) {
+            HeldValue value = *held;
+            if (column.text && value.units.size() > column.width)
+                value.units.resize(column.width);
+            row.push_back(std::move(value));
+            continue;
+        }
         HeldValue value;
         value.null = column.indicator == SQL_NULL_DATA;
         value.integer = column.integer;
@@ -89,22 +126,11 @@ MetaBoundColumns::HeldRow MetaBoundColumns::Hold(std::size_t count) const
     return row;
 }
 
-void MetaBoundColumns::Load(const HeldRow& row)
+void MetaBoundColumns::Load(const HeldRows& rows, std::size_t index)
 {
-    for (std::size_t index = 0; index < row.size(); ++index) {
-        Column& column = m_columns.at(index);
-        const HeldValue& value = row[index];
-        column.integer = value.integer;
-        column.indicator = value.null ? SQL_NULL_DATA : static_cast<SQLLEN>(value.units.size() * sizeof(SQLWCHAR));
-        if (column.text) {
-            const std::size_t length = std::min(value.units.size(), column.width);
-            // A bound buffer stays where the statement writes it.
-            if (column.units.size() < length + 1)
-                column.units.resize(length + 1);
-            std::copy_n(value.units.begin(), length, column.units.begin());
-            column.units[length] = 0;
-        }
-    }
+    if (m_held != rows)
+        m_held = rows;
+    m_loaded = &m_held->at(index);
 }
 
 }  // namespace Orvalin

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,23 +43,32 @@ public:
         std::u16string units;
     };
     using HeldRow = std::vector<HeldValue>;
+    using HeldRows = std::shared_ptr<const std::vector<HeldRow>>;
     HeldRow Hold(std::size_t count) const;
-    void Load(const HeldRow& row);
+    // The columns read the row at `index` of `rows` in place, as if it had
+    // been fetched; its values are not copied into the buffers, and the
+    // rows are kept while the columns read them (until the next Load or
+    // Bind), so that a value taken after the loop is still the last row's.
+    void Load(const HeldRows& rows, std::size_t index);
 
 private:
+    // The held value the column reads, or null when it reads its buffer.
+    const HeldValue* Loaded(std::size_t index) const;
+
     struct Column {
         bool text = false;
         std::size_t width = 0;
         // A text's value with its terminator: the width of the column and
-        // its terminator once bound (Bind); until then as long as the value
-        // Load put there, so that a read the snapshot answers makes no buffer
-        // of the column's full width.
+        // its terminator once bound (Bind); empty until then, so that a read
+        // the snapshot answers makes no buffer at all.
         std::vector<SQLWCHAR> units;
         SQLINTEGER integer = 0;
         SQLLEN indicator = SQL_NULL_DATA;
     };
     // A deque keeps the bound addresses while columns are added.
     std::deque<Column> m_columns;
+    HeldRows m_held;
+    const HeldRow* m_loaded = nullptr;
 };
 
 }  // namespace Orvalin

@@ -341,6 +341,11 @@ private:
     std::vector<std::size_t> m_longer;
 };
 
+// What stands in a missing column's place, with nothing, the blank or the
+// comma after it.
+constexpr std::wstring_view kZeroBlanks[] = {L"0", L"0 ", L"0,"};
+constexpr std::wstring_view kNullBlanks[] = {L"CAST(NULL AS CHAR)", L"CAST(NULL AS CHAR) ", L"CAST(NULL AS CHAR),"};
+
 // One instance for each list, with the heads of its own names.
 template <const auto& columns>
 void BlankColumns(CString& sql)
@@ -356,14 +361,12 @@ void BlankColumns(CString& sql)
     // In the order of the list: a name may hold a later one.
     for (std::size_t i = 0; i < std::size(columns); ++i) {
         const MissingColumn& column = columns[i];
-        if (!heads.MayHold(present, i) || sql.find(column.name) == CString::npos)
+        if (!heads.MayHold(present, i))
             continue;
-        CString replacement = column.zero ? L"0" : L"CAST(NULL AS CHAR)";
         // A name written with the blank or comma after it keeps that.
         const wchar_t last = column.name.back();
-        if (last == L' ' || last == L',')
-            replacement += last;
-        ReplaceAllInPlace(sql, column.name, replacement);
+        const std::size_t kept = last == L' ' ? 1 : last == L',' ? 2 : 0;
+        ReplaceAllInPlace(sql, column.name, (column.zero ? kZeroBlanks : kNullBlanks)[kept]);
     }
 }
 

@@ -312,8 +312,8 @@ CVqlMetaCom::ReadOutcome CVqlMetaCom::RunMetaRead(const CString& sql, MetaBoundC
                                                   const std::function<void()>& onRow)
 {
     if (const auto held = HeldReadRows(sql, columns.Count())) {
-        for (const MetaBoundColumns::HeldRow& row : *held) {
-            columns.Load(row);
+        for (std::size_t row = 0; row < held->size(); ++row) {
+            columns.Load(held, row);
             onRow();
         }
         return ReadOutcome::Done;

@@ -354,7 +354,7 @@ private:
     // request is checked.
     int ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup);
     // The snapshot's rows of the object, when it holds them.
-    const HeldObject* HeldObjectFor(int objKey);
+    std::shared_ptr<const HeldObject> HeldObjectFor(int objKey);
     // The reads of one object each that the snapshot holds, by statement
     // text: `perKey` gives the text of a key's read, `inList` that of the
     // read of a list of keys, whose columns are those of the read of one

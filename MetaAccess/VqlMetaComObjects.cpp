@@ -422,16 +422,14 @@ int& CVqlMetaCom::GetObject(int& result, structVqlObject& object, const structVq
 int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObjectLookup& lookup)
 {
     const int rdbmsType = GetMetaRepositoryRdbmsType();
-    // A copy: a read on the way may drop the snapshot.
-    std::optional<HeldObject> held;
-    if (const HeldObject* found = HeldObjectFor(object.objKey))
-        held = *found;
+    // Kept: a read on the way may drop the snapshot.
+    const std::shared_ptr<const HeldObject> held = HeldObjectFor(object.objKey);
 
     // The object with its target and connection.
-    std::optional<ObjectRecordRow> row;
-    if (held) {
-        row = lookup.resolveDatabase ? held->resolvedRecord : held->record;
-    } else {
+    std::optional<ObjectRecordRow> read;
+    const std::optional<ObjectRecordRow>& row =
+        held ? (lookup.resolveDatabase ? held->resolvedRecord : held->record) : read;
+    if (!held) {
         const CString condition = object.objKey > 0
                                       ? L"WHERE oo_obj_key = " + std::to_wstring(object.objKey) + L" "
                                       : L"WHERE UPPER(oo_name) = '" + EscapeSqlQuotes(ToUpperCase(object.name)) + L"' ";
@@ -439,7 +437,7 @@ int CVqlMetaCom::ReadObjectRecord(structVqlObject& object, const structVqlObject
         if (RunMetaRead(ObjectRecordSql(lookup.resolveDatabase, condition), columns.bound,
                         {L"Attempt to find object target info has failed!\n"},
                         {L"Attempt to read object info has failed!\n"},
-                        [&] { row = columns.Row(); }) != ReadOutcome::Done)
+                        [&] { read = columns.Row(); }) != ReadOutcome::Done)
             return ObjectReadFailed;
     }
     if (!row) {
@@ -663,7 +661,7 @@ std::vector<CVqlMetaCom::RefusedTargetName> CVqlMetaCom::TakeRefusedTargetNames(
     return refused;
 }
 
-const HeldObject* CVqlMetaCom::HeldObjectFor(int objKey)
+std::shared_ptr<const HeldObject> CVqlMetaCom::HeldObjectFor(int objKey)
 {
     if (!m_objectSnapshot || objKey <= 0)
         return nullptr;

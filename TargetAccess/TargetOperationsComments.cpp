@@ -58,8 +58,8 @@ bool ReadCommentTexts(TargetOperations& operations, const CString& sql, std::siz
                           secondWidth == 0 ? CString() : TrimRightText(columns.Text(second)));
     };
     if (const auto held = meta.HeldReadRows(sql, columns.Count())) {
-        for (const MetaBoundColumns::HeldRow& row : *held) {
-            columns.Load(row);
+        for (std::size_t row = 0; row < held->size(); ++row) {
+            columns.Load(held, row);
             take();
         }
         return true;

@@ -324,8 +324,8 @@ public:
         MetaBoundColumns columns;
         const IndexHeaderColumns declared(columns, m_full);
         if (const auto held = m_meta.HeldReadRows(sql, declared.count)) {
-            for (const MetaBoundColumns::HeldRow& row : *held) {
-                columns.Load(row);
+            for (std::size_t row = 0; row < held->size(); ++row) {
+                columns.Load(held, row);
                 found = true;
                 if (!take(columns))
                     return false;
@@ -509,8 +509,8 @@ bool ReadIndexColumns(TargetOperations& operations, const structVqlObject& table
         return true;
     };
     if (const auto held = meta.HeldReadRows(sql, columns.Count())) {
-        for (const MetaBoundColumns::HeldRow& row : *held) {
-            columns.Load(row);
+        for (std::size_t row = 0; row < held->size(); ++row) {
+            columns.Load(held, row);
             if (!take(TrimText(columns.Text(name))))
                 return false;
         }

@@ -168,6 +168,45 @@ TEST(TextConversion, CompareUtf16OrdersByCodeUnits)
     EXPECT_GT(CompareUtf16(L"abd", L"abc"), 0);
 }
 
+// Every hit replaced, left to right, with no hit made by a replacement,
+// whether the replacement is shorter, as long or longer; the return says
+// whether there was a hit. A search or replacement that is a view of the
+// text itself is taken as it was before the first replacement.
+TEST(TextHelpers, ReplaceAllInPlaceReplacesEveryHit)
+{
+    struct Case {
+        std::wstring text, search, replacement, expected;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {L"vq_ZA_key, vq_ZA_name", L"vq_ZA", L"ft", L"ft_key, ft_name", true},
+        {L"vq_ZA_key, vq_ZA_name", L"vq_ZA", L"vq_fact", L"vq_fact_key, vq_fact_name", true},
+        {L"abcabc", L"abc", L"xyz", L"xyzxyz", true},
+        {L"aaaa", L"aa", L"a", L"aa", true},
+        {L"aaa", L"aa", L"aaaa", L"aaaaa", true},
+        {L"a,b,,c,", L",", L"", L"abc", true},
+        {L"x_y", L"_", L"__", L"x__y", true},
+        {L"nothing here", L"missing", L"0", L"nothing here", false},
+        {L"", L"a", L"b", L"", false},
+        {L"abc", L"", L"x", L"abc", false},
+        {L"ft_where ft_where,", L"ft_where,", L"CAST(NULL AS CHAR),", L"ft_where CAST(NULL AS CHAR),", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << Utf16ToUtf8(c.text) << " / " << Utf16ToUtf8(c.search) << " / "
+                                        << Utf16ToUtf8(c.replacement));
+        std::wstring text = c.text;
+        EXPECT_EQ(ReplaceAllInPlace(text, c.search, c.replacement), c.replaced);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(ReplaceAll(c.text, c.search, c.replacement), c.expected);
+    }
+    std::wstring text = L"ab-ab-abab";
+    ASSERT_TRUE(ReplaceAllInPlace(text, std::wstring_view(text).substr(0, 2), std::wstring_view(text).substr(2, 1)));
+    EXPECT_EQ(text, L"------");
+    text = L"ab-ab";
+    ASSERT_TRUE(ReplaceAllInPlace(text, std::wstring_view(text).substr(2, 1), std::wstring_view(text)));
+    EXPECT_EQ(text, L"abab-abab");
+}
+
 TEST(TextConversion, LossyUtf8ReplacesWhatIsNoCharacter)
 {
     EXPECT_EQ(Utf16ToUtf8Lossy(L"a\u00e9\U0001F600"), "a\xC3\xA9\xF0\x9F\x98\x80");
