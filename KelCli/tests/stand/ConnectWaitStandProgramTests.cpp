@@ -15,7 +15,9 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonLib/TextConversion.h"
@@ -131,6 +133,37 @@ bool WaitsForAReply(pid_t program)
     return false;
 }
 
+// What each thread of the program and of its children is in: its state and
+// system call, for a failure to say where the program waits instead.
+std::string WhereEachThreadIs(pid_t program)
+{
+    std::ostringstream out;
+    const auto threadsOf = [&](pid_t pid) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            const std::size_t close = line.rfind(')');
+            std::ifstream syscall(task.path() / "syscall");
+            std::string call;
+            std::getline(syscall, call);
+            out << "  " << pid << "/" << task.path().filename().string() << " state "
+                << (close != std::string::npos && close + 2 < line.size() ? line.substr(close + 2, 1) : "?")
+                << ", system call " << call.substr(0, call.find(' ')) << "\n";
+            std::ifstream children(task.path() / "children");
+            for (pid_t child = 0; children >> child;) {
+                std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+                std::string name;
+                std::getline(comm, name);
+                out << "  child " << child << " " << name << "\n";
+            }
+        }
+    };
+    threadsOf(program);
+    return out.str();
+}
+
 bool Gone(pid_t pid)
 {
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
@@ -187,7 +220,19 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
     ASSERT_GT(server, 0);
     ASSERT_EQ(::kill(server, SIGSTOP), 0);
     session.Type("connection list-all");
-    ASSERT_TRUE(KelTest::WaitUntil([&] { return WaitsForAReply(session.ProcessId()); })) << session.Seen();
+    // The call begins within a second; a minute is past any load. Should it
+    // not, the failure says where each thread is instead, and the server
+    // goes on so that the session can end.
+    const auto callDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!WaitsForAReply(session.ProcessId()) && std::chrono::steady_clock::now() < callDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!WaitsForAReply(session.ProcessId())) {
+        const std::string where = WhereEachThreadIs(session.ProcessId());
+        ::kill(server, SIGCONT);
+        FAIL() << "the program never waited for its server's reply\n"
+               << session.Seen() << "\nthe stopped server " << server << "; the program's threads:\n"
+               << where;
+    }
     const auto interrupted = std::chrono::steady_clock::now();
     session.Signal(SIGINT);
     EXPECT_TRUE(session.WaitFor("Operation has been cancelled", 10'000)) << session.Seen();
