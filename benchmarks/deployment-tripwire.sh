@@ -4,7 +4,7 @@
 # continuous integration can afford: an application of 300 tables, three
 # rounds. It fails when, in the median round, the deployment takes more than
 # 3.5 times psql's time, a tripwire well above the benchmark's budget at full
-# size (2.6 times the best psql, benchmarks/deployment.sh), or more than 3.5
+# size (2.4 times the best psql, benchmarks/deployment.sh), or more than 3.5
 # times psql's CPU: a slowdown of the program's own work per statement shows
 # there, and the noise of a shared machine of two cores does not (see the
 # README, "Tests and their cost").

@@ -4,7 +4,7 @@
 # database of the test stand, with the DDL recorded, against psql applying
 # the recorded DDL file to an empty schema of the same server; both measured
 # in one run and printed with their ratio and the load average (budget: at
-# most 2.6 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
+# most 2.4 times psql). KEL_BENCH_STATEMENTS=1 adds the repository statements
 # the deployment sent, counted by kind.
 # Then KelCli itself deploys 150 copies of the application WHSE 1 (600
 # objects) in the SQL Server form of the repository twice, in three rounds

@@ -12,7 +12,7 @@
 // is seen beside the program's own time. Prints the best times, the ratio of
 // the best, the checks' share (the median over the rounds, MedianShare) and
 // the load average, and fails, saying so, when the deployment needs more
-// than 2.6 times psql's time or the checks make it more than a tenth slower.
+// than 2.4 times psql's time or the checks make it more than a tenth slower.
 // It also prints the CPU of the whole run (user and system time of the
 // process, psql's included). With KEL_BENCH_STATEMENTS set it also prints the
 // repository statements the first deployment sent, counted by kind (the
@@ -93,7 +93,7 @@ std::optional<double> TripwireFromEnvironment(const char* name)
 const int TableCount = Benchmarks::SizeFor(CountFromEnvironment("KEL_BENCH_TABLES", 1000), 3);
 constexpr int ColumnCount = 10;
 constexpr int ConnectionKey = 700;
-constexpr double MostRatio = 2.6;
+constexpr double MostRatio = 2.4;
 // What the stand's checks of widths may add to the deployment's time.
 constexpr double MostChecksShare = 0.10;
 // The repository in its Oracle form: new object keys come from its sequence.
