@@ -129,12 +129,40 @@ std::wstring ToUpperCase(std::wstring_view text)
     return FromUtf16Units(units);
 }
 
+namespace {
+
+// A character that is one UTF-16 unit of its own: no surrogate half, nothing
+// outside the Basic Multilingual Plane, nothing UTF-16 cannot hold.
+bool AllSingleUnits(std::wstring_view text) noexcept
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](wchar_t c) { return c >= 0 && c <= 0xFFFF && (c < 0xD800 || c > 0xDFFF); });
+}
+
+}  // namespace
+
 bool EqualsIgnoreUpperCase(std::wstring_view a, std::wstring_view b)
 {
-    const std::u16string x = ToUtf16Units(a);
-    const std::u16string y = ToUtf16Units(b);
-    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(),
-                                              [](char16_t p, char16_t q) { return UpperUnit(p) == UpperUnit(q); });
+    // Names compared in loops are nearly always such texts, whose units are
+    // their characters: compared in place, with no UTF-16 copy of either.
+    if (AllSingleUnits(a) && AllSingleUnits(b)) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t p, wchar_t q) {
+                   if (p == q)
+                       return true;
+                   if (p < 0x80 && q < 0x80)
+                       return AsciiUpper(p) == AsciiUpper(q);
+                   return UpperUnit(static_cast<char16_t>(p)) == UpperUnit(static_cast<char16_t>(q));
+               });
+    }
+    return UpperCaseKey(a) == UpperCaseKey(b);
+}
+
+std::u16string UpperCaseKey(std::wstring_view text)
+{
+    std::u16string units = ToUtf16Units(text);
+    for (char16_t& unit : units)
+        unit = UpperUnit(unit);
+    return units;
 }
 
 }  // namespace Orvalin

@@ -38,6 +38,10 @@ struct LessIgnoreAsciiCase {
 };
 
 bool EqualsIgnoreUpperCase(std::wstring_view a, std::wstring_view b);
+// The text's UTF-16 units in their upper form: two texts have one key
+// exactly when EqualsIgnoreUpperCase holds for them, so that a map keyed by
+// it finds a name as that comparison would.
+std::u16string UpperCaseKey(std::wstring_view text);
 std::wstring ToUpperCase(std::wstring_view text);
 
 }  // namespace Orvalin

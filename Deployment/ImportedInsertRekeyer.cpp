@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "CommonLib/CaseCompare.h"
 #include "CommonLib/ObjectTypes.h"
@@ -154,20 +155,18 @@ std::vector<std::wstring> ImportedInsertRekeyer::MatchKeyedValues(const std::wst
 
 ImportedObject* ImportedInsertRekeyer::FindObjectByName(const std::wstring& name)
 {
-    for (ImportedObject& object : m_objects) {
-        if (SameName(object.Name, name))
-            return &object;
-    }
-    return nullptr;
+    return const_cast<ImportedObject*>(std::as_const(*this).FindObject(name));
 }
 
+// Looked up for nearly every statement of the data file: by the names' key
+// rather than by comparing each object's name, which made a large
+// application's data pass grow with the square of its objects.
 const ImportedObject* ImportedInsertRekeyer::FindObject(const std::wstring& name) const
 {
-    for (const ImportedObject& object : m_objects) {
-        if (SameName(object.Name, name))
-            return &object;
-    }
-    return nullptr;
+    if (m_objects.empty())
+        return nullptr;
+    const auto found = m_objectsByName.find(UpperCaseKey(name));
+    return found == m_objectsByName.end() ? nullptr : &m_objects[found->second];
 }
 
 std::int32_t ImportedInsertRekeyer::FindObjectKey(const std::wstring& name) const
@@ -217,6 +216,7 @@ bool ImportedInsertRekeyer::StoreObject(const std::wstring& statement)
     std::int32_t type = LeadingDigits(values[1]);
     if (type < -1 || type > 33)
         type = -1;
+    m_objectsByName.emplace(UpperCaseKey(values[0]), m_objects.size());
     m_objects.push_back(ImportedObject{-1, values[0], type, {}, {}});
     return true;
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Deployment/DeploymentMetaRepo.h"
@@ -149,6 +150,8 @@ private:
     std::shared_ptr<Dao::ISourceMappingParentJoin> m_parentJoin;
     IDuplicateNamesResolver& m_resolver;
     std::vector<ImportedObject> m_objects;
+    // Each object's place in m_objects by its name's UpperCaseKey.
+    std::unordered_map<std::u16string, std::size_t> m_objectsByName;
     std::optional<std::int32_t> m_currentMappingKey;
     std::int32_t m_lastInsertedMappingKey = 0;
     std::unique_ptr<const Patterns> m_patterns;

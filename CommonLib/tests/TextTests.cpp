@@ -247,9 +247,18 @@ TEST(CaseCompare, EachFormFoldsWhatItSays)
         bool upper;
     };
     const Case cases[] = {
-        {L"List-All", L"list-all", true, true}, {L"\u00e4rger", L"\u00c4RGER", false, true},
-        {L"\u03c9", L"\u03a9", false, true},    {L"\U0001F600a", L"\U0001F600A", true, true},
-        {L"abc", L"abcd", false, false},        {L"[", L"{", false, false},
+        {L"List-All", L"list-all", true, true},
+        {L"\u00e4rger", L"\u00c4RGER", false, true},
+        {L"\u03c9", L"\u03a9", false, true},
+        {L"\U0001F600a", L"\U0001F600A", true, true},
+        {L"abc", L"abcd", false, false},
+        {L"[", L"{", false, false},
+        // Outside ASCII a character may take an ASCII upper form; a pair of
+        // surrogate halves reads as the character it makes.
+        {L"\u0131d", L"ID", false, true},
+        {L"\u017f", L"s", false, true},
+        {L"\U0001F600x", L"\xD83D\xDE00X", false, true},
+        {L"\xD83D", L"\xD83Dx", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EqualsIgnoreAsciiCase(c.a, c.b), c.ascii) << Utf16ToUtf8(c.a);

@@ -345,6 +345,16 @@ TEST(ImportedInsertRekeyerSql, RememberingObjectsColumnsAndMappings)
     EXPECT_EQ(r.rekeyer.FindInsertedSourceMappingName(L"insert into dbo.vq_source_mapping_col (a) values (1, 71, 'm1', "
                                                       L"'s')"),
               std::nullopt);
+
+    // An object is found by its name in any letter case, beyond ASCII too,
+    // and a name stored later leaves the earlier ones where they were.
+    EXPECT_EQ(r.rekeyer.ParseLineAndStore(ObjectInsert(L"\u00e4rger_\u0131d", L"6")), 0);
+    EXPECT_EQ(r.rekeyer.ParseLineAndStore(ObjectInsert(L"\u00c4RGER_ID", L"6")), 0);
+    ASSERT_EQ(r.rekeyer.Objects().size(), 3u);
+    r.rekeyer.SetObjectKey(L"\u00c4rger_Id", 72);
+    EXPECT_EQ(r.rekeyer.FindObjectKey(L"\u00e4RGER_\u0131D"), 72);
+    EXPECT_EQ(r.rekeyer.FindObjectKey(L"\u00e4rger"), 0);
+    EXPECT_EQ(r.rekeyer.FindObjectKey(L"Dim_a"), 71);
 }
 
 // The mapping an insert names is found whatever case the table's name is in,
