@@ -169,6 +169,23 @@ bool Gone(pid_t pid)
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
+// The process's state letter ("T" stopped, "Z" ended and not reaped, ...),
+// and its process group, or "gone".
+std::string StateAndGroup(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return "gone";
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return "unreadable";
+    std::istringstream fields(line.substr(close + 2));
+    std::string state, parent, group;
+    fields >> state >> parent >> group;
+    return "state " + state + ", process group " + group;
+}
+
 // An interactive session of the program on the 32-bit architecture, at its
 // prompt, and its shared-memory server.
 struct SessionOnTheServer {
@@ -228,9 +245,17 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!WaitsForAReply(session.ProcessId())) {
         const std::string where = WhereEachThreadIs(session.ProcessId());
+        const std::string serverState = StateAndGroup(server);
+        // What the program answered while its server was to be stopped, read
+        // before the server goes on: an answer tells whether another process
+        // served it, or the server ended, or the line was refused.
+        const std::size_t typed = session.Consumed();
+        session.WaitFor(Prompt, 2000);
+        const std::string answered = session.Since(typed);
         ::kill(server, SIGCONT);
         FAIL() << "the program never waited for its server's reply\n"
-               << session.Seen() << "\nthe stopped server " << server << "; the program's threads:\n"
+               << session.Seen() << "\nwhat it answered to the line: [" << answered << "]\nthe stopped server "
+               << server << ": " << serverState << "; the program's threads:\n"
                << where;
     }
     const auto interrupted = std::chrono::steady_clock::now();
