@@ -29,6 +29,7 @@
 #include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/support/Patience.h"
+#include "tests/support/RememberedProcess.h"
 
 namespace {
 
@@ -194,6 +195,7 @@ struct SessionOnTheServer {
     {
         EXPECT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
         server = SharedMemoryServerOf(session.ProcessId());
+        serverProcess = KelTest::Remember(server);
         EXPECT_GT(server, 0);
     }
 
@@ -222,6 +224,9 @@ struct SessionOnTheServer {
     KelCommandTest::BatchFolder folder;
     KelCommandTest::TypedSession session;
     pid_t server = 0;
+    // The server is the program's child, not the test's: its number may be
+    // another's once the program has reaped it.
+    KelTest::RememberedProcess serverProcess;
 };
 
 // The server stopped (as a debugger or a driver that holds it would) while
@@ -235,7 +240,7 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
     KelCommandTest::TypedSession& session = on.session;
     const pid_t server = on.server;
     ASSERT_GT(server, 0);
-    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(KelTest::SignalRemembered(on.serverProcess, SIGSTOP));
     session.Type("connection list-all");
     // The call begins within a second; a minute is past any load. Should it
     // not, the failure says where each thread is instead, and the server
@@ -252,7 +257,7 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
         const std::size_t typed = session.Consumed();
         session.WaitFor(Prompt, 2000);
         const std::string answered = session.Since(typed);
-        ::kill(server, SIGCONT);
+        KelTest::SignalRemembered(on.serverProcess, SIGCONT);
         FAIL() << "the program never waited for its server's reply\n"
                << session.Seen() << "\nwhat it answered to the line: [" << answered << "]\nthe stopped server "
                << server << ": " << serverState << "; the program's threads:\n"
@@ -339,7 +344,7 @@ TEST(ConnectWaitStandProgram, AKilledSharedMemoryServerIsNamedInTheFailure)
     KelCommandTest::TypedSession& session = on.session;
     const pid_t server = on.server;
     ASSERT_GT(server, 0);
-    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    ASSERT_TRUE(KelTest::SignalRemembered(on.serverProcess, SIGKILL));
     session.Type("connection list-all");
     EXPECT_TRUE(session.WaitFor("The shared-memory ODBC server VqOdbcShmServer32 (process " + std::to_string(server) +
                                 ") has ended: killed by signal 9"))
