@@ -246,30 +246,53 @@ StartResult StartDetachedProcess(const DetachedProgram& program)
     return result;
 }
 
-ProcessProbe ProbeProcess(pid_t pid)
+namespace {
+
+// What /proc/<pid>/stat shows of a process, zombies included.
+struct StatFields {
+    char state = 0;
+    pid_t group = 0;
+    uint64_t startTime = 0;
+};
+
+std::optional<StatFields> ReadStat(pid_t pid)
 {
-    ProcessProbe probe;
     if (pid <= 0)
-        return probe;
+        return std::nullopt;
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(in, line))
-        return probe;
+        return std::nullopt;
     // The program name in parentheses may hold blanks and parentheses itself.
     const std::size_t close = line.rfind(')');
     if (close == std::string::npos)
-        return probe;
+        return std::nullopt;
     std::istringstream fields(line.substr(close + 1));
     std::string state;
-    fields >> state;
-    // The start time is the 22nd field; the state is the 3rd.
     std::string skipped;
-    for (int field = 4; field < 22 && fields; ++field)
+    long long group = 0;
+    // The state is the 3rd field, the process group the 5th, the start time
+    // the 22nd.
+    fields >> state >> skipped >> group;
+    for (int field = 6; field < 22 && fields; ++field)
         fields >> skipped;
-    uint64_t startTime = 0;
-    if (!(fields >> startTime) || state.empty())
+    StatFields stat;
+    if (!(fields >> stat.startTime) || state.empty())
+        return std::nullopt;
+    stat.state = state[0];
+    stat.group = static_cast<pid_t>(group);
+    return stat;
+}
+
+}  // namespace
+
+ProcessProbe ProbeProcess(pid_t pid)
+{
+    ProcessProbe probe;
+    const std::optional<StatFields> stat = ReadStat(pid);
+    if (!stat)
         return probe;
-    switch (state[0]) {
+    switch (stat->state) {
         case 'Z':
         case 'X':
         case 'x':
@@ -282,8 +305,21 @@ ProcessProbe ProbeProcess(pid_t pid)
             probe.state = ProcessState::Running;
             break;
     }
-    probe.startTime = startTime;
+    probe.startTime = stat->startTime;
     return probe;
+}
+
+bool SignalProcessGroup(pid_t pid, uint64_t startTime, int signal)
+{
+    // Looked at right before the signal: a look taken earlier, with a file
+    // written or a wait between, would let the number come round in between.
+    // Until its exit status is taken, an ended leader keeps its number, so
+    // the group of a leader seen ended is still its own.
+    const std::optional<StatFields> stat = ReadStat(pid);
+    if (startTime == 0 || !stat || stat->state == 'X' || stat->state == 'x' || stat->startTime != startTime ||
+        stat->group != pid)
+        return false;
+    return ::kill(-pid, signal) == 0;
 }
 
 }  // namespace Orvalin::Scm

@@ -66,4 +66,10 @@ struct ProcessProbe {
 // is left), stopped by a signal, or running in any other way.
 ProcessProbe ProbeProcess(pid_t pid);
 
+// Sends the signal to the process group the process leads, only while its
+// number names the process that started at the start time given (a number
+// comes round once its process has ended) and that process still leads the
+// group; whether it was sent. An ended process is skipped, not signalled.
+bool SignalProcessGroup(pid_t pid, uint64_t startTime, int signal);
+
 }  // namespace Orvalin::Scm

@@ -316,10 +316,10 @@ uint32_t FromStartFailure(const StartResult& result)
 
 // Asks the program's whole process group to end; a paused one is woken so
 // that it can.
-void SignalStop(pid_t pid)
+void SignalStop(const RunRecord& record)
 {
-    ::kill(-pid, SIGTERM);
-    ::kill(-pid, SIGCONT);
+    if (SignalProcessGroup(record.pid, record.startTime, SIGTERM))
+        SignalProcessGroup(record.pid, record.startTime, SIGCONT);
 }
 
 }  // namespace
@@ -415,7 +415,7 @@ uint32_t LocalServiceManager::DeleteService(std::wstring_view name)
         const std::string runPath = Utf16ToUtf8(RunRecordPath(ReadText(*key, kRunId)));
         RunRecord record;
         if (RecordsARunningProgram(runPath, record))
-            SignalStop(record.pid);
+            SignalStop(record);
         RemoveRunRecord(runPath);
         if (!Registry::LocalMachineKey::Instance()->DeleteKey(ServiceKeyPath(name)))
             return ERROR_SERVICE_DOES_NOT_EXIST;
@@ -478,7 +478,7 @@ uint32_t LocalServiceManager::StartService(std::wstring_view name, const std::ve
                                               RunRecord{started.pid, started.startTime, false});
         if (error != ERROR_SUCCESS) {
             // A program nothing records could never be stopped.
-            ::kill(-started.pid, SIGKILL);
+            SignalProcessGroup(started.pid, started.startTime, SIGKILL);
             return error;
         }
     } catch (const Registry::Exception& e) {
@@ -515,13 +515,13 @@ uint32_t LocalServiceManager::ControlService(std::wstring_view name, uint32_t co
                 record.stopping = true;
                 if (const uint32_t error = WriteRunRecord(runPath, record); error != ERROR_SUCCESS)
                     return error;
-                SignalStop(record.pid);
+                SignalStop(record);
                 break;
             case SERVICE_CONTROL_PAUSE:
-                ::kill(-record.pid, SIGSTOP);
+                SignalProcessGroup(record.pid, record.startTime, SIGSTOP);
                 break;
             case SERVICE_CONTROL_CONTINUE:
-                ::kill(-record.pid, SIGCONT);
+                SignalProcessGroup(record.pid, record.startTime, SIGCONT);
                 break;
             default:
                 break;
@@ -554,7 +554,7 @@ uint32_t LocalServiceManager::EndService(std::wstring_view name)
             return ERROR_SERVICE_NOT_ACTIVE;
         // The record stays until the program is seen gone, so that the
         // state shows it running until then.
-        ::kill(-record.pid, SIGKILL);
+        SignalProcessGroup(record.pid, record.startTime, SIGKILL);
     } catch (const Registry::Exception& e) {
         return FromRegistry(e);
     }

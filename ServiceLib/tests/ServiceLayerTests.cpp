@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +28,7 @@
 #include "ServiceLib/Scm.h"
 #include "ServiceLib/tests/CancelledWait.h"
 #include "tests/support/Patience.h"
+#include "tests/support/RememberedProcess.h"
 
 namespace Orvalin::Scm {
 namespace {
@@ -74,10 +76,12 @@ protected:
 
     void TearDown() override
     {
-        for (pid_t pid : RecordedPids())
-            ::kill(-pid, SIGKILL);
-        for (const auto& pid : m_pids)
-            ::kill(-pid, SIGKILL);
+        // Each group only while its leader is the process remembered: a
+        // number whose process has ended may by now lead another's group.
+        for (const auto& recorded : RecordedProcesses())
+            KelTest::SignalRemembered(recorded, SIGKILL, true);
+        for (const auto& kept : m_kept)
+            KelTest::SignalRemembered(kept, SIGKILL, true);
         for (const auto& info : ListServices(m_scm)) {
             try {
                 UninstallService(m_scm, info.serviceName);
@@ -100,31 +104,58 @@ protected:
         return InstallService(m_scm, name, L"Orvalin " + name, commandLine, account, password, startType, L"", {});
     }
 
-    // The process ids of the run records in the run folder.
-    std::vector<pid_t> RecordedPids() const
+    // The programs the run records in the run folder name, with the start
+    // times the records hold.
+    std::vector<KelTest::RememberedProcess> RecordedProcesses() const
     {
-        std::vector<pid_t> pids;
+        std::vector<KelTest::RememberedProcess> processes;
         std::error_code error;
         for (fs::directory_iterator it(m_runFolder, error), end; !error && it != end; it.increment(error)) {
             if (it->path().extension() != ".run")
                 continue;
             std::ifstream in(it->path());
             long long pid = 0;
-            if (in >> pid && pid > 0)
-                pids.push_back(static_cast<pid_t>(pid));
+            unsigned long long startTime = 0;
+            if (in >> pid >> startTime && pid > 0)
+                processes.push_back({static_cast<pid_t>(pid), startTime});
         }
+        return processes;
+    }
+
+    std::vector<pid_t> RecordedPids() const
+    {
+        std::vector<pid_t> pids;
+        for (const auto& recorded : RecordedProcesses())
+            pids.push_back(recorded.pid);
         return pids;
+    }
+
+    // A process remembered for the final check and the clean-up.
+    void Keep(const KelTest::RememberedProcess& process)
+    {
+        m_pids.insert(process.pid);
+        m_kept.push_back(process);
+    }
+    // One of the test's own, or one just seen to be the one meant.
+    void Keep(pid_t pid) { Keep(KelTest::Remember(pid)); }
+
+    // Kills the group a kept process leads, while it is that process's.
+    void KillGroupOf(pid_t pid)
+    {
+        for (const auto& kept : m_kept)
+            if (kept.pid == pid)
+                KelTest::SignalRemembered(kept, SIGKILL, true);
     }
 
     // The one program a test's services run, remembered for the final check.
     pid_t OnlyPid()
     {
-        const auto pids = RecordedPids();
-        EXPECT_EQ(pids.size(), 1u);
-        if (pids.empty())
+        const auto recorded = RecordedProcesses();
+        EXPECT_EQ(recorded.size(), 1u);
+        if (recorded.empty())
             return 0;
-        m_pids.insert(pids[0]);
-        return pids[0];
+        Keep(recorded[0]);
+        return recorded[0].pid;
     }
 
     static std::string StatusLine(pid_t pid, const std::string& field)
@@ -140,6 +171,7 @@ protected:
     fs::path m_runFolder;
     ScmHandle m_scm;
     std::set<pid_t> m_pids;
+    std::vector<KelTest::RememberedProcess> m_kept;
 };
 
 TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
@@ -184,7 +216,7 @@ TEST_F(LocalServices, ASleepServiceGoesThroughItsWholeLifeWithItsStatesReadBack)
 
     // Started again, then uninstalled while it runs: stopped first.
     service.Start({}, KelTest::Patience);
-    m_pids.insert(RecordedPids().at(0));
+    Keep(RecordedProcesses().at(0));
     UninstallService(m_scm, L"Nightly");
     for (pid_t p : m_pids)
         EXPECT_EQ(ProbeProcess(p).state, ProcessState::Gone);
@@ -215,7 +247,7 @@ TEST_F(LocalServices, AProgramThatIgnoresTheStopRequestTimesOut)
     EXPECT_EQ(ErrorOf([&] { service.Stop(1s); }, &code),
               "Unable to stop the service (Error=The service cannot accept control messages at this time.)");
 
-    ::kill(-pid, SIGKILL);
+    KillGroupOf(pid);
     service.WaitForState(SERVICE_STOPPED, KelTest::Patience);
     EXPECT_EQ(service.Status().currentState, SERVICE_STOPPED);
     fs::remove(pidFile);
@@ -288,7 +320,7 @@ TEST_F(LocalServices, TheCancelEndsEveryWaitForAStateAtOnce)
             return pid.find('\n') != std::string::npos &&
                    ReadBytes("/proc/" + std::to_string(std::stoi(pid)) + "/cmdline").rfind("/bin/sleep", 0) == 0;
         }));
-        m_pids.insert(std::stoi(ReadBytes(pidFile)));
+        Keep(std::stoi(ReadBytes(pidFile)));
         fs::remove(pidFile);
         return service;
     };
@@ -312,8 +344,8 @@ TEST_F(LocalServices, TheCancelEndsEveryWaitForAStateAtOnce)
         EXPECT_LT(cancelled.afterCancel, 1s) << c.what;
         EXPECT_EQ(c.stateAfter(), c.state) << c.what;
     }
-    for (pid_t pid : RecordedPids())
-        m_pids.insert(pid);
+    for (const auto& recorded : RecordedProcesses())
+        Keep(recorded);
 }
 
 // A program that ends as it starts, whether it fails or not, is reported at
@@ -346,7 +378,7 @@ TEST_F(LocalServices, ARunRecordThatCannotBeTrustedSignalsNothing)
     for (const auto& entry : fs::directory_iterator(m_runFolder))
         if (entry.path().extension() == ".run")
             record = entry.path();
-    ::kill(-own, SIGKILL);
+    KillGroupOf(own);
     ASSERT_TRUE(WaitFor([&] { return ProbeProcess(own).state == ProcessState::Gone; }));
 
     // Another program, in a process group of its own, that a forged record names.
@@ -358,7 +390,7 @@ TEST_F(LocalServices, ARunRecordThatCannotBeTrustedSignalsNothing)
         ::_exit(127);
     }
     ::setpgid(victim, victim);
-    m_pids.insert(victim);
+    Keep(victim);
     ASSERT_TRUE(WaitFor([&] { return ProbeProcess(victim).startTime != 0; }));
     const std::string started = std::to_string(ProbeProcess(victim).startTime);
     const std::string valid = std::to_string(victim) + " " + started + " 0\n";
@@ -627,6 +659,74 @@ TEST(StartTypeText, NamesTheFiveStartTypes)
     for (uint32_t type = 0; type < names.size(); ++type)
         EXPECT_EQ(StartTypeToString(type), names[type]);
     EXPECT_FALSE(StartTypeToString(5).has_value());
+}
+
+// A service's group is signalled only while the number the record holds
+// names the program started at the recorded time and that program leads the
+// group: a number that has come round to another program (another start
+// time), a program in another's group, and one that has ended and been
+// reaped are skipped, and the program the number names lives on.
+TEST(ServiceSignals, AGroupIsSignalledOnlyWhileItsNumberNamesTheRecordedProgram)
+{
+    const auto sleeper = [](bool ownGroup) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (ownGroup)
+                ::setpgid(0, 0);
+            ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (pid > 0 && ownGroup)
+            ::setpgid(pid, pid);
+        return pid;
+    };
+    // Whether the child ended by SIGKILL within the time, reaped then.
+    const auto killedWithin = [](pid_t pid, std::chrono::milliseconds time) {
+        const auto deadline = std::chrono::steady_clock::now() + time;
+        for (;;) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+    };
+    const struct {
+        const char* what;
+        bool ownGroup;
+        int64_t startTimeOff;
+        bool reaped;
+        bool sent;
+    } cases[] = {
+        {"the recorded program", true, 0, false, true},
+        {"another program with the number", true, 1, false, false},
+        {"a program started before", true, -1, false, false},
+        {"a program in another's group", false, 0, false, false},
+        {"a program that has ended", true, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t pid = sleeper(c.ownGroup);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(KelTest::WaitUntil([&] { return ProbeProcess(pid).startTime != 0; }));
+        const uint64_t recorded = ProbeProcess(pid).startTime + static_cast<uint64_t>(c.startTimeOff);
+        if (c.reaped) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        EXPECT_EQ(SignalProcessGroup(pid, recorded, SIGKILL), c.sent);
+        if (c.reaped)
+            continue;
+        if (c.sent) {
+            EXPECT_TRUE(killedWithin(pid, KelTest::Patience));
+        } else {
+            EXPECT_FALSE(killedWithin(pid, 200ms)) << "the program the number names was signalled";
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    EXPECT_FALSE(SignalProcessGroup(::getpid(), 0, 0)) << "a record without a start time";
 }
 
 }  // namespace

@@ -358,13 +358,21 @@ public:
         if (m_commands >= 0) {
             close(m_commands);  // the shell's loop ends
         }
+        // The shell's end is seen but its exit status left to take: until it
+        // is taken the shell's number, and so its group's, cannot be
+        // another's, and the group's kill reaches only what is the shell's.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        int status = 0;
-        while (waitpid(m_pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
+            siginfo_t ended{};
+            if (waitid(P_PID, static_cast<id_t>(m_pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+                ended.si_pid == m_pid || std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         // Whatever the commands left running in the shell's group goes with it.
         kill(-m_pid, SIGKILL);
+        int status = 0;
         waitpid(m_pid, &status, 0);
         close(m_statuses);
     }

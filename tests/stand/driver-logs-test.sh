@@ -21,7 +21,18 @@ export ODBCINI
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/driver-logs-XXXXXX")
 session=
-trap '[ -z "$session" ] || kill -KILL "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+session_start=
+# The start time of a process (the 22nd field of its stat, the name in
+# parentheses skipped); nothing once it has gone.
+start_time() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20; }
+# The shell takes a background program's exit status as soon as it ends, and
+# from then on its number may be another's: the session is signalled only
+# while its number still shows the start time it had.
+signal_session() {
+  [ -n "$session" ] && [ -n "$session_start" ] && [ "$(start_time "$session")" = "$session_start" ] &&
+    kill "-$1" "$session" 2>/dev/null
+}
+trap 'signal_session KILL || true; rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/data"
 user=$(id -un)
 login=(--meta-dsn KelStandSqlServer --meta-user-name "$KEL_STAND_USER" --meta-password "$KEL_STAND_PASSWORD")
@@ -62,23 +73,24 @@ mkfifo "$work/input"
 HOME=$work/home KEL_PROGRAM_DATA=$work/data "$program" interactive "${login[@]}" --meta-dsn-arch 64 \
   <"$work/input" >"$work/signalled.out" 2>&1 &
 session=$!
+session_start=$(start_time "$session")
 exec 3>"$work/input"
 printf 'show-connection-info\n' >&3
 # Back at the prompt once the command's output has come.
 at_prompt() { grep -q "Identified RDBMS as" "$work/signalled.out" && [[ $(tail -c 16 "$work/signalled.out") == *"KelCli>"* ]]; }
 for _ in $(seq 600); do
   at_prompt && break
-  kill -0 "$session" 2>/dev/null || break
+  signal_session 0 || break
   sleep 0.1
 done
 at_prompt || fail "signalled: the session did not come back to the prompt: $(cat "$work/signalled.out")"
-kill -TERM "$session"
+signal_session TERM
 for _ in $(seq 100); do
-  kill -0 "$session" 2>/dev/null || break
+  signal_session 0 || break
   sleep 0.1
 done
-if kill -0 "$session" 2>/dev/null; then
-  kill -KILL "$session"
+if signal_session 0; then
+  signal_session KILL
   fail "signalled: still running 10 s after SIGTERM"
 fi
 status=0

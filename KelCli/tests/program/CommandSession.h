@@ -174,6 +174,11 @@ public:
     // before that would be one delivery with the first) or has ended.
     void Signal(int signal)
     {
+        // Only while the program's exit status has not been taken: from then
+        // on its number may be another's.
+        if (HasEnded()) {
+            return;
+        }
         kill(m_pid, signal);
         const std::string pending = "/proc/" + std::to_string(m_pid) + "/status";
         const auto deadline = std::chrono::steady_clock::now() + KelTest::Patience;

@@ -40,6 +40,7 @@
 #include "KelCli/tests/program/ProgramRunner.h"
 #include "ServiceLib/DetachedProcess.h"
 #include "ServiceLib/Scm.h"
+#include "tests/support/RememberedProcess.h"
 
 using KelTest::ProgramResult;
 using KelTest::ProgramRun;
@@ -363,10 +364,19 @@ protected:
         return pids;
     }
 
+    // Each group only while its leader is the program the record names (the
+    // record holds its start time): a number whose program has ended may by
+    // now lead another test's group.
     void KillServicePrograms() const
     {
-        for (pid_t pid : RecordedPids()) {
-            ::kill(-pid, SIGKILL);
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(RunFolder(), error)) {
+            std::ifstream in(entry.path());
+            long long pid = 0;
+            unsigned long long startTime = 0;
+            if (in >> pid >> startTime && pid > 0) {
+                KelTest::SignalRemembered({static_cast<pid_t>(pid), startTime}, SIGKILL, true);
+            }
         }
     }
 

@@ -29,6 +29,7 @@
 #include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/support/Patience.h"
+#include "tests/support/RememberedProcess.h"
 
 namespace {
 
@@ -169,6 +170,23 @@ bool Gone(pid_t pid)
     return !std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
+// The process's state letter ("T" stopped, "Z" ended and not reaped, ...),
+// and its process group, or "gone".
+std::string StateAndGroup(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return "gone";
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return "unreadable";
+    std::istringstream fields(line.substr(close + 2));
+    std::string state, parent, group;
+    fields >> state >> parent >> group;
+    return "state " + state + ", process group " + group;
+}
+
 // An interactive session of the program on the 32-bit architecture, at its
 // prompt, and its shared-memory server.
 struct SessionOnTheServer {
@@ -177,6 +195,7 @@ struct SessionOnTheServer {
     {
         EXPECT_TRUE(session.WaitFor(Prompt, 60'000)) << session.Seen();
         server = SharedMemoryServerOf(session.ProcessId());
+        serverProcess = KelTest::Remember(server);
         EXPECT_GT(server, 0);
     }
 
@@ -205,6 +224,9 @@ struct SessionOnTheServer {
     KelCommandTest::BatchFolder folder;
     KelCommandTest::TypedSession session;
     pid_t server = 0;
+    // The server is the program's child, not the test's: its number may be
+    // another's once the program has reaped it.
+    KelTest::RememberedProcess serverProcess;
 };
 
 // The server stopped (as a debugger or a driver that holds it would) while
@@ -218,7 +240,7 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
     KelCommandTest::TypedSession& session = on.session;
     const pid_t server = on.server;
     ASSERT_GT(server, 0);
-    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    ASSERT_TRUE(KelTest::SignalRemembered(on.serverProcess, SIGSTOP));
     session.Type("connection list-all");
     // The call begins within a second; a minute is past any load. Should it
     // not, the failure says where each thread is instead, and the server
@@ -228,9 +250,17 @@ TEST(ConnectWaitStandProgram, OneInterruptEndsACommandWhoseSharedMemoryServerSto
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!WaitsForAReply(session.ProcessId())) {
         const std::string where = WhereEachThreadIs(session.ProcessId());
-        ::kill(server, SIGCONT);
+        const std::string serverState = StateAndGroup(server);
+        // What the program answered while its server was to be stopped, read
+        // before the server goes on: an answer tells whether another process
+        // served it, or the server ended, or the line was refused.
+        const std::size_t typed = session.Consumed();
+        session.WaitFor(Prompt, 2000);
+        const std::string answered = session.Since(typed);
+        KelTest::SignalRemembered(on.serverProcess, SIGCONT);
         FAIL() << "the program never waited for its server's reply\n"
-               << session.Seen() << "\nthe stopped server " << server << "; the program's threads:\n"
+               << session.Seen() << "\nwhat it answered to the line: [" << answered << "]\nthe stopped server "
+               << server << ": " << serverState << "; the program's threads:\n"
                << where;
     }
     const auto interrupted = std::chrono::steady_clock::now();
@@ -314,7 +344,7 @@ TEST(ConnectWaitStandProgram, AKilledSharedMemoryServerIsNamedInTheFailure)
     KelCommandTest::TypedSession& session = on.session;
     const pid_t server = on.server;
     ASSERT_GT(server, 0);
-    ASSERT_EQ(::kill(server, SIGKILL), 0);
+    ASSERT_TRUE(KelTest::SignalRemembered(on.serverProcess, SIGKILL));
     session.Type("connection list-all");
     EXPECT_TRUE(session.WaitFor("The shared-memory ODBC server VqOdbcShmServer32 (process " + std::to_string(server) +
                                 ") has ended: killed by signal 9"))

@@ -47,6 +47,7 @@
 #include "tests/stand/Stand.h"
 #include "tests/stand/StandOdbc.h"
 #include "tests/support/Patience.h"
+#include "tests/support/RememberedProcess.h"
 #include "tests/support/TestIsolation.h"
 
 namespace Orvalin::KelCli {
@@ -739,8 +740,10 @@ struct HeldServerDeployment {
     {}
     ~HeldServerDeployment()
     {
+        // Only while the number is still the server's: once the program has
+        // reaped it, the number may be another test's stopped server.
         if (server > 0 && StoppedProcess(server))
-            ::kill(server, SIGKILL);
+            KelTest::SignalRemembered(serverProcess, SIGKILL);
     }
     HeldServerDeployment(const HeldServerDeployment&) = delete;
     HeldServerDeployment& operator=(const HeldServerDeployment&) = delete;
@@ -749,8 +752,10 @@ struct HeldServerDeployment {
     bool Held()
     {
         return WaitUntil([&] {
-                   if (server == 0)
+                   if (server == 0) {
                        server = SharedMemoryServerOf(session.Pid());
+                       serverProcess = KelTest::Remember(server);
+                   }
                    return session.HasEnded() || (server > 0 && StoppedProcess(server));
                }) &&
                !session.HasEnded();
@@ -759,6 +764,7 @@ struct HeldServerDeployment {
     KelCommandTest::BatchFolder holds;
     TypedSession session;
     pid_t server = 0;
+    KelTest::RememberedProcess serverProcess;
 };
 
 // A deployment's server held at each call the deployment makes into it

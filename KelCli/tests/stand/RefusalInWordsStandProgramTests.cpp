@@ -12,6 +12,8 @@
 #include <sqlext.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +208,22 @@ TEST(RefusalInWordsStandProgram, CollisionsAndARepositoryMissingOrUnreadable)
     }
 }
 
+// The program's log lines that say why a command of it was cancelled (a
+// signal taken, "cancel" typed, its output lost), for a failure to name;
+// whole once the program has ended.
+std::string CancelNotes()
+{
+    const char* const data = std::getenv("KEL_PROGRAM_DATA");
+    if (data == nullptr)
+        return {};
+    std::istringstream log(KelCommandTest::ProgramLogText(data));
+    std::string notes;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("ancel") != std::string::npos || line.find("received") != std::string::npos)
+            notes += line + "\n";
+    return "the program's log of cancels:\n" + notes;
+}
+
 // Another writer that holds a parameter's row and then waits for the
 // command's turn of the parameters' names while the command waits for that
 // row: the database ends one of the two to break the deadlock, here the
@@ -276,6 +294,9 @@ TEST(RefusalInWordsStandProgram, ADeadlockWithAnotherWriterIsSaidInWordsNamingTh
     EXPECT_THAT(session.Since(shown), Not(HasSubstr("mine")));
     session.Type("exit");
     EXPECT_EQ(session.WaitForEnd(), 0);
+    // Its log is whole once it has ended.
+    if (answer.find("was being written by another command") == std::string::npos)
+        ADD_FAILURE() << CancelNotes();
 }
 
 }  // namespace
