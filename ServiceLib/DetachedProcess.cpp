@@ -246,16 +246,7 @@ StartResult StartDetachedProcess(const DetachedProgram& program)
     return result;
 }
 
-namespace {
-
-// What /proc/<pid>/stat shows of a process, zombies included.
-struct StatFields {
-    char state = 0;
-    pid_t group = 0;
-    uint64_t startTime = 0;
-};
-
-std::optional<StatFields> ReadStat(pid_t pid)
+std::optional<ProcessStat> ReadProcessStat(pid_t pid)
 {
     if (pid <= 0)
         return std::nullopt;
@@ -276,7 +267,7 @@ std::optional<StatFields> ReadStat(pid_t pid)
     fields >> state >> skipped >> group;
     for (int field = 6; field < 22 && fields; ++field)
         fields >> skipped;
-    StatFields stat;
+    ProcessStat stat;
     if (!(fields >> stat.startTime) || state.empty())
         return std::nullopt;
     stat.state = state[0];
@@ -284,12 +275,10 @@ std::optional<StatFields> ReadStat(pid_t pid)
     return stat;
 }
 
-}  // namespace
-
 ProcessProbe ProbeProcess(pid_t pid)
 {
     ProcessProbe probe;
-    const std::optional<StatFields> stat = ReadStat(pid);
+    const std::optional<ProcessStat> stat = ReadProcessStat(pid);
     if (!stat)
         return probe;
     switch (stat->state) {
@@ -315,7 +304,7 @@ bool SignalProcessGroup(pid_t pid, uint64_t startTime, int signal)
     // written or a wait between, would let the number come round in between.
     // Until its exit status is taken, an ended leader keeps its number, so
     // the group of a leader seen ended is still its own.
-    const std::optional<StatFields> stat = ReadStat(pid);
+    const std::optional<ProcessStat> stat = ReadProcessStat(pid);
     if (startTime == 0 || !stat || stat->state == 'X' || stat->state == 'x' || stat->startTime != startTime ||
         stat->group != pid)
         return false;

@@ -66,6 +66,16 @@ struct ProcessProbe {
 // is left), stopped by a signal, or running in any other way.
 ProcessProbe ProbeProcess(pid_t pid);
 
+// What /proc/<pid>/stat shows of a process, one ended and not yet reaped
+// included: its state letter, its process group and its start time (clock
+// ticks after boot); nothing for a number no process has.
+struct ProcessStat {
+    char state = 0;
+    pid_t group = 0;
+    uint64_t startTime = 0;
+};
+std::optional<ProcessStat> ReadProcessStat(pid_t pid);
+
 // Sends the signal to the process group the process leads, only while its
 // number names the process that started at the start time given (a number
 // comes round once its process has ended) and that process still leads the

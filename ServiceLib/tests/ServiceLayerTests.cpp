@@ -665,7 +665,9 @@ TEST(StartTypeText, NamesTheFiveStartTypes)
 // names the program started at the recorded time and that program leads the
 // group: a number that has come round to another program (another start
 // time), a program in another's group, and one that has ended and been
-// reaped are skipped, and the program the number names lives on.
+// reaped are skipped, and the program the number names lives on. The tests'
+// own clean-ups signal a remembered process alone by the same rule, whatever
+// group it is in.
 TEST(ServiceSignals, AGroupIsSignalledOnlyWhileItsNumberNamesTheRecordedProgram)
 {
     const auto sleeper = [](bool ownGroup) {
@@ -694,16 +696,20 @@ TEST(ServiceSignals, AGroupIsSignalledOnlyWhileItsNumberNamesTheRecordedProgram)
     };
     const struct {
         const char* what;
+        bool group;
         bool ownGroup;
         int64_t startTimeOff;
         bool reaped;
         bool sent;
     } cases[] = {
-        {"the recorded program", true, 0, false, true},
-        {"another program with the number", true, 1, false, false},
-        {"a program started before", true, -1, false, false},
-        {"a program in another's group", false, 0, false, false},
-        {"a program that has ended", true, 0, true, false},
+        {"the recorded program", true, true, 0, false, true},
+        {"another program with the number", true, true, 1, false, false},
+        {"a program started before", true, true, -1, false, false},
+        {"a program in another's group", true, false, 0, false, false},
+        {"a program that has ended", true, true, 0, true, false},
+        {"a remembered process alone", false, false, 0, false, true},
+        {"another process with the remembered number", false, true, 1, false, false},
+        {"a remembered process that has ended", false, true, 0, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -715,7 +721,9 @@ TEST(ServiceSignals, AGroupIsSignalledOnlyWhileItsNumberNamesTheRecordedProgram)
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        EXPECT_EQ(SignalProcessGroup(pid, recorded, SIGKILL), c.sent);
+        EXPECT_EQ(
+            c.group ? SignalProcessGroup(pid, recorded, SIGKILL) : KelTest::SignalRemembered({pid, recorded}, SIGKILL),
+            c.sent);
         if (c.reaped)
             continue;
         if (c.sent) {
@@ -727,6 +735,7 @@ TEST(ServiceSignals, AGroupIsSignalledOnlyWhileItsNumberNamesTheRecordedProgram)
         }
     }
     EXPECT_FALSE(SignalProcessGroup(::getpid(), 0, 0)) << "a record without a start time";
+    EXPECT_FALSE(KelTest::SignalRemembered({::getpid(), 0}, 0)) << "a process never seen running";
 }
 
 }  // namespace

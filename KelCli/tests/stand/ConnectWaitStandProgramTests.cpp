@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "KelCli/tests/program/CommandSession.h"
 #include "KelCli/tests/stand/StandProgram.h"
 #include "KelCli/tests/stand/WarehouseRun.h"
+#include "ServiceLib/DetachedProcess.h"
 #include "tests/services/StandInServices.h"
 #include "tests/stand/Stand.h"
 #include "tests/support/Patience.h"
@@ -174,17 +176,10 @@ bool Gone(pid_t pid)
 // and its process group, or "gone".
 std::string StateAndGroup(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
+    const std::optional<Orvalin::Scm::ProcessStat> stat = Orvalin::Scm::ReadProcessStat(pid);
+    if (!stat)
         return "gone";
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos)
-        return "unreadable";
-    std::istringstream fields(line.substr(close + 2));
-    std::string state, parent, group;
-    fields >> state >> parent >> group;
-    return "state " + state + ", process group " + group;
+    return std::string("state ") + stat->state + ", process group " + std::to_string(stat->group);
 }
 
 // An interactive session of the program on the 32-bit architecture, at its

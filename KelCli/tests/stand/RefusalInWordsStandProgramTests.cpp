@@ -219,7 +219,8 @@ std::string CancelNotes()
     std::istringstream log(KelCommandTest::ProgramLogText(data));
     std::string notes;
     for (std::string line; std::getline(log, line);)
-        if (line.find("ancel") != std::string::npos || line.find("received") != std::string::npos)
+        if (line.find("cancel") != std::string::npos || line.find("Cancel") != std::string::npos ||
+            line.find("received") != std::string::npos)
             notes += line + "\n";
     return "the program's log of cancels:\n" + notes;
 }
